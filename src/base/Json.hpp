@@ -1,0 +1,36 @@
+#pragma once
+// JSON text in and out, and the binary value encoding (CBOR), without
+// exceptions crossing module boundaries.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/Value.hpp"
+
+namespace tovel::json {
+
+// Parses one JSON text; nullopt when it does not parse (error says where).
+std::optional<Value> parse(std::string_view text, std::string* error = nullptr);
+
+// Why a value cannot be written: empty when it can.
+// Refuses non-finite reals, invalid UTF-8 in texts and keys, binary values.
+std::string check_writable(const Value& v);
+
+// Canonical text: keys sorted at every level, compact, whole reals as "5.0".
+// nullopt (with error) when check_writable refuses the value.
+std::optional<std::string> canonical_text(const Value& v, std::string* error = nullptr);
+
+// Compact text in the record's own key order (logs, reports).
+std::optional<std::string> compact_text(const Value& v);
+// Indented text in the record's own key order (data files people read).
+std::optional<std::string> pretty_text(const Value& v, int indent = 2);
+
+// CBOR keeps whole and real numbers apart and keeps key order.
+std::optional<std::vector<uint8_t>> to_cbor(const Value& v, std::string* error = nullptr);
+// nullopt when the bytes are no CBOR, have trailing bytes, or hold a byte
+// string (binary values are never part of a record).
+std::optional<Value> from_cbor(const std::vector<uint8_t>& bytes, std::string* error = nullptr);
+
+}  // namespace tovel::json

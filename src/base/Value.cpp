@@ -1,0 +1,167 @@
+#include "base/Value.hpp"
+
+#include <cmath>
+#include <limits>
+
+#include "base/NumberText.hpp"
+
+namespace tovel {
+
+const Value& null_value() {
+  static const Value v;
+  return v;
+}
+
+namespace {
+const Value& empty_object() {
+  static const Value v = Value::object();
+  return v;
+}
+const Value& empty_array() {
+  static const Value v = Value::array();
+  return v;
+}
+}  // namespace
+
+const Value* find(const Value& v, std::string_view key) {
+  if (!v.is_object()) return nullptr;
+  auto it = v.find(key);
+  return it == v.end() ? nullptr : &*it;
+}
+
+Value* find(Value& v, std::string_view key) {
+  if (!v.is_object()) return nullptr;
+  auto it = v.find(key);
+  return it == v.end() ? nullptr : &*it;
+}
+
+const Value* at(const Value& v, int64_t index) {
+  if (!v.is_array() || index < 0 || static_cast<uint64_t>(index) >= v.size()) return nullptr;
+  return &v[static_cast<size_t>(index)];
+}
+
+Value* at(Value& v, int64_t index) {
+  if (!v.is_array() || index < 0 || static_cast<uint64_t>(index) >= v.size()) return nullptr;
+  return &v[static_cast<size_t>(index)];
+}
+
+const Value& get(const Value& v, std::string_view key) {
+  const Value* p = find(v, key);
+  return p ? *p : null_value();
+}
+
+const Value& get(const Value& v, int64_t index) {
+  const Value* p = at(v, index);
+  return p ? *p : null_value();
+}
+
+bool has(const Value& v, std::string_view key) { return find(v, key) != nullptr; }
+
+int64_t to_int(double d) {
+  if (std::isnan(d)) return 0;
+  if (d >= 9223372036854775807.0) return std::numeric_limits<int64_t>::max();
+  if (d <= -9223372036854775808.0) return std::numeric_limits<int64_t>::min();
+  return static_cast<int64_t>(d);
+}
+
+int64_t as_int(const Value& v, int64_t def) {
+  switch (v.type()) {
+    case Value::value_t::number_integer:
+      return v.get<int64_t>();
+    case Value::value_t::number_unsigned: {
+      uint64_t u = v.get<uint64_t>();
+      return u > static_cast<uint64_t>(std::numeric_limits<int64_t>::max()) ? std::numeric_limits<int64_t>::max()
+                                                                            : static_cast<int64_t>(u);
+    }
+    case Value::value_t::number_float:
+      return to_int(v.get<double>());
+    case Value::value_t::boolean:
+      return v.get<bool>() ? 1 : 0;
+    case Value::value_t::string:
+      return to_int(parse_number_prefix(v.get_ref<const std::string&>()));
+    default:
+      return def;
+  }
+}
+
+double as_real(const Value& v, double def) {
+  switch (v.type()) {
+    case Value::value_t::number_integer:
+      return static_cast<double>(v.get<int64_t>());
+    case Value::value_t::number_unsigned:
+      return static_cast<double>(v.get<uint64_t>());
+    case Value::value_t::number_float:
+      return v.get<double>();
+    case Value::value_t::boolean:
+      return v.get<bool>() ? 1.0 : 0.0;
+    case Value::value_t::string:
+      return parse_number_prefix(v.get_ref<const std::string&>());
+    default:
+      return def;
+  }
+}
+
+std::string as_text(const Value& v, const std::string& def) {
+  switch (v.type()) {
+    case Value::value_t::string:
+      return v.get<std::string>();
+    case Value::value_t::number_integer:
+      return number_text(v.get<int64_t>());
+    case Value::value_t::number_unsigned:
+      return std::to_string(v.get<uint64_t>());
+    case Value::value_t::number_float:
+      return number_text(v.get<double>());
+    case Value::value_t::boolean:
+      return v.get<bool>() ? "true" : "false";
+    default:
+      return def;
+  }
+}
+
+bool as_bool(const Value& v, bool def) {
+  switch (v.type()) {
+    case Value::value_t::boolean:
+      return v.get<bool>();
+    case Value::value_t::number_integer:
+    case Value::value_t::number_unsigned:
+      return v.get<int64_t>() != 0;
+    case Value::value_t::number_float:
+      return v.get<double>() != 0.0;
+    default:
+      return def;
+  }
+}
+
+int64_t get_int(const Value& v, std::string_view key, int64_t def) {
+  const Value* p = find(v, key);
+  return p ? as_int(*p, def) : def;
+}
+double get_real(const Value& v, std::string_view key, double def) {
+  const Value* p = find(v, key);
+  return p ? as_real(*p, def) : def;
+}
+std::string get_text(const Value& v, std::string_view key, const std::string& def) {
+  const Value* p = find(v, key);
+  return p ? as_text(*p, def) : def;
+}
+bool get_bool(const Value& v, std::string_view key, bool def) {
+  const Value* p = find(v, key);
+  return p ? as_bool(*p, def) : def;
+}
+const Value& get_object(const Value& v, std::string_view key) {
+  const Value* p = find(v, key);
+  return p && p->is_object() ? *p : empty_object();
+}
+const Value& get_array(const Value& v, std::string_view key) {
+  const Value* p = find(v, key);
+  return p && p->is_array() ? *p : empty_array();
+}
+
+bool is_whole(const Value& v) { return v.is_number_integer(); }
+bool is_number(const Value& v) { return v.is_number(); }
+bool is_text(const Value& v) { return v.is_string(); }
+
+std::string number_text(double d) { return format_shortest(d); }
+std::string number_text(int64_t i) { return std::to_string(i); }
+
+}  // namespace tovel

@@ -1,0 +1,111 @@
+#pragma once
+// The 2D drawing surface every view paints on, in logical canvas
+// coordinates (750 x 1334 for the game). Backends: SDL window renderer,
+// SDL software renderer (offscreen, PNG), and a recording canvas for tests.
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "platform/Geometry.hpp"
+
+namespace tovel {
+
+// A loaded image. Backends attach their own data; the key names it.
+class Texture {
+ public:
+  virtual ~Texture() = default;
+  const std::string& key() const { return key_; }
+  int width() const { return width_; }
+  int height() const { return height_; }
+
+ protected:
+  Texture(std::string key, int w, int h) : key_(std::move(key)), width_(w), height_(h) {}
+
+ private:
+  std::string key_;
+  int width_;
+  int height_;
+};
+
+enum class Blend { Normal, Additive };
+
+// The game's three font slots; each points at a font file by setting.
+enum class FontSlot { Ui = 0, BattleNumbers = 1, HitNumbers = 2 };
+
+struct SpriteOptions {
+  std::optional<Rect> source;  // region of the texture, whole texture when empty
+  Color tint = WHITE;          // multiplies the texels, alpha included
+  double rotation = 0;         // radians, clockwise, about the destination centre
+  bool flip_h = false;
+  bool flip_v = false;
+  Blend blend = Blend::Normal;
+};
+
+// Nine-slice margins in texture pixels.
+struct Margins {
+  int left = 0;
+  int top = 0;
+  int right = 0;
+  int bottom = 0;
+};
+
+// Text measurement. Sizes are whole pixels; widths are of one line.
+class FontMetrics {
+ public:
+  virtual ~FontMetrics() = default;
+  virtual double ascent(FontSlot font, int size) = 0;
+  virtual double descent(FontSlot font, int size) = 0;
+  virtual double line_height(FontSlot font, int size) = 0;
+  virtual double text_width(FontSlot font, int size, std::string_view text) = 0;
+};
+
+class Canvas {
+ public:
+  virtual ~Canvas() = default;
+
+  // Logical size of the surface (the viewport the layout chose).
+  virtual Vec2 size() const = 0;
+
+  // Clears the whole target, ignoring transform and clip.
+  virtual void clear(Color color) = 0;
+
+  virtual void draw_texture(const Texture& texture, Rect dest, const SpriteOptions& options = {}) = 0;
+  // The source region (whole texture when empty) cut into nine parts by the
+  // margins; corners keep their size, edges and centre stretch.
+  virtual void draw_nine_slice(const Texture& texture, Rect dest, Margins margins, std::optional<Rect> source = {},
+                               Color tint = WHITE, Blend blend = Blend::Normal) = 0;
+
+  virtual void fill_rect(Rect rect, Color color, Blend blend = Blend::Normal) = 0;
+  virtual void stroke_rect(Rect rect, Color color, double width = 1) = 0;
+  virtual void draw_line(Vec2 from, Vec2 to, Color color, double width = 1) = 0;
+  virtual void fill_polygon(std::span<const Vec2> points, Color color, Blend blend = Blend::Normal) = 0;
+  virtual void stroke_polygon(std::span<const Vec2> points, Color color, double width = 1, bool closed = true) = 0;
+  // A filled box with a border and rounded corners (radius in pixels).
+  virtual void draw_box(Rect rect, Color fill, Color border, double border_width, double corner_radius) = 0;
+
+  // One line of text; `baseline_left` is the left end of its baseline.
+  virtual void draw_text(FontSlot font, int size, Vec2 baseline_left, std::string_view text, Color color) = 0;
+  virtual FontMetrics& metrics() = 0;
+
+  // Transform stack: each push translates then scales (uniformly) on top of
+  // the current transform.
+  virtual void push_transform(Vec2 translate, double scale = 1.0) = 0;
+  virtual void pop_transform() = 0;
+  // Clip stack: each push intersects with the current clip (in the current
+  // transform's coordinates).
+  virtual void push_clip(Rect rect) = 0;
+  virtual void pop_clip() = 0;
+};
+
+// Loads images by key from a folder (key + ".png") once and keeps them.
+class Textures {
+ public:
+  virtual ~Textures() = default;
+  // nullptr when the file is absent or does not decode; no crash, no retry
+  // storm (a failed key is remembered).
+  virtual const Texture* get(const std::string& key) = 0;
+  virtual bool exists(const std::string& key) = 0;
+};
+
+}  // namespace tovel

@@ -1,0 +1,241 @@
+#include "platform/Files.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+namespace tovel {
+
+namespace fs = std::filesystem;
+
+namespace {
+std::string join(const std::string& root, const std::string& relative) {
+  if (relative.empty()) return root;
+  return (fs::path(root) / relative).string();
+}
+std::string errno_text(const std::string& what, const std::string& path) {
+  return what + " " + path + ": " + std::strerror(errno);
+}
+}  // namespace
+
+// ---- LocalFiles ----
+
+LocalFiles::LocalFiles(std::string data_root, std::string user_root)
+    : data_root_(std::move(data_root)), user_root_(std::move(user_root)) {}
+
+std::string LocalFiles::data_path(const std::string& relative) const { return join(data_root_, relative); }
+std::string LocalFiles::user_path(const std::string& relative) const { return join(user_root_, relative); }
+
+bool LocalFiles::exists(const std::string& path) {
+  std::error_code ec;
+  return fs::exists(path, ec);
+}
+
+std::optional<std::string> LocalFiles::read(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    fail("cannot open " + path);
+    return std::nullopt;
+  }
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  if (in.bad()) {
+    fail("cannot read " + path);
+    return std::nullopt;
+  }
+  return ss.str();
+}
+
+bool LocalFiles::write(const std::string& path, const std::string& bytes, bool flush) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return fail(errno_text("cannot open", path));
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      std::string msg = errno_text("cannot write", path);
+      ::close(fd);
+      return fail(msg);
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (flush && ::fsync(fd) != 0) {
+    std::string msg = errno_text("cannot flush", path);
+    ::close(fd);
+    return fail(msg);
+  }
+  if (::close(fd) != 0) return fail(errno_text("cannot close", path));
+  return true;
+}
+
+bool LocalFiles::rename(const std::string& from, const std::string& to) {
+  if (::rename(from.c_str(), to.c_str()) != 0) return fail(errno_text("cannot rename", from + " -> " + to));
+  return true;
+}
+
+bool LocalFiles::remove(const std::string& path) {
+  if (::unlink(path.c_str()) != 0) return fail(errno_text("cannot remove", path));
+  return true;
+}
+
+bool LocalFiles::copy(const std::string& from, const std::string& to) {
+  auto bytes = read(from);
+  if (!bytes) return false;
+  return write(to, *bytes, true);
+}
+
+bool LocalFiles::make_dirs(const std::string& path) {
+  std::error_code ec;
+  fs::create_directories(path, ec);
+  if (ec) return fail("cannot create folder " + path + ": " + ec.message());
+  return true;
+}
+
+bool LocalFiles::sync_dir(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return fail(errno_text("cannot open folder", path));
+  int rc = ::fsync(fd);
+  ::close(fd);
+  if (rc != 0) return fail(errno_text("cannot sync folder", path));
+  return true;
+}
+
+std::vector<std::string> LocalFiles::list(const std::string& dir) {
+  std::vector<std::string> out;
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+    out.push_back(it->path().filename().string());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// ---- MemoryFiles ----
+
+MemoryFiles::MemoryFiles(std::string data_root, std::string user_root)
+    : data_root_(std::move(data_root)), user_root_(std::move(user_root)) {}
+
+std::string MemoryFiles::data_path(const std::string& relative) const { return join(data_root_, relative); }
+std::string MemoryFiles::user_path(const std::string& relative) const { return join(user_root_, relative); }
+bool MemoryFiles::exists(const std::string& path) { return files_.count(path) > 0; }
+
+std::optional<std::string> MemoryFiles::read(const std::string& path) {
+  auto it = files_.find(path);
+  if (it == files_.end()) {
+    fail("cannot open " + path);
+    return std::nullopt;
+  }
+  return it->second;
+}
+
+bool MemoryFiles::write(const std::string& path, const std::string& bytes, bool) {
+  files_[path] = bytes;
+  return true;
+}
+
+bool MemoryFiles::rename(const std::string& from, const std::string& to) {
+  auto it = files_.find(from);
+  if (it == files_.end()) return fail("cannot rename " + from + ": no such file");
+  std::string bytes = std::move(it->second);
+  files_.erase(it);
+  files_[to] = std::move(bytes);
+  return true;
+}
+
+bool MemoryFiles::remove(const std::string& path) {
+  if (files_.erase(path) == 0) return fail("cannot remove " + path + ": no such file");
+  return true;
+}
+
+bool MemoryFiles::copy(const std::string& from, const std::string& to) {
+  auto it = files_.find(from);
+  if (it == files_.end()) return fail("cannot copy " + from + ": no such file");
+  files_[to] = it->second;
+  return true;
+}
+
+bool MemoryFiles::make_dirs(const std::string&) { return true; }
+bool MemoryFiles::sync_dir(const std::string&) { return true; }
+
+std::vector<std::string> MemoryFiles::list(const std::string& dir) {
+  std::vector<std::string> out;
+  std::string prefix = dir.empty() || dir.back() == '/' ? dir : dir + "/";
+  for (const auto& [path, _] : files_) {
+    if (path.rfind(prefix, 0) == 0 && path.find('/', prefix.size()) == std::string::npos)
+      out.push_back(path.substr(prefix.size()));
+  }
+  return out;
+}
+
+// ---- FaultyFiles ----
+
+void FaultyFiles::fail_nth(FileOp op, int n) {
+  calls_[op] = 0;
+  fail_at_[op] = n;
+}
+void FaultyFiles::fail_always(FileOp op, bool on) { always_[op] = on; }
+void FaultyFiles::clear() {
+  fail_at_.clear();
+  always_.clear();
+  predicate_ = nullptr;
+}
+int FaultyFiles::calls(FileOp op) const {
+  auto it = calls_.find(op);
+  return it == calls_.end() ? 0 : it->second;
+}
+
+bool FaultyFiles::should_fail(FileOp op, const std::string& path) {
+  int n = ++calls_[op];
+  if (always_[op]) return true;
+  auto it = fail_at_.find(op);
+  if (it != fail_at_.end() && it->second == n) return true;
+  return predicate_ && predicate_(op, path);
+}
+
+std::optional<std::string> FaultyFiles::read(const std::string& path) {
+  if (should_fail(FileOp::Read, path)) {
+    fail("injected read failure: " + path);
+    return std::nullopt;
+  }
+  auto r = inner_.read(path);
+  if (!r) fail(inner_.last_error());
+  return r;
+}
+
+#define TOVEL_FAULTY_FORWARD(OP, PATH, CALL)             \
+  if (should_fail(OP, PATH)) return fail("injected failure: " + (PATH)); \
+  if (!(CALL)) return fail(inner_.last_error());         \
+  return true;
+
+bool FaultyFiles::write(const std::string& path, const std::string& bytes, bool flush) {
+  TOVEL_FAULTY_FORWARD(FileOp::Write, path, inner_.write(path, bytes, flush))
+}
+bool FaultyFiles::rename(const std::string& from, const std::string& to) {
+  TOVEL_FAULTY_FORWARD(FileOp::Rename, from, inner_.rename(from, to))
+}
+bool FaultyFiles::remove(const std::string& path) { TOVEL_FAULTY_FORWARD(FileOp::Remove, path, inner_.remove(path)) }
+bool FaultyFiles::copy(const std::string& from, const std::string& to) {
+  TOVEL_FAULTY_FORWARD(FileOp::Copy, from, inner_.copy(from, to))
+}
+bool FaultyFiles::make_dirs(const std::string& path) {
+  TOVEL_FAULTY_FORWARD(FileOp::MakeDirs, path, inner_.make_dirs(path))
+}
+bool FaultyFiles::sync_dir(const std::string& path) {
+  TOVEL_FAULTY_FORWARD(FileOp::SyncDir, path, inner_.sync_dir(path))
+}
+#undef TOVEL_FAULTY_FORWARD
+
+std::vector<std::string> FaultyFiles::list(const std::string& dir) {
+  if (should_fail(FileOp::List, dir)) return {};
+  return inner_.list(dir);
+}
+
+}  // namespace tovel

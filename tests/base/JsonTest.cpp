@@ -1,0 +1,65 @@
+#include "base/Json.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace tovel {
+namespace {
+
+TEST(Json, CanonicalTextSortsKeysAndKeepsRealsApart) {
+  Value v = Value::object();
+  v["b"] = 5.0;
+  v["a"] = 5;
+  v["c"] = Value::array({1, 2.5, "x"});
+  auto text = json::canonical_text(v);
+  ASSERT_TRUE(text);
+  EXPECT_EQ(*text, R"({"a":5,"b":5.0,"c":[1,2.5,"x"]})");
+}
+
+TEST(Json, RefusesNonFiniteAndInvalidUtf8) {
+  Value v = Value::object();
+  v["x"] = std::numeric_limits<double>::infinity();
+  std::string err;
+  EXPECT_FALSE(json::canonical_text(v, &err));
+  EXPECT_NE(err.find("non-finite"), std::string::npos);
+  Value w = Value::object();
+  w["t"] = std::string("\xff\xfe");
+  EXPECT_FALSE(json::canonical_text(w));
+  EXPECT_FALSE(json::to_cbor(w));
+}
+
+TEST(Json, CborRoundTripKeepsTypesAndOrder) {
+  Value v = Value::object();
+  v["zeta"] = 1;
+  v["alpha"] = 1.0;
+  v["mid"] = Value::object({{"q", -3}, {"p", 0.25}});
+  v["list"] = Value::array({"中文", true, nullptr});
+  auto bytes = json::to_cbor(v);
+  ASSERT_TRUE(bytes);
+  auto back = json::from_cbor(*bytes);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->dump(), v.dump());
+  EXPECT_TRUE(get(*back, "zeta").is_number_integer());
+  EXPECT_TRUE(get(*back, "alpha").is_number_float());
+  EXPECT_EQ(back->begin().key(), "zeta");
+}
+
+TEST(Json, CborRefusesBinaryAndGarbage) {
+  // A CBOR byte string (major type 2) of two bytes.
+  std::vector<uint8_t> binary{0x42, 0x01, 0x02};
+  EXPECT_FALSE(json::from_cbor(binary));
+  EXPECT_FALSE(json::from_cbor({0xff, 0x00}));
+  auto bytes = *json::to_cbor(Value::array({1}));
+  bytes.push_back(0x00);  // trailing byte
+  EXPECT_FALSE(json::from_cbor(bytes));
+}
+
+TEST(Json, ParseReportsFailureWithoutThrowing) {
+  EXPECT_FALSE(json::parse("{\"a\":"));
+  EXPECT_TRUE(json::parse("{\"a\":1}"));
+}
+
+}  // namespace
+}  // namespace tovel
