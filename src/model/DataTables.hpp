@@ -1,0 +1,55 @@
+#pragma once
+// The game's data tables (data/legacy_tables.json) and rules
+// (data/p1_rules.json), loaded once per model. Table names are indexed at
+// load, so every look-up is direct indexing and no look-up copies a row.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "base/Value.hpp"
+
+namespace tovel {
+
+class Files;
+
+class DataTables {
+ public:
+  DataTables() = default;
+  DataTables(const DataTables& other);
+  DataTables& operator=(const DataTables& other);
+  DataTables(DataTables&&) noexcept = default;
+  DataTables& operator=(DataTables&&) noexcept = default;
+
+  // Reads and parses both files. Each must exist and hold one JSON object;
+  // otherwise false, with a message naming the file in `error`.
+  bool load(Files& files, const std::string& tables_path, const std::string& rules_path, std::string* error);
+  // Tables and rules given directly (tests, the preview model).
+  static DataTables from_values(Value tables, Value rules);
+
+  // The whole parsed objects (table name -> table record; rules object).
+  const Value& tables() const { return tables_; }
+  const Value& rules() const { return rules_; }
+  // In-place cell rewrites right after loading (the economy balance);
+  // call reindex() after any structural change.
+  Value& mutable_tables() { return tables_; }
+  void reindex();
+
+  // The table record (rows, category, types, sha256), or nullptr.
+  const Value* record(std::string_view name) const;
+  // The table's row list; an empty list when unknown or without rows.
+  const Value& table(std::string_view name) const;
+  // Row and column count from 1; the integer 0 when out of range.
+  const Value& cell(std::string_view name, int64_t row, int64_t column) const;
+  // The cell read as a decimal number (texts through their leading number).
+  double number(std::string_view name, int64_t row, int64_t column) const;
+  // number("1_常量配置表_Table", row, 1).
+  double constant(int64_t row) const;
+
+ private:
+  Value tables_ = Value::object();
+  Value rules_ = Value::object();
+  std::unordered_map<std::string, const Value*> index_;
+};
+
+}  // namespace tovel
