@@ -1,6 +1,8 @@
 # Shared compile settings for every target of ours.
 function(tovel_target_settings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  # GCC 12 reports maybe-uninitialized inside nlohmann::json's iterators at -O2
+  # (a known false positive), which would make every record-heavy file fail.
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-maybe-uninitialized)
   if(TOVEL_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()

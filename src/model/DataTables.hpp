@@ -3,6 +3,8 @@
 // (data/p1_rules.json), loaded once per model. Table names are indexed at
 // load, so every look-up is direct indexing and no look-up copies a row.
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -12,6 +14,23 @@
 namespace tovel {
 
 class Files;
+
+// Why load() refused a data file: what the shell shows on its stop screen
+// (`message`, Chinese) and what goes to the log (`log_line`).
+struct DataLoadError {
+  std::string file;    // the path as given to load()
+  std::string reason;  // short technical reason
+  std::string message;
+  std::string log_line;
+};
+
+// The player-facing stop message and the log line for a data file that is
+// absent or damaged; shared with every other loader of shipped data.
+DataLoadError data_load_error(const std::string& file, const std::string& reason);
+
+// One cell read the way number() reads it, for rows taken by direct indexing:
+// a stored number as it is, a text through its leading decimal number.
+double cell_number(const Value& cell);
 
 class DataTables {
  public:
@@ -23,7 +42,10 @@ class DataTables {
 
   // Reads and parses both files. Each must exist and hold one JSON object;
   // otherwise false, with a message naming the file in `error`.
+  // A refused load leaves the tables as they were and writes nothing; its
+  // log line is printed to stderr and kept in load_error().
   bool load(Files& files, const std::string& tables_path, const std::string& rules_path, std::string* error);
+  const DataLoadError& load_error() const { return load_error_; }
   // Tables and rules given directly (tests, the preview model).
   static DataTables from_values(Value tables, Value rules);
 
@@ -49,7 +71,17 @@ class DataTables {
  private:
   Value tables_ = Value::object();
   Value rules_ = Value::object();
-  std::unordered_map<std::string, const Value*> index_;
+  // Heterogeneous look-up: no std::string is built per query.
+  struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  struct Entry {
+    const Value* record = nullptr;
+    const Value* rows = nullptr;  // nullptr when the record has no row list
+  };
+  std::unordered_map<std::string, Entry, NameHash, std::equal_to<>> index_;
+  DataLoadError load_error_;
 };
 
 }  // namespace tovel

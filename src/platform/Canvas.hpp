@@ -2,10 +2,12 @@
 // The 2D drawing surface every view paints on, in logical canvas
 // coordinates (750 x 1334 for the game). Backends: SDL window renderer,
 // SDL software renderer (offscreen, PNG), and a recording canvas for tests.
+#include <cstddef>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/Geometry.hpp"
 
@@ -50,6 +52,51 @@ struct Margins {
   int bottom = 0;
 };
 
+// Translate + uniform scale: p -> offset + p * scale.
+struct CanvasTransform {
+  Vec2 offset{};
+  double scale = 1.0;
+  Vec2 apply(Vec2 p) const { return {offset.x + p.x * scale, offset.y + p.y * scale}; }
+  Rect apply(Rect r) const;
+  // This transform followed by a local translate-then-scale.
+  CanvasTransform then(Vec2 translate, double s) const { return {apply(translate), scale * s}; }
+  friend bool operator==(const CanvasTransform&, const CanvasTransform&) = default;
+};
+
+// The transform and clip stacks every backend keeps. The base transform
+// maps logical canvas coordinates to output pixels (letterbox origin and
+// scale); clips are held in output pixels, snapped to whole pixels, so
+// nested clips intersect exactly. Unbalanced pops are ignored.
+class CanvasStack {
+ public:
+  // Also drops every pushed transform and clip: call it between frames.
+  void set_base(CanvasTransform base);
+  const CanvasTransform& base() const { return base_; }
+  const CanvasTransform& transform() const { return transforms_.empty() ? base_ : transforms_.back(); }
+  // Current clip in output pixels; none when nothing is clipped.
+  const std::optional<Rect>& clip() const { return clips_.empty() ? no_clip_ : clips_.back(); }
+  // True when the current clip leaves nothing to draw on.
+  bool clipped_out() const;
+  void push_transform(Vec2 translate, double scale);
+  void pop_transform();
+  void push_clip(Rect local);
+  void pop_clip();
+  // Back to the base with empty stacks.
+  void reset();
+  size_t transform_depth() const { return transforms_.size(); }
+  size_t clip_depth() const { return clips_.size(); }
+
+ private:
+  CanvasTransform base_{};
+  std::vector<CanvasTransform> transforms_;
+  std::vector<std::optional<Rect>> clips_;
+  std::optional<Rect> no_clip_;
+};
+
+// Output-pixel rectangle of a logical one, each edge rounded to a whole
+// pixel so neighbouring rectangles meet without gaps or overlaps.
+Rect snap_to_pixels(const CanvasTransform& t, Rect r);
+
 // Text measurement. Sizes are whole pixels; widths are of one line.
 class FontMetrics {
  public:
@@ -64,8 +111,16 @@ class Canvas {
  public:
   virtual ~Canvas() = default;
 
-  // Logical size of the surface (the viewport the layout chose).
+  // Logical size of the surface: the output in pixels divided by the base
+  // scale.
   virtual Vec2 size() const = 0;
+
+  // Maps logical coordinates to the output (viewport origin in output
+  // pixels and scale); resets the transform and clip stacks.
+  virtual void set_base_transform(Vec2 origin, double scale) = 0;
+  // The full current transform (base included) and clip (output pixels).
+  virtual CanvasTransform current_transform() const = 0;
+  virtual std::optional<Rect> current_clip() const = 0;
 
   // Clears the whole target, ignoring transform and clip.
   virtual void clear(Color color) = 0;
@@ -106,6 +161,10 @@ class Textures {
   // storm (a failed key is remembered).
   virtual const Texture* get(const std::string& key) = 0;
   virtual bool exists(const std::string& key) = 0;
+
+  // A key names a file inside the images folder: relative, no "..",
+  // no backslash, no empty segment. Other keys are reported missing.
+  static bool key_is_safe(std::string_view key);
 };
 
 }  // namespace tovel

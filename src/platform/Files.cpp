@@ -40,6 +40,12 @@ bool LocalFiles::exists(const std::string& path) {
 }
 
 std::optional<std::string> LocalFiles::read(const std::string& path) {
+  // A folder opens as an empty stream; it must not read as an empty file.
+  std::error_code dir_ec;
+  if (fs::is_directory(path, dir_ec)) {
+    fail("cannot read " + path + ": is a folder");
+    return std::nullopt;
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     fail("cannot open " + path);
@@ -125,7 +131,13 @@ MemoryFiles::MemoryFiles(std::string data_root, std::string user_root)
 
 std::string MemoryFiles::data_path(const std::string& relative) const { return join(data_root_, relative); }
 std::string MemoryFiles::user_path(const std::string& relative) const { return join(user_root_, relative); }
-bool MemoryFiles::exists(const std::string& path) { return files_.count(path) > 0; }
+bool MemoryFiles::exists(const std::string& path) {
+  if (files_.count(path) > 0) return true;
+  // A folder exists while it holds a file, as on disk.
+  std::string prefix = path.empty() || path.back() == '/' ? path : path + "/";
+  auto it = files_.lower_bound(prefix);
+  return it != files_.end() && it->first.rfind(prefix, 0) == 0;
+}
 
 std::optional<std::string> MemoryFiles::read(const std::string& path) {
   auto it = files_.find(path);
@@ -234,7 +246,10 @@ bool FaultyFiles::sync_dir(const std::string& path) {
 #undef TOVEL_FAULTY_FORWARD
 
 std::vector<std::string> FaultyFiles::list(const std::string& dir) {
-  if (should_fail(FileOp::List, dir)) return {};
+  if (should_fail(FileOp::List, dir)) {
+    fail("injected failure: " + dir);
+    return {};
+  }
   return inner_.list(dir);
 }
 

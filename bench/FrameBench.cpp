@@ -1,0 +1,66 @@
+// Frame time (update and draw) of the camp frame at 750 x 1334 on the
+// software renderer: the whole frame a phone would run, stage included.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "base/BuildInfo.hpp"
+#include "base/Clock.hpp"
+#include "platform/Files.hpp"
+#include "platform/sdl/SdlGameHost.hpp"
+#include "shell/GameApp.hpp"
+
+namespace {
+
+using namespace tovel;
+
+void camp_frame(benchmark::State& state, bool layered) {
+  SdlGameHost::Options options;
+  options.data_dir = build_info::DATA_DIR;
+  options.assets_dir = build_info::ASSETS_DIR;
+  options.width = 750;
+  options.height = 1334;
+  options.offscreen = true;
+  std::string error;
+  auto host = SdlGameHost::open(options, &error);
+  if (!host) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  std::filesystem::path user = std::filesystem::temp_directory_path() / "tovel-frame-bench";
+  std::filesystem::remove_all(user);
+  std::filesystem::create_directories(user);
+  FakeClock clock;
+  LocalFiles files(build_info::DATA_DIR, user.string());
+  ShellServices services;
+  services.canvas = &host->canvas();
+  services.textures = &host->textures();
+  services.display = &host->display();
+  services.files = &files;
+  services.clock = &clock;
+  services.layered = layered;
+  services.log = [](const std::string&) {};
+  {
+    HeadlessRunner runner(std::move(services));
+    if (!runner.start()) {
+      state.SkipWithError(runner.scene().stop_message().c_str());
+      return;
+    }
+    runner.scene().finish_title_start();
+    runner.run(5, 1.0 / 60);
+    for (auto _ : state) {
+      runner.frame(1.0 / 60);
+      host->present();
+    }
+  }
+  std::filesystem::remove_all(user);
+}
+
+void BM_CampFrameLayered(benchmark::State& state) { camp_frame(state, true); }
+void BM_CampFrameSingleCanvas(benchmark::State& state) { camp_frame(state, false); }
+
+}  // namespace
+
+BENCHMARK(BM_CampFrameLayered)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CampFrameSingleCanvas)->Unit(benchmark::kMillisecond);

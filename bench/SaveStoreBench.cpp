@@ -1,0 +1,119 @@
+// Save writes and loads of a late-game payload: 1,000 messages, 2,000
+// battle log lines, 300 items and a running dungeon run. A write runs every
+// inspection of the slot, so it costs several full validations.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "base/Clock.hpp"
+#include "base/Json.hpp"
+#include "model/SaveStore.hpp"
+#include "platform/Files.hpp"
+
+namespace tovel {
+namespace {
+
+const std::filesystem::path FIXTURES = std::filesystem::path(__FILE__).parent_path() / "../tests/fixtures/saves";
+
+Value read_json(const std::string& name) {
+  std::ifstream in(FIXTURES / name);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return json::parse(ss.str()).value_or(Value::object());
+}
+
+SaveCheckData check_data() {
+  Value all = read_json("check_data.json");
+  return {get(all, "visual_contract"), get(all, "sanctuary_rules")};
+}
+
+Value late_game_payload() {
+  Value p = read_json("rich_payload.json");
+  Value& messages = p["messages"]["entries"];
+  Value message = messages[0];
+  messages = Value::array();
+  Value& texts = p["saved"]["保存_消息记录表_Table"];
+  for (int i = 1; i <= 1000; ++i) {
+    message["id"] = i;
+    message["text"] = "第" + std::to_string(i) + "条消息：勇者们在塔里击败了强大的敌人，获得了金币与战利品。";
+    messages.push_back(message);
+    texts.push_back(Value::array({message["text"]}));
+  }
+  p["messages"]["next_id"] = 1001;
+  p["messages"]["read_id"] = 900;
+
+  Value& log = p["dungeon"]["log"];
+  Value line = log[0];
+  log = Value::array();
+  for (int i = 0; i < 2000; ++i) {
+    line["time"] = i * 0.02;
+    line["text"] = "艾琳 对 史莱姆 造成了 " + std::to_string(100 + i) + " 点伤害";
+    log.push_back(line);
+  }
+
+  Value& inventory = p["inventory"];
+  Value gear = inventory[0];
+  Value& warehouse = p["saved"]["保存_仓库表_Table"];
+  warehouse = Value::array();
+  inventory = Value::array();
+  int64_t iid = 100;
+  for (int i = 0; i < 300; ++i) {
+    gear["iid"] = iid++;
+    inventory.push_back(gear);
+    warehouse.push_back(gear["raw"]);
+  }
+  p["next_item_id"] = iid;
+  return p;
+}
+
+void BM_Write(benchmark::State& state, bool on_disk) {
+  std::filesystem::path dir = std::filesystem::temp_directory_path() / "tovel_save_bench";
+  std::filesystem::remove_all(dir);
+  LocalFiles local("/nonexistent", dir.string());
+  MemoryFiles memory;
+  Files& files = on_disk ? static_cast<Files&>(local) : memory;
+  FakeClock clock;
+  SaveStore store(files, clock, files.user_path("saves/tovel_v1.json"), check_data());
+  Value payload = late_game_payload();
+  if (!store.write(payload) || !store.write(payload)) state.SkipWithError(store.error().c_str());
+  for (auto _ : state) {
+    bool ok = store.write(payload);
+    benchmark::DoNotOptimize(ok);
+  }
+  state.counters["file_bytes"] = static_cast<double>(files.read(store.path()).value_or("").size());
+  std::filesystem::remove_all(dir);
+}
+
+void BM_LoadSlot(benchmark::State& state) {
+  MemoryFiles files;
+  FakeClock clock;
+  SaveStore store(files, clock, files.user_path("saves/tovel_v1.json"), check_data());
+  if (!store.write(late_game_payload())) state.SkipWithError(store.error().c_str());
+  for (auto _ : state) {
+    Value p = store.load_slot();
+    benchmark::DoNotOptimize(p);
+  }
+}
+
+void BM_Validate(benchmark::State& state) {
+  Value payload = late_game_payload();
+  SaveCheckData data = check_data();
+  for (auto _ : state) benchmark::DoNotOptimize(SaveValidation::valid_payload(payload, data));
+}
+
+void BM_EnvelopeText(benchmark::State& state) {
+  Value payload = late_game_payload();
+  for (auto _ : state) benchmark::DoNotOptimize(SaveStore::envelope_text(payload));
+}
+
+BENCHMARK_CAPTURE(BM_Write, memory, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Write, disk, true)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadSlot)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Validate)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EnvelopeText)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace tovel

@@ -1,0 +1,13 @@
+#pragma once
+// Small effects over members outside battle (the level-up burst, sleep
+// puffs). They live in the model's `auxiliary` record so that an effect born
+// inside a committed training step survives a reload.
+#include "base/Value.hpp"
+
+namespace tovel::AuxiliaryEffects {
+
+// Whether a saved `auxiliary` record is acceptable. The rise of each effect
+// must lie in its actor's range of the battle visual contract.
+bool valid(const Value& state, const Value& visual_contract);
+
+}  // namespace tovel::AuxiliaryEffects

@@ -1,0 +1,23 @@
+#include "camp/TavernDevices.hpp"
+
+#include "model/RuntimeState.hpp"
+
+namespace tovel::TavernDevices {
+
+bool set_color(RuntimeState& m, int64_t slot, int64_t colour) {
+  if (slot < 0 || slot >= LAMP_SLOTS || slot >= m.data_int(data_row::LAMPS_INSTALLED)) {
+    return m.fail("这个灯位尚未安装设备");
+  }
+  if (m.data_int(data_row::CRYSTAL_ANALYSER) <= 0) return m.fail("需要先安装晶石分析装置，才能选择灯光颜色");
+  if (colour < 1 || colour > COLOURS || m.data_int(data_row::LAMP_COLOUR_FIRST + colour - 1) <= 0) {
+    return m.fail("这种灯光颜色还没有解锁");
+  }
+  Value before = m.snapshot();
+  const int64_t row = data_row::LAMP_SLOT_1 + slot;
+  m.set_data_cell(row, 0, 1);
+  m.set_data_cell(row, 1, colour);
+  m.selected_light = colour - 1;
+  return m.commit(before, "lamp_color", {{"slot", slot}, {"color", colour}, {"combination", 0}});
+}
+
+}  // namespace tovel::TavernDevices

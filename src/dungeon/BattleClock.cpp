@@ -1,0 +1,7 @@
+#include "dungeon/BattleClock.hpp"
+
+namespace tovel::BattleClock {
+
+void initialize(RuntimeState&, bool) {}
+
+}  // namespace tovel::BattleClock

@@ -1,0 +1,34 @@
+#include "heroes/CommerceStock.hpp"
+
+#include "heroes/Progression.hpp"
+#include "model/RuntimeState.hpp"
+
+namespace tovel::Commerce {
+
+void initialize(RuntimeState& m) {
+  Progression::initialize(m);
+  if (has(m.progression, "shop") && get(m.progression, "shop").is_object()) return;
+  m.progression["shop"] = {{"initialized", false}, {"rows", Value::array()}, {"next_id", 0},
+                           {"refreshes", 0},       {"day", ""},            {"batch", 0}};
+}
+
+void generate(RuntimeState& m) {
+  initialize(m);
+  Value& shop = m.progression["shop"];
+  shop["initialized"] = true;
+  shop["batch"] = get_int(shop, "batch") + 1;
+}
+
+bool ensure(RuntimeState& m) {
+  initialize(m);
+  return true;
+}
+
+Value rows(RuntimeState& m) {
+  if (!ensure(m)) return Value::array();
+  return Value::array();
+}
+
+bool buy(RuntimeState& m, int64_t) { return m.fail("商品已经售出或刷新"); }
+
+}  // namespace tovel::Commerce

@@ -1,0 +1,35 @@
+#pragma once
+// Gear rolls and their upgrades. Gear made with a source draws a rarity, a
+// quality and affixes; the roll is stored on the item so that its stats can
+// always be rebuilt exactly.
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "base/Value.hpp"
+
+namespace tovel::Equipment032 {
+
+inline constexpr int64_t MAX_GOLD_LEVEL = 20;
+
+// Roll sources in the order of the rarity weight table.
+inline constexpr std::array<std::string_view, 9> SOURCES = {"first", "craft", "shop",  "quest",  "elite",
+                                                            "risk",  "tower", "guard", "offline"};
+
+// Quality band per rarity, inclusive.
+struct Band {
+  int64_t low;
+  int64_t high;
+};
+inline constexpr std::array<Band, 4> BANDS = {{{0, 4}, {5, 10}, {11, 17}, {18, 24}}};
+
+// Stat cells a star can raise, and the most stars an item holds.
+inline constexpr std::array<int64_t, 5> STAR_CELLS = {3, 6, 7, 8, 9};
+inline constexpr int64_t MAX_STARS = 10;
+
+// Whether a roll read from a save is acceptable.
+bool valid(const Value& roll);
+// Whether a saved star list is acceptable.
+bool valid_stars(const Value& rolls);
+
+}  // namespace tovel::Equipment032

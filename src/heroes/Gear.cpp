@@ -1,0 +1,62 @@
+#include "heroes/Gear.hpp"
+
+#include <algorithm>
+#include <string>
+
+#include "model/RuntimeState.hpp"
+
+namespace tovel::Gear {
+
+namespace {
+bool is_item(const Value& v) { return v.is_object() && !v.empty(); }
+
+template <typename F>
+void each_held(RuntimeState& m, bool include_inventory, F&& f) {
+  if (include_inventory) {
+    for (Value& item : m.inventory) f(item);
+  }
+  for (Value& item : m.blend) f(item);
+  if (is_item(m.craft_output)) f(m.craft_output);
+  for (auto& [uid, slots] : m.equipped.items()) {
+    if (!slots.is_array()) continue;
+    for (Value& item : slots) {
+      if (is_item(item)) f(item);
+    }
+  }
+}
+}  // namespace
+
+void assign_identity(RuntimeState& m, Value& item) {
+  if (!item.is_object()) return;
+  if (as_int(get(item, "iid")) <= 0) item["iid"] = m.next_item_id++;
+  // Enchantment is carried by the item's roll; the flag mirrors it.
+  if (!has(item, "enchanted")) item["enchanted"] = false;
+}
+
+int64_t index_of(const RuntimeState& m, int64_t iid) {
+  for (size_t i = 0; i < m.inventory.size(); ++i) {
+    if (as_int(get(m.inventory[i], "iid")) == iid) return static_cast<int64_t>(i);
+  }
+  return -1;
+}
+
+void initialize(RuntimeState& m, bool include_inventory) {
+  int64_t highest = 0;
+  each_held(m, true, [&](Value& item) { highest = std::max(highest, as_int(get(item, "iid"))); });
+  m.next_item_id = std::max(m.next_item_id, highest + 1);
+  each_held(m, include_inventory, [&](Value& item) { assign_identity(m, item); });
+  for (const Value& member : m.members) {
+    std::string key = std::to_string(as_int(get(member, "uid")));
+    if (!has(m.equipped, key)) {
+      Value slots = Value::array();
+      for (int i = 0; i < SLOTS; ++i) slots.push_back(nullptr);
+      m.equipped[key] = std::move(slots);
+    }
+  }
+}
+
+void project(RuntimeState&) {}
+
+void rebuild_enhanced_equipment(RuntimeState&) {}
+
+}  // namespace tovel::Gear

@@ -1,0 +1,35 @@
+#include "heroes/Progression.hpp"
+
+#include "camp/SanctuaryState.hpp"
+#include "model/LocalRecords.hpp"
+#include "model/RuntimeState.hpp"
+
+namespace tovel::Progression {
+
+void initialize(RuntimeState& m) {
+  if (!m.progression.is_object() || m.progression.empty()) {
+    m.progression = {{"exam", {{"state", "idle"}}}, {"quests", Value::array()}, {"next_quest_id", 1},
+                     {"quest_batch", 0},           {"quest_day", ""},          {"watermark", m.last_seen}};
+  }
+  if (!has(m.progression, "exam")) m.progression["exam"] = {{"state", "idle"}};
+  LocalRecords::initialize(m);
+  Sanctuary::initialize(m);
+}
+
+void project(RuntimeState& m) {
+  Value rows = Value::array();
+  for (const Value& quest : get_array(m.progression, "quests")) rows.push_back(get(quest, "raw"));
+  m.saved_table_mut("保存_任务表_Table") = std::move(rows);
+}
+
+bool refresh_exam(RuntimeState& m) {
+  Value* exam = find(m.progression, "exam");
+  if (exam && get_text(*exam, "state") == "waiting") {
+    (*exam)["state"] = "ready";
+    m.set_data_cell(data_row::EXAM_FLAGS, 0, 1);
+    m.set_data_cell(data_row::EXAM_FLAGS, 1, 0);
+  }
+  return true;
+}
+
+}  // namespace tovel::Progression

@@ -1,0 +1,99 @@
+#pragma once
+// The check of the shipped data against what the code relies on: tables the
+// code names, rows it reads by number, rule values it divides by or loops
+// on. Run by the tests and before the model uses freshly loaded data; a
+// fault stops the game in order (see stop_error) instead of hanging a loop
+// or dividing by zero later.
+//
+// Modules add their own needs to the registry: write an add_*_needs
+// function and call it from standard_registry().
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "model/DataTables.hpp"
+
+namespace tovel {
+
+class Files;
+
+namespace DataCheck {
+
+inline constexpr const char* TABLES_FILE = "legacy_tables.json";
+inline constexpr const char* RULES_FILE = "p1_rules.json";
+
+struct Fault {
+  std::string file;  // data file name, e.g. "legacy_tables.json"
+  std::string what;  // the fault, naming the table, row or key
+  std::string text() const { return file + ": " + what; }
+};
+
+using Faults = std::vector<Fault>;
+using CustomCheck = std::function<void(const DataTables&, Faults&)>;
+
+class Registry {
+ public:
+  // Data files that must exist and hold one JSON object.
+  void require_file(std::string name);
+  void require_table(std::string name);
+  // Row count within [min_rows, max_rows]; max_rows < 0 means no upper bound.
+  void require_rows(std::string table, int64_t min_rows, int64_t max_rows = -1);
+  void require_exact_rows(std::string table, int64_t rows) { require_rows(std::move(table), rows, rows); }
+  // Row `row` (from 1) is there with at least `columns` cells.
+  void require_row(std::string table, int64_t row, int64_t columns = 1);
+  // A rule value that must be a finite number above 0 (a divisor or a loop step).
+  void require_positive_rule(std::string key);
+  void require_positive_constant(int64_t row);
+  void require_constant_at_most(int64_t row, double max);
+  void add_check(std::string name, CustomCheck check);
+
+  struct RowsNeed {
+    std::string table;
+    int64_t min_rows;
+    int64_t max_rows;
+  };
+  struct RowNeed {
+    std::string table;
+    int64_t row;
+    int64_t columns;
+  };
+  struct ConstantBound {
+    int64_t row;
+    bool positive;
+    double max;
+  };
+  struct Named {
+    std::string name;
+    CustomCheck check;
+  };
+
+  std::vector<std::string> files;
+  std::vector<std::string> tables;
+  std::vector<RowsNeed> rows;
+  std::vector<RowNeed> named_rows;
+  std::vector<std::string> positive_rules;
+  std::vector<ConstantBound> constants;
+  std::vector<Named> checks;
+};
+
+// The needs of the game model, time and tavern (the data they read now).
+void add_model_needs(Registry& registry);
+void add_camp_needs(Registry& registry);
+// Every module's needs.
+Registry standard_registry();
+
+// Checks loaded tables and rules.
+Faults check(const DataTables& data, const Registry& registry);
+// Reads every registered file through `files` (data_path of its name) and
+// checks that it parses to an object.
+Faults check_files(Files& files, const Registry& registry);
+
+// Every fault on its own line.
+std::string summary(const Faults& faults);
+// The orderly stop for a data set that fails the check: the first fault's
+// file, a Chinese message for the player and a log line with every fault.
+DataLoadError stop_error(const Faults& faults);
+
+}  // namespace DataCheck
+}  // namespace tovel

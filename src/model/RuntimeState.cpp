@@ -1,0 +1,1131 @@
+#include "model/RuntimeState.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <unordered_set>
+#include <utility>
+
+#include "base/Clock.hpp"
+#include "base/Sha256.hpp"
+#include "camp/CampActors.hpp"
+#include "camp/Dispatch.hpp"
+#include "camp/GrowthTraining.hpp"
+#include "camp/SanctuaryState.hpp"
+#include "camp/TavernEconomy.hpp"
+#include "camp/TrainingActions.hpp"
+#include "dungeon/BattleClock.hpp"
+#include "dungeon/BattleParameters.hpp"
+#include "dungeon/Dungeon.hpp"
+#include "dungeon/RoleActorParameters.hpp"
+#include "heroes/Achievements.hpp"
+#include "heroes/Commerce.hpp"
+#include "heroes/Gear.hpp"
+#include "heroes/Growth.hpp"
+#include "heroes/Progression.hpp"
+#include "heroes/Team.hpp"
+#include "model/AudioSettings.hpp"
+#include "model/LocalRecords.hpp"
+#include "model/MemorySaveBackend.hpp"
+#include "model/Messages.hpp"
+#include "model/WorldTime.hpp"
+#include "platform/Files.hpp"
+#include "store/TapProgress.hpp"
+
+namespace tovel {
+
+const char* const RuntimeState::SAVE_NOT_WRITABLE = "当前存档不可写";
+const char* const RuntimeState::RECOVERED_MESSAGE = "已从可用的完整副本恢复存档";
+const char* const RuntimeState::CLOCK_ROLLBACK_MESSAGE = "设备时间发生回拨，本次不发放离线收益";
+
+namespace {
+
+const char* const ITEM_TABLE = "3_道具配置表_Table";
+const char* const DRINK_TABLE = "3_酒吧商品配置表_Table";
+const char* const CONTRACT_TABLE = "3_签约配置表_Table";
+const char* const JOB_TABLE = "2_职业配置表_Table";
+const char* const TEACHER_TABLE = "2_教官配置表_Table";
+
+const char* const SAVED_MEMBERS = "保存_角色表_Table";
+const char* const SAVED_GUESTS = "保存_招募表_Table";
+const char* const SAVED_WAREHOUSE = "保存_仓库表_Table";
+const char* const SAVED_CONTRACTS = "保存_签约解锁表_Table";
+const char* const SAVED_MUSIC = "保存_音乐表_Table";
+const char* const SAVED_SALE_LIST = "保存_出售清单表_Table";
+
+// The text every damaged save gives (the store uses the same words).
+const char* const DAMAGED_SAVE = "存档校验失败，原文件已保留。请勿直接覆盖。";
+
+const char* const SAVED_MESSAGES = "保存_消息记录表_Table";
+
+// Tables a battle-step snapshot shares with the live model instead of
+// copying: the warehouse (a step never reads its old rows) and the message
+// texts (a step only appends).
+bool is_shared_table(const std::string& name) { return name == SAVED_WAREHOUSE || name == SAVED_MESSAGES; }
+
+constexpr size_t GUEST_ROW_CELLS = 48;
+constexpr size_t ITEM_RAW_CELLS = 14;
+
+Value arena_default() { return {{"team", Value::array()}, {"rating", 1200}, {"wins", 0}, {"matches", 0}}; }
+
+Value int_list(const std::vector<int64_t>& v) {
+  Value out = Value::array();
+  for (int64_t x : v) out.push_back(x);
+  return out;
+}
+
+// Whole number kept whole in records: an integral double goes in as an int.
+Value number_value(double d) {
+  if (d == static_cast<double>(to_int(d))) return to_int(d);
+  return d;
+}
+
+void log_line(const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }
+
+bool is_item(const Value& v) { return v.is_object() && !v.empty(); }
+
+void ints_in_place(Value* list) {
+  if (!list || !list->is_array()) return;
+  for (Value& v : *list) v = as_int(v);
+}
+
+// "emptied" keeps the container's kind.
+void empty_container(Value& v) {
+  if (v.is_object()) {
+    v = Value::object();
+  } else {
+    v = Value::array();
+  }
+}
+
+double clamp_x(double x) { return std::clamp(x * 2.0, 100.0, 1400.0); }
+
+void double_position(Value& thing) {
+  if (!thing.is_object()) return;
+  if (const Value* x = find(thing, "x"); x && is_number(*x)) thing["x"] = clamp_x(as_real(*x));
+  if (const Value* x = find(thing, "target_x"); x && is_number(*x)) thing["target_x"] = clamp_x(as_real(*x));
+}
+
+}  // namespace
+
+const Value& RuntimeState::LIVE_BALANCE() {
+  static const Value live = {{"reward_revision", true}, {"equipment032", true}, {"rune033", true},
+                             {"encounter034", true},    {"gradient035", true},  {"growth037", true},
+                             {"economy038", true}};
+  return live;
+}
+
+bool RuntimeState::load_data(Files& files, DataTables& out, std::string* error) {
+  return out.load(files, files.data_path("legacy_tables.json"), files.data_path("p1_rules.json"), error);
+}
+
+RuntimeState::RuntimeState(DataTables tables, std::unique_ptr<SaveBackend> save_store, Clock& clock, Files& files,
+                           ModelOptions options)
+    : store(std::move(save_store)), data_(std::move(tables)), clock_(clock), files_(files) {
+  dungeon = Dungeon::idle();
+  role_actor_parameters = RoleActorParameters::fresh();
+  training = Growth::idle();
+  achievement_state = Achievements::fresh();
+  arena = arena_default();
+  settings = {{"audio", true}};
+  camp_actors = std::make_unique<CampActors>();
+  if (!store) store = std::make_unique<MemorySaveBackend>();
+  construct(std::move(options));
+}
+
+RuntimeState::~RuntimeState() = default;
+
+bool RuntimeState::balance(std::string_view key) const { return get_bool(balance03, key); }
+
+void RuntimeState::construct(ModelOptions options) {
+  // 1-2: balance set and the tables' economy rewrite.
+  balance03 = options.candidate.is_object() ? options.candidate : LIVE_BALANCE();
+  if (balance("economy038")) {
+    TavernEconomy::configure(data_.mutable_tables());
+    data_.reindex();
+  }
+  // 3: the generator, seeded from the clock.
+  rng.set_seed(mix_seed(static_cast<uint64_t>(clock_.unix_seconds()), static_cast<uint64_t>(clock_.monotonic_us())));
+
+  // 5: the slot's payload.
+  Value payload = options.load_existing ? store->load_slot() : Value::object();
+  bool loaded = payload.is_object() && !payload.empty();
+  bool save_needed = false;
+  std::string load_error = store->error();
+  if (loaded) {
+    std::string why;
+    if (!apply(payload, &why)) {
+      // A payload the checks let through but that cannot be taken back is
+      // treated as a damaged save: never overwritten.
+      log_line("SAVE_REFUSED " + why);
+      loaded = false;
+      load_error = DAMAGED_SAVE;
+    }
+  }
+  if (loaded) {
+    if (auto bytes = files_.read(store->recovery_source())) startup_save_hash = sha256_hex(*bytes);
+    startup_save_time = get_int(payload, "last_seen");
+    checkpoint_pending = store->recovered();
+    published_achievements = Value::object();
+    for (const auto& [id, when] : get_object(achievement_state, "unlocked").items()) {
+      (void)when;
+      published_achievements[id] = true;
+    }
+    published_achievement_steps = Achievements::platform_steps(*this);
+    published_leaderboard_scores = TapProgress::scores(*this);
+    if (store->recovered()) last_error = RECOVERED_MESSAGE;
+    if (clock_.unix_seconds() < last_seen) last_error = CLOCK_ROLLBACK_MESSAGE;
+    save_needed = construction_migrations(get_int(payload, "profile_revision", 1));
+  } else {
+    new_game();
+    if (!load_error.empty()) {
+      read_only = true;
+      last_error = load_error;
+    } else if (options.load_existing) {
+      save_needed = true;
+    }
+  }
+
+  // 8: owned records fill what is missing.
+  Growth::init_clock(*this);
+  Gear::initialize(*this);
+  Team::initialize(*this);
+  Progression::initialize(*this);
+  WorldTime::initialize(*this);
+  Dispatch::initialize(*this);
+  Messages::initialize(*this);
+  AudioSettings::initialize(*this);
+  Sanctuary::observe(*this);
+
+  // 9-10: the role-actor snapshot and an active run's battle parameters.
+  if (options.load_existing && RoleActorParameters::reconcile(*this)) save_needed = true;
+  bool (*const completions[])(RuntimeState&) = {
+      Dungeon::initialize_stamina_parameters, BattleTraitParameters::initialize,
+      BattleDecisionParameters::initialize,   BattleEquipmentParameters::initialize,
+      BattlePartyParameters::initialize,      BattleReductionParameters::initialize,
+      Dungeon::initialize_think_clocks};
+  for (auto complete : completions) {
+    if (complete(*this)) save_needed = true;
+  }
+
+  // 11: achievements, offline progress and the first save.
+  if (read_only || !options.load_existing) return;
+  if (loaded && !run_active()) {
+    if (!has(payload, "achievement_state")) Achievements::migrate_tower(*this);
+    if (has(payload, "achievement_state") && !has(get_object(payload, "achievement_state"), "progress")) {
+      save_needed = true;
+    }
+    if (!has(achievement_state, "natural_training_count")) {
+      achievement_state["natural_training_count"] = Achievements::unlocked(*this, "Y01") ? 1 : 0;
+      save_needed = true;
+    }
+  }
+  const int64_t now = clock_.unix_seconds();
+  const int64_t offset = clock_.tz_offset_minutes();
+  if (options.process_offline && loaded) {
+    // The resume's own commit clears the last error; the player must still
+    // see why the game started as it did.
+    std::string notice = last_error;
+    WorldTime::resume(*this, now, offset, get_int(payload, "last_seen"), options.defer_offline_progress);
+    if (last_error.empty()) last_error = notice;
+  }
+  if (save_needed) {
+    checkpoint_pending = true;
+    checkpoint();
+  }
+  Growth::refresh_clock(*this, now, offset);
+}
+
+bool RuntimeState::construction_migrations(int64_t revision) {
+  bool save = false;
+  if (revision < 2) {
+    for (Value* list : {&members, &guests}) {
+      for (Value& person : *list) {
+        if (as_int(get(person, "kind")) == 2) Growth::add_teacher_innates(*this, person, false);
+      }
+    }
+    save = true;
+  }
+  if (revision < 6) {
+    if (get_text(dungeon, "state", "idle") != "idle") {
+      for (const char* key : {"hazards", "hazard_schedule"}) {
+        if (Value* v = find(dungeon, key)) {
+          empty_container(*v);
+        } else {
+          dungeon[key] = Value::array();
+        }
+      }
+      dungeon["armed"] = true;
+      if (Value* monster = find(dungeon, "monster")) double_position(*monster);
+      if (Value* units = find(dungeon, "units"); units && (units->is_object() || units->is_array())) {
+        for (Value& unit : *units) double_position(unit);
+      }
+    }
+    save = true;
+  }
+  if (revision < 12) {
+    if (training_running()) TrainingActions::initialize(*this);
+    save = true;
+  }
+  if (balance("equipment032") || revision < 22) Gear::rebuild_enhanced_equipment(*this);
+  if (revision < 23) save = true;
+  return save;
+}
+
+// ---------------------------------------------------------------- new game
+
+void RuntimeState::new_game() {
+  saved = Value::object();
+  members = Value::array();
+  inventory = Value::array();
+  guests = Value::array();
+  drinks = Value::object();
+  events = Value::array();
+  owned_contracts.clear();
+  stocked.clear();
+  music_owned.clear();
+  blend = Value::array();
+  arena = arena_default();
+
+  for (const auto& [name, record] : tables().items()) {
+    if (get_text(record, "category") == "save-template") saved[name] = get_array(record, "rows");
+  }
+
+  gold = 0.0;
+  set_data_value(data_row::GOLD, 0);
+  tavern_level = data_int(data_row::TAVERN_LEVEL);
+  team_level = data_int(data_row::TEAM_LEVEL);
+  next_id = data_int(data_row::LAST_MEMBER_UID) + 1;
+  sales = 0.0;
+  recruited = 0;
+  selected_light = 0;
+  selected_member = 0;
+  music = -1;
+
+  for (const Value& row : saved_table(SAVED_MEMBERS)) {
+    if (!row.is_array() || as_text(get(row, 0)).empty()) continue;
+    int64_t uid = as_int(get(row, 1));
+    members.push_back(member_from_raw(row, uid));
+    next_id = std::max(next_id, uid + 1);
+  }
+  for (const Value& row : saved_table(SAVED_WAREHOUSE)) {
+    if (row.is_array() && as_int(get(row, 0)) > 0) inventory.push_back(item_from_raw(row));
+  }
+  for (const Value& row : saved_table(SAVED_CONTRACTS)) {
+    if (as_int(get(row, 1)) == 1) owned_contracts.push_back(as_int(get(row, 0)) - 1);
+  }
+  for (const Value& row : saved_table(SAVED_MUSIC)) {
+    if (as_int(get(row, 0)) > 0) music_owned.push_back(as_int(get(row, 0)) - 1);
+  }
+  for (int64_t contract : owned_contracts) apply_contract(contract);
+
+  tutorial_step = 0;
+  sale_clock = 0.0;
+  visitor_clock = 0.0;
+  last_seen = clock_.unix_seconds();
+  settings = {{"audio", true}};
+  AudioSettings::initialize(*this);
+
+  training = Growth::idle();
+  auxiliary = Value::object();
+  training_clock = Value::object();
+  next_training_session = 1;
+  role_actor_parameters = RoleActorParameters::fresh();
+  equipped = Value::object();
+  craft_output = Value::object();
+  known_items = Value::object();
+  next_item_id = 1;
+  rune_tokens.clear();
+  next_rune_id = 1;
+  Team::initialize(*this);
+
+  dungeon = Dungeon::idle();
+  progression = Value::object();
+  Progression::initialize(*this);
+  world_time = Value::object();
+  WorldTime::initialize(*this);
+  dispatch = Value::object();
+  Dispatch::initialize(*this);
+  messages = Value::object();
+  Messages::initialize(*this);
+  achievement_state = Achievements::fresh();
+  published_achievements = Value::object();
+  published_achievement_steps = Value::object();
+  published_leaderboard_scores = Value::object();
+  refresh_stocked();
+}
+
+Value RuntimeState::member_from_raw(const Value& raw, int64_t uid) const {
+  Value cells = raw.is_array() ? raw : Value::array();
+  int64_t kind = as_int(get(cells, 5));
+  int64_t role = as_int(get(cells, 2));
+  const Value& portrait = cells.size() >= 81 ? get(cells, 77) : get(cells, 44);
+  Value member = Value::object();
+  member["uid"] = uid;
+  member["raw"] = cells;
+  member["name"] = as_text(get(cells, 0));
+  member["job"] = as_text(cell(kind == 2 ? TEACHER_TABLE : JOB_TABLE, role, 1));
+  member["role"] = role;
+  member["kind"] = kind;
+  member["portrait"] = as_text(portrait);
+  member["attack"] = as_real(get(cells, 11));
+  member["iq"] = as_int(get(cells, 6));
+  member["growth"] = as_real(get(cells, 10));
+  member["courage"] = as_real(get(cells, 7));
+  member["hp"] = as_real(get(cells, 12));
+  member["max_level"] = as_int(get(cells, 9));
+  member["level"] = as_int(get(cells, 3));
+  member["price"] = 0;
+  return member;
+}
+
+Value RuntimeState::item_from_raw(const Value& raw) const {
+  Value cells = raw.is_array() ? raw : Value::array();
+  int64_t row = as_int(get(cells, 0));
+  Value item = Value::object();
+  item["id"] = row - 1;
+  item["icon"] = cell(ITEM_TABLE, row, 8);
+  item["name"] = cell(ITEM_TABLE, row, 1);
+  item["description"] = cell(ITEM_TABLE, row, 5);
+  item["attack"] = get(cells, 2);
+  item["durability"] = get(cells, 1);
+  item["raw"] = std::move(cells);
+  return item;
+}
+
+int64_t RuntimeState::member_index(int64_t uid) const {
+  for (size_t i = 0; i < members.size(); ++i) {
+    if (as_int(get(members[i], "uid")) == uid) return static_cast<int64_t>(i);
+  }
+  return -1;
+}
+
+Value RuntimeState::member_by_uid(int64_t uid) const {
+  int64_t i = member_index(uid);
+  return i < 0 ? Value::object() : members[static_cast<size_t>(i)];
+}
+
+bool RuntimeState::run_active() const { return Dungeon::active(*this); }
+bool RuntimeState::training_running() const { return get_text(training, "state") == "running"; }
+
+void RuntimeState::set_visitor_view_locked(bool locked) {
+  if (locked && !visitor_view_locked_) {
+    double period = get_real(rules(), "visitor_counter_seconds");
+    if (period > 0) visitor_clock = std::floor(visitor_clock / period) * period;
+  }
+  visitor_view_locked_ = locked;
+}
+
+// ------------------------------------------------------------- data rows
+
+const Value& RuntimeState::saved_table(std::string_view name) const { return get_array(saved, name); }
+
+Value& RuntimeState::saved_table_mut(std::string_view name) {
+  Value& t = saved[std::string(name)];
+  if (!t.is_array()) t = Value::array();
+  return t;
+}
+
+Value& RuntimeState::ensure_data_row(int64_t row) {
+  Value& rows = saved_table_mut(data_row::TABLE);
+  while (static_cast<int64_t>(rows.size()) < row) rows.push_back(Value::array({0}));
+  Value& r = rows[static_cast<size_t>(data_row::index(row))];
+  if (!r.is_array()) r = Value::array({r.is_null() ? Value(0) : r});
+  if (r.empty()) r.push_back(0);
+  return r;
+}
+
+double RuntimeState::data_value(int64_t row) const {
+  return as_real(get(get(saved_table(data_row::TABLE), data_row::index(row)), 0));
+}
+
+const Value& RuntimeState::data_cell(int64_t row, int64_t cell_index) const {
+  return get(get(saved_table(data_row::TABLE), data_row::index(row)), cell_index);
+}
+
+void RuntimeState::set_data_value(int64_t row, const Value& v) {
+  if (row < 1) return;
+  ensure_data_row(row)[0] = v;
+}
+
+void RuntimeState::set_data_cell(int64_t row, int64_t cell_index, const Value& v) {
+  if (row < 1 || cell_index < 0) return;
+  Value& r = ensure_data_row(row);
+  while (static_cast<int64_t>(r.size()) <= cell_index) r.push_back(0);
+  r[static_cast<size_t>(cell_index)] = v;
+}
+
+// ------------------------------------------------------------ drink map
+
+void RuntimeState::refresh_stocked() {
+  stocked.clear();
+  for (const auto& [key, entry] : drinks.items()) {
+    if (get_bool(entry, "active")) stocked.push_back(as_int(Value(key)));
+  }
+}
+
+void RuntimeState::place_drink(int64_t index, const Value& entry) {
+  const std::string key = std::to_string(index);
+  Value rebuilt = Value::object();
+  for (const auto& [k, e] : drinks.items()) {
+    if (k != key && get_bool(e, "active")) rebuilt[k] = e;
+  }
+  rebuilt[key] = entry;
+  for (const auto& [k, e] : drinks.items()) {
+    if (k != key && !get_bool(e, "active")) rebuilt[k] = e;
+  }
+  drinks = std::move(rebuilt);
+}
+
+void RuntimeState::unlock_drink(int64_t index) {
+  if (index < 0 || index >= static_cast<int64_t>(table(DRINK_TABLE).size())) return;
+  if (has(drinks, std::to_string(index))) return;
+  place_drink(index, {{"active", false}, {"quantity", to_int(number(DRINK_TABLE, index + 1, 4))}, {"level", 0}});
+}
+
+void RuntimeState::apply_contract(int64_t index) {
+  if (index < 0) return;
+  const int64_t row = index + 1;
+  const int64_t kind = to_int(number(CONTRACT_TABLE, row, 5));
+  // The contract's first and second drink, as drink rows.
+  const int64_t first = to_int(number(CONTRACT_TABLE, row, 6)) - 1;
+  const int64_t second = to_int(number(CONTRACT_TABLE, row, 7)) - 1;
+  if (kind == 0) {
+    unlock_drink(first);
+    unlock_drink(second);
+  } else if (kind == 1) {
+    for (int64_t d : {first, second}) {
+      if (Value* e = find(drinks, std::to_string(d))) (*e)["level"] = get_int(*e, "level") + 1;
+    }
+  } else if (kind == 2) {
+    const std::string from = std::to_string(first);
+    if (!has(drinks, from)) return;
+    const std::string to = std::to_string(second);
+    Value rebuilt = Value::object();
+    for (const auto& [k, e] : drinks.items()) {
+      if (k == from) {
+        Value copy = e;
+        copy["level"] = 0;
+        rebuilt[to] = std::move(copy);
+      } else if (k != to) {
+        rebuilt[k] = e;
+      }
+    }
+    drinks = std::move(rebuilt);
+  }
+}
+
+void RuntimeState::project_music_collection() {
+  const Value old = saved_table(SAVED_MUSIC);
+  Value rows = Value::array();
+  for (int64_t record : music_owned) {
+    const Value* match = nullptr;
+    for (const Value& r : old) {
+      if (as_int(get(r, 0)) == record + 1) {
+        match = &r;
+        break;
+      }
+    }
+    rows.push_back(match ? *match : Value::array({record + 1}));
+  }
+  saved_table_mut(SAVED_MUSIC) = std::move(rows);
+}
+
+// ------------------------------------------------------------- snapshot
+
+void RuntimeState::project_saved_tables(bool copy_inventory) {
+  // Owning modules first.
+  Messages::project(*this);
+  WorldTime::initialize(*this);
+  Dispatch::project(*this);
+  Dungeon::project(*this);
+  Progression::project(*this);
+  Commerce::project(*this);
+  Gear::initialize(*this, copy_inventory);
+  Gear::project(*this);
+  Team::initialize(*this);
+  RoleActorParameters::reconcile(*this);
+
+  // The model's own rows.
+  Value raws = Value::array();
+  for (const Value& m : members) raws.push_back(get(m, "raw"));
+  saved_table_mut(SAVED_MEMBERS) = std::move(raws);
+
+  set_data_value(data_row::GOLD, number_value(gold));
+  set_data_value(data_row::TAVERN_LEVEL, tavern_level);
+  set_data_value(data_row::TEAM_LEVEL, team_level);
+  set_data_value(data_row::LAST_MEMBER_UID, next_id - 1);
+  set_data_value(data_row::SALES, number_value(sales));
+  set_data_value(data_row::MUSIC_PLAYING, music + 1);
+  set_data_value(data_row::FORMATION, get(Team::formation(*this), "id"));
+
+  for (Value& row : saved_table_mut(SAVED_CONTRACTS)) {
+    if (!row.is_array() || row.empty()) continue;
+    int64_t contract = as_int(row[0]) - 1;
+    bool owned = std::find(owned_contracts.begin(), owned_contracts.end(), contract) != owned_contracts.end();
+    while (row.size() < 2) row.push_back(0);
+    row[1] = owned ? 1 : 0;
+  }
+
+  Value guest_rows = Value::array();
+  for (const Value& g : guests) {
+    const Value& raw = get_array(g, "raw");
+    Value row = Value::array();
+    for (size_t i = 0; i < GUEST_ROW_CELLS; ++i) row.push_back(i < raw.size() ? raw[i] : Value(0));
+    row[4] = get(raw, 43);
+    row[43] = get(g, "price");
+    for (size_t i = 0; i < 4; ++i) row[44 + i] = get(raw, static_cast<int64_t>(77 + i));
+    guest_rows.push_back(std::move(row));
+  }
+  saved_table_mut(SAVED_GUESTS) = std::move(guest_rows);
+
+  project_music_collection();
+
+  Value sale_rows = Value::array();
+  for (bool active : {true, false}) {
+    for (const auto& [key, entry] : drinks.items()) {
+      if (get_bool(entry, "active") != active) continue;
+      int64_t index = as_int(Value(key));
+      int64_t level = get_int(entry, "level");
+      double price = number(DRINK_TABLE, index + 1, 9) * (1.0 + static_cast<double>(level) * constant(33));
+      sale_rows.push_back(Value::array({index + 1, get_int(entry, "quantity"), active ? 1 : 0, level,
+                                        number_value(price), number_value(number(DRINK_TABLE, index + 1, 15))}));
+    }
+  }
+  saved_table_mut(SAVED_SALE_LIST) = std::move(sale_rows);
+
+  if (copy_inventory) {
+    Value rows = Value::array();
+    for (const Value& item : inventory) rows.push_back(get(item, "raw"));
+    const int64_t capacity_rows = data_int(data_row::WAREHOUSE_CAPACITY);
+    while (static_cast<int64_t>(rows.size()) < capacity_rows) {
+      rows.push_back(Value::array());
+      for (size_t i = 0; i < ITEM_RAW_CELLS; ++i) rows.back().push_back(0);
+    }
+    saved_table_mut(SAVED_WAREHOUSE) = std::move(rows);
+    for (const Value& item : inventory) known_items[std::to_string(get_int(item, "id") + 1)] = true;
+  }
+  if (is_item(craft_output)) known_items[std::to_string(get_int(craft_output, "id") + 1)] = true;
+}
+
+Value RuntimeState::build_snapshot(bool copy_inventory) {
+  project_saved_tables(copy_inventory);
+
+  int64_t selected_uid = 0;
+  if (selected_member >= 0 && selected_member < static_cast<int64_t>(members.size())) {
+    selected_uid = get_int(members[static_cast<size_t>(selected_member)], "uid");
+  }
+
+  Value p = Value::object();
+  p["schema"] = SCHEMA;
+  p["profile_revision"] = PROFILE_REVISION;
+  p["source_version"] = SOURCE_VERSION;
+  p["gold"] = gold;
+  p["sales"] = sales;
+  p["tavern_level"] = tavern_level;
+  p["team_level"] = team_level;
+  p["members"] = members;
+  p["guests"] = guests;
+  if (copy_inventory) p["inventory"] = inventory;
+  p["drinks"] = drinks;
+  p["contracts"] = int_list(owned_contracts);
+  p["music_owned"] = int_list(music_owned);
+  p["music"] = music;
+  p["light"] = selected_light;
+  p["next_id"] = next_id;
+  p["recruited"] = recruited;
+  p["tutorial_step"] = tutorial_step;
+  p["selected_member_uid"] = selected_uid;
+  p["settings"] = settings;
+  if (copy_inventory) p["events"] = events;
+  p["sale_clock"] = sale_clock;
+  p["visitor_clock"] = visitor_clock;
+  p["last_seen"] = last_seen;
+  p["rng_seed"] = rng.seed_text();
+  p["rng_state"] = rng.state_text();
+  if (copy_inventory) {
+    p["saved"] = saved;
+  } else {
+    // Every table but the warehouse; its place is kept so that applying
+    // the snapshot puts the live one back where it stood.
+    Value tables_copy = Value::object();
+    for (const auto& [name, rows] : saved.items()) {
+      tables_copy[name] = is_shared_table(name) ? Value(nullptr) : rows;
+    }
+    p["saved"] = std::move(tables_copy);
+  }
+  if (copy_inventory) {
+    p["messages"] = messages;
+  } else {
+    // A step only appends messages; observers read just the numbering.
+    Value numbering = Value::object();
+    for (const auto& [key, value] : messages.items()) {
+      if (key != "entries") numbering[key] = value;
+    }
+    p["messages"] = std::move(numbering);
+  }
+  p["dispatch"] = dispatch;
+  p["world_time"] = world_time;
+  p["progression"] = progression;
+  p["dungeon"] = dungeon;
+  p["training"] = training;
+  p["training_clock"] = training_clock;
+  p["next_training_session"] = next_training_session;
+  p["auxiliary"] = auxiliary;
+  p["equipped"] = equipped;
+  p["craft_output"] = craft_output;
+  p["blend"] = blend;
+  p["next_item_id"] = next_item_id;
+  p["known_items"] = known_items;
+  p["rune_tokens"] = int_list(rune_tokens);
+  p["next_rune_id"] = next_rune_id;
+  p["role_actor_parameters"] = role_actor_parameters;
+  p["achievement_state"] = achievement_state;
+  p["arena"] = arena;
+  if (!copy_inventory) p[BATTLE_STEP_KEY] = true;
+  return p;
+}
+
+Value RuntimeState::snapshot() { return build_snapshot(true); }
+Value RuntimeState::snapshot_for_battle_step() { return build_snapshot(false); }
+
+bool RuntimeState::is_battle_step(const Value& snapshot) { return get_bool(snapshot, BATTLE_STEP_KEY); }
+
+const Value& RuntimeState::inventory_of(const Value& snapshot) const {
+  if (is_battle_step(snapshot)) return inventory;
+  return get_array(snapshot, "inventory");
+}
+
+std::vector<int64_t> RuntimeState::restored_ids(const Value& list) {
+  std::vector<int64_t> out;
+  if (!list.is_array()) return out;
+  for (const Value& v : list) {
+    if (!is_number(v)) continue;
+    double d = as_real(v);
+    if (!std::isfinite(d) || d != std::floor(d)) continue;
+    int64_t id = as_int(v);
+    if (std::find(out.begin(), out.end(), id) == out.end()) out.push_back(id);
+  }
+  return out;
+}
+
+// ----------------------------------------------------------------- apply
+
+bool RuntimeState::payload_usable(const Value& p, std::string* error) {
+  auto refuse = [&](const std::string& why) {
+    if (error) *error = why;
+    return false;
+  };
+  if (!p.is_object()) return refuse("payload is not a record");
+  const bool step = is_battle_step(p);
+  for (const char* key : {"gold", "sales", "tavern_level", "team_level", "music", "light", "next_id", "recruited",
+                          "tutorial_step", "sale_clock", "visitor_clock", "last_seen"}) {
+    const Value* v = find(p, key);
+    if (!v || !is_number(*v)) return refuse(std::string("missing or not a number: ") + key);
+  }
+  std::vector<const char*> lists = {"members", "guests", "contracts", "music_owned"};
+  if (!step) {
+    lists.push_back("inventory");
+    lists.push_back("events");
+  }
+  for (const char* key : lists) {
+    const Value* v = find(p, key);
+    if (!v || !v->is_array()) return refuse(std::string("missing or not a list: ") + key);
+  }
+  for (const char* key : {"drinks", "settings", "saved"}) {
+    const Value* v = find(p, key);
+    if (!v || !v->is_object()) return refuse(std::string("missing or not a record: ") + key);
+  }
+  for (const char* key : {"members", "guests", "inventory"}) {
+    for (const Value& person : get_array(p, key)) {
+      if (!person.is_object()) return refuse(std::string("entry is not a record: ") + key);
+    }
+  }
+  for (const auto& [key, entry] : get_object(p, "drinks").items()) {
+    if (!entry.is_object()) return refuse("drink is not a record: " + key);
+  }
+  for (const char* key : {"messages", "dispatch", "world_time", "progression", "dungeon", "training",
+                          "training_clock", "auxiliary", "equipped", "craft_output", "known_items",
+                          "role_actor_parameters", "achievement_state", "arena"}) {
+    const Value* v = find(p, key);
+    if (v && !v->is_object()) return refuse(std::string("not a record: ") + key);
+  }
+  for (const char* key : {"blend", "rune_tokens"}) {
+    const Value* v = find(p, key);
+    if (v && !v->is_array()) return refuse(std::string("not a list: ") + key);
+  }
+  for (const char* key : {"next_training_session", "next_item_id", "next_rune_id", "selected_member_uid",
+                          "profile_revision"}) {
+    const Value* v = find(p, key);
+    if (v && !is_number(*v)) return refuse(std::string("not a number: ") + key);
+  }
+  const Value* state = find(p, "rng_state");
+  if (!state || !state->is_string() || !Rng::parse_text(state->get_ref<const std::string&>())) {
+    return refuse("rng_state does not parse");
+  }
+  if (const Value* seed = find(p, "rng_seed")) {
+    if (!seed->is_string() || !Rng::parse_text(seed->get_ref<const std::string&>())) {
+      return refuse("rng_seed does not parse");
+    }
+  }
+  return true;
+}
+
+bool RuntimeState::apply(const Value& p, std::string* error) {
+  if (!payload_usable(p, error)) return false;
+  const bool step = is_battle_step(p);
+
+  // 1: records with defaults.
+  auxiliary = get_object(p, "auxiliary");
+  achievement_state = has(p, "achievement_state") ? get_object(p, "achievement_state") : Achievements::fresh();
+  arena = has(p, "arena") ? get_object(p, "arena") : arena_default();
+  arena["team"] = int_list(restored_ids(get(arena, "team")));
+
+  // 2: cues belong to the state being replaced.
+  pending_presentations = Value::array();
+
+  // 3
+  gold = get_real(p, "gold");
+  sales = get_real(p, "sales");
+  tavern_level = get_int(p, "tavern_level");
+  team_level = get_int(p, "team_level");
+  members = get_array(p, "members");
+  if (!step) inventory = get_array(p, "inventory");
+  guests = get_array(p, "guests");
+  drinks = get_object(p, "drinks");
+  role_actor_parameters = get_object(p, "role_actor_parameters");
+  for (Value* list : {&members, &guests}) {
+    for (Value& person : *list) person["uid"] = get_int(person, "uid");
+  }
+
+  // 4
+  owned_contracts = restored_ids(get(p, "contracts"));
+  music_owned = restored_ids(get(p, "music_owned"));
+  music = get_int(p, "music");
+  selected_light = get_int(p, "light");
+  next_id = get_int(p, "next_id");
+  recruited = get_int(p, "recruited");
+  tutorial_step = get_int(p, "tutorial_step");
+  settings = get_object(p, "settings");
+  AudioSettings::initialize(*this);
+
+  // 5: a battle-step snapshot left the shared tables and the event log out;
+  // the live ones stay.
+  if (!step) events = get_array(p, "events");
+  if (step) {
+    Value tables_in = get_object(p, "saved");
+    for (auto& [name, rows] : tables_in.items()) {
+      if (!rows.is_null() || !is_shared_table(name)) continue;
+      if (Value* live = find(saved, name)) rows = std::move(*live);
+    }
+    saved = std::move(tables_in);
+  } else {
+    saved = get_object(p, "saved");
+  }
+  sale_clock = get_real(p, "sale_clock");
+  visitor_clock = get_real(p, "visitor_clock");
+
+  // 6: the sale list decides the drink order.
+  {
+    Value ordered = Value::object();
+    for (const Value& row : saved_table(SAVED_SALE_LIST)) {
+      std::string key = std::to_string(as_int(get(row, 0)) - 1);
+      if (const Value* d = find(drinks, key); d && !has(ordered, key)) ordered[key] = *d;
+    }
+    for (const auto& [key, entry] : drinks.items()) {
+      if (!has(ordered, key)) ordered[key] = entry;
+    }
+    drinks = std::move(ordered);
+  }
+
+  // 7
+  // A battle step keeps the live log whole, so its numbering stays in step
+  // with its entries.
+  if (!step) messages = get_object(p, "messages");
+  Messages::restore(*this);
+  last_seen = get_int(p, "last_seen");
+
+  // 8: seed first, then state, so the sequence continues where it was saved.
+  rng.set_seed(*Rng::parse_text(get_text(p, "rng_seed", "0")));
+  rng.set_state(*Rng::parse_text(get_text(p, "rng_state")));
+
+  // 9
+  training = has(p, "training") ? get_object(p, "training") : Growth::idle();
+  training_clock = get_object(p, "training_clock");
+  for (const char* key : {"students", "teachers", "pending_departures"}) ints_in_place(find(training, key));
+  if (Value* actions = find(training, "actions"); actions && (actions->is_object() || actions->is_array())) {
+    for (Value& action : *actions) {
+      if (!action.is_object()) continue;
+      for (const char* key : {"uid", "teacher"}) {
+        if (Value* v = find(action, key)) *v = as_int(*v);
+      }
+    }
+  }
+  next_training_session = get_int(p, "next_training_session", 1);
+
+  // 10
+  equipped = get_object(p, "equipped");
+  blend = get_array(p, "blend");
+  craft_output = get_object(p, "craft_output");
+  next_item_id = get_int(p, "next_item_id", 1);
+  if (has(p, "known_items")) {
+    known_items = get_object(p, "known_items");
+  } else {
+    known_items = Value::object();
+    auto know = [&](const Value& item) {
+      if (is_item(item) && has(item, "id")) known_items[std::to_string(get_int(item, "id") + 1)] = true;
+    };
+    for (const Value& item : inventory) know(item);
+    for (const Value& item : blend) know(item);
+    for (const auto& [uid, slots] : equipped.items()) {
+      (void)uid;
+      if (slots.is_array()) {
+        for (const Value& item : slots) know(item);
+      }
+    }
+    know(craft_output);
+  }
+
+  // 11
+  dungeon = has(p, "dungeon") ? get_object(p, "dungeon") : Dungeon::idle();
+  progression = get_object(p, "progression");
+  Progression::refresh_exam(*this);
+  world_time = get_object(p, "world_time");
+  WorldTime::initialize(*this);
+  dispatch = get_object(p, "dispatch");
+  Dispatch::initialize(*this);
+
+  // 12
+  Dungeon::restore_links(*this);
+  BattleClock::initialize(*this, true);
+
+  // 13
+  int64_t revision = get_int(p, "profile_revision", 1);
+  if (revision < 16) apply_migrations(revision);
+
+  // 14
+  rune_tokens.clear();
+  for (const Value& t : get_array(p, "rune_tokens")) rune_tokens.push_back(as_int(t));
+  next_rune_id = get_int(p, "next_rune_id", 1);
+  Team::initialize(*this);
+  Gear::initialize(*this);
+
+  // 15
+  if (has(p, "selected_member_uid")) {
+    int64_t i = member_index(get_int(p, "selected_member_uid"));
+    selected_member = i < 0 ? 0 : i;
+  } else {
+    selected_member = std::clamp<int64_t>(selected_member, 0, std::max<int64_t>(0, members.size() - 1));
+  }
+
+  // 16
+  refresh_stocked();
+  return true;
+}
+
+void RuntimeState::apply_migrations(int64_t) {
+  if (!dungeon.is_object()) return;
+  // Enemies whose entry has played out get their landing dust.
+  auto settle_entry = [](Value& enemy) {
+    Value* entry = find(enemy, "entry");
+    if (!entry || !entry->is_object()) return;
+    if (get_real(enemy, "age") - get_real(*entry, "delay") >= 0.3) (*entry)["dust"] = true;
+  };
+  Value* monsters = find(dungeon, "monsters");
+  if (monsters && monsters->is_array()) {
+    for (Value& e : *monsters) settle_entry(e);
+  } else if (Value* monster = find(dungeon, "monster"); monster && monster->is_object()) {
+    settle_entry(*monster);
+  }
+
+  // A lone enemy without an identity gets one, and the strikes aimed at it follow.
+  Value* monster = find(dungeon, "monster");
+  if (!monsters && monster && monster->is_object() && !monster->empty() && !has(*monster, "uid")) {
+    int64_t serial = std::max<int64_t>(1, get_int(dungeon, "floor", 1));
+    (*monster)["uid"] = serial;
+    const bool alive = get_real(*monster, "hp") > 0;
+    // Adding a key to the run moves its members: no pointer into it survives.
+    dungeon["enemy_serial"] = serial;
+    if (alive && !(get_real(dungeon, "transition", 0.0) > 0)) {
+      Value* visuals = find(dungeon, "visuals");
+      Value* objects = visuals ? find(*visuals, "objects") : nullptr;
+      if (objects && objects->is_array()) {
+        for (Value& obj : *objects) {
+          if (obj.is_object() && has(obj, "target") && as_int(get(obj, "target")) == 0) obj["target"] = serial;
+        }
+      }
+    }
+  }
+}
+
+// ------------------------------------------------------- change protocol
+
+bool RuntimeState::fail(const std::string& message) {
+  last_error = message;
+  return false;
+}
+
+bool RuntimeState::commit(const Value& before, const std::string& event, const Value& details) {
+  if (commit_depth_ > 0) {
+    // An observer must never commit: its change would escape the rollback
+    // and the event log of the commit that is running.
+    log_line("COMMIT_REFUSED re-entrant \"" + event + "\"");
+    Value cues = std::move(pending_presentations);
+    apply(before);
+    pending_presentations = std::move(cues);
+    return false;
+  }
+  struct Depth {
+    int& d;
+    explicit Depth(int& v) : d(v) { ++d; }
+    ~Depth() { --d; }
+  } depth(commit_depth_);
+  auto trace = [&](const char* name) {
+    if (on_commit_observer) on_commit_observer(name);
+  };
+
+  const Value* details_used = &details;
+  Value leveled;
+
+  // 1-6: the observers, in this order.
+  trace("wish_shrine");
+  Sanctuary::observe(*this);
+  trace("team_level");
+  if (int64_t gained = Team::refresh_levels(*this); gained > 0) {
+    leveled = details.is_object() ? details : Value::object();
+    leveled["team_levels_gained"] = gained;
+    details_used = &leveled;
+  }
+  trace("leaderboard");
+  Value settled = TapProgress::observe(*this, before);
+  trace("personal_records");
+  LocalRecords::observe(*this, before);
+  trace("message_log");
+  Messages::staged(*this, before, event, *details_used);
+  trace("achievements");
+  Achievements::observe_commit(*this, before, event, *details_used);
+
+  // 7
+  events.push_back({{"event", event},
+                    {"details", *details_used},
+                    {"gold_before", get_real(before, "gold")},
+                    {"gold_after", gold},
+                    {"time", clock_.unix_seconds()}});
+  if (events.size() > EVENT_LIMIT) events.erase(events.begin(), events.begin() + (events.size() - EVENT_LIMIT));
+
+  // 8: save nodes are written at once, and a failed write undoes the change.
+  const bool save_node = event == "training_acknowledge" || event == "dungeon_ack";
+  if (read_only || (save_node && !checkpoint())) {
+    std::string reason = last_error.empty() ? SAVE_NOT_WRITABLE : last_error;
+    apply(before);
+    // A battle-step snapshot shares the event log, so take back this entry.
+    if (is_battle_step(before) && !events.empty()) events.erase(events.size() - 1);
+    last_error = reason;
+    return false;
+  }
+  // 9-11
+  if (!save_node) checkpoint_pending = true;
+  if (event == "recruit" || event == "dispatch_send" || event == "staff_dismiss" || event == "teacher_departure") {
+    RoleActorParameters::reconcile(*this);
+  }
+  last_error.clear();
+  refresh_stocked();
+
+  // 12: item cues for what joined the warehouse.
+  static const char* const ITEM_EVENTS[] = {"shop_purchase",  "dungeon_claim", "dungeon_ack", "loot_mail_claim",
+                                            "letter_claim",   "offline_claim", "wish_claim"};
+  bool item_event = std::find(std::begin(ITEM_EVENTS), std::end(ITEM_EVENTS), event) != std::end(ITEM_EVENTS) ||
+                    (event == "mixer_take" && get_bool(*details_used, "output"));
+  if (item_event && !is_battle_step(before)) {
+    std::unordered_set<int64_t> held;
+    for (const Value& item : get_array(before, "inventory")) held.insert(get_int(item, "iid"));
+    for (const Value& item : inventory) {
+      int64_t iid = get_int(item, "iid");
+      if (held.count(iid)) continue;
+      pending_presentations.push_back(
+          {{"kind", "item_acquired"}, {"item_id", get_int(item, "id") + 1}, {"iid", iid}, {"via", event}});
+    }
+  }
+
+  // 13: a sound for every new numbered message.
+  const int64_t first_new = get_int(get_object(before, "messages"), "next_id", 1);
+  const Value& entries = get_array(messages, "entries");
+  size_t start = entries.size();
+  while (start > 0 && get_int(entries[start - 1], "id") >= first_new) --start;
+  for (size_t i = start; i < entries.size(); ++i) {
+    int64_t source = get_int(entries[i], "source_id");
+    if (source > 0) pending_presentations.push_back({{"kind", "notification_sound"}, {"id", source}});
+  }
+
+  // 14-17
+  flush_presentations();
+  changed.emit();
+  int64_t likes = get_int(settled, "likes");
+  int64_t damage = get_int(settled, "damage");
+  if (likes > 0) battle_likes_settled.emit(likes);
+  if (damage > 0) battle_damage_settled.emit(damage);
+  return true;
+}
+
+bool RuntimeState::checkpoint(bool save_running_training) {
+  if (read_only) return false;
+  last_seen = std::max(last_seen, clock_.unix_seconds());
+  // Nothing is written during a run: a reload returns to the state before it.
+  if (run_active()) return true;
+  if (training_running() && !save_running_training) return true;
+
+  Sanctuary::observe(*this);
+  Value achievements_before = achievement_state;
+  Achievements::reconcile(*this);
+  if (!store->write(snapshot())) {
+    achievement_state = std::move(achievements_before);
+    last_error = store->error();
+    return false;
+  }
+  checkpoint_pending = false;
+  published_achievement_steps = Achievements::platform_steps(*this);
+  published_leaderboard_scores = TapProgress::scores(*this);
+  for (const Value& entry : Achievements::entries(*this)) {
+    std::string id = get_text(entry, "id");
+    if (id.empty() || !Achievements::unlocked(*this, id) || has(published_achievements, id)) continue;
+    published_achievements[id] = true;
+    presentation_event.emit(Value{{"kind", "achievement"}, {"name", get(entry, "name")}});
+  }
+  checkpoint_saved.emit();
+  return true;
+}
+
+bool RuntimeState::checkpoint_if_pending(bool save_running_training) {
+  if (read_only) return false;
+  if (!checkpoint_pending) {
+    last_seen = std::max(last_seen, clock_.unix_seconds());
+    return true;
+  }
+  return checkpoint(save_running_training);
+}
+
+void RuntimeState::queue_presentation(const Value& cue) {
+  pending_presentations.push_back(cue);
+  if (pending_presentations.size() > PRESENTATION_LIMIT) {
+    pending_presentations.erase(pending_presentations.begin(),
+                                pending_presentations.begin() + (pending_presentations.size() - PRESENTATION_LIMIT));
+  }
+}
+
+void RuntimeState::queue_sound_node(const std::string& source, double x, int64_t owner) {
+  queue_presentation({{"kind", "sound_node"}, {"source", source}, {"x", x}, {"owner", owner}});
+}
+
+void RuntimeState::queue_sound_id(int64_t id) { queue_presentation({{"kind", "sound_id"}, {"id", id}}); }
+
+void RuntimeState::flush_presentations() {
+  // Cues queued by a handler while these play wait for the next flush.
+  Value cues = std::move(pending_presentations);
+  pending_presentations = Value::array();
+  if (!cues.is_array()) return;
+  for (Value& cue : cues) {
+    cue["serial"] = ++presentation_serial;
+    presentation_event.emit(cue);
+  }
+}
+
+}  // namespace tovel

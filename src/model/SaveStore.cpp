@@ -1,0 +1,452 @@
+#include "model/SaveStore.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <filesystem>
+#include <vector>
+
+#include "base/Base64.hpp"
+#include "base/Clock.hpp"
+#include "base/Json.hpp"
+#include "base/Sha256.hpp"
+#include "model/SaveEncoding.hpp"
+#include "platform/Files.hpp"
+
+namespace tovel {
+
+namespace {
+
+const char* const TEXT_FORMAT_NEWER = "存档格式高于当前版本，原文件已保留，请使用对应版本打开。";
+const char* const TEXT_SCHEMA_NEWER = "存档结构高于当前版本，原文件已保留，请使用对应版本打开。";
+const char* const TEXT_SOURCE_MISMATCH = "存档来源版本不匹配，原文件已保留。";
+const char* const TEXT_REVISION_NEWER = "存档由较新版本创建，原文件已保留，请使用对应版本打开。";
+const char* const TEXT_ALL_DAMAGED = "存档校验失败，原文件已保留。请勿直接覆盖。";
+const char* const TEXT_INVALID_STATE = "保存状态未通过校验";
+const char* const TEXT_PRESERVE_FAILED = "无法保留原存档副本";
+const char* const TEXT_PROMOTE_FAILED = "无法保留临时恢复副本";
+const char* const TEXT_WRITE_FAILED = "无法写入存档";
+const char* const TEXT_TEMP_INVALID = "临时存档校验失败";
+const char* const TEXT_BACKUP_REMOVE_FAILED = "无法更新上一存档副本";
+const char* const TEXT_BACKUP_RENAME_FAILED = "无法保留上一存档";
+const char* const TEXT_COMMIT_FAILED = "存档提交失败，上一存档仍可恢复";
+const char* const TEXT_CLOUD_INVALID = "云存档校验失败";
+const char* const TEXT_CLOUD_BACKUP_FAILED = "无法备份本机存档";
+
+const char* const SOURCE_VERSION = "0.4.91";
+
+// Nesting depth of a JSON text, without building anything; strings are
+// skipped so brackets inside them do not count.
+bool json_depth_within(std::string_view text, int limit) {
+  int depth = 0;
+  bool in_string = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (in_string) {
+      if (c == '\\') {
+        ++i;
+      } else if (c == '"') {
+        in_string = false;
+      }
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > limit) return false;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return true;
+}
+
+// Format-1 checksums were taken over compact sorted JSON with reals at the
+// encoder's ordinary precision: 14 significant digits, whole reals as "5.0".
+void legacy_text(const Value& v, std::string& out) {
+  switch (v.type()) {
+    case Value::value_t::object: {
+      std::vector<std::pair<const std::string*, const Value*>> members;
+      for (auto it = v.begin(); it != v.end(); ++it) members.emplace_back(&it.key(), &it.value());
+      std::sort(members.begin(), members.end(), [](const auto& a, const auto& b) { return *a.first < *b.first; });
+      out += '{';
+      bool first = true;
+      for (const auto& [key, value] : members) {
+        if (!first) out += ',';
+        first = false;
+        out += Value(*key).dump();
+        out += ':';
+        legacy_text(*value, out);
+      }
+      out += '}';
+      return;
+    }
+    case Value::value_t::array: {
+      out += '[';
+      bool first = true;
+      for (const auto& e : v) {
+        if (!first) out += ',';
+        first = false;
+        legacy_text(e, out);
+      }
+      out += ']';
+      return;
+    }
+    case Value::value_t::number_float: {
+      char buf[64];
+      auto res = std::to_chars(buf, buf + sizeof buf, v.get<double>(), std::chars_format::general, 14);
+      std::string s(buf, res.ptr);
+      if (s.find_first_of(".e") == std::string::npos) s += ".0";
+      out += s;
+      return;
+    }
+    default:
+      out += v.dump();
+      return;
+  }
+}
+
+const std::string& text_of(const Value& v) { return v.get_ref<const std::string&>(); }
+
+// The text of a JSON string token, for the plain escapes the canonical
+// writer uses; nullopt for anything else, which the full parser then judges.
+std::optional<std::string> plain_unescape(std::string_view token) {
+  if (token.size() < 2 || token.front() != '"' || token.back() != '"') return std::nullopt;
+  std::string out;
+  out.reserve(token.size());
+  for (size_t i = 1; i + 1 < token.size(); ++i) {
+    char c = token[i];
+    if (static_cast<unsigned char>(c) < 0x20 || c == '"') return std::nullopt;
+    if (c != '\\') {
+      out += c;
+      continue;
+    }
+    if (i + 2 >= token.size()) return std::nullopt;
+    char e = token[++i];
+    switch (e) {
+      case '"': out += '"'; break;
+      case '\\': out += '\\'; break;
+      case '/': out += '/'; break;
+      case 'b': out += '\b'; break;
+      case 'f': out += '\f'; break;
+      case 'n': out += '\n'; break;
+      case 'r': out += '\r'; break;
+      case 't': out += '\t'; break;
+      case 'u': {
+        if (i + 5 >= token.size()) return std::nullopt;
+        unsigned value = 0;
+        for (int k = 1; k <= 4; ++k) {
+          char h = token[i + k];
+          value <<= 4;
+          if (h >= '0' && h <= '9') value |= static_cast<unsigned>(h - '0');
+          else if (h >= 'a' && h <= 'f') value |= static_cast<unsigned>(h - 'a' + 10);
+          else if (h >= 'A' && h <= 'F') value |= static_cast<unsigned>(h - 'A' + 10);
+          else return std::nullopt;
+        }
+        // Only control characters are written this way.
+        if (value >= 0x20) return std::nullopt;
+        out += static_cast<char>(value);
+        i += 4;
+        break;
+      }
+      default:
+        return std::nullopt;
+    }
+  }
+  return out;
+}
+
+enum class Exact { Valid, Damaged, Other };
+
+// Judges a file laid out exactly as the store writes format 3, without
+// parsing the envelope's large texts; the checksum is checked first, so a
+// damaged save costs little. Exact::Other sends the file to the general
+// reading, which would reach the same verdict on the layouts judged here.
+Exact exact_envelope(std::string_view text, int max_depth, Value& payload) {
+  constexpr std::string_view head = "{\"checksum\":\"";
+  constexpr std::string_view middle = "\",\"format\":3,\"payload_base64\":\"";
+  constexpr std::string_view tail = "\",\"payload_json\":";
+  if (text.substr(0, head.size()) != head || text.size() < head.size() + 64) return Exact::Other;
+  std::string_view checksum = text.substr(head.size(), 64);
+  size_t pos = head.size() + 64;
+  if (text.substr(pos, middle.size()) != middle) return Exact::Other;
+  pos += middle.size();
+  size_t end = text.find('"', pos);
+  if (end == std::string_view::npos) return Exact::Other;
+  std::string_view b64 = text.substr(pos, end - pos);
+  if (b64.find('\\') != std::string_view::npos) return Exact::Other;
+  if (text.substr(end, tail.size()) != tail || text.back() != '}') return Exact::Other;
+  pos = end + tail.size();
+  if (pos > text.size() - 1) return Exact::Other;
+  auto json_text = plain_unescape(text.substr(pos, text.size() - 1 - pos));
+  if (!json_text) return Exact::Other;
+
+  std::string covered;
+  covered.reserve(b64.size() + 1 + json_text->size());
+  covered.append(b64).append("\n").append(*json_text);
+  if (sha256_hex(covered) != checksum) return Exact::Damaged;
+  auto bytes = base64::decode(b64);
+  if (!bytes) return Exact::Damaged;
+  auto decoded = save_encoding::decode_cbor(*bytes, max_depth);
+  if (!decoded || !decoded->is_object()) return Exact::Damaged;
+  auto canonical = save_encoding::canonical_json(*decoded);
+  if (!canonical || *canonical != *json_text) return Exact::Damaged;
+  payload = std::move(*decoded);
+  return Exact::Valid;
+}
+
+}  // namespace
+
+SaveStore::SaveStore(Files& files, const Clock& clock, std::string slot_path, SaveCheckData data)
+    : files_(files), clock_(clock), path_(std::move(slot_path)), data_(std::move(data)) {
+  std::string folder = std::filesystem::path(path_).parent_path().string();
+  if (!folder.empty()) files_.make_dirs(folder);
+}
+
+bool SaveStore::finite_number(const Value& v) {
+  if (v.is_number_integer()) return true;
+  return v.is_number_float() && std::isfinite(v.get<double>());
+}
+
+bool SaveStore::fail(std::string message) {
+  error_ = std::move(message);
+  return false;
+}
+
+std::string SaveStore::envelope_text(const Value& payload) {
+  auto json_text = save_encoding::canonical_json(payload);
+  if (!json_text) return {};
+  auto cbor = json::to_cbor(payload);
+  if (!cbor) return {};
+  std::string base64 = base64::encode(std::string_view(reinterpret_cast<const char*>(cbor->data()), cbor->size()));
+  std::string checksum = sha256_hex(base64 + "\n" + *json_text);
+  // Keys in sorted order, as the canonical form of the envelope itself.
+  std::string out;
+  out.reserve(base64.size() + json_text->size() * 11 / 10 + 160);
+  out += "{\"checksum\":\"";
+  out += checksum;
+  out += "\",\"format\":3,\"payload_base64\":\"";
+  out += base64;
+  out += "\",\"payload_json\":";
+  save_encoding::append_valid_json_string(out, *json_text);
+  out += '}';
+  return out;
+}
+
+SaveStore::Inspection SaveStore::examine(const std::string& path) {
+  Inspection result;
+  if (!files_.exists(path)) return result;
+  result.verdict = Verdict::Damaged;
+  auto bytes = files_.read(path);
+  if (!bytes || bytes->size() > MAX_FILE_BYTES) return result;
+  return examine_text(*bytes);
+}
+
+SaveStore::Inspection SaveStore::examine_text(const std::string& text) {
+  Inspection result;
+  result.verdict = Verdict::Damaged;
+  auto incompatible = [&](const char* message) {
+    result.verdict = Verdict::Incompatible;
+    result.compatibility_error = message;
+    return result;
+  };
+  Value exact_payload;
+  switch (exact_envelope(text, MAX_DEPTH, exact_payload)) {
+    case Exact::Valid:
+      return judge(std::move(exact_payload));
+    case Exact::Damaged:
+      return result;
+    case Exact::Other:
+      break;
+  }
+  if (!json_depth_within(text, MAX_DEPTH)) return result;
+  auto parsed = json::parse(text);
+  if (!parsed || !parsed->is_object()) return result;
+  const Value& envelope = *parsed;
+
+  const Value& format = get(envelope, "format");
+  if (finite_number(format) && as_real(format) > MAX_ENVELOPE_FORMAT) return incompatible(TEXT_FORMAT_NEWER);
+  if (!finite_number(format)) return result;
+  double f = as_real(format);
+  if (f != 1 && f != 2 && f != 3) return result;
+  const Value& checksum = get(envelope, "checksum");
+  if (!is_text(checksum)) return result;
+
+  Value payload;
+  if (f == 3) {
+    const Value& b64 = get(envelope, "payload_base64");
+    const Value& json_text = get(envelope, "payload_json");
+    if (!is_text(b64) || !is_text(json_text)) return result;
+    if (sha256_hex(text_of(b64) + "\n" + text_of(json_text)) != text_of(checksum)) return result;
+    auto bytes = base64::decode(text_of(b64));
+    if (!bytes) return result;
+    auto decoded = save_encoding::decode_cbor(*bytes, MAX_DEPTH);
+    if (!decoded || !decoded->is_object()) return result;
+    // The readable copy must agree with the typed one exactly.
+    auto canonical = save_encoding::canonical_json(*decoded);
+    if (!canonical || *canonical != text_of(json_text)) return result;
+    payload = std::move(*decoded);
+  } else if (f == 2) {
+    const Value& json_text = get(envelope, "payload_json");
+    if (!is_text(json_text)) return result;
+    if (sha256_hex(text_of(json_text)) != text_of(checksum)) return result;
+    if (!json_depth_within(text_of(json_text), MAX_DEPTH)) return result;
+    auto decoded = json::parse(text_of(json_text));
+    if (!decoded || !decoded->is_object()) return result;
+    payload = std::move(*decoded);
+  } else {
+    const Value& old = get(envelope, "payload");
+    if (!old.is_object()) return result;
+    std::string legacy;
+    legacy_text(old, legacy);
+    if (sha256_hex(legacy) != text_of(checksum)) return result;
+    payload = old;
+  }
+  if (!json::check_writable(payload).empty()) return result;
+  return judge(std::move(payload));
+}
+
+SaveStore::Inspection SaveStore::judge(Value payload) {
+  Inspection result;
+  result.verdict = Verdict::Damaged;
+  auto incompatible = [&](const char* message) {
+    result.verdict = Verdict::Incompatible;
+    result.compatibility_error = message;
+    return result;
+  };
+  const Value& schema = get(payload, "schema");
+  if (finite_number(schema) && as_real(schema) > 1) return incompatible(TEXT_SCHEMA_NEWER);
+  const Value& source = get(payload, "source_version");
+  if (!is_text(source) || text_of(source) != SOURCE_VERSION) return incompatible(TEXT_SOURCE_MISMATCH);
+  const Value* revision = find(payload, "profile_revision");
+  if (revision && finite_number(*revision) && as_real(*revision) > MAX_PROFILE_REVISION)
+    return incompatible(TEXT_REVISION_NEWER);
+  if (!valid_payload(payload)) return result;
+  result.verdict = Verdict::Valid;
+  result.payload = std::move(payload);
+  return result;
+}
+
+Value SaveStore::inspect(const std::string& path) {
+  Inspection i = examine(path);
+  Value out = Value::object();
+  if (i.valid()) {
+    out["payload"] = std::move(i.payload);
+  } else if (i.incompatible()) {
+    out["compatibility_error"] = i.compatibility_error;
+  }
+  return out;
+}
+
+Value SaveStore::decode(const std::string& path) {
+  Inspection i = examine(path);
+  return i.valid() ? std::move(i.payload) : Value::object();
+}
+
+Value SaveStore::load_slot() {
+  recovered_ = false;
+  recovery_source_.clear();
+  error_.clear();
+  bool any_exists = false;
+  for (const std::string& candidate : {path_, backup_path(), temporary_path()}) {
+    Inspection i = examine(candidate);
+    any_exists = any_exists || i.exists();
+    if (i.incompatible()) {
+      error_ = i.compatibility_error;
+      return Value::object();
+    }
+    if (i.valid()) {
+      recovery_source_ = candidate;
+      recovered_ = candidate != path_;
+      return std::move(i.payload);
+    }
+  }
+  if (any_exists) error_ = TEXT_ALL_DAMAGED;
+  return Value::object();
+}
+
+std::string SaveStore::free_name(const std::string& base) {
+  if (!files_.exists(base)) return base;
+  for (int n = 1;; ++n) {
+    std::string name = base + "-" + std::to_string(n);
+    if (!files_.exists(name)) return name;
+  }
+}
+
+bool SaveStore::preserve(const std::string& path, const std::string& reason) {
+  if (!files_.exists(path)) return true;
+  // The microsecond count restarts every launch, so an earlier copy may
+  // hold the name already; it must never be replaced.
+  std::string target = free_name(path + "." + reason + "-" + std::to_string(clock_.monotonic_us()));
+  if (!files_.rename(path, target)) return fail(TEXT_PRESERVE_FAILED);
+  return true;
+}
+
+bool SaveStore::write(const Value& payload) {
+  // Built first: a payload with a non-finite number or broken text is
+  // refused before any file is touched.
+  std::string text = payload.is_object() && valid_payload(payload) ? envelope_text(payload) : std::string();
+  if (text.empty()) return fail(TEXT_INVALID_STATE);
+
+  const std::string backup = backup_path();
+  const std::string temporary = temporary_path();
+  Inspection main = examine(path_);
+  if (main.incompatible()) return fail(main.compatibility_error);
+  Inspection back = examine(backup);
+  if (!main.valid() && back.incompatible()) return fail(back.compatibility_error);
+  Inspection temp = examine(temporary);
+  if (temp.incompatible()) {
+    if (!main.valid() && !back.valid()) return fail(temp.compatibility_error);
+    if (!preserve(temporary, "unsupported")) return false;
+  }
+  if (temp.valid() && !main.valid() && !back.valid()) {
+    // An earlier write stopped after its temporary file was complete: keep
+    // that save as the backup before writing over the temporary file.
+    if (!preserve(backup, "corrupt")) return false;
+    if (!files_.rename(temporary, backup)) return fail(TEXT_PROMOTE_FAILED);
+    back = std::move(temp);
+  }
+
+  if (!files_.write(temporary, text, /*flush=*/true)) return fail(TEXT_WRITE_FAILED);
+  if (!examine(temporary).valid()) return fail(TEXT_TEMP_INVALID);
+
+  // Nothing has touched the main file since it was inspected, nor the
+  // backup except by the promotion above, so those verdicts still hold.
+  if (main.valid()) {
+    if (back.exists()) {
+      if (back.valid()) {
+        // The one deletion: a valid backup that the valid main replaces.
+        if (!files_.remove(backup)) return fail(TEXT_BACKUP_REMOVE_FAILED);
+      } else if (!preserve(backup, back.incompatible() ? "unsupported" : "corrupt")) {
+        return false;
+      }
+    }
+    if (!files_.rename(path_, backup)) return fail(TEXT_BACKUP_RENAME_FAILED);
+  } else if (main.exists()) {
+    if (!preserve(path_, "corrupt")) return false;
+  }
+  if (!files_.rename(temporary, path_)) return fail(TEXT_COMMIT_FAILED);
+  // The renames already stand; a folder that cannot be synced only makes
+  // them less durable, so the write still counts.
+  std::string folder = std::filesystem::path(path_).parent_path().string();
+  files_.sync_dir(folder.empty() ? "." : folder);
+  error_.clear();
+  return true;
+}
+
+bool SaveStore::restore_cloud(const std::string& path) {
+  Inspection downloaded = examine(path);
+  if (!downloaded.valid())
+    return fail(downloaded.incompatible() ? downloaded.compatibility_error : TEXT_CLOUD_INVALID);
+  Value local = load_slot();
+  if (!local.empty()) {
+    std::string copy = free_name(path_ + ".before-cloud-" + std::to_string(clock_.unix_seconds()) + "-" +
+                                 std::to_string(clock_.monotonic_us()));
+    if (!files_.copy(recovery_source_, copy)) return fail(TEXT_CLOUD_BACKUP_FAILED);
+  }
+  Value payload = std::move(downloaded.payload);
+  int64_t now = clock_.unix_seconds();
+  const Value& seen = get(payload, "last_seen");
+  if (!finite_number(seen) || as_real(seen) < static_cast<double>(now)) payload["last_seen"] = now;
+  return write(payload);
+}
+
+}  // namespace tovel

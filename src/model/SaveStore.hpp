@@ -1,0 +1,81 @@
+#pragma once
+// The save slot on disk: an envelope with a SHA-256 checksum around the
+// payload, a main file with a backup and a temporary file, atomic writes
+// with backup rotation, and files it cannot use renamed aside, never
+// deleted or overwritten.
+#include <cstdint>
+#include <string>
+
+#include "base/Value.hpp"
+#include "model/SaveBackend.hpp"
+#include "model/SaveValidation.hpp"
+
+namespace tovel {
+
+class Clock;
+class Files;
+
+class SaveStore final : public SaveBackend {
+ public:
+  static constexpr int64_t MAX_PROFILE_REVISION = tovel::MAX_PROFILE_REVISION;
+  static constexpr int64_t MAX_ENVELOPE_FORMAT = 3;
+  // Larger files, or deeper nesting, count as damaged.
+  static constexpr size_t MAX_FILE_BYTES = 10000000;
+  static constexpr int MAX_DEPTH = 128;
+
+  // Creates the slot's folder; reads nothing.
+  SaveStore(Files& files, const Clock& clock, std::string slot_path, SaveCheckData data = {});
+
+  Value load_slot() override;
+  bool write(const Value& payload) override;
+  Value decode(const std::string& path) override;
+  bool restore_cloud(const std::string& path) override;
+  const std::string& error() const override { return error_; }
+  bool recovered() const override { return recovered_; }
+  const std::string& recovery_source() const override { return recovery_source_; }
+  const std::string& path() const override { return path_; }
+
+  // {payload} when the file can be loaded, {compatibility_error} when
+  // another version wrote it, {} when it is damaged or missing.
+  Value inspect(const std::string& path);
+  // Renames a file aside as file.<reason>-<µs>; a missing file needs nothing.
+  bool preserve(const std::string& path, const std::string& reason = "corrupt");
+  bool valid_payload(const Value& payload) const { return SaveValidation::valid_payload(payload, data_); }
+  // An integer or a finite real; a bool is no number.
+  static bool finite_number(const Value& v);
+
+  // The format-3 envelope text of a payload; empty when it cannot be written.
+  static std::string envelope_text(const Value& payload);
+
+  std::string backup_path() const { return path_ + ".bak"; }
+  std::string temporary_path() const { return path_ + ".tmp"; }
+
+ private:
+  enum class Verdict { Missing, Damaged, Incompatible, Valid };
+  struct Inspection {
+    Verdict verdict = Verdict::Missing;
+    std::string compatibility_error;
+    Value payload;
+    bool exists() const { return verdict != Verdict::Missing; }
+    bool valid() const { return verdict == Verdict::Valid; }
+    bool incompatible() const { return verdict == Verdict::Incompatible; }
+  };
+
+  Inspection examine(const std::string& path);
+  Inspection examine_text(const std::string& text);
+  // The compatibility and validity rules for a payload read from a file.
+  Inspection judge(Value payload);
+  bool fail(std::string message);
+  // `base` itself when free, else base-1, base-2, … so nothing is replaced.
+  std::string free_name(const std::string& base);
+
+  Files& files_;
+  const Clock& clock_;
+  std::string path_;
+  SaveCheckData data_;
+  std::string error_;
+  bool recovered_ = false;
+  std::string recovery_source_;
+};
+
+}  // namespace tovel

@@ -1,0 +1,475 @@
+#include "platform/sdl/SdlCanvas.hpp"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <numbers>
+#include <vector>
+
+#include "platform/sdl/SdlTextures.hpp"
+
+namespace tovel {
+
+namespace {
+
+uint8_t channel(float c) {
+  if (!(c > 0)) return 0;
+  if (c >= 1) return 255;
+  return static_cast<uint8_t>(std::lround(c * 255.0f));
+}
+
+SDL_BlendMode sdl_blend(Blend b) { return b == Blend::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND; }
+
+SDL_FRect frect(Rect r) {
+  return {static_cast<float>(r.x), static_cast<float>(r.y), static_cast<float>(r.w), static_cast<float>(r.h)};
+}
+
+Vec2 snap(Vec2 p) { return {std::round(p.x), std::round(p.y)}; }
+
+// Far-off or broken coordinates are dropped rather than handed to SDL.
+constexpr double FAR = 1e7;
+bool usable(double v) { return std::isfinite(v) && std::fabs(v) < FAR; }
+bool usable(Rect r) { return usable(r.x) && usable(r.y) && usable(r.w) && usable(r.h); }
+
+double cross(Vec2 o, Vec2 a, Vec2 b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); }
+
+bool inside_triangle(Vec2 p, Vec2 a, Vec2 b, Vec2 c) {
+  double d1 = cross(a, b, p), d2 = cross(b, c, p), d3 = cross(c, a, p);
+  bool neg = d1 < 0 || d2 < 0 || d3 < 0;
+  bool pos = d1 > 0 || d2 > 0 || d3 > 0;
+  return !(neg && pos);
+}
+
+// Ear clipping: polygons here are small (stars, arrows, badges) and may be
+// concave, so a plain fan is not enough.
+std::vector<int> triangulate(const std::vector<Vec2>& pts) {
+  std::vector<int> out;
+  int n = static_cast<int>(pts.size());
+  if (n < 3) return out;
+  double area = 0;
+  for (int i = 0; i < n; ++i) {
+    const Vec2& a = pts[i];
+    const Vec2& b = pts[(i + 1) % n];
+    area += a.x * b.y - b.x * a.y;
+  }
+  double sign = area >= 0 ? 1 : -1;
+  std::vector<int> idx(n);
+  for (int i = 0; i < n; ++i) idx[i] = i;
+  while (idx.size() > 3) {
+    int m = static_cast<int>(idx.size());
+    bool clipped = false;
+    for (int i = 0; i < m; ++i) {
+      int ip = idx[(i + m - 1) % m], ic = idx[i], in = idx[(i + 1) % m];
+      double c = cross(pts[ip], pts[ic], pts[in]) * sign;
+      if (std::fabs(c) < 1e-9) {  // collinear or repeated: adds no area
+        idx.erase(idx.begin() + i);
+        clipped = true;
+        break;
+      }
+      if (c < 0) continue;  // reflex corner
+      bool blocked = false;
+      for (int j = 0; j < m && !blocked; ++j) {
+        int k = idx[j];
+        if (k == ip || k == ic || k == in) continue;
+        blocked = inside_triangle(pts[k], pts[ip], pts[ic], pts[in]);
+      }
+      if (blocked) continue;
+      out.insert(out.end(), {ip, ic, in});
+      idx.erase(idx.begin() + i);
+      clipped = true;
+      break;
+    }
+    if (!clipped) break;  // self-intersecting: fan what is left
+  }
+  for (size_t i = 1; i + 1 < idx.size(); ++i) out.insert(out.end(), {idx[0], idx[i], idx[i + 1]});
+  return out;
+}
+
+// Outline of a rounded rectangle, clockwise from the top-left arc, with the
+// same number of points for any radius so two outlines pair up.
+std::vector<Vec2> rounded_outline(Rect r, double radius, int segments) {
+  std::vector<Vec2> pts;
+  const double pi = std::numbers::pi;
+  struct Corner {
+    double cx, cy, start;
+  };
+  const Corner corners[4] = {{r.x + radius, r.y + radius, pi},
+                             {r.right() - radius, r.y + radius, 1.5 * pi},
+                             {r.right() - radius, r.bottom() - radius, 0},
+                             {r.x + radius, r.bottom() - radius, 0.5 * pi}};
+  for (const auto& c : corners) {
+    for (int i = 0; i <= segments; ++i) {
+      double a = c.start + 0.5 * pi * i / segments;
+      pts.push_back({c.cx + radius * std::cos(a), c.cy + radius * std::sin(a)});
+    }
+  }
+  return pts;
+}
+
+}  // namespace
+
+SdlCanvas::SdlCanvas(SDL_Renderer* renderer, SdlFontMetrics& fonts) : SdlCanvas(renderer, nullptr, fonts) {}
+
+SdlCanvas::SdlCanvas(SDL_Renderer* renderer, SDL_Surface* surface, SdlFontMetrics& fonts)
+    : renderer_(renderer), surface_(surface), fonts_(fonts) {
+  if (renderer_) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+}
+
+std::unique_ptr<SdlCanvas> SdlCanvas::offscreen(int width, int height, SdlFontMetrics& fonts, std::string* error) {
+  if (width <= 0 || height <= 0) {
+    if (error) *error = "offscreen canvas needs a positive size";
+    return nullptr;
+  }
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!surface) {
+    if (error) *error = std::string("offscreen surface: ") + SDL_GetError();
+    return nullptr;
+  }
+  SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+  if (!renderer) {
+    if (error) *error = std::string("software renderer: ") + SDL_GetError();
+    SDL_FreeSurface(surface);
+    return nullptr;
+  }
+  return std::unique_ptr<SdlCanvas>(new SdlCanvas(renderer, surface, fonts));
+}
+
+SdlCanvas::~SdlCanvas() {
+  for (auto& [key, e] : text_cache_) SDL_DestroyTexture(e.texture);
+  if (surface_) {
+    SDL_DestroyRenderer(renderer_);
+    SDL_FreeSurface(surface_);
+  }
+}
+
+std::array<int, 2> SdlCanvas::output_pixels() const {
+  int w = 0, h = 0;
+  if (renderer_) SDL_GetRendererOutputSize(renderer_, &w, &h);
+  return {w, h};
+}
+
+Vec2 SdlCanvas::size() const {
+  auto px = output_pixels();
+  double s = stack_.base().scale;
+  if (!(s > 0)) return {static_cast<double>(px[0]), static_cast<double>(px[1])};
+  return {px[0] / s, px[1] / s};
+}
+
+void SdlCanvas::present() {
+  if (!surface_) SDL_RenderPresent(renderer_);
+}
+
+bool SdlCanvas::save_png(const std::string& path, std::string* error) {
+  auto px = output_pixels();
+  SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, px[0], px[1], 32, SDL_PIXELFORMAT_RGBA32);
+  if (!shot) {
+    if (error) *error = std::string("capture surface: ") + SDL_GetError();
+    return false;
+  }
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  bool ok = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, shot->pixels, shot->pitch) == 0;
+  if (!ok && error) *error = std::string("reading the frame: ") + SDL_GetError();
+  if (ok && IMG_SavePNG(shot, path.c_str()) != 0) {
+    ok = false;
+    if (error) *error = "writing " + path + ": " + IMG_GetError();
+  }
+  SDL_FreeSurface(shot);
+  return ok;
+}
+
+std::array<uint8_t, 4> SdlCanvas::read_pixel(int x, int y) {
+  std::array<uint8_t, 4> rgba{0, 0, 0, 0};
+  auto px = output_pixels();
+  if (x < 0 || y < 0 || x >= px[0] || y >= px[1]) return rgba;
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  SDL_Rect one{x, y, 1, 1};
+  uint32_t value = 0;
+  if (SDL_RenderReadPixels(renderer_, &one, SDL_PIXELFORMAT_RGBA32, &value, 4) != 0) return rgba;
+  std::memcpy(rgba.data(), &value, 4);
+  return rgba;
+}
+
+bool SdlCanvas::prepare() {
+  if (!renderer_ || stack_.clipped_out()) return false;
+  const auto& clip = stack_.clip();
+  if (clip) {
+    // Clips are whole pixels already; keep them within the output.
+    auto px = output_pixels();
+    double x0 = std::clamp(clip->x, 0.0, double(px[0])), y0 = std::clamp(clip->y, 0.0, double(px[1]));
+    double x1 = std::clamp(clip->right(), 0.0, double(px[0])), y1 = std::clamp(clip->bottom(), 0.0, double(px[1]));
+    if (x1 <= x0 || y1 <= y0) return false;
+    SDL_Rect r{static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0), static_cast<int>(y1 - y0)};
+    SDL_RenderSetClipRect(renderer_, &r);
+  } else {
+    SDL_RenderSetClipRect(renderer_, nullptr);
+  }
+  return true;
+}
+
+void SdlCanvas::set_draw_color(Color c, Blend blend) {
+  SDL_SetRenderDrawColor(renderer_, channel(c.r), channel(c.g), channel(c.b), channel(c.a));
+  SDL_SetRenderDrawBlendMode(renderer_, sdl_blend(blend));
+}
+
+void SdlCanvas::clear(Color color) {
+  if (!renderer_) return;
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  SDL_SetRenderDrawColor(renderer_, channel(color.r), channel(color.g), channel(color.b), channel(color.a));
+  SDL_RenderClear(renderer_);
+}
+
+void SdlCanvas::copy(SDL_Texture* tex, Rect src, Rect dst, Color tint, Blend blend, double degrees, int flip) {
+  if (dst.w <= 0 || dst.h <= 0 || src.w <= 0 || src.h <= 0 || !usable(dst) || !usable(src)) return;
+  SDL_SetTextureColorMod(tex, channel(tint.r), channel(tint.g), channel(tint.b));
+  SDL_SetTextureAlphaMod(tex, channel(tint.a));
+  SDL_SetTextureBlendMode(tex, sdl_blend(blend));
+  SDL_Rect s{static_cast<int>(std::lround(src.x)), static_cast<int>(std::lround(src.y)),
+             static_cast<int>(std::lround(src.w)), static_cast<int>(std::lround(src.h))};
+  SDL_FRect d = frect(dst);
+  if (degrees == 0 && flip == 0) {
+    SDL_RenderCopyF(renderer_, tex, &s, &d);
+  } else {
+    SDL_RenderCopyExF(renderer_, tex, &s, &d, degrees, nullptr, static_cast<SDL_RendererFlip>(flip));
+  }
+}
+
+void SdlCanvas::draw_texture(const Texture& texture, Rect dest, const SpriteOptions& options) {
+  const auto* t = dynamic_cast<const SdlTexture*>(&texture);
+  if (!t || !t->native() || !prepare()) return;
+  Rect src = options.source.value_or(Rect{0, 0, static_cast<double>(t->width()), static_cast<double>(t->height())});
+  Rect dst = snap_to_pixels(stack_.transform(), dest);
+  int flip = (options.flip_h ? SDL_FLIP_HORIZONTAL : 0) | (options.flip_v ? SDL_FLIP_VERTICAL : 0);
+  double degrees = std::isfinite(options.rotation) ? options.rotation * 180.0 / std::numbers::pi : 0.0;
+  copy(t->native(), src, dst, options.tint, options.blend, degrees, flip);
+}
+
+void SdlCanvas::draw_nine_slice(const Texture& texture, Rect dest, Margins margins, std::optional<Rect> source,
+                                Color tint, Blend blend) {
+  const auto* t = dynamic_cast<const SdlTexture*>(&texture);
+  if (!t || !t->native() || !prepare()) return;
+  Rect src = source.value_or(Rect{0, 0, static_cast<double>(t->width()), static_cast<double>(t->height())});
+  // Margins never exceed the source, and shrink together when the
+  // destination is smaller than the corners.
+  double ml = std::clamp<double>(margins.left, 0, src.w), mr = std::clamp<double>(margins.right, 0, src.w - ml);
+  double mt = std::clamp<double>(margins.top, 0, src.h), mb = std::clamp<double>(margins.bottom, 0, src.h - mt);
+  double dl = ml, dr = mr, dt = mt, db = mb;
+  if (dl + dr > dest.w && dl + dr > 0) {
+    double k = std::max(0.0, dest.w) / (dl + dr);
+    dl *= k;
+    dr *= k;
+  }
+  if (dt + db > dest.h && dt + db > 0) {
+    double k = std::max(0.0, dest.h) / (dt + db);
+    dt *= k;
+    db *= k;
+  }
+  const CanvasTransform& tr = stack_.transform();
+  auto edge_x = [&](double x) { return std::round(tr.offset.x + x * tr.scale); };
+  auto edge_y = [&](double y) { return std::round(tr.offset.y + y * tr.scale); };
+  const double dx[4] = {edge_x(dest.x), edge_x(dest.x + dl), edge_x(dest.right() - dr), edge_x(dest.right())};
+  const double dy[4] = {edge_y(dest.y), edge_y(dest.y + dt), edge_y(dest.bottom() - db), edge_y(dest.bottom())};
+  const double sx[4] = {src.x, src.x + ml, src.right() - mr, src.right()};
+  const double sy[4] = {src.y, src.y + mt, src.bottom() - mb, src.bottom()};
+  for (int row = 0; row < 3; ++row) {
+    for (int col = 0; col < 3; ++col) {
+      Rect s{sx[col], sy[row], sx[col + 1] - sx[col], sy[row + 1] - sy[row]};
+      Rect d{dx[col], dy[row], dx[col + 1] - dx[col], dy[row + 1] - dy[row]};
+      copy(t->native(), s, d, tint, blend);
+    }
+  }
+}
+
+void SdlCanvas::fill_device_rect(Rect r) {
+  if (r.w <= 0 || r.h <= 0 || !usable(r)) return;
+  SDL_FRect f = frect(r);
+  SDL_RenderFillRectF(renderer_, &f);
+}
+
+void SdlCanvas::fill_rect(Rect rect, Color color, Blend blend) {
+  if (!prepare()) return;
+  set_draw_color(color, blend);
+  fill_device_rect(snap_to_pixels(stack_.transform(), rect));
+}
+
+void SdlCanvas::stroke_rect(Rect rect, Color color, double width) {
+  if (!prepare() || !(width > 0)) return;
+  Rect r = snap_to_pixels(stack_.transform(), rect);
+  double bw = std::max(1.0, std::round(width * stack_.transform().scale));
+  set_draw_color(color, Blend::Normal);
+  if (2 * bw >= r.w || 2 * bw >= r.h) {
+    fill_device_rect(r);
+    return;
+  }
+  fill_device_rect({r.x, r.y, r.w, bw});
+  fill_device_rect({r.x, r.bottom() - bw, r.w, bw});
+  fill_device_rect({r.x, r.y + bw, bw, r.h - 2 * bw});
+  fill_device_rect({r.right() - bw, r.y + bw, bw, r.h - 2 * bw});
+}
+
+void SdlCanvas::fill_device_polygon(const std::vector<Vec2>& pts, Color color, Blend blend) {
+  std::vector<int> tris = triangulate(pts);
+  if (tris.empty()) return;
+  SDL_Color c{channel(color.r), channel(color.g), channel(color.b), channel(color.a)};
+  std::vector<SDL_Vertex> verts;
+  verts.reserve(pts.size());
+  for (const Vec2& p : pts) verts.push_back({{static_cast<float>(p.x), static_cast<float>(p.y)}, c, {0, 0}});
+  SDL_SetRenderDrawBlendMode(renderer_, sdl_blend(blend));
+  SDL_RenderGeometry(renderer_, nullptr, verts.data(), static_cast<int>(verts.size()), tris.data(),
+                     static_cast<int>(tris.size()));
+}
+
+void SdlCanvas::device_segment(Vec2 a, Vec2 b, double w, Color color, bool square_caps) {
+  if (!usable(a.x) || !usable(a.y) || !usable(b.x) || !usable(b.y) || !usable(w)) return;
+  double dx = b.x - a.x, dy = b.y - a.y;
+  double len = std::hypot(dx, dy);
+  if (w <= 1.5) {
+    set_draw_color(color, Blend::Normal);
+    Vec2 p = snap(a), q = snap(b);
+    SDL_RenderDrawLineF(renderer_, static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(q.x),
+                        static_cast<float>(q.y));
+    return;
+  }
+  if (len <= 0) {
+    set_draw_color(color, Blend::Normal);
+    fill_device_rect({std::round(a.x - w / 2), std::round(a.y - w / 2), std::round(w), std::round(w)});
+    return;
+  }
+  double ux = dx / len, uy = dy / len;
+  double nx = -uy * w / 2, ny = ux * w / 2;
+  if (square_caps) {
+    a = {a.x - ux * w / 2, a.y - uy * w / 2};
+    b = {b.x + ux * w / 2, b.y + uy * w / 2};
+  }
+  std::vector<Vec2> quad = {snap({a.x + nx, a.y + ny}), snap({b.x + nx, b.y + ny}), snap({b.x - nx, b.y - ny}),
+                            snap({a.x - nx, a.y - ny})};
+  fill_device_polygon(quad, color, Blend::Normal);
+}
+
+void SdlCanvas::draw_line(Vec2 from, Vec2 to, Color color, double width) {
+  if (!prepare() || !(width > 0)) return;
+  const CanvasTransform& t = stack_.transform();
+  device_segment(t.apply(from), t.apply(to), width * t.scale, color, false);
+}
+
+void SdlCanvas::fill_polygon(std::span<const Vec2> points, Color color, Blend blend) {
+  if (points.size() < 3 || !prepare()) return;
+  const CanvasTransform& t = stack_.transform();
+  std::vector<Vec2> pts;
+  pts.reserve(points.size());
+  for (const Vec2& p : points) {
+    Vec2 q = snap(t.apply(p));
+    if (!usable(q.x) || !usable(q.y)) return;
+    pts.push_back(q);
+  }
+  fill_device_polygon(pts, color, blend);
+}
+
+void SdlCanvas::stroke_polygon(std::span<const Vec2> points, Color color, double width, bool closed) {
+  if (points.size() < 2 || !prepare() || !(width > 0)) return;
+  const CanvasTransform& t = stack_.transform();
+  double w = width * t.scale;
+  size_t n = points.size();
+  size_t segments = closed && n > 2 ? n : n - 1;
+  // Square caps close the joints of thick outlines.
+  for (size_t i = 0; i < segments; ++i)
+    device_segment(t.apply(points[i]), t.apply(points[(i + 1) % n]), w, color, w > 1.5);
+}
+
+void SdlCanvas::draw_box(Rect rect, Color fill, Color border, double border_width, double corner_radius) {
+  if (!prepare()) return;
+  const CanvasTransform& t = stack_.transform();
+  Rect r = snap_to_pixels(t, rect);
+  if (r.w <= 0 || r.h <= 0 || !usable(r)) return;
+  double radius = std::clamp(std::round(std::max(0.0, corner_radius) * t.scale), 0.0, std::min(r.w, r.h) / 2);
+  double bw = border_width > 0 ? std::max(1.0, std::round(border_width * t.scale)) : 0.0;
+  int segments = radius >= 1 ? std::clamp(static_cast<int>(radius / 2) + 1, 2, 12) : 1;
+  if (bw * 2 >= r.w || bw * 2 >= r.h) {
+    fill_device_polygon(rounded_outline(r, radius, segments), border, Blend::Normal);
+    return;
+  }
+  Rect inner{r.x + bw, r.y + bw, r.w - 2 * bw, r.h - 2 * bw};
+  std::vector<Vec2> in = rounded_outline(inner, std::max(0.0, radius - bw), segments);
+  for (auto& p : in) p = snap(p);
+  if (fill.a > 0) fill_device_polygon(in, fill, Blend::Normal);
+  if (bw > 0 && border.a > 0) {
+    std::vector<Vec2> out = rounded_outline(r, radius, segments);
+    for (auto& p : out) p = snap(p);
+    SDL_Color c{channel(border.r), channel(border.g), channel(border.b), channel(border.a)};
+    std::vector<SDL_Vertex> verts;
+    std::vector<int> idx;
+    size_t n = out.size();
+    for (size_t i = 0; i < n; ++i) {
+      verts.push_back({{static_cast<float>(out[i].x), static_cast<float>(out[i].y)}, c, {0, 0}});
+      verts.push_back({{static_cast<float>(in[i].x), static_cast<float>(in[i].y)}, c, {0, 0}});
+    }
+    for (size_t i = 0; i < n; ++i) {
+      int o0 = static_cast<int>(2 * i), i0 = o0 + 1;
+      int o1 = static_cast<int>(2 * ((i + 1) % n)), i1 = o1 + 1;
+      idx.insert(idx.end(), {o0, o1, i1, o0, i1, i0});
+    }
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    SDL_RenderGeometry(renderer_, nullptr, verts.data(), static_cast<int>(verts.size()), idx.data(),
+                       static_cast<int>(idx.size()));
+  }
+}
+
+const SdlCanvas::TextEntry* SdlCanvas::text_texture(FontSlot font, int size, std::string_view text) {
+  std::string key;
+  key.reserve(text.size() + 8);
+  key += static_cast<char>('0' + static_cast<int>(font));
+  key += std::to_string(size);
+  key += ':';
+  key += text;
+  if (auto it = text_cache_.find(key); it != text_cache_.end()) {
+    text_use_.splice(text_use_.begin(), text_use_, it->second.use);
+    return &it->second;
+  }
+  TTF_Font* f = fonts_.font(font, size);
+  if (!f) return nullptr;
+  std::string s(text);
+  // White glyphs; the colour comes from the texture's colour and alpha mod.
+  SDL_Surface* glyphs = TTF_RenderUTF8_Solid(f, s.c_str(), SDL_Color{255, 255, 255, 255});
+  if (!glyphs) return nullptr;
+  SDL_Texture* tex = SDL_CreateTextureFromSurface(renderer_, glyphs);
+  TextEntry e;
+  e.w = glyphs->w;
+  e.h = glyphs->h;
+  SDL_FreeSurface(glyphs);
+  if (!tex) return nullptr;
+  SDL_SetTextureScaleMode(tex, SDL_ScaleModeNearest);
+  e.texture = tex;
+  while (text_cache_.size() >= TEXT_CACHE_LIMIT && !text_use_.empty()) {
+    auto old = text_cache_.find(text_use_.back());
+    if (old != text_cache_.end()) {
+      SDL_DestroyTexture(old->second.texture);
+      text_cache_.erase(old);
+    }
+    text_use_.pop_back();
+  }
+  text_use_.push_front(key);
+  e.use = text_use_.begin();
+  return &text_cache_.emplace(std::move(key), e).first->second;
+}
+
+void SdlCanvas::draw_text(FontSlot font, int size, Vec2 baseline_left, std::string_view text, Color color) {
+  if (text.empty() || size <= 0 || !prepare()) return;
+  const CanvasTransform& t = stack_.transform();
+  if (!(t.scale > 0)) return;
+  // Text is rasterised at the output size so scaled views stay sharp.
+  double scaled = std::round(size * t.scale);
+  if (!(scaled >= 1)) return;
+  int px = static_cast<int>(std::min<double>(scaled, SdlFontMetrics::MAX_SIZE));
+  const TextEntry* e = text_texture(font, px, text);
+  if (!e) return;
+  Vec2 p = snap(t.apply(baseline_left));
+  if (!usable(p.x) || !usable(p.y)) return;
+  double top = p.y - fonts_.ascent(font, px);
+  copy(e->texture, {0, 0, static_cast<double>(e->w), static_cast<double>(e->h)},
+       {p.x, top, static_cast<double>(e->w), static_cast<double>(e->h)}, color, Blend::Normal);
+}
+
+}  // namespace tovel

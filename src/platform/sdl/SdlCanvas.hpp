@@ -1,0 +1,97 @@
+#pragma once
+// Canvas over an SDL renderer: either a window's renderer, or the software
+// renderer drawing into an offscreen surface (headless frames, PNG
+// captures). Positions are snapped to whole output pixels, images are
+// sampled nearest-neighbour, and text is the mono-hinted pixel font.
+#include <array>
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "platform/Canvas.hpp"
+#include "platform/sdl/SdlFonts.hpp"
+
+struct SDL_Renderer;
+struct SDL_Surface;
+struct SDL_Texture;
+
+namespace tovel {
+
+class SdlCanvas final : public Canvas {
+ public:
+  static constexpr size_t TEXT_CACHE_LIMIT = 1024;
+
+  // Draws through a renderer it does not own (the window's).
+  SdlCanvas(SDL_Renderer* renderer, SdlFontMetrics& fonts);
+  // An offscreen frame of the given pixel size on the software renderer;
+  // nullptr with a message when SDL refuses.
+  static std::unique_ptr<SdlCanvas> offscreen(int width, int height, SdlFontMetrics& fonts,
+                                              std::string* error = nullptr);
+  ~SdlCanvas() override;
+  SdlCanvas(const SdlCanvas&) = delete;
+  SdlCanvas& operator=(const SdlCanvas&) = delete;
+
+  SDL_Renderer* renderer() const { return renderer_; }
+  // Output size in pixels.
+  std::array<int, 2> output_pixels() const;
+  // Starts a frame: drops any transforms and clips left pushed.
+  void begin_frame() { stack_.reset(); }
+  // Shows the frame (window renderers only; offscreen frames stay put).
+  void present();
+  // Writes the current frame as a PNG file.
+  bool save_png(const std::string& path, std::string* error = nullptr);
+  // RGBA of one output pixel (for tests); zeros outside the output.
+  std::array<uint8_t, 4> read_pixel(int x, int y);
+  size_t cached_text_count() const { return text_cache_.size(); }
+
+  Vec2 size() const override;
+  void set_base_transform(Vec2 origin, double scale) override { stack_.set_base({origin, scale}); }
+  CanvasTransform current_transform() const override { return stack_.transform(); }
+  std::optional<Rect> current_clip() const override { return stack_.clip(); }
+  void clear(Color color) override;
+  void draw_texture(const Texture& texture, Rect dest, const SpriteOptions& options = {}) override;
+  void draw_nine_slice(const Texture& texture, Rect dest, Margins margins, std::optional<Rect> source = {},
+                       Color tint = WHITE, Blend blend = Blend::Normal) override;
+  void fill_rect(Rect rect, Color color, Blend blend = Blend::Normal) override;
+  void stroke_rect(Rect rect, Color color, double width = 1) override;
+  void draw_line(Vec2 from, Vec2 to, Color color, double width = 1) override;
+  void fill_polygon(std::span<const Vec2> points, Color color, Blend blend = Blend::Normal) override;
+  void stroke_polygon(std::span<const Vec2> points, Color color, double width = 1, bool closed = true) override;
+  void draw_box(Rect rect, Color fill, Color border, double border_width, double corner_radius) override;
+  void draw_text(FontSlot font, int size, Vec2 baseline_left, std::string_view text, Color color) override;
+  FontMetrics& metrics() override { return fonts_; }
+  void push_transform(Vec2 translate, double scale = 1.0) override { stack_.push_transform(translate, scale); }
+  void pop_transform() override { stack_.pop_transform(); }
+  void push_clip(Rect rect) override { stack_.push_clip(rect); }
+  void pop_clip() override { stack_.pop_clip(); }
+
+ private:
+  struct TextEntry {
+    SDL_Texture* texture = nullptr;
+    int w = 0;
+    int h = 0;
+    std::list<std::string>::iterator use;
+  };
+
+  SdlCanvas(SDL_Renderer* renderer, SDL_Surface* surface, SdlFontMetrics& fonts);
+  // Applies the current clip to the renderer; false when nothing can show.
+  bool prepare();
+  void set_draw_color(Color c, Blend blend);
+  void copy(SDL_Texture* tex, Rect src, Rect dst, Color tint, Blend blend, double degrees = 0, int flip = 0);
+  void fill_device_rect(Rect r);
+  // Device-space shapes.
+  void fill_device_polygon(const std::vector<Vec2>& pts, Color color, Blend blend);
+  void device_segment(Vec2 a, Vec2 b, double w, Color color, bool square_caps);
+  const TextEntry* text_texture(FontSlot font, int size, std::string_view text);
+
+  SDL_Renderer* renderer_;
+  SDL_Surface* surface_ = nullptr;  // owned, offscreen only
+  SdlFontMetrics& fonts_;
+  CanvasStack stack_;
+  std::unordered_map<std::string, TextEntry> text_cache_;
+  std::list<std::string> text_use_;  // most recent first
+};
+
+}  // namespace tovel

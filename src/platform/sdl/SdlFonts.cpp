@@ -1,0 +1,125 @@
+#include "platform/sdl/SdlFonts.hpp"
+
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "base/Json.hpp"
+#include "base/Value.hpp"
+
+namespace tovel {
+
+namespace {
+
+constexpr std::array<const char*, 3> SLOT_NAMES = {"ui", "battle_numbers", "hit_numbers"};
+
+bool plain_file_name(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+         name.find('\\') == std::string::npos && name.find('\0') == std::string::npos;
+}
+
+int clamp_size(int size) { return std::clamp(size, 1, SdlFontMetrics::MAX_SIZE); }
+
+}  // namespace
+
+bool parse_font_settings(const std::string& json_text, const std::string& fonts_dir, FontFiles& out,
+                         std::string& error) {
+  Value v = Value::parse(json_text, nullptr, false);
+  if (v.is_discarded() || !v.is_object()) {
+    error = "font settings: not a JSON object";
+    return false;
+  }
+  FontFiles files;
+  for (size_t i = 0; i < SLOT_NAMES.size(); ++i) {
+    const Value* name = find(v, SLOT_NAMES[i]);
+    if (!name || !name->is_string()) {
+      error = std::string("font settings: slot \"") + SLOT_NAMES[i] + "\" needs a file name";
+      return false;
+    }
+    std::string file = name->get<std::string>();
+    if (!plain_file_name(file)) {
+      error = std::string("font settings: slot \"") + SLOT_NAMES[i] + "\" names \"" + file +
+              "\", which is not a plain file name";
+      return false;
+    }
+    files.paths[i] = (std::filesystem::path(fonts_dir) / file).string();
+  }
+  out = std::move(files);
+  return true;
+}
+
+bool load_font_settings(const std::string& data_dir, const std::string& fonts_dir, FontFiles& out,
+                        std::string& error) {
+  auto path = std::filesystem::path(data_dir) / "fonts.json";
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = "font settings: cannot read " + path.string();
+    return false;
+  }
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return parse_font_settings(ss.str(), fonts_dir, out, error);
+}
+
+SdlFontMetrics::SdlFontMetrics(FontFiles files) : files_(std::move(files)) {
+  if (TTF_Init() == 0) {
+    ttf_ready_ = true;
+  } else {
+    last_error_ = std::string("TTF_Init: ") + TTF_GetError();
+  }
+}
+
+SdlFontMetrics::~SdlFontMetrics() {
+  for (auto& [key, f] : open_) TTF_CloseFont(f);
+  if (ttf_ready_) TTF_Quit();
+}
+
+TTF_Font* SdlFontMetrics::font(FontSlot slot, int size) {
+  if (!ttf_ready_) return nullptr;
+  auto key = std::make_pair(files_.paths[static_cast<size_t>(slot)], clamp_size(size));
+  if (auto it = open_.find(key); it != open_.end()) return it->second;
+  if (failed_.count(key)) return nullptr;
+  TTF_Font* f = TTF_OpenFont(key.first.c_str(), key.second);
+  if (!f) {
+    last_error_ = "cannot open font " + key.first + ": " + TTF_GetError();
+    failed_[key] = true;
+    return nullptr;
+  }
+  // A pixel font: mono hinting keeps every stem on whole pixels.
+  TTF_SetFontHinting(f, TTF_HINTING_MONO);
+  TTF_SetFontKerning(f, 0);
+  open_[key] = f;
+  return f;
+}
+
+// Without a usable font the metrics fall back to plain proportions, so
+// layout still works and nothing divides by zero.
+double SdlFontMetrics::ascent(FontSlot slot, int size) {
+  TTF_Font* f = font(slot, size);
+  return f ? TTF_FontAscent(f) : 0.875 * clamp_size(size);
+}
+
+double SdlFontMetrics::descent(FontSlot slot, int size) {
+  TTF_Font* f = font(slot, size);
+  return f ? -TTF_FontDescent(f) : 0.125 * clamp_size(size);
+}
+
+double SdlFontMetrics::line_height(FontSlot slot, int size) {
+  TTF_Font* f = font(slot, size);
+  return f ? TTF_FontHeight(f) : clamp_size(size);
+}
+
+double SdlFontMetrics::text_width(FontSlot slot, int size, std::string_view text) {
+  if (text.empty()) return 0;
+  TTF_Font* f = font(slot, size);
+  if (!f) return 0.5 * clamp_size(size) * text.size();
+  std::string s(text);
+  int w = 0, h = 0;
+  if (TTF_SizeUTF8(f, s.c_str(), &w, &h) != 0) return 0;
+  return w;
+}
+
+}  // namespace tovel

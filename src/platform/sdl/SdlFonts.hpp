@@ -1,0 +1,56 @@
+#pragma once
+// The pixel font through SDL_ttf: fonts opened once per (file, size) with
+// mono hinting, and the metrics the layout measures with. Needs no window.
+#include <array>
+#include <map>
+#include <string>
+#include <utility>
+
+#include "platform/Canvas.hpp"
+
+typedef struct _TTF_Font TTF_Font;
+
+namespace tovel {
+
+// Full paths of the font file of each slot (indexed by FontSlot).
+struct FontFiles {
+  std::array<std::string, 3> paths;
+};
+
+// Reads the font settings (data/fonts.json: slot name -> file name in the
+// fonts folder). Every slot must be named with a plain file name.
+bool parse_font_settings(const std::string& json_text, const std::string& fonts_dir, FontFiles& out,
+                         std::string& error);
+// Reads `fonts.json` from the data folder.
+bool load_font_settings(const std::string& data_dir, const std::string& fonts_dir, FontFiles& out,
+                        std::string& error);
+
+class SdlFontMetrics final : public FontMetrics {
+ public:
+  static constexpr int MAX_SIZE = 512;
+
+  explicit SdlFontMetrics(FontFiles files);
+  ~SdlFontMetrics() override;
+  SdlFontMetrics(const SdlFontMetrics&) = delete;
+  SdlFontMetrics& operator=(const SdlFontMetrics&) = delete;
+
+  // The font of a slot at a size (clamped to 1..MAX_SIZE); nullptr when its
+  // file cannot be opened (see last_error).
+  TTF_Font* font(FontSlot slot, int size);
+  const std::string& last_error() const { return last_error_; }
+  const FontFiles& files() const { return files_; }
+
+  double ascent(FontSlot font, int size) override;
+  double descent(FontSlot font, int size) override;
+  double line_height(FontSlot font, int size) override;
+  double text_width(FontSlot font, int size, std::string_view text) override;
+
+ private:
+  FontFiles files_;
+  bool ttf_ready_ = false;
+  std::map<std::pair<std::string, int>, TTF_Font*> open_;
+  std::map<std::pair<std::string, int>, bool> failed_;
+  std::string last_error_;
+};
+
+}  // namespace tovel

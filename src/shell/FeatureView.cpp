@@ -1,0 +1,61 @@
+#include "shell/FeatureView.hpp"
+
+#include <cstdio>
+
+#include "shell/MainScene.hpp"
+
+namespace tovel {
+
+Rect FeatureView::region(const std::string& path) const {
+  const Value& r = get(markers_, path);
+  if (r.is_array() && r.size() == 4) {
+    return {as_real(get(r, 0)), as_real(get(r, 1)), as_real(get(r, 2)), as_real(get(r, 3))};
+  }
+  if (reported_.insert(path).second) std::fprintf(stderr, "Missing interface marker: %s/%s\n", name_.c_str(), path.c_str());
+  return {};
+}
+
+Rect FeatureView::grid_cell(const std::string& path, int64_t index, int64_t columns, double gap) const {
+  Rect first = region(path);
+  if (columns < 1) columns = 1;
+  int64_t column = index % columns, row = index / columns;
+  return {first.x + static_cast<double>(column) * (first.w + gap), first.y + static_cast<double>(row) * (first.h + gap),
+          first.w, first.h};
+}
+
+void FeatureView::draw_layer() {
+  if (!layer_ || !redraw_requested_) return;
+  redraw_requested_ = false;
+  layer_->reset();
+  if (!ui) return;
+  ui->paint_on(*layer_, [this] { paint(); });
+}
+
+namespace {
+
+// Screens whose own painting starts with the bottom panel.
+bool panel_route(const std::string& route) {
+  static const std::vector<std::string> routes = {
+      "adventure", "quests", "sanctuary", "team", "formations", "auras", "tavern", "guest", "drinks", "contracts",
+      "expand", "music", "lights", "inventory", "item_targets", "shop", "settings", "audio_settings", "frontline"};
+  return std::find(routes.begin(), routes.end(), route) != routes.end();
+}
+
+}  // namespace
+
+void FallbackView::paint() {
+  if (ui && ui->live_game && panel_route(ui->screen)) ui->draw_panel_chrome();
+}
+
+void ModalView::paint() {
+  if (ui) ui->draw_screen_overlays();
+}
+
+void TipBanner::refresh(bool allowed) {
+  bool next = allowed && ui && ui->toast_visible();
+  if (next != shown) queue_redraw();
+  shown = next;
+  visible = next;
+}
+
+}  // namespace tovel

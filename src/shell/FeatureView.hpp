@@ -1,0 +1,102 @@
+#pragma once
+// The base of every screen painter. A view reads the main scene's state,
+// paints its screens (branching on the route) and registers the screen's
+// hit targets. Box positions come from the interface layout's markers.
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "base/Value.hpp"
+#include "platform/Geometry.hpp"
+#include "shell/LayerCanvas.hpp"
+
+namespace tovel {
+
+class MainScene;
+
+class FeatureView {
+ public:
+  explicit FeatureView(std::string name) : name_(std::move(name)) {}
+  virtual ~FeatureView() = default;
+  FeatureView(const FeatureView&) = delete;
+  FeatureView& operator=(const FeatureView&) = delete;
+
+  // The main scene; nothing is painted while it is unset.
+  MainScene* ui = nullptr;
+
+  virtual void paint() {}
+  // True when the view registered every control of the screen.
+  virtual bool bind_primary() { return false; }
+  // False lets the main scene add the camp or tavern figure controls.
+  virtual bool bind_panel() { return false; }
+
+  // Marker rectangles of this view in the interface layout ("A/B" paths).
+  Rect region(const std::string& path) const;
+  Rect grid_cell(const std::string& path, int64_t index, int64_t columns, double gap) const;
+  void set_markers(const Value& markers) { markers_ = markers; }
+
+  const std::string& name() const { return name_; }
+
+  // Layer state (used when the views are layers of their own).
+  bool visible = false;
+  void queue_redraw() { redraw_requested_ = true; }
+  bool redraw_requested() const { return redraw_requested_; }
+  // Paints into the layer when a redraw is due; the layer keeps the calls.
+  void draw_layer();
+  LayerCanvas* layer() const { return layer_.get(); }
+  void make_layer(FontMetrics& metrics) { layer_ = std::make_unique<LayerCanvas>(metrics); }
+
+ private:
+  std::string name_;
+  Value markers_ = Value::object();
+  mutable std::set<std::string> reported_;
+  bool redraw_requested_ = true;
+  std::unique_ptr<LayerCanvas> layer_;
+};
+
+// The painter of a screen whose own view is not in the game yet: it shows
+// the panel chrome on the camp and tavern screens and nothing else.
+class FallbackView final : public FeatureView {
+ public:
+  using FeatureView::FeatureView;
+  void paint() override;
+};
+
+// The overlay layer: dialogs, speech, banners, notices, transitions.
+class ModalView final : public FeatureView {
+ public:
+  ModalView() : FeatureView("ModalView") {}
+  void paint() override;
+};
+
+// The toast banner. Toasts are queued and timed by the main scene; their
+// banner art and text come with the notices.
+class TipBanner final : public FeatureView {
+ public:
+  TipBanner() : FeatureView("TipBanner") {}
+  bool shown = false;
+  void refresh(bool allowed);
+};
+
+// The arena lobby. Closed for now: the lobby opens from the arena machine.
+class ArenaLobbyView final : public FeatureView {
+ public:
+  enum class Stage { CLOSED, PREPARE, SELECT, MATCH, ENTER, DUEL };
+  ArenaLobbyView() : FeatureView("ArenaLobbyView") {}
+  Stage stage = Stage::CLOSED;
+  Value line = Value::object();
+  bool active() const { return stage != Stage::CLOSED; }
+  void advance(double) {}
+  void interrupt() { stage = Stage::CLOSED; }
+  void back() { stage = Stage::CLOSED; }
+  void bind() {}
+  void bind_machine() {}
+  std::string popup_motion_route() const {
+    if (stage == Stage::PREPARE) return "arena_prepare";
+    if (stage == Stage::MATCH) return "arena_match";
+    return "";
+  }
+};
+
+}  // namespace tovel

@@ -1,0 +1,135 @@
+#include "shell/GameApp.hpp"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "base/BuildInfo.hpp"
+#include "base/Clock.hpp"
+#include "base/Json.hpp"
+#include "platform/Files.hpp"
+#include "platform/StoreBridge.hpp"
+#include "platform/sdl/SdlGameHost.hpp"
+
+namespace tovel {
+
+void run_frame(MainScene& scene, std::vector<InputEvent> events, double delta) {
+  for (const InputEvent& e : events) scene.handle_input(e);
+  scene.update(delta);
+  scene.draw();
+}
+
+double FrameClock::next(int64_t now_us, bool paused) {
+  if (last_us_ < 0 || paused || now_us < last_us_) {
+    last_us_ = now_us;
+    return 0;
+  }
+  double delta = static_cast<double>(now_us - last_us_) / 1e6;
+  last_us_ = now_us;
+  return std::isfinite(delta) ? delta : 0;
+}
+
+namespace {
+
+std::string setting(const char* env, const std::string& fallback) {
+  const char* v = std::getenv(env);
+  return v && *v ? std::string(v) : fallback;
+}
+
+// The per-user folder: TOVEL_USER_DIR, else the XDG data home.
+std::string user_folder() {
+  if (const char* v = std::getenv("TOVEL_USER_DIR"); v && *v) return v;
+  if (const char* v = std::getenv("XDG_DATA_HOME"); v && *v) return std::string(v) + "/tovel";
+  if (const char* v = std::getenv("HOME"); v && *v) return std::string(v) + "/.local/share/tovel";
+  return "tovel-user";
+}
+
+std::string project_version(Files& files) {
+  auto text = files.read(files.data_path("project_settings.json"));
+  if (!text) return build_info::VERSION;
+  auto v = json::parse(*text);
+  if (!v) return build_info::VERSION;
+  return get_text(*v, "application/config/version", build_info::VERSION);
+}
+
+}  // namespace
+
+int run_game(int argc, char** argv) {
+  std::string data_dir = setting("TOVEL_DATA_DIR", build_info::DATA_DIR);
+  std::string assets_dir = setting("TOVEL_ASSETS_DIR", build_info::ASSETS_DIR);
+  std::string user_dir = user_folder();
+  std::error_code ec;
+  std::filesystem::create_directories(user_dir, ec);
+
+  SdlGameHost::Options options;
+  options.data_dir = data_dir;
+  options.assets_dir = assets_dir;
+  options.title = MainScene::WINDOW_TITLE;
+  std::string error;
+  auto host = SdlGameHost::open(options, &error);
+  if (!host) {
+    std::fprintf(stderr, "TOVEL cannot start: %s\n", error.c_str());
+    return 1;
+  }
+
+  SystemClock clock;
+  LocalFiles files(data_dir, user_dir);
+  NoBridge bridge;
+  int exit_code = 0;
+  bool quit = false;
+  ShellServices services;
+  services.canvas = &host->canvas();
+  services.textures = &host->textures();
+  services.display = &host->display();
+  services.files = &files;
+  services.clock = &clock;
+  services.bridge = &bridge;
+  services.quit = [&](int code) {
+    exit_code = code;
+    quit = true;
+  };
+  for (int i = 1; i < argc; ++i) services.arguments.emplace_back(argv[i]);
+#ifdef TOVEL_DEV_TOOLS
+  services.in_editor = true;
+#endif
+  services.version = project_version(files);
+
+  {
+    MainScene scene(std::move(services));
+    bool running = scene.start();
+    if (!running) std::fprintf(stderr, "TOVEL %s\n", scene.stop_message().c_str());
+    FrameClock frames;
+    while (!quit) {
+      host->pump();
+      std::vector<InputEvent> events = host->input().drain();
+      if (!running) {
+        // The stop screen stays until the window is closed.
+        for (const InputEvent& e : events) {
+          if (const auto* life = std::get_if<LifecycleEvent>(&e); life && life->kind == Lifecycle::CloseRequest) {
+            quit = true;
+            exit_code = 1;
+          }
+        }
+        scene.draw();
+        host->present();
+        host->wait(0.1);
+        continue;
+      }
+      bool paused_before = scene.suspended || scene.tap_service.community_open;
+      for (const InputEvent& e : events) scene.handle_input(e);
+      if (quit) break;
+      bool paused = paused_before || scene.suspended || scene.tap_service.community_open;
+      double delta = frames.next(clock.monotonic_us(), paused);
+      scene.update(delta);
+      scene.draw();
+      host->present();
+      host->wait(1.0 / 60.0);
+    }
+    scene.removed();
+  }
+  return exit_code;
+}
+
+}  // namespace tovel

@@ -1,0 +1,46 @@
+#pragma once
+// Running the game: the desktop window loop, and a headless runner that
+// drives the same scene frame by frame (tests, captures, benchmarks).
+#include <memory>
+#include <vector>
+
+#include "platform/InputEvent.hpp"
+#include "shell/MainScene.hpp"
+
+namespace tovel {
+
+// The game executable's entry: opens the window, runs until the player
+// closes it (saving on the way out), returns the exit code.
+int run_game(int argc, char** argv);
+
+// One frame: the queued input, the update, the drawing.
+void run_frame(MainScene& scene, std::vector<InputEvent> events, double delta);
+
+// The frame clock: seconds since the last frame, leaving out time spent
+// suspended or behind the store's community panel.
+class FrameClock {
+ public:
+  // `now_us` is a monotonic time; `paused` whether the scene is not running.
+  double next(int64_t now_us, bool paused);
+
+ private:
+  int64_t last_us_ = -1;
+};
+
+// Drives a scene without a window: the caller's canvas, textures and
+// display, fixed frame times.
+class HeadlessRunner {
+ public:
+  explicit HeadlessRunner(ShellServices services) : scene_(std::make_unique<MainScene>(std::move(services))) {}
+  MainScene& scene() { return *scene_; }
+  bool start() { return scene_->start(); }
+  void frame(double delta, std::vector<InputEvent> events = {}) { run_frame(*scene_, std::move(events), delta); }
+  void run(int frames, double delta) {
+    for (int i = 0; i < frames; ++i) frame(delta);
+  }
+
+ private:
+  std::unique_ptr<MainScene> scene_;
+};
+
+}  // namespace tovel

@@ -1,0 +1,136 @@
+#include "shell/Interface.hpp"
+
+#include <algorithm>
+
+#include "shell/MainScene.hpp"
+#include "shell/PanelChromeView.hpp"
+
+namespace tovel {
+
+const std::vector<std::pair<std::string, std::string>>& Interface::ROUTES() {
+  static const std::vector<std::pair<std::string, std::string>> routes = {
+      {"title", "TitleView"},
+      {"adventure", "AdventureView"},       {"quests", "AdventureView"},       {"sanctuary", "AdventureView"},
+      {"team", "TeamView"},                 {"formations", "TeamView"},        {"auras", "TeamView"},
+      {"tavern", "TavernView"},             {"guest", "TavernView"},           {"drinks", "TavernView"},
+      {"contracts", "TavernView"},          {"expand", "TavernView"},          {"music", "TavernView"},
+      {"lights", "TavernView"},
+      {"inventory", "EquipmentView"},       {"warehouse", "EquipmentView"},    {"item_targets", "EquipmentView"},
+      {"equipment_pick", "EquipmentView"},
+      {"party", "MembersView"},
+      {"shop", "MarketView"},
+      {"settings", "SystemView"},           {"audio_settings", "SystemView"},  {"help", "SystemView"},
+      {"codex", "SystemView"},              {"statistics", "SystemView"},      {"battle_log", "SystemView"},
+      {"messages", "SystemView"},           {"local_records", "SystemView"},   {"member_records", "SystemView"},
+      {"achievements", "AchievementsView"},
+      {"training", "TrainingView"},         {"training_result", "TrainingView"},
+      {"battle", "BattleView"},             {"dungeon_result", "BattleView"},
+      {"letters", "DispatchView"},          {"frontline", "DispatchView"},
+  };
+  return routes;
+}
+
+const std::vector<std::string>& Interface::ROUTE_VIEW_NAMES() {
+  static const std::vector<std::string> names = {"TitleView",   "AdventureView",    "TeamView",     "TavernView",
+                                                 "EquipmentView", "MembersView",    "MarketView",   "SystemView",
+                                                 "AchievementsView", "TrainingView", "BattleView",  "DispatchView"};
+  return names;
+}
+
+Interface::Interface(FontMetrics& metrics, const Value& layout) : metrics_(metrics), layout_(layout) {
+  for (const std::string& name : ROUTE_VIEW_NAMES()) children_.push_back(std::make_unique<FallbackView>(name));
+  children_.push_back(std::make_unique<PanelChromeView>());
+  children_.push_back(std::make_unique<ArenaLobbyView>());
+  children_.push_back(std::make_unique<ModalView>());
+  children_.push_back(std::make_unique<TipBanner>());
+  for (auto& c : children_) {
+    c->set_markers(get_object(layout_, c->name()));
+    c->make_layer(metrics_);
+  }
+}
+
+FeatureView* Interface::child(const std::string& name) const {
+  for (const auto& c : children_) {
+    if (c->name() == name) return c.get();
+  }
+  return nullptr;
+}
+
+void Interface::install(std::unique_ptr<FeatureView> next) {
+  if (!next) return;
+  next->set_markers(get_object(layout_, next->name()));
+  next->make_layer(metrics_);
+  next->ui = ui;
+  for (auto& c : children_) {
+    if (c->name() != next->name()) continue;
+    if (current_view == c.get()) current_view = next.get();
+    for (auto& [route, view] : route_views) {
+      if (view == c.get()) view = next.get();
+    }
+    c = std::move(next);
+    return;
+  }
+  children_.push_back(std::move(next));
+}
+
+void Interface::configure(MainScene& host) {
+  ui = &host;
+  overlay = dynamic_cast<ModalView*>(child("ModalView"));
+  tip = dynamic_cast<TipBanner*>(child("TipBanner"));
+  for (auto& c : children_) c->ui = &host;
+  route_views.clear();
+  for (const auto& [route, name] : ROUTES()) route_views[route] = child(name);
+}
+
+FeatureView* Interface::active_feature(const std::string& route) const {
+  auto it = route_views.find(route);
+  if (it != route_views.end() && it->second) return it->second;
+  return child("SystemView");
+}
+
+FeatureView* Interface::view(const std::string& feature) const { return child(feature + "View"); }
+
+void Interface::sync(bool dirty) {
+  if (!ui) return;
+  bool regular = ui->regular_feature_visible();
+  auto* lobby = dynamic_cast<ArenaLobbyView*>(child("ArenaLobbyView"));
+  bool arena_open = lobby && lobby->active();
+  bool selecting = lobby && lobby->stage == ArenaLobbyView::Stage::SELECT;
+  FeatureView* next = regular && !selecting ? active_feature(ui->screen) : nullptr;
+  if (next != current_view) {
+    if (current_view) current_view->visible = false;
+    current_view = next;
+    if (next) {
+      next->visible = true;
+      next->queue_redraw();
+    }
+  } else if (current_view && (dirty || ui->feature_needs_animation())) {
+    current_view->queue_redraw();
+  }
+  // The bag grid follows the route here once the bag screens land.
+  if (overlay) {
+    overlay->visible = regular && ui->overlay_needed() && (!arena_open || ui->modal_open());
+    if (overlay->visible) overlay->queue_redraw();
+  }
+  if (tip) {
+    bool allowed = regular && (!arena_open || (lobby && lobby->stage == ArenaLobbyView::Stage::PREPARE));
+    tip->refresh(allowed);
+    if (tip->visible) tip->queue_redraw();
+  }
+  if (lobby) {
+    lobby->visible = regular && arena_open;
+    if (lobby->visible) lobby->queue_redraw();
+  }
+}
+
+void Interface::render(Canvas& frame) {
+  auto* lobby = child("ArenaLobbyView");
+  for (FeatureView* layer : {current_view, lobby, static_cast<FeatureView*>(overlay), static_cast<FeatureView*>(tip)}) {
+    if (!layer || !layer->visible || !layer->layer()) continue;
+    layer->layer()->set_metrics(frame.metrics());
+    layer->draw_layer();
+    layer->layer()->replay(frame);
+  }
+}
+
+}  // namespace tovel

@@ -1,0 +1,913 @@
+#include "shell/MainScene.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "base/Clock.hpp"
+#include "base/Json.hpp"
+#include "model/Messages.hpp"
+#include "model/SaveStore.hpp"
+#include "model/WorldTime.hpp"
+#include "platform/Files.hpp"
+#include "platform/StoreBridge.hpp"
+#include "shell/PanelChromeView.hpp"
+
+namespace tovel {
+
+const std::vector<std::string> MainScene::POPUP_SCREENS = {
+    "achievements", "help", "codex", "statistics", "battle_log", "messages",
+    "local_records", "member_records", "quests", "letters", "warehouse"};
+const std::vector<std::string> MainScene::CAMP_MAIN_SCREENS = {"adventure", "team",     "inventory",
+                                                               "shop",      "settings", "frontline"};
+const std::vector<std::string> MainScene::SYSTEM_ENTRIES = {"codex", "statistics", "help", "local_records", "audio"};
+const std::vector<std::string> MainScene::GOLD_CELEBRATION_LINES = {
+    "真是幸运女神降临！她还给铁砧点了个赞。",   "铁匠刚才擦了擦眼睛，又把数字数了一遍。",
+    "连魔王都停下来问，今天是你过生日吗？",     "铁砧说它这辈子没见过这么顺眼的数字。",
+    "幸运女神说这是手艺。她把骰子藏起来了。", "幸运女神亲自来敲了最后一锤。铁匠申请放一天假。"};
+const std::vector<std::string> MainScene::TAVERN_SCREENS = {"tavern",   "guest", "drinks", "contracts",
+                                                            "expand",   "music", "lights"};
+const std::vector<std::string> MainScene::ALL_SCREENS = {
+    "title",     "adventure",   "quests",         "sanctuary",    "team",       "formations",  "auras",
+    "tavern",    "guest",       "drinks",         "contracts",    "expand",     "music",       "lights",
+    "inventory", "warehouse",   "item_targets",   "equipment_pick", "party",    "shop",        "settings",
+    "audio_settings", "help",   "codex",          "statistics",   "battle_log", "messages",    "local_records",
+    "member_records", "achievements", "training", "training_result", "battle",  "dungeon_result", "letters",
+    "frontline"};
+
+namespace {
+
+bool one_of(const std::string& s, const std::vector<std::string>& list) {
+  return std::find(list.begin(), list.end(), s) != list.end();
+}
+
+std::optional<Value> read_json(Files& files, const std::string& path, std::string* error) {
+  auto text = files.read(path);
+  if (!text) {
+    if (error) *error = "cannot read " + path;
+    return std::nullopt;
+  }
+  std::string why;
+  auto v = json::parse(*text, &why);
+  if (!v || !v->is_object()) {
+    if (error) *error = path + " is not a JSON object" + (why.empty() ? "" : ": " + why);
+    return std::nullopt;
+  }
+  return v;
+}
+
+}  // namespace
+
+MainScene::MainScene(ShellServices services) : art(*services.textures), services_(std::move(services)) {
+  trace("companions");
+  art.log = services_.error_log;
+  display_layout.log = services_.log;
+}
+
+MainScene::~MainScene() {
+  if (!removed_) removed();
+}
+
+void MainScene::log_line(const std::string& line) {
+  if (services_.log) {
+    services_.log(line);
+  } else {
+    std::printf("%s\n", line.c_str());
+  }
+}
+
+void MainScene::error_line(const std::string& line) {
+  if (services_.error_log) {
+    services_.error_log(line);
+  } else {
+    std::fprintf(stderr, "%s\n", line.c_str());
+  }
+}
+
+// ---------------------------------------------------------------- start-up
+
+bool MainScene::load_ui_data() {
+  Files& files = *services_.files;
+  std::string error;
+  if (auto layout = read_json(files, files.data_path("ui_layout.json"), &error)) {
+    interface_layout_ = *layout;
+  } else {
+    error_line("UI_DATA " + error);
+  }
+  return true;
+}
+
+bool MainScene::start() {
+  if (started_) return !model ? false : true;
+  started_ = true;
+  // 1. The version label.
+  trace("version");
+  version_label = "v" + services_.version;
+
+  // 2. The interface and its view layers.
+  trace("interface");
+  load_ui_data();
+  uses_ui_layers = services_.layered;
+  initialize_interface();
+
+  // 3. The store service's signals, before the cloud service attaches, so
+  // a login result reaches the scene first.
+  trace("store_signals");
+  tap_service.login_finished.connect([this](bool success, const std::string& message) {
+    if (!success) tap_login_message = message;
+  });
+  tap_service.community_changed.connect([this](bool) {
+    cancel_ui_pointer();
+    rebuild();
+  });
+  for (auto* failed : {&tap_service.community_failed, &tap_service.leaderboard_failed,
+                       &tap_service.achievement_view_failed}) {
+    failed->connect([this](const std::string& message) { notify(message, 3.0); });
+  }
+
+  // 4. Cloud service, then the store service.
+  trace("attach");
+  cloud_save.attach();
+  tap_service.attach(services_.bridge, services_.display->is_android());
+
+  // 5. Window and font.
+  trace("window");
+  services_.display->set_title(WINDOW_TITLE);
+  font = &services_.canvas->metrics();
+
+  // 6. Layers and the music player.
+  trace("layers");
+  escape_camera_layer_visible = false;
+  music_player_db = -12.0;
+
+  // 7. Arguments (editor only) and the navigation lists.
+  trace("arguments");
+  std::vector<std::string> arguments = services_.in_editor ? services_.arguments : std::vector<std::string>{};
+  {
+    std::string error;
+    Files& files = *services_.files;
+    if (auto routes = read_json(files, files.data_path("ui_routes.json"), &error)) {
+      ui_routes = *routes;
+    } else {
+      error_line("UI_DATA " + error);
+      ui_routes = Value::object();
+    }
+  }
+  for (const std::string& a : arguments) {
+    if (a == "--capture-ui") capture_mode = true;
+    if (a == "--ui-test") test_mode = true;
+  }
+  live_game = !capture_mode && !test_mode;
+
+  // 8. The model.
+  trace("model");
+  model = create_model();
+  if (!model) return false;
+  if (live_game) {
+    model->checkpoint_saved.connect([this] { cloud_save.local_saved(); });
+  }
+
+  // 9. The quest day clock starts with the store login's glue; on desktop
+  // right away.
+  trace("quest_clock");
+
+  // 10. Model signals.
+  trace("signals");
+  auto_hints = !runtime_test;
+  model->changed.connect([this] {
+    rebuild();
+    invalidate_ui();
+  });
+  model->battle_likes_settled.connect([this](int64_t count) {
+    if (live_game && !model->read_only) tap_service.submit_battle_likes(count);
+  });
+  model->battle_damage_settled.connect([this](int64_t damage) { tap_service.submit_battle_damage(damage); });
+
+  // 11. Audio and the load error.
+  trace("audio");
+  if (live_game) {
+    last_team_level = model->team_level;
+    game_audio = std::make_unique<GameAudio>();
+    game_audio->apply(*model);
+    model->presentation_event.connect([this](const Value& cue) {
+      if (game_audio) game_audio->receive(*model, cue);
+    });
+    audio_enabled = get_bool(model->settings, "audio", false);
+    if (!model->last_error.empty()) {
+      notify(model->last_error, 3.0);
+      reported_error = model->last_error;
+    }
+  }
+
+  // 12. Close and back are ours to handle.
+  trace("back");
+  android_back.setup([this] { handle_lifecycle(Lifecycle::BackRequest); }, services_.display->is_android());
+
+  // 13. Fixed time and the development screen switch.
+  trace("fixed_time");
+  fixed_time = capture_mode || test_mode || runtime_test;
+  for (const std::string& a : arguments) {
+    if (a.rfind("--screen=", 0) == 0 && one_of(a.substr(9), ALL_SCREENS)) screen = a.substr(9);
+  }
+
+  // 14. First screen.
+  trace("first_screen");
+  if (live_game) {
+    const std::string training_state = get_text(model->training, "state");
+    if (training_state == "running") {
+      screen = "training";
+    } else if (training_state == "finished" && !get_bool(model->training, "acknowledged")) {
+      screen = "training_result";
+    }
+    const std::string run_state = get_text(model->dungeon, "state");
+    if (run_state == "running") {
+      screen = "battle";
+    } else if (run_state == "finished") {
+      screen = "dungeon_result";
+    }
+  }
+
+  // 15. The login gate, and whether the offline letter is still to open.
+  trace("gate");
+  if (live_game) {
+    if (tap_service.mobile && !tap_service.authenticated && screen != "title") {
+      tap_resume_screen = screen;
+      screen = "title";
+    }
+    offline_presented = screen != "adventure" || !WorldTime::has_offline_mail(*model);
+  }
+
+  // 16-17. Training result presentation and the start-up timeline.
+  trace("startup_sequence");
+  startup.configure(live_game && !runtime_test && screen == "title" && !model->read_only);
+
+  // 18. Music and the display layout.
+  trace("layout");
+  if (live_game && audio_enabled && game_audio) game_audio->start_music();
+  display_layout.initialize(*this);
+
+  // 19. The camp behind the title is populated.
+  trace("camp");
+  if (live_game && screen == "title" && model->camp_actors) model->camp_actors->scatter_warriors(*model);
+
+  // 20. Controls and views.
+  trace("rebuild");
+  rebuild();
+  invalidate_ui();
+  film_state.configure(screen == "title");
+  return true;
+}
+
+std::unique_ptr<RuntimeState> MainScene::create_model() {
+  Files& files = *services_.files;
+  Clock& clock = *services_.clock;
+  DataTables tables;
+  std::string error;
+  if (!RuntimeState::load_data(files, tables, &error)) {
+    const DataLoadError& why = tables.load_error();
+    stop_message_ = why.message.empty() ? error : why.message;
+    error_line(why.log_line.empty() ? "DATA " + error : why.log_line);
+    return nullptr;
+  }
+  const std::string slot = files.user_path(SAVE_SLOT);
+  std::unique_ptr<SaveBackend> backend;
+  if (services_.make_save_backend) {
+    backend = services_.make_save_backend(files, clock, slot);
+  } else {
+    SaveCheckData check;
+    check.sanctuary_rules = get_object(tables.rules(), "sanctuary");
+    if (files.exists(files.data_path("battle_visual_contract.json"))) {
+      if (auto contract = read_json(files, files.data_path("battle_visual_contract.json"), &error)) {
+        check.visual_contract = *contract;
+      } else {
+        error_line("DATA " + error);
+      }
+    }
+    backend = std::make_unique<SaveStore>(files, clock, slot, check);
+  }
+  ModelOptions options;
+  options.load_existing = true;
+  options.process_offline = true;
+  options.defer_offline_progress = true;
+  return std::make_unique<RuntimeState>(std::move(tables), std::move(backend), clock, files, options);
+}
+
+// ---------------------------------------------------------------- frame
+
+void MainScene::update(double delta) {
+  if (!model) return;
+  if (!std::isfinite(delta) || delta < 0) delta = 0;
+  // 1-2. Suspended, behind the store's community panel, or in a duel.
+  if (suspended || tap_service.community_open) return;
+  if (arena_lobby && arena_lobby->stage == ArenaLobbyView::Stage::DUEL) return;
+  display_layout.advance(delta);
+
+  // 3-4. Store and cloud.
+  if (live_game) {
+    tap_service.pump_achievements();
+    cloud_save.tick();
+  }
+
+  // 6. Camera.
+  scene_camera.finish_frame();
+  sync_scene_camera();
+  scene_camera.advance_focus(delta);
+
+  // 7. Film overlay.
+  film_state.advance(fixed_time ? 0.0 : delta);
+
+  // 8-9. Battle leftovers.
+  battle_remains.advance(delta);
+  if (game_audio) {
+    for (const Value& cue : battle_remains.presentations) game_audio->receive(*model, cue);
+  }
+  battle_remains.presentations = Value::array();
+
+  // 10. Result screen.
+  if (live_game && screen == "dungeon_result") {
+    if (quest_chests.step(*model, delta)) rebuild();
+    battle_result_age += delta;
+  }
+
+  // 11-13. Start-up timeline, passage, guests.
+  if (!fixed_time) startup.advance(delta);
+  tavern_passage.advance(delta);
+  if (live_game && is_tavern()) guest_motion.advance(delta, game_audio.get());
+
+  // 15. Camp figures.
+  bool camp_context = camera_context() == "camp" || camera_context() == "title";
+  if (live_game && camp_context && !battle_transition_active() && model->camp_actors) {
+    bool wander = !(arena_lobby && arena_lobby->stage == ArenaLobbyView::Stage::ENTER);
+    std::vector<int64_t> held;
+    if (arena_lobby) {
+      for (const auto& [uid, entry] : arena_lobby->line.items()) {
+        (void)entry;
+        held.push_back(to_int(std::atof(uid.c_str())));
+      }
+    }
+    model->camp_actors->advance(*model, delta, wander, held);
+  }
+
+  // 16. Lobby and timers.
+  if (arena_lobby) arena_lobby->advance(delta);
+  mixer_result_age = std::min(0.25, mixer_result_age + delta);
+
+  // 17. Presentation clock.
+  if (!fixed_time) elapsed += delta;
+
+  // 18-19. Walk to battle and arrival.
+  double combat_delta = delta;
+  bool stop_frame = false;
+  advance_battle_arrival(combat_delta, stop_frame);
+  if (stop_frame) {
+    redraw_requested_ = true;
+    return;
+  }
+
+  // 20. The world moves only off the title, outside coin sweeps, and on
+  // mobile once logged in.
+  bool sweeping = screen == "dungeon_result" && (coin_pointer_active || !battle_coin_pickups.empty());
+  bool logged_in = !tap_service.mobile || tap_service.authenticated;
+  if (live_game && !runtime_test && !title_presentation() && !sweeping && logged_in) {
+    model->tick(delta, combat_delta);
+  }
+
+  // 21. A finished battle shows its result.
+  if (live_game && (screen == "battle" || (screen == "party" && member_return_screen == "battle")) &&
+      get_text(model->dungeon, "state") == "finished") {
+    go("dungeon_result");
+  }
+
+  // 22. Inspected foes that are gone.
+  if (live_game && screen == "battle" && inspected_foe_uid != 0 && !model->run_active()) inspected_foe_uid = 0;
+
+  // 23. A finished training shows its result.
+  if (live_game && get_text(model->training, "state") == "finished" &&
+      (screen == "training" ||
+       ((screen == "party" || screen == "equipment_pick") && member_return_screen == "training"))) {
+    go("training_result");
+  }
+
+  // 24. Team levels and errors.
+  if (live_game) {
+    for (int64_t level = last_team_level + 1; level <= model->team_level; ++level) {
+      Value values = Value::array({model->cell("2_战队配置表_Table", level, 2)});
+      notify(Messages::render(*model, 68, values), Messages::duration(68));
+    }
+    last_team_level = std::max(last_team_level, model->team_level);
+    if (!model->last_error.empty() && model->last_error != reported_error) notify(model->last_error, 3.0);
+    reported_error = model->last_error;
+  }
+
+  // 25. Toasts and the banner.
+  advance_toasts(delta);
+
+  // 29. Speech lines.
+  if (live_game && !startup.entry_running() && !tavern_passage.active() && !battle_transition_active()) {
+    std::string view = screen == "party" && member_return_screen == "battle" ? "battle" : screen;
+    dialogue.tick(*model, view, delta, !modal_open());
+  }
+
+  // 30. Audio follows the settings.
+  if (live_game && game_audio) audio_enabled = get_bool(model->settings, "audio", false);
+
+  // 32. Targets that move with the scene.
+  if (live_game && !modal_open()) replace_moving_targets();
+
+  // 33. Redraw; the layers catch up.
+  redraw_requested_ = true;
+  if (uses_ui_layers && interface) interface->sync(false);
+}
+
+void MainScene::advance_battle_arrival(double& combat_delta, bool& stop_frame) {
+  if (battle_approach.active()) {
+    combat_delta = battle_approach.advance(combat_delta, game_audio.get());
+    if (!battle_approach.active()) {
+      battle_arrival_origin = BattleApproach::CAMERA_X;
+      battle_arrival_left = BATTLE_ARRIVAL_DURATION;
+    }
+  }
+  if (!(battle_arrival_left > 0)) return;
+  if (battle_entry_action) {
+    // Held at 1.0 s of black until the battle has been set up: the frame
+    // that gets there only redraws, the next one runs the start.
+    double before = battle_arrival_left;
+    battle_arrival_left = std::max(BATTLE_ARRIVAL_HOLD, battle_arrival_left - combat_delta);
+    combat_delta = 0;
+    if (battle_arrival_left <= BATTLE_ARRIVAL_HOLD) {
+      if (before > BATTLE_ARRIVAL_HOLD) {
+        stop_frame = true;
+        return;
+      }
+      auto action = std::move(battle_entry_action);
+      battle_entry_action = nullptr;
+      if (action()) {
+        go("battle");
+      } else {
+        battle_arrival_left = 0;
+        battle_approach.clear();
+        if (!model->last_error.empty()) notify(model->last_error, 3.0);
+        rebuild();
+      }
+    }
+    return;
+  }
+  battle_arrival_left = std::max(0.0, battle_arrival_left - combat_delta);
+  if (battle_arrival_left <= 0) rebuild();
+}
+
+void MainScene::advance_toasts(double delta) {
+  if (toast_left > 0) {
+    toast_left = std::max(0.0, toast_left - delta);
+    toast_age += delta;
+    if (toast_left <= 0) toast.clear();
+  }
+  if (toast.empty() && !toast_queue.empty()) {
+    const Value next = toast_queue[0];
+    toast_queue.erase(toast_queue.begin());
+    toast = get_text(next, "text");
+    toast_left = get_real(next, "duration", 3.0);
+    toast_age = 0;
+  }
+  if (source_banner.is_object() && !source_banner.empty()) {
+    source_banner["age"] = get_real(source_banner, "age") + delta;
+    if (get_real(source_banner, "age") >= 0.24 + get_real(source_banner, "duration")) source_banner = Value::object();
+  }
+}
+
+void MainScene::notify(const std::string& text, double duration) {
+  if (text.empty()) return;
+  toast_queue.push_back(Value{{"text", text}, {"duration", duration}});
+}
+
+void MainScene::replace_moving_targets() {
+  if (HitTarget* door = const_cast<HitTarget*>(find_hit("enter_tavern"))) {
+    door->rect = tavern_entry_rect();
+    button_rects["enter_tavern"] = door->rect;
+  }
+}
+
+// ---------------------------------------------------------------- lifecycle
+
+bool MainScene::checkpoint_on_exit() {
+  if (!model) return true;
+  if (model->run_active()) return true;
+  return model->checkpoint_if_pending(true);
+}
+
+void MainScene::save_and_leave(bool closing) {
+  cancel_ui_pointer();
+  ui_touches = Value::object();
+  bool saved = true;
+  if (live_game && model && !model->read_only && !model->run_active()) {
+    saved = checkpoint_on_exit();
+    if (saved && !closing) cloud_save.flush_checkpoint();
+  }
+  if (closing && !saved) {
+    // The game stays open rather than lose the player's progress.
+    notify(model->last_error.empty() ? model->store->error() : model->last_error, 3.0);
+    return;
+  }
+  if (game_audio) {
+    if (closing) {
+      game_audio->shutdown();
+    } else {
+      game_audio->suspend(true);
+    }
+  }
+  if (closing) {
+    quit_requested_ = true;
+    if (services_.quit) services_.quit(0);
+  } else {
+    suspended = true;
+  }
+}
+
+void MainScene::handle_lifecycle(Lifecycle kind) {
+  switch (kind) {
+    case Lifecycle::FocusLost:
+      cancel_ui_pointer();
+      ui_touches = Value::object();
+      break;
+    case Lifecycle::PointerLeft:
+      reward_hint_control.clear();
+      break;
+    case Lifecycle::BackRequest:
+      // The back chain comes with the router.
+      break;
+    case Lifecycle::CloseRequest:
+      save_and_leave(true);
+      break;
+    case Lifecycle::Pause:
+      save_and_leave(false);
+      break;
+    case Lifecycle::Resume: {
+      display_layout.lock_android_orientation();
+      display_layout.request_refresh();
+      if (suspended && live_game && model) {
+        Clock& clock = *services_.clock;
+        WorldTime::resume(*model, clock.unix_seconds(), clock.tz_offset_minutes(), model->last_seen,
+                          title_presentation());
+      }
+      suspended = false;
+      if (game_audio) game_audio->suspend(tap_service.community_open);
+      break;
+    }
+    case Lifecycle::Resized:
+      refresh_display_layout();
+      break;
+  }
+}
+
+void MainScene::handle_input(const InputEvent& event) {
+  if (const auto* life = std::get_if<LifecycleEvent>(&event)) {
+    handle_lifecycle(life->kind);
+    return;
+  }
+  if (!model || suspended) return;
+  handle_scene_pan(event);
+}
+
+void MainScene::removed() {
+  if (removed_) return;
+  removed_ = true;
+  tap_service.close();
+  android_back.close();
+}
+
+// ---------------------------------------------------------------- navigation
+
+void MainScene::go(const std::string& next_screen, const std::string& member_origin, int64_t next_page) {
+  if (!one_of(next_screen, ALL_SCREENS)) return;
+  if (!member_origin.empty()) member_return_screen = member_origin;
+  scene_camera.cancel();
+  modal = Value::object();
+  if (next_screen != "help") inspected_foe_uid = 0;
+  if (next_screen != screen) quest_chests.clear();
+  if (next_screen == "adventure" || next_screen == "title") {
+    battle_result_fragments = Value::array();
+    battle_remains.clear();
+    announced_tower_items = Value::object();
+  }
+  screen = next_screen;
+  page = next_page;
+  if (screen == "adventure") departure_prompt_checked = false;
+  sync_scene_camera();
+  rebuild();
+  invalidate_ui();
+}
+
+void MainScene::finish_title_start() {
+  if (screen != "title" || !model) return;
+  std::string target = tap_resume_screen.empty() ? "adventure" : tap_resume_screen;
+  tap_resume_screen.clear();
+  startup.configure(false);
+  film_state.configure(false);
+  // Crossing from the title into the camp writes the pending save.
+  if (live_game && !model->read_only && !model->checkpoint_if_pending()) {
+    notify(model->last_error, 3.0);
+  }
+  go(target);
+}
+
+void MainScene::request_battle_entry(std::function<bool()> begin) {
+  if (battle_transition_active() || !begin) return;
+  battle_entry_action = std::move(begin);
+  battle_arrival_origin = CAMP_CAMERA_ORIGIN + camp_camera();
+  battle_caption_shift = 0;
+  // No hero walks out yet: the arrival starts at once.
+  battle_arrival_left = BATTLE_ARRIVAL_DURATION;
+  cancel_ui_pointer();
+  rebuild();
+}
+
+bool MainScene::is_tavern(const std::string& route) const { return one_of(route, TAVERN_SCREENS); }
+
+bool MainScene::title_presentation() const {
+  return screen == "title" || startup.intro_running() || startup.entry_running();
+}
+
+bool MainScene::battle_transition_active() const {
+  return battle_approach.active() || battle_arrival_left > 0 || battle_departure_age >= 0;
+}
+
+bool MainScene::history_reading_view() const {
+  if (!live_game) return false;
+  if (screen == "messages" || screen == "battle_log" || screen == "local_records") return true;
+  return screen == "member_records" && member_return_screen != "battle";
+}
+
+// ---------------------------------------------------------------- hit targets
+
+void MainScene::hit(const std::string& id, Rect rect, std::function<void()> action) {
+  for (HitTarget& h : hits_) {
+    if (h.id == id) {
+      h.rect = rect;
+      h.action = std::move(action);
+      button_rects[id] = rect;
+      return;
+    }
+  }
+  hits_.push_back({id, rect, std::move(action)});
+  button_rects[id] = rect;
+}
+
+const HitTarget* MainScene::find_hit(const std::string& id) const {
+  for (const HitTarget& h : hits_) {
+    if (h.id == id) return &h;
+  }
+  return nullptr;
+}
+
+double MainScene::ui_button_offset(const std::string&) const { return 0.0; }
+
+void MainScene::cancel_ui_pointer() {
+  ui_pointer_down = false;
+  ui_pointer_cancelled = false;
+  ui_pointer_control.clear();
+  scene_camera.cancel();
+}
+
+void MainScene::rebuild() {
+  hits_.clear();
+  button_rects.clear();
+  if (!model) return;
+  // Nothing is pressable while a transition or the entry slide runs.
+  if (battle_transition_active() || startup.entry_running() || tavern_passage.active() || renovation_age >= 0) return;
+  build_controls();
+}
+
+void MainScene::build_controls() {
+  if (modal_open()) return;  // the dialog registers its own controls
+  if (arena_lobby && arena_lobby->active()) {
+    arena_lobby->bind();
+    return;
+  }
+  FeatureView* view = interface ? interface->active_feature(screen) : nullptr;
+  if (!view) return;
+  if (view->bind_primary()) return;
+  if (auto* chrome = dynamic_cast<PanelChromeView*>(feature_view("PanelChrome"))) {
+    if (screen != "title") chrome->bind_navigation();
+  }
+  if (!view->bind_panel()) add_scene_controls();
+  if (arena_lobby && screen != "title") arena_lobby->bind_machine();
+}
+
+void MainScene::add_scene_controls() {
+  // The camp figures register their own controls once they are drawn.
+}
+
+// ---------------------------------------------------------------- layout and camera
+
+void MainScene::layout_applied() {
+  cancel_ui_pointer();
+  scene_camera.set_visible_width(display_layout.visible.w);
+  if (live_game && model) model->view_visible_width = scene_camera.visible_width;
+  sync_scene_camera();
+  rebuild();
+  redraw_requested_ = true;
+}
+
+Rect MainScene::screen_rect() const {
+  return display_layout.installed ? display_layout.visible : Rect{0, 0, W, H};
+}
+
+Rect MainScene::safe_screen_rect() const {
+  if (!display_layout.installed) return screen_rect();
+  const LayoutResult& a = display_layout.applied;
+  const Rect& s = display_layout.safe;
+  double scale = a.scale > 0 ? a.scale : 1;
+  return {(s.x - a.origin.x) / scale, (s.y - a.origin.y) / scale, s.w / scale, s.h / scale};
+}
+
+Value MainScene::battle_hud_anchors() const {
+  Rect safe = safe_screen_rect();
+  return Value{{"dps", Value::array({safe.x + 30, safe.y + 54})},
+               {"countdown", Value::array({safe.right() - 35, safe.y + 64})}};
+}
+
+std::string MainScene::camera_context() const {
+  if (screen == "title") return "title";
+  if (is_tavern()) return "tavern";
+  if (screen == "dungeon_result") return "result";
+  bool run = model && model->run_active();
+  if (screen == "battle" || (screen == "help" && book_parent == "battle") ||
+      (screen == "member_records" && member_return_screen == "battle") ||
+      ((screen == "party" || screen == "equipment_pick") && member_return_screen == "battle" && run)) {
+    return "battle";
+  }
+  if (model && model->training_running() &&
+      (screen == "training" || screen == "party" || screen == "equipment_pick")) {
+    return "training";
+  }
+  return "camp";
+}
+
+void MainScene::sync_scene_camera() {
+  if (!live_game || !model) return;
+  if (camera_model_instance != model.get()) {
+    scene_camera.reset();
+    camera_model_instance = model.get();
+  }
+  const std::string ctx = camera_context();
+  scene_camera.configure(ctx);
+  if (scene_camera.manual && (ctx == "battle" || ctx == "training")) {
+    model->view_camera_offset = scene_camera.x;
+  } else {
+    model->view_camera_offset = std::numeric_limits<double>::quiet_NaN();
+  }
+}
+
+double MainScene::source_camp_camera() const {
+  if (battle_approach.active()) return battle_approach.origin - CAMP_CAMERA_ORIGIN;
+  if (battle_departure_age >= BATTLE_CAMP_REVEAL) {
+    double t = std::clamp((battle_departure_age - BATTLE_CAMP_REVEAL) / BATTLE_RETURN_FADE, 0.0, 1.0);
+    double eased = 1 - (1 - t) * (1 - t);
+    return BATTLE_RETURN_ORIGIN + (SourceStartup::CAMP_ORIGIN - BATTLE_RETURN_ORIGIN) * eased - CAMP_CAMERA_ORIGIN;
+  }
+  if (battle_arrival_left > 0) return battle_arrival_origin - CAMP_CAMERA_ORIGIN;
+  if (screen == "adventure" && tavern_passage.active() && !tavern_passage.entering()) {
+    return tavern_passage.return_camera() - CAMP_CAMERA_ORIGIN;
+  }
+  if (screen == "title" && startup.enabled && live_game) return 0 - CAMP_CAMERA_ORIGIN;
+  if (!live_game) return 0;
+  if (scene_camera.manual && scene_camera.context == "camp") return scene_camera.x - CAMP_CAMERA_ORIGIN;
+  return SourceStartup::CAMP_ORIGIN - CAMP_CAMERA_ORIGIN;
+}
+
+double MainScene::camp_camera() const {
+  double source = source_camp_camera();
+  if (!live_game) return source;
+  double width = model ? model->view_visible_width : scene_camera.visible_width;
+  return SceneCamera::constrain(source + CAMP_CAMERA_ORIGIN, width) - CAMP_CAMERA_ORIGIN;
+}
+
+bool MainScene::handle_scene_pan(const InputEvent& event) {
+  if ((arena_lobby && arena_lobby->active()) || !live_game || !model) return false;
+  const auto* button = std::get_if<MouseButtonEvent>(&event);
+  const auto* motion = std::get_if<MouseMotionEvent>(&event);
+  if (!button && !motion) return false;
+  sync_scene_camera();
+  Vec2 point = display_layout.to_canvas(button ? button->position : motion->position);
+  static const std::vector<std::string> pan_screens = {"adventure", "team",   "inventory", "shop",
+                                                       "settings",  "formations", "auras", "battle",
+                                                       "party",     "equipment_pick", "training", "item_targets"};
+  bool allowed = !suspended && !startup.intro_running() && !startup.entry_running() && !tavern_passage.active() &&
+                 !battle_transition_active() && !modal_open() && one_of(screen, pan_screens) && !is_tavern();
+  if (button && button->button == MouseButton::Left) {
+    if (button->pressed) {
+      // The battle and training floors keep their own cameras.
+      std::string ctx = camera_context();
+      double current = ctx == "battle" || ctx == "training"
+                           ? (std::isfinite(model->view_camera_offset) ? model->view_camera_offset : scene_camera.x)
+                           : CAMP_CAMERA_ORIGIN + camp_camera();
+      Rect visible = screen_rect();
+      bool on_stage = point.y >= 0 && point.y < 681 && point.x >= visible.x && point.x < visible.right();
+      scene_camera.begin(point, current, allowed && on_stage);
+    } else if (scene_camera.release(point)) {
+      encourage_pending = false;
+      actor_pressed_uid = 0;
+    }
+    return false;
+  }
+  if (motion && motion->held(MouseButton::Left)) {
+    if (!allowed) {
+      scene_camera.cancel();
+      return false;
+    }
+    if (scene_camera.move(point)) {
+      encourage_pending = false;
+      actor_pressed_uid = 0;
+      sync_scene_camera();
+      rebuild();
+      redraw_requested_ = true;
+      return true;
+    }
+  }
+  return false;
+}
+
+// ---------------------------------------------------------------- view framework
+
+void MainScene::initialize_interface() {
+  if (!interface) {
+    FontMetrics& metrics = services_.canvas->metrics();
+    interface = std::make_unique<Interface>(metrics, interface_layout_);
+  }
+  if (!interface->configured()) {
+    interface->configure(*this);
+    arena_lobby = dynamic_cast<ArenaLobbyView*>(interface->view("ArenaLobby"));
+  }
+}
+
+FeatureView* MainScene::feature_view(const std::string& feature) {
+  initialize_interface();
+  return interface->view(feature);
+}
+
+Canvas& MainScene::canvas_target() { return active_canvas ? *active_canvas : *services_.canvas; }
+
+void MainScene::paint_on(Canvas& target, const std::function<void()>& paint) {
+  Canvas* remembered = active_canvas;
+  active_canvas = &target;
+  paint();
+  active_canvas = remembered;
+}
+
+void MainScene::invalidate_ui() {
+  redraw_requested_ = true;
+  if (uses_ui_layers && model && interface) interface->sync(true);
+}
+
+bool MainScene::regular_feature_visible() const {
+  return font && !battle_escape_focus() && !battle_approach.active() && battle_arrival_left <= 0 &&
+         !startup.intro_running() && !startup.entry_running() && !startup.opening_line_showing();
+}
+
+bool MainScene::feature_needs_animation() const {
+  static const std::vector<std::string> animated = {"title",  "adventure", "quests", "tavern", "guest",
+                                                    "party",  "battle",    "dungeon_result", "training",
+                                                    "training_result", "codex", "music", "letters"};
+  if (one_of(screen, animated)) return true;
+  if ((screen == "inventory" || screen == "warehouse") && mixer_open) return true;
+  return ui_pointer_down || !ui_feedback.empty();
+}
+
+bool MainScene::overlay_needed() const {
+  if (modal_open()) return true;
+  if (!live_game) return false;
+  return screen == "quests" || (source_banner.is_object() && !source_banner.empty()) || dialogue.current().size() > 0 ||
+         camera_context() == "battle" || !item_notices.empty() || tavern_passage.active() ||
+         battle_departure_age >= 0 || renovation_age >= 0;
+}
+
+Rect MainScene::system_entry_rect(int64_t row_index) {
+  FeatureView* system = feature_view("System");
+  return system ? system->grid_cell("SettingsRow", row_index, 1, 25) : Rect{};
+}
+
+Rect MainScene::system_split_rect(int64_t row_index, int64_t index) {
+  Rect row = system_entry_rect(row_index);
+  return {row.x + static_cast<double>(index) * 238.5, row.y, 222.5, row.h};
+}
+
+void MainScene::draw_screen_content() {
+  initialize_interface();
+  FeatureView* view = interface->active_feature(screen);
+  if (view) view->paint();
+}
+
+void MainScene::draw_panel_chrome() {
+  if (FeatureView* chrome = feature_view("PanelChrome")) chrome->paint();
+}
+
+void MainScene::draw_navigation(double offset_x, const std::string& view) {
+  if (auto* chrome = dynamic_cast<PanelChromeView*>(feature_view("PanelChrome"))) chrome->draw_navigation(offset_x, view);
+}
+
+void MainScene::draw_screen_overlays() {
+  // Speech, captions, dialogs, banners and notices paint here as their
+  // screens land; the order is fixed by the frame's layering.
+}
+
+}  // namespace tovel

@@ -1,0 +1,479 @@
+#pragma once
+// The one scene the game runs: an immediate-mode host on the 750 x 1334
+// portrait canvas. It owns the model, every presentation timer and
+// selection, the companion services, the hit targets, the dialog, the
+// toasts and the current screen; views and rule modules reach the shared
+// state through it.
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/Value.hpp"
+#include "model/RuntimeState.hpp"
+#include "platform/Canvas.hpp"
+#include "platform/Display.hpp"
+#include "platform/InputEvent.hpp"
+#include "shell/AndroidBack.hpp"
+#include "shell/BattleCompanions.hpp"
+#include "shell/CloudSave.hpp"
+#include "model/Dialogue.hpp"
+#include "shell/DisplayLayout.hpp"
+#include "shell/GameAudio.hpp"
+#include "shell/Interface.hpp"
+#include "shell/LayerCanvas.hpp"
+#include "shell/OriginalArt.hpp"
+#include "shell/Palette.hpp"
+#include "shell/SceneCamera.hpp"
+#include "shell/SourceStartup.hpp"
+#include "shell/TapTapService.hpp"
+#include "shell/TavernPassage.hpp"
+
+namespace tovel {
+
+class Clock;
+class Files;
+class SaveBackend;
+class StoreBridge;
+class DataTables;
+
+// What the platform hands the scene. Everything is borrowed and outlives it.
+struct ShellServices {
+  Canvas* canvas = nullptr;  // the frame's drawing target
+  Textures* textures = nullptr;
+  Display* display = nullptr;
+  Files* files = nullptr;
+  Clock* clock = nullptr;
+  StoreBridge* bridge = nullptr;  // none on desktop
+  // Builds the save slot's backend; the on-disk store when unset.
+  std::function<std::unique_ptr<SaveBackend>(Files&, const Clock&, const std::string& slot_path)> make_save_backend;
+  // Ends the application with an exit code.
+  std::function<void(int)> quit;
+  // Plain output lines (layout lines) and error lines (missing art).
+  std::function<void(const std::string&)> log;
+  std::function<void(const std::string&)> error_log;
+  // Command-line user arguments and whether the game runs in the editor;
+  // outside the editor the arguments are ignored.
+  std::vector<std::string> arguments;
+  bool in_editor = false;
+  // The project's version setting, shown as "v" + version.
+  std::string version;
+  // Views paint into layers of their own (repainted only when they change)
+  // or straight onto the frame after the stage.
+  bool layered = true;
+};
+
+struct HitTarget {
+  std::string id;
+  Rect rect{};
+  std::function<void()> action;
+};
+
+class MainScene final : public DisplayLayoutHost {
+ public:
+  // ---- shared constants ----
+  static constexpr double W = 750.0;
+  static constexpr double H = 1334.0;
+  static constexpr double CAMP_CAMERA_ORIGIN = 270.0;
+  static const std::vector<std::string> POPUP_SCREENS;
+  static constexpr double POPUP_TRAVEL = 18.0;
+  static constexpr double POPUP_DURATION = 0.22;
+  static constexpr double WAREHOUSE_POPUP_TRAVEL = 30.0;
+  static constexpr double WAREHOUSE_POPUP_DURATION = 0.28;
+  static const std::vector<std::string> CAMP_MAIN_SCREENS;
+  static const std::vector<std::string> SYSTEM_ENTRIES;
+  static constexpr int CONTENT_MODAL_TITLE_SIZE = 32;
+  static constexpr int CONTENT_MODAL_ACTION_ROW = 74;
+  static constexpr int QUEST_BOARD_CELLS = 12;
+  static constexpr int QUEST_REWARD_SLOTS = 7;
+  // The equipment pick grid; the bag itself pages by 28.
+  static constexpr int EQUIPMENT_PAGE_SIZE = 31;
+  static constexpr int INVENTORY_PAGE_SIZE = 28;
+  static constexpr double MIXER_WINDUP = 0.5;
+  static constexpr double MIXER_DURATION = 1.5;
+  static constexpr double GOLD_TAP_DURATION = 1.0;
+  static constexpr double GOLD_REPEAT_INTERVAL = 0.25;
+  static constexpr double RETREAT_ARROW_TRAVEL = 8.0;
+  static constexpr double RETREAT_ARROW_PERIOD = 1.2;
+  static constexpr double ITEM_NOTICE_SPACING = 0.25;
+  static constexpr double ITEM_NOTICE_DURATION = 2.0;
+  static constexpr double BATTLE_ARRIVAL_DURATION = 3.5;
+  static constexpr double BATTLE_ARRIVAL_HOLD = 2.5;  // time left at which the entry action runs
+  static constexpr double BATTLE_EXIT_FADE = 3.0;
+  static constexpr double BATTLE_CAMP_REVEAL = 6.5;
+  static constexpr double BATTLE_RETURN_FADE = 2.0;
+  static constexpr double BATTLE_RETURN_ORIGIN = 700.0;
+  static constexpr const char* TAVERN_LEVELS = "3_酒吧等级配置表_Table";
+  static const std::vector<std::string> GOLD_CELEBRATION_LINES;
+  static constexpr const char* SAVE_SLOT = "saves/tovel_v1.json";
+  static constexpr const char* WINDOW_TITLE = "Mervane";
+
+  // Fixed hit rectangles other screens bind controls to.
+  static constexpr Rect ITEM_CANCEL{148, 789.5, 206, 55};
+  static constexpr Rect ITEM_CONFIRM{396, 789.5, 206, 55};
+  static constexpr Rect ITEM_CHANGE{144.5, 902, 461, 55};
+  static constexpr Rect ITEM_SELL{115, 399, 50, 50};
+  static constexpr Rect FORMATION_BADGE{344, 793, 54, 48};
+  static constexpr Rect BOOK_PREVIOUS{181, 826.5, 206, 55};
+  static constexpr Rect BOOK_NEXT{436, 826.5, 206, 55};
+  static constexpr Rect BOOK_RETURN{181, 910.5, 461, 55};
+  static constexpr Rect STATISTICS_RETURN{144.5, 910.5, 461, 55};
+  static constexpr Rect MAIL_PREVIOUS{144.5, 826.5, 206, 55};
+  static constexpr Rect MAIL_NEXT{399.5, 826.5, 206, 55};
+  static constexpr Rect BATTLE_RETREAT{155, 557, 124, 50};
+  static constexpr Rect PERMIT_APPLY{144.5, 786.5, 461, 55};
+  static constexpr Rect TAVERN_INFO_CLOSE{144.5, 866.5, 461, 55};
+
+  static const std::vector<std::string> TAVERN_SCREENS;
+  static const std::vector<std::string> ALL_SCREENS;
+
+  explicit MainScene(ShellServices services);
+  ~MainScene() override;
+  MainScene(const MainScene&) = delete;
+  MainScene& operator=(const MainScene&) = delete;
+
+  // Start-up; false when the game data cannot be read (the scene then
+  // shows the reason and stays on it).
+  bool start();
+  const std::string& stop_message() const { return stop_message_; }
+  // Names of the start-up steps in the order they ran.
+  const std::vector<std::string>& startup_trace() const { return startup_trace_; }
+
+  // ---- frame loop and lifecycle ----
+  void update(double delta);
+  void draw();
+  void handle_lifecycle(Lifecycle kind);
+  // Pointer and key events in window pixels (lifecycle notices included).
+  void handle_input(const InputEvent& event);
+  bool checkpoint_on_exit();
+  // The scene is going away at exit.
+  void removed();
+  bool redraw_requested() const { return redraw_requested_; }
+  bool quit_requested() const { return quit_requested_; }
+
+  // ---- model ----
+  std::unique_ptr<RuntimeState> create_model();
+
+  // ---- navigation ----
+  void go(const std::string& next_screen, const std::string& member_origin = "", int64_t next_page = 0);
+  void finish_title_start();
+  // Holds the battle's start until the arrival has gone black.
+  void request_battle_entry(std::function<bool()> begin);
+  bool is_tavern(const std::string& route) const;
+  bool is_tavern() const { return is_tavern(screen); }
+  bool title_presentation() const;
+  bool battle_transition_active() const;
+  bool battle_escape_focus() const { return false; }
+  bool history_reading_view() const;
+  bool modal_open() const { return modal.is_object() && !modal.empty(); }
+
+  // ---- hit targets ----
+  void hit(const std::string& id, Rect rect, std::function<void()> action);
+  void rebuild();
+  const std::vector<HitTarget>& hit_targets() const { return hits_; }
+  const HitTarget* find_hit(const std::string& id) const;
+  double ui_button_offset(const std::string& id) const;
+  void cancel_ui_pointer();
+
+  // ---- toasts ----
+  void notify(const std::string& text, double duration = 3.0);
+  bool toast_visible() const { return !toast.empty() && toast_left > 0; }
+
+  // ---- display layout and camera ----
+  Rect screen_rect() const;
+  Rect safe_screen_rect() const;
+  Value battle_hud_anchors() const;
+  void refresh_display_layout() { display_layout.request_refresh(); }
+  std::string camera_context() const;
+  void sync_scene_camera();
+  double camp_camera() const;
+  double source_camp_camera() const;
+  bool handle_scene_pan(const InputEvent& event);
+
+  // ---- view framework ----
+  void initialize_interface();
+  FeatureView* feature_view(const std::string& feature);
+  Canvas& canvas_target();
+  void paint_on(Canvas& target, const std::function<void()>& paint);
+  void invalidate_ui();
+  bool regular_feature_visible() const;
+  bool feature_needs_animation() const;
+  bool overlay_needed() const;
+  Rect system_entry_rect(int64_t row_index);
+  Rect system_split_rect(int64_t row_index, int64_t index);
+  Rect ranking_entry_rect(int64_t index) { return system_split_rect(3, index); }
+  void draw_screen_content();
+  void draw_panel_chrome();
+  void draw_screen_overlays();
+  void draw_navigation(double offset_x = 0, const std::string& view = "");
+
+  // ---- camp stage and panel texts ----
+  void draw_stage(bool camp_underlay = false, bool vignette = true);
+  Rect tavern_entry_rect() const;
+  std::string camp_gold_line() const;
+  void request_tavern_passage(const std::string& destination);
+
+  // ---- drawing primitives ----
+  void sprite(const std::string& key, double x, double y, double width = -1, double height = -1, Color tint = WHITE);
+  void text(const std::string& value, double x, double center_y, int size = 28, Color color = palette::DIM,
+            double width = -1, int alignment = 0);
+  void text_button(const std::string& key, Rect rect, const std::string& value, int size = 30,
+                   Color color = palette::INK);
+  void nine_button(Rect rect, const std::string& value, int size = 28, Color color = palette::INK,
+                   Color tint = WHITE);
+  void nine_panel(const std::string& key, Rect rect, int margin = 12, Color tint = WHITE);
+  std::vector<std::string> wrap_lines(const std::string& value, int size, double width);
+  std::string signed_display(double value, int64_t decimals = 0) const;
+  std::string source_amount(double amount) const;
+  static constexpr int ALIGN_LEFT = 0;
+  static constexpr int ALIGN_CENTER = 1;
+  static constexpr int ALIGN_RIGHT = 2;
+
+  // ---- DisplayLayoutHost ----
+  Display& layout_display() override { return *services_.display; }
+  bool layout_host_removed() const override { return removed_; }
+  void layout_applied() override;
+
+  ShellServices& services() { return services_; }
+  const Value& layout_markers() const { return interface_layout_; }
+
+  // ===== state =====
+  // 1. Handles and companions, made with the scene in this order.
+  std::unique_ptr<RuntimeState> model;
+  bool live_game = true;
+  TapTapService tap_service;
+  CloudSave cloud_save;
+  AndroidBack android_back;
+  DisplayLayout display_layout;
+  SceneCamera scene_camera;
+  OriginalArt art;
+  SourceStartup startup;
+  SourceFilm film_state;
+  Dialogue dialogue;
+  TavernPassage tavern_passage;
+  TavernGuestMotion guest_motion;
+  BattleApproach battle_approach;
+  BattleRemains battle_remains;
+  QuestChestView quest_chests;
+
+  // 2. Made during start-up or later.
+  std::unique_ptr<GameAudio> game_audio;
+  double music_player_db = -12.0;
+  std::map<std::string, Rect> button_rects;
+  std::unique_ptr<Interface> interface;
+  bool uses_ui_layers = false;
+  ArenaLobbyView* arena_lobby = nullptr;
+  bool escape_camera_layer_visible = false;
+  FontMetrics* font = nullptr;
+  void* quest_day_clock = nullptr;
+  void* film_overlay = nullptr;
+  void* reading_panel = nullptr;
+  Canvas* active_canvas = nullptr;
+  Canvas* sprite_canvas = nullptr;
+
+  // 3. Navigation.
+  std::string screen = "title";
+  int64_t page = 0;
+  Value modal = Value::object();
+  std::string member_return_screen = "adventure";
+  std::string inventory_parent_screen = "adventure";
+  std::string equipment_parent_screen = "adventure";
+  std::string letters_return_screen = "settings";
+  Value letters_return_context = Value::object();
+  std::string book_parent = "settings";
+  std::string guest_return_screen = "tavern";
+  int64_t guest_return_page = 0;
+  int64_t inventory_return_page = 0;
+  std::string tap_resume_screen;
+  Value ui_routes = Value::object();
+
+  // 4. Clocks and switches.
+  double elapsed = 0.0;
+  bool fixed_time = false;
+  bool suspended = false;
+  bool offline_presented = true;
+  bool auto_hints = true;
+  bool audio_enabled = false;
+  std::string reported_error;
+  int64_t last_team_level = 1;
+  bool departure_prompt_checked = false;
+  double departure_prompt_wait = 0.0;
+  bool privacy_auto_checked = false;
+  std::string tap_login_message;
+  std::string version_label;
+
+  // 5. Development switches.
+  bool capture_mode = false;
+  bool test_mode = false;
+  bool runtime_test = false;
+  bool runtime_capture = false;
+  bool training_test = false;
+  bool gear_test = false;
+  bool selection_test = false;
+  bool dungeon_test = false;
+
+  // 6. Pointer and controls.
+  Value ui_touches = Value::object();
+  bool ui_pointer_down = false;
+  bool ui_pointer_cancelled = false;
+  std::string ui_pointer_control;
+  Value ui_pointer_context = Value::object();
+  Value ui_feedback = Value::object();
+  std::string reward_hint_control;
+  int64_t actor_pressed_uid = 0;
+  int64_t lamp_pointer_slot = -1;
+  Vec2 lamp_pointer_origin{};
+  double lamp_pointer_x = 0.0;
+  double lamp_drag_x = std::numeric_limits<double>::quiet_NaN();
+  std::string last_back_origin;
+  int64_t last_back_tick = -1000;
+  bool encourage_pending = false;
+  Vec2 encourage_point{};
+  bool encourage_dragged = false;
+  Vec2 coin_pointer{};
+  bool coin_pointer_active = false;
+
+  // 7. Popups, toasts and dialogs.
+  std::string popup_route;
+  Value popup_dialog = Value::object();
+  bool popup_is_dialog = false;
+  double popup_offset_y = 0.0;
+  double popup_paint_y = 0.0;
+  double reading_panel_base_y = 0.0;
+  std::string toast;
+  double toast_left = 0.0;
+  double toast_age = 0.0;
+  Value toast_queue = Value::array();
+  Value source_banner = Value::object();
+  Value item_notices = Value::array();
+  Value announced_tower_items = Value::object();
+  int64_t destructive_hold_token = 0;
+  double destructive_hold_elapsed = 0.0;
+  Value destructive_hold_modal = Value::object();
+  std::string destructive_hold_action;
+  std::map<std::string, int> content_styles;  // image key -> nine-slice margin of its first use
+  bool extra_button_style = false;
+
+  // 8. Battle presentation.
+  double battle_arrival_left = 0.0;
+  std::function<bool()> battle_entry_action;
+  double battle_arrival_origin = 0.0;
+  double battle_departure_age = -1.0;
+  Value battle_exit_runners = Value::array();
+  double battle_caption_shift = 0.0;
+  double battle_result_age = 0.0;
+  Value battle_result_fragments = Value::array();
+  Value battle_result_walk;
+  bool battle_victory_cues = false;
+  bool battle_auto_exit_tried = false;
+  double battle_coin_total = 0.0;
+  double battle_coin_display = 0.0;
+  double battle_coin_notice = 0.0;
+  Value battle_coin_pickups = Value::array();
+  Value battle_coin_landings = Value::array();
+  Value coin_sweep = Value::object();
+  int64_t coin_sweep_start_count = 0;
+  int64_t inspected_foe_uid = 0;
+  double escape_camera_focus_x = 0.0;
+  std::string battle_rank_mode = "dps";
+  Value glow_pool = Value::object();
+  Value glow_material;
+
+  // 9. Books and records.
+  int64_t codex_category = 0;
+  Value codex_pages = Value::array({0, 0, 0});
+  double codex_frame_start = 0.0;
+  int64_t help_topic = 0;
+  int64_t help_page = 0;
+  int64_t help_parent_page = 0;
+  int64_t battle_log_page = 0;
+  Value book_log_snapshot = Value::array();
+  Value book_log_lines_cache = Value::array();
+  bool book_log_lines_valid = false;
+  bool book_drag = false;
+  double book_drag_y = 0.0;
+  double book_drag_start_y = 0.0;
+  bool book_dragged = false;
+  std::string history_error;
+  int64_t record_member_uid = 0;
+  std::string record_member_name;
+  int64_t record_category = 0;
+  Value record_category_pages = Value::object();
+  Value battle_record_tail = Value::array();
+  int64_t record_source_size = -1;
+  Value record_source_tail = Value::array();
+  Value record_wrap_cache = Value::object();
+
+  // 10. Camp, tavern, team and items.
+  int64_t selected_actor_uid = 0;
+  int64_t selected_guest_uid = 0;
+  Value selection_dots = Value::array();
+  bool hint_from_tavern = false;
+  double renovation_age = -1.0;
+  std::unique_ptr<LayerCanvas> tavern_canvas;
+  std::unique_ptr<LayerCanvas> tavern_people;
+  std::unique_ptr<LayerCanvas> tavern_lamps;
+  std::unique_ptr<LayerCanvas> tavern_beams;
+  double formation_badge_age = 0.0;
+  double mailbox_age = 0.0;
+  double mailbox_notice_at = 1.0;
+  std::string letters_error;
+  int64_t frontline_mail_page = -1;
+  Value training_result_lines = Value::array();
+  int64_t training_result_index = 0;
+  double training_result_camera = 0.0;
+  int64_t pending_item = 0;
+  std::string target_action;
+  int64_t pending_target = 0;
+  int64_t equipment_target_uid = 0;
+  int64_t equipment_slot = 0;
+  bool quick_sale = false;
+  int64_t quick_sale_epoch = 0;
+  int64_t inventory_pointer_page = 0;
+  bool mixer_open = false;
+  double mixer_material_elapsed = -1.0;
+  double mixer_hold_elapsed = 0.0;
+  bool mixer_gold_pressed = false;
+  bool mixer_gold_attempted = false;
+  bool mixer_gold_blocked = false;
+  int64_t mixer_gold_single_id = 0;
+  double mixer_result_age = 0.25;
+  int64_t quest_chest_hover = 0;
+  Vec2 pending_tactic_point{375, 688};
+  bool tactic_drag = false;
+  Vec2 tactic_last_cue{0, 0};
+  double tactic_pulse_at = -1.0;
+  Value shrine_view = Value{{"mode", "wish"}, {"page", 0}, {"preview", Value::object()}};
+  const RuntimeState* camera_model_instance = nullptr;
+
+ private:
+  void trace(const char* step) { startup_trace_.emplace_back(step); }
+  void log_line(const std::string& line);
+  void error_line(const std::string& line);
+  bool load_ui_data();
+  void build_controls();
+  void add_scene_controls();
+  void replace_moving_targets();
+  void advance_toasts(double delta);
+  void advance_battle_arrival(double& combat_delta, bool& stop_frame);
+  void save_and_leave(bool closing);
+  void draw_stop_screen();
+  void apply_canvas_transform();
+
+  ShellServices services_;
+  std::string stop_message_;
+  std::vector<std::string> startup_trace_;
+  std::vector<HitTarget> hits_;
+  Value interface_layout_ = Value::object();
+  bool redraw_requested_ = true;
+  bool quit_requested_ = false;
+  bool removed_ = false;
+  bool started_ = false;
+};
+
+}  // namespace tovel

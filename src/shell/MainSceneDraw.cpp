@@ -1,0 +1,279 @@
+// The main scene's drawing: the frame's layering, the camp stage under the
+// screens, and the primitives every view paints with.
+#include <algorithm>
+#include <cmath>
+
+#include "base/Utf8.hpp"
+#include "model/TextFormat.hpp"
+#include "shell/MainScene.hpp"
+
+namespace tovel {
+
+namespace {
+
+std::vector<std::string> split_lines(const std::string& value) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (true) {
+    size_t end = value.find('\n', start);
+    lines.push_back(value.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return lines;
+}
+
+double press_offset_for(const MainScene& scene, Rect rect, std::string* id) {
+  for (const HitTarget& h : scene.hit_targets()) {
+    if (h.rect == rect) {
+      if (id) *id = h.id;
+      return scene.ui_button_offset(h.id);
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+void MainScene::apply_canvas_transform() {
+  Canvas& c = *services_.canvas;
+  CanvasTransform t = display_layout.installed ? display_layout.canvas_transform() : CanvasTransform{};
+  c.set_base_transform(t.offset, t.scale);
+}
+
+void MainScene::draw_stop_screen() {
+  Canvas& c = *services_.canvas;
+  c.fill_rect(screen_rect(), BLACK);
+  if (!font) return;
+  std::vector<std::string> lines = wrap_lines(stop_message_, 28, 600);
+  double y = H / 2 - (static_cast<double>(lines.size()) - 1) * 20;
+  for (const std::string& line : lines) {
+    text(line, 75, y, 28, palette::INK, 600, ALIGN_CENTER);
+    y += 40;
+  }
+}
+
+void MainScene::draw() {
+  redraw_requested_ = false;
+  Canvas& c = *services_.canvas;
+  c.clear(BLACK);
+  apply_canvas_transform();
+  if (!model) {
+    draw_stop_screen();
+    return;
+  }
+  // 1. Nothing without the font.
+  if (!font) return;
+  bool tavern = live_game && is_tavern();
+  auto main_canvas = [&] {
+    // 2. The backdrop (the tavern paints its own).
+    if (!tavern) c.fill_rect(screen_rect(), BLACK);
+    // 3. The escape close-up paints the whole scene.
+    if (escape_camera_layer_visible) return false;
+    // 4. The walk out to battle.
+    if (battle_approach.active()) {
+      draw_stage(true);
+      return false;
+    }
+    // 5. The arrival's black-out.
+    if (battle_arrival_left > 0) {
+      double age = BATTLE_ARRIVAL_DURATION - battle_arrival_left;
+      if (age < 1.0) {
+        draw_stage(true);
+        c.fill_rect(screen_rect(), BLACK.with_alpha(static_cast<float>(std::clamp(age, 0.0, 1.0))));
+      }
+      return false;
+    }
+    // 6-7. Intro picture and opening line.
+    if (startup.intro_running()) return false;
+    if (screen == "title" && startup.opening_line_showing()) return false;
+    // 8. The stage, or the tavern's vignette over its own layers.
+    if (tavern) {
+      sprite("image_tag2", -25, -3, 800, 1334);
+    } else {
+      draw_stage();
+    }
+    // 9. The camp entry slide.
+    if (startup.entry_running()) return false;
+    return true;
+  };
+  bool content = main_canvas();
+  // 10. The screen, its overlays and the toast.
+  if (uses_ui_layers) {
+    if (interface) interface->render(c);
+    return;
+  }
+  if (!content) return;
+  draw_screen_content();
+  draw_screen_overlays();
+  if (toast_visible() && interface && interface->tip) interface->tip->paint();
+}
+
+// ---------------------------------------------------------------- camp stage
+
+void MainScene::draw_stage(bool camp_underlay, bool vignette) {
+  const std::string& r = screen;
+  bool combat = !camp_underlay && (r == "battle" || r == "dungeon_result" ||
+                                   (r == "member_records" && member_return_screen == "battle") ||
+                                   (r == "help" && book_parent == "battle") ||
+                                   (r == "party" && member_return_screen == "battle" && model && model->run_active()));
+  bool training_view = live_game && model && model->training_running() &&
+                       (r == "training" || r == "party" || r == "equipment_pick");
+  double cam = camp_camera();
+  Canvas& target = canvas_target();
+  if (combat) {
+    // The battle backdrop comes with the battle screens.
+    target.fill_rect(screen_rect(), BLACK);
+  } else {
+    struct Layer {
+      const char* key;
+      double x, factor, y, w, h;
+      Color tint;
+    };
+    static constexpr Layer layers[] = {
+        {"ground3_bg", -200, 0.5, -6, 1630, 1020, {0.1f, 0.1f, 0.1f, 1}},
+        {"moon", 8, 0.7, 22, 213, 224, {0.5f, 0.5f, 0.5f, 1}},
+        {"ground2_bg", -38, 1.2, 319, 1630, 330, {0.3f, 0.3f, 0.3f, 1}},
+        {"ground6_bg", 177, 1.3, 312, 446, 324, {0.5f, 0.5f, 0.5f, 1}},
+        {"ground4_bg", -297, 1.5, 574, 1727, 63, {0.6f, 0.6f, 0.6f, 1}},
+        {"ground5_bg", -169, 1.4, 539, 1384, 93, {0.6f, 0.6f, 0.6f, 1}},
+        {"ground8_bg", 427, 1.0, 404, 407, 420, {1.0f, 0.65f, 0.3f, 0.8f}},
+        {"ground7_bg", 577, 1.0, 610, -1, -1, WHITE},
+    };
+    for (const Layer& l : layers) sprite(l.key, l.x - l.factor * cam, l.y, l.w, l.h, l.tint);
+    // The camp fire: rising embers snapped to a 3 px grid.
+    double fx = 630 - cam, fy = 627;
+    for (int i = 0; i < 20; ++i) {
+      double p = std::fmod(0.7 * elapsed + 0.071 * i, 1.0);
+      double cx = fx + std::sin(2.4 * i) * 24 * (1 - p), cy = fy - 103 * p;
+      double side = std::round(11 * (1 - p) + 3);
+      Color ember{0.86f, static_cast<float>(0.3 + 0.12 * p), 0.05f, static_cast<float>(1 - p)};
+      target.fill_rect({std::round(cx / 3) * 3, std::round(cy / 3) * 3, side, 1.6 * side}, ember);
+    }
+    double ground_x = (training_view || r == "training_result" ? -65 : -299) - cam;
+    sprite("ground1_bg", ground_x, 627, 1630, 703);
+    if (!camp_underlay && r != "training" && r != "title" && r != "item_targets" && !startup.entry_running()) {
+      Rect door = tavern_entry_rect();
+      sprite("msg_1", door.x, door.y + 1.5 * ui_button_offset("enter_tavern"), door.w, door.h);
+    }
+  }
+  if (vignette) sprite("image_tag2", -25, -3, 800, 1334);
+}
+
+Rect MainScene::tavern_entry_rect() const {
+  double phase = std::fmod(elapsed, 2.0);
+  double lift = phase < 1 ? 20 * (1 - (1 - phase) * (1 - phase)) : 20 * (2 - phase) * (2 - phase);
+  return {535.5 - 1.3 * camp_camera(), 484.5 - lift, 69, 57};
+}
+
+std::string MainScene::camp_gold_line() const {
+  if (!model) return "";
+  int64_t language = get_int(model->settings, "language", 0);
+  return TextFormat::localized(model->data(), language, "1_翻译文本表_Table", 1) + TextFormat::gold(model->gold) + "G";
+}
+
+void MainScene::request_tavern_passage(const std::string&) {
+  // The door passage comes with the tavern; the door does nothing yet.
+}
+
+// ---------------------------------------------------------------- primitives
+
+void MainScene::sprite(const std::string& key, double x, double y, double width, double height, Color tint) {
+  const Texture* t = art.texture(key);
+  if (!t) return;
+  if (width < 0) width = t->width();
+  if (height < 0) height = t->height();
+  Canvas& target = sprite_canvas ? *sprite_canvas : canvas_target();
+  Rect rect{std::round(x), std::round(y), width, height};
+  if (display_layout.tablet) {
+    if (key == "image_tag2") {
+      art.paint(target, key, screen_rect(), tint);
+      return;
+    }
+    if (DisplayLayout::is_tiled_layer(key)) {
+      for (const Rect& tile : display_layout.horizontal_tiles(rect)) art.paint(target, key, tile, tint);
+      return;
+    }
+  }
+  art.paint(target, key, rect, tint);
+}
+
+void MainScene::text(const std::string& value, double x, double center_y, int size, Color color, double width,
+                     int alignment) {
+  Canvas& target = canvas_target();
+  FontMetrics& metrics = target.metrics();
+  double fit_width = width > 0 ? width : std::max(1.0, W - x - 24);
+  TextFormat::LineFit fit = TextFormat::layout(metrics, FontSlot::Ui, value, size, fit_width, 18);
+  double baseline =
+      std::round(center_y + (metrics.ascent(FontSlot::Ui, fit.size) - metrics.descent(FontSlot::Ui, fit.size)) / 2);
+  double left = x;
+  if (width > 0 && alignment == ALIGN_CENTER) left = x + (width - fit.width) / 2;
+  if (width > 0 && alignment == ALIGN_RIGHT) left = x + width - fit.width;
+  target.draw_text(FontSlot::Ui, fit.size, {std::round(left), baseline}, fit.text, color);
+}
+
+void MainScene::text_button(const std::string& key, Rect rect, const std::string& value, int size, Color color) {
+  rect.y += press_offset_for(*this, rect, nullptr);
+  sprite(key, rect.x, rect.y, rect.w, rect.h);
+  std::vector<std::string> lines = split_lines(value);
+  double n = static_cast<double>(lines.size());
+  double inset = key == "btn_10_0" || key == "btn_11_0" ? 70 : 0;
+  double center = rect.y + rect.h / 2;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    double cy = center + (static_cast<double>(i) - (n - 1) / 2) * (size + 5);
+    text(lines[i], rect.x + inset, cy, size, color, rect.w - inset, ALIGN_CENTER);
+  }
+}
+
+void MainScene::nine_button(Rect rect, const std::string& value, int size, Color color, Color tint) {
+  extra_button_style = true;
+  std::string id;
+  double offset = press_offset_for(*this, rect, &id);
+  double label_offset = 0;
+  if (id == "portrait_records") {
+    label_offset = offset;
+  } else {
+    rect.y += offset;
+  }
+  if (const Texture* t = art.texture("btn_9px")) {
+    canvas_target().draw_nine_slice(*t, rect, Margins{9, 9, 9, 9}, {}, tint);
+  }
+  text(value, rect.x + 9, rect.y + rect.h / 2 + label_offset, size, color, rect.w - 18, ALIGN_CENTER);
+}
+
+void MainScene::nine_panel(const std::string& key, Rect rect, int margin, Color tint) {
+  // The margin of a key's first use stays with it.
+  auto [it, added] = content_styles.emplace(key, margin);
+  (void)added;
+  const Texture* t = art.texture(key);
+  if (!t) return;
+  int m = it->second;
+  canvas_target().draw_nine_slice(*t, rect, Margins{m, m, m, m}, {}, tint);
+}
+
+std::vector<std::string> MainScene::wrap_lines(const std::string& value, int size, double width) {
+  FontMetrics& metrics = canvas_target().metrics();
+  std::vector<std::string> out;
+  for (const std::string& paragraph : split_lines(value)) {
+    std::string line;
+    std::vector<size_t> starts = utf8::boundaries(paragraph);
+    for (size_t i = 0; i + 1 < starts.size(); ++i) {
+      std::string ch = paragraph.substr(starts[i], starts[i + 1] - starts[i]);
+      if (!line.empty() && metrics.text_width(FontSlot::Ui, size, line + ch) > width) {
+        out.push_back(line);
+        line.clear();
+      }
+      line += ch;
+    }
+    out.push_back(line);
+  }
+  return out;
+}
+
+std::string MainScene::signed_display(double value, int64_t decimals) const {
+  return (value >= 0 ? "+" : "") + TextFormat::number(value, decimals);
+}
+
+std::string MainScene::source_amount(double amount) const { return TextFormat::source_amount(amount); }
+
+}  // namespace tovel

@@ -1,0 +1,48 @@
+#pragma once
+// The door passage between camp and tavern: a fade to black, the swap of
+// screens, and the reveal on the other side.
+#include <algorithm>
+#include <string>
+
+namespace tovel {
+
+class TavernPassage {
+ public:
+  static constexpr double SWAP_AT = 1.0;
+  static constexpr double ENTER_REVEAL_AT = 3.5;
+  static constexpr double FADE_OUT_DURATION = 2.0;
+  static constexpr double RETURN_ORIGIN = 260.0;
+
+  std::string destination;
+  double age = 0;
+  double origin = 0;
+  double caption_shift = 0;
+
+  void begin(const std::string& to, double camp_camera_x) {
+    destination = to;
+    age = 0;
+    caption_shift = 0;
+    if (entering()) origin = camp_camera_x;
+  }
+  void clear() { destination.clear(); }
+  bool active() const { return !destination.empty(); }
+  bool entering() const { return destination == "tavern"; }
+  double reveal_at() const { return entering() ? 3.5 : 1.0; }
+  double close_at() const { return entering() ? 4.0 : 1.5; }
+  double duration() const { return reveal_at() + FADE_OUT_DURATION; }
+  double darkness() const {
+    if (age < SWAP_AT) return age / SWAP_AT;
+    double t = std::clamp((age - reveal_at()) / FADE_OUT_DURATION, 0.0, 1.0);
+    return 1 - t * t;
+  }
+  bool caption_visible() const { return entering() && age >= 1.5 && age < 3.5; }
+  double return_camera() const {
+    double t = std::clamp(age / 2.0, 0.0, 1.0);
+    return origin + (RETURN_ORIGIN - origin) * t;
+  }
+  // The passage's own timing belongs to the camp's door scene; until it
+  // lands a passage is never started.
+  void advance(double) {}
+};
+
+}  // namespace tovel

@@ -1,0 +1,20 @@
+#pragma once
+// Leaderboard progress kept in the model for the store platform.
+// Built here: observe; scores for the boards the model alone knows
+// ("tower", "wealth"). Still missing (lands with the store-platform module):
+// the hero damage, team dps and arena scores.
+#include "base/Value.hpp"
+
+namespace tovel {
+class RuntimeState;
+}
+
+namespace tovel::TapProgress {
+
+// When a run went from running to finished: settles its likes and tower
+// record; {likes, damage}, else an empty record.
+Value observe(RuntimeState& m, const Value& before);
+// Board key -> score.
+Value scores(const RuntimeState& m);
+
+}  // namespace tovel::TapProgress

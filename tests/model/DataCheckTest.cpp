@@ -1,0 +1,177 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "base/Json.hpp"
+#include "model/DataCheck.hpp"
+#include "model/DataTables.hpp"
+#include "platform/Files.hpp"
+#include "support/TestPaths.hpp"
+
+namespace tovel {
+namespace {
+
+namespace fs = std::filesystem;
+
+const DataTables& shipped() {
+  static const DataTables data = [] {
+    test::TempDir user;
+    LocalFiles files(test::data_dir().string(), user.str());
+    DataTables d;
+    std::string error;
+    EXPECT_TRUE(d.load(files, files.data_path(DataCheck::TABLES_FILE), files.data_path(DataCheck::RULES_FILE), &error))
+        << error;
+    return d;
+  }();
+  return data;
+}
+
+bool names(const DataCheck::Faults& faults, const std::string& file, const std::string& words) {
+  for (const auto& f : faults)
+    if (f.file == file && f.what.find(words) != std::string::npos) return true;
+  return false;
+}
+
+TEST(DataCheck, ShippedDataPasses) {
+  test::TempDir user;
+  LocalFiles files(test::data_dir().string(), user.str());
+  auto registry = DataCheck::standard_registry();
+  auto faults = DataCheck::check_files(files, registry);
+  auto more = DataCheck::check(shipped(), registry);
+  faults.insert(faults.end(), more.begin(), more.end());
+  EXPECT_TRUE(faults.empty()) << DataCheck::summary(faults);
+}
+
+TEST(DataCheck, EveryShippedDataFileParsesToAnObject) {
+  int count = 0;
+  for (const auto& entry : fs::directory_iterator(test::data_dir())) {
+    if (entry.path().extension() != ".json") continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string error;
+    auto parsed = json::parse(text, &error);
+    ASSERT_TRUE(parsed.has_value()) << entry.path() << ": " << error;
+    EXPECT_TRUE(parsed->is_object()) << entry.path();
+    ++count;
+  }
+  EXPECT_GE(count, 2);
+}
+
+TEST(DataCheck, CommittedDataMatchesAFreshBuild) {
+  if (std::system("python3 --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "python3 is not installed";
+  fs::path root = fs::weakly_canonical(test::fixture_dir() / ".." / "..");
+  std::string command = "python3 '" + (root / "tools" / "databuild" / "build.py").string() + "' --check";
+  EXPECT_EQ(std::system(command.c_str()), 0) << "data/legacy_tables.json or data/p1_rules.json is stale";
+}
+
+struct BrokenCase {
+  const char* name;
+  std::function<void(Value& tables, Value& rules)> damage;
+  const char* file;
+  const char* words;
+};
+
+Value& rows_of(Value& tables, const char* table) { return *find(*find(tables, table), "rows"); }
+
+TEST(DataCheck, BrokenCopiesFailNamingFileAndFault) {
+  const BrokenCase cases[] = {
+      {"sale step zero", [](Value&, Value& r) { r["sale_seconds"] = 0; }, DataCheck::RULES_FILE, "sale_seconds"},
+      {"negative visitor unit", [](Value&, Value& r) { r["visitor_counter_seconds"] = -60; }, DataCheck::RULES_FILE,
+       "visitor_counter_seconds"},
+      {"threshold as text", [](Value&, Value& r) { r["empty_visitor_threshold"] = "5"; }, DataCheck::RULES_FILE,
+       "empty_visitor_threshold"},
+      {"threshold missing", [](Value&, Value& r) { r.erase("occupied_visitor_threshold"); }, DataCheck::RULES_FILE,
+       "occupied_visitor_threshold"},
+      {"no sanctuary", [](Value&, Value& r) { r.erase("sanctuary"); }, DataCheck::RULES_FILE, "sanctuary"},
+      {"constant 61 above 2", [](Value& t, Value&) { rows_of(t, "1_常量配置表_Table")[60][0] = 3; },
+       DataCheck::TABLES_FILE, "constant 61"},
+      {"constant 58 zero", [](Value& t, Value&) { rows_of(t, "1_常量配置表_Table")[57][0] = "0"; },
+       DataCheck::TABLES_FILE, "constant 58"},
+      {"contracts gone", [](Value& t, Value&) { t.erase("3_签约配置表_Table"); }, DataCheck::TABLES_FILE,
+       "\"3_签约配置表_Table\" is missing"},
+      {"one item row short", [](Value& t, Value&) { rows_of(t, "3_道具配置表_Table").erase(1604); },
+       DataCheck::TABLES_FILE, "has 1604 rows, needs exactly 1605"},
+      {"data template short", [](Value& t, Value&) { rows_of(t, "保存_数据表_Table").erase(65); },
+       DataCheck::TABLES_FILE, "保存_数据表_Table"},
+      {"qualification 0", [](Value& t, Value&) { rows_of(t, "3_签约配置表_Table")[3][3] = 0; },
+       DataCheck::TABLES_FILE, "row 4: qualification 0"},
+      {"contract names no drink", [](Value& t, Value&) { rows_of(t, "3_签约配置表_Table")[0][5] = 45; },
+       DataCheck::TABLES_FILE, "row 1: drink 45"},
+      {"tavern sells nothing", [](Value& t, Value&) { rows_of(t, "3_酒吧等级配置表_Table")[0][0] = 0; },
+       DataCheck::TABLES_FILE, "3_酒吧等级配置表_Table row 1"},
+      {"opening line cut off", [](Value& t, Value&) {
+         Value& row = rows_of(t, "1_翻译文本表_Table")[0];
+         row.erase(row.begin() + 36, row.end());
+       },
+       DataCheck::TABLES_FILE, "row 1 has 36 cells"},
+      {"speech pool counts a blank row",
+       [](Value& t, Value&) { rows_of(t, "1_翻译文本表_Table")[2][6] = ""; }, DataCheck::TABLES_FILE,
+       "speech column 7"},
+      {"rows not a list", [](Value& t, Value&) { (*find(t, "3_灯光配置表_Table"))["rows"] = 8; },
+       DataCheck::TABLES_FILE, "\"3_灯光配置表_Table\" has no row list"},
+      {"member row short", [](Value& t, Value&) { rows_of(t, "保存_角色表_Table")[0].erase(80); },
+       DataCheck::TABLES_FILE, "not 81"},
+  };
+  auto registry = DataCheck::standard_registry();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Value tables = shipped().tables();
+    Value rules = shipped().rules();
+    c.damage(tables, rules);
+    auto faults = DataCheck::check(DataTables::from_values(std::move(tables), std::move(rules)), registry);
+    EXPECT_TRUE(names(faults, c.file, c.words)) << DataCheck::summary(faults);
+  }
+}
+
+TEST(DataCheck, DamagedFilesOnDisk) {
+  test::TempDir data;
+  test::TempDir user;
+  for (const char* name : {DataCheck::TABLES_FILE, DataCheck::RULES_FILE})
+    fs::copy_file(test::data_dir() / name, data.path() / name);
+  {
+    std::ofstream cut(data.path() / DataCheck::RULES_FILE, std::ios::trunc);
+    cut << "{\"sale_seconds\": 60,";
+  }
+  LocalFiles files(data.str(), user.str());
+  auto faults = DataCheck::check_files(files, DataCheck::standard_registry());
+  ASSERT_EQ(faults.size(), 1u) << DataCheck::summary(faults);
+  EXPECT_EQ(faults[0].file, DataCheck::RULES_FILE);
+  EXPECT_NE(faults[0].what.find("does not parse"), std::string::npos);
+
+  fs::remove(data.path() / DataCheck::TABLES_FILE);
+  faults = DataCheck::check_files(files, DataCheck::standard_registry());
+  EXPECT_TRUE(names(faults, DataCheck::TABLES_FILE, "cannot be read"));
+  EXPECT_TRUE(fs::is_empty(user.path()));  // nothing written
+}
+
+TEST(DataCheck, LaterModulesExtendTheRegistry) {
+  auto registry = DataCheck::standard_registry();
+  registry.require_row("3_阵型配置表_Table", 10);
+  registry.require_table("4_新表_Table");
+  registry.add_check("custom", [](const DataTables& d, DataCheck::Faults& out) {
+    if (d.constant(124) < 100) out.push_back({DataCheck::TABLES_FILE, "too few shop goods"});
+  });
+  auto faults = DataCheck::check(shipped(), registry);
+  EXPECT_TRUE(names(faults, DataCheck::TABLES_FILE, "\"3_阵型配置表_Table\" row 10 is missing"));
+  EXPECT_TRUE(names(faults, DataCheck::TABLES_FILE, "\"4_新表_Table\" is missing"));
+  EXPECT_TRUE(names(faults, DataCheck::TABLES_FILE, "too few shop goods"));
+}
+
+TEST(DataCheck, StopErrorForThePlayerAndTheLog) {
+  DataCheck::Faults faults = {{DataCheck::RULES_FILE, "\"sale_seconds\" is 0, must be a number above 0"},
+                              {DataCheck::TABLES_FILE, "table \"X\" is missing"}};
+  auto e = DataCheck::stop_error(faults);
+  EXPECT_EQ(e.file, DataCheck::RULES_FILE);
+  EXPECT_NE(e.message.find("p1_rules.json"), std::string::npos);
+  EXPECT_NE(e.message.find("游戏无法启动"), std::string::npos);
+  EXPECT_EQ(e.log_line.rfind("DATA_CHECK_FAILED {", 0), 0u);
+  EXPECT_NE(e.log_line.find("sale_seconds"), std::string::npos);
+  EXPECT_NE(e.log_line.find("table \\\"X\\\" is missing"), std::string::npos) << e.log_line;
+  EXPECT_TRUE(DataCheck::stop_error({}).message.empty());
+}
+
+}  // namespace
+}  // namespace tovel

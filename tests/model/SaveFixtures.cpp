@@ -1,0 +1,51 @@
+#include "model/SaveFixtures.hpp"
+
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "base/Json.hpp"
+#include "support/TestPaths.hpp"
+
+namespace tovel::test {
+
+std::string read_text(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+void write_text(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+}
+
+Value payload_fixture(const std::string& name) {
+  auto v = json::parse(read_text(fixture("saves/" + name).string()));
+  if (!v) throw std::runtime_error("bad fixture " + name);
+  return *v;
+}
+
+SaveCheckData check_data() {
+  Value all = payload_fixture("check_data.json");
+  SaveCheckData data;
+  data.visual_contract = get(all, "visual_contract");
+  data.sanctuary_rules = get(all, "sanctuary_rules");
+  return data;
+}
+
+Value& at_pointer(Value& v, const std::string& pointer) { return v.at(Value::json_pointer(pointer)); }
+
+void set(Value& v, const std::string& pointer, Value value) { v[Value::json_pointer(pointer)] = std::move(value); }
+
+void erase(Value& v, const std::string& pointer) {
+  Value::json_pointer p(pointer);
+  Value& parent = v.at(p.parent_pointer());
+  if (parent.is_array())
+    parent.erase(static_cast<size_t>(std::stoul(p.back())));
+  else
+    parent.erase(p.back());
+}
+
+}  // namespace tovel::test

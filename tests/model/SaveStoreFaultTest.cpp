@@ -1,0 +1,183 @@
+// Every file operation of a write or cloud restore fails in turn; a valid
+// save must survive each failure and the next write must succeed.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "model/SaveFixtures.hpp"
+#include "model/SaveStoreSupport.hpp"
+
+namespace tovel {
+namespace {
+
+using test::Listing;
+using test::Slot;
+using test::valid_file;
+
+struct Scenario {
+  const char* what;
+  std::optional<std::string> main, bak, tmp;
+};
+
+std::vector<Scenario> scenarios() {
+  const std::string A = valid_file(1), B = valid_file(2), C = valid_file(3), D = test::DAMAGED;
+  return {
+      {"no files", {}, {}, {}},
+      {"valid main and backup", A, B, {}},
+      {"valid main, damaged backup, valid temporary", A, D, C},
+      {"damaged main, valid backup", D, B, {}},
+      {"damaged main and backup, valid temporary", D, D, C},
+      {"valid main, foreign temporary", A, B, std::string(test::NEWER_FORMAT)},
+  };
+}
+
+void place(Slot& slot, const Scenario& s) {
+  if (s.main) slot.put(slot.main(), *s.main);
+  if (s.bak) slot.put(slot.bak(), *s.bak);
+  if (s.tmp) slot.put(slot.tmp(), *s.tmp);
+}
+
+int64_t loaded_tag(Slot& slot) {
+  LocalFiles files("/nonexistent-data", slot.dir.str());
+  SaveStore fresh(files, slot.clock, slot.main(), test::check_data());
+  Value p = fresh.load_slot();
+  return p.empty() ? 0 : get_int(p, "gold");
+}
+
+bool is_valid_save(const std::string& content) {
+  for (int tag : {1, 2, 3, 9, 10})
+    if (content == valid_file(tag)) return true;
+  return false;
+}
+
+// Contents before that may be gone after: only a valid backup that a valid
+// main file replaced.
+void expect_nothing_lost(const Listing& before, const Listing& after, const std::string& what) {
+  std::vector<std::string> left;
+  for (const auto& [name, content] : after) left.push_back(content);
+  bool main_valid = before.count("tovel_v1.json") && is_valid_save(before.at("tovel_v1.json"));
+  for (const auto& [name, content] : before) {
+    auto it = std::find(left.begin(), left.end(), content);
+    if (it != left.end()) {
+      left.erase(it);
+      continue;
+    }
+    bool replaced_backup = name == "tovel_v1.json.bak" && main_valid && is_valid_save(content);
+    bool overwritten_temporary = name == "tovel_v1.json.tmp" && !(content == test::NEWER_FORMAT);
+    EXPECT_TRUE(replaced_backup || overwritten_temporary) << what << ": lost " << name;
+  }
+}
+
+TEST(SaveStoreFaults, EveryFailedOperationLeavesAValidSave) {
+  int runs = 0;
+  for (const Scenario& s : scenarios()) {
+    int64_t previous;
+    {
+      Slot probe;
+      place(probe, s);
+      previous = loaded_tag(probe);
+    }
+    for (FileOp op : {FileOp::Write, FileOp::Rename, FileOp::Remove}) {
+      int clean_calls;
+      {
+        Slot clean;
+        place(clean, s);
+        FaultyFiles faulty(clean.local);
+        SaveStore store(faulty, clean.clock, clean.main(), test::check_data());
+        ASSERT_TRUE(store.write(test::tagged_payload(9))) << s.what;
+        clean_calls = faulty.calls(op);
+      }
+      for (int n = 1; n <= clean_calls; ++n) {
+        ++runs;
+        std::string what = std::string(s.what) + ", operation " + std::to_string(static_cast<int>(op)) +
+                           " failing at call " + std::to_string(n);
+        Slot slot;
+        place(slot, s);
+        Listing before = slot.listing();
+        FaultyFiles faulty(slot.local);
+        faulty.fail_nth(op, n);
+        SaveStore store(faulty, slot.clock, slot.main(), test::check_data());
+        EXPECT_FALSE(store.write(test::tagged_payload(9))) << what;
+        EXPECT_FALSE(store.error().empty()) << what;
+
+        int64_t tag = loaded_tag(slot);
+        EXPECT_TRUE(tag == 9 || tag == previous) << what << ": loads " << tag;
+        if (previous != 0) {
+          EXPECT_NE(tag, 0) << what;
+        }
+        expect_nothing_lost(before, slot.listing(), what);
+
+        // The next checkpoint writes through whatever the failure left.
+        faulty.clear();
+        slot.clock.advance_us(1);
+        EXPECT_TRUE(store.write(test::tagged_payload(10))) << what << ": " << store.error();
+        EXPECT_EQ(loaded_tag(slot), 10) << what;
+      }
+    }
+  }
+  EXPECT_GT(runs, 20);
+}
+
+TEST(SaveStoreFaults, FailedBeforeCloudCopyChangesNothing) {
+  Slot slot;
+  slot.put(slot.main(), valid_file(1));
+  std::string download = slot.dir.str() + "/cloud.json";
+  slot.put(download, valid_file(7));
+  Listing before = slot.listing();
+  FaultyFiles faulty(slot.local);
+  faulty.fail_always(FileOp::Copy);
+  SaveStore store(faulty, slot.clock, slot.main(), test::check_data());
+  EXPECT_FALSE(store.restore_cloud(download));
+  EXPECT_EQ(store.error(), "无法备份本机存档");
+  EXPECT_EQ(slot.listing(), before);
+}
+
+TEST(SaveStoreFaults, KnownFailureTexts) {
+  struct Case {
+    const char* what;
+    FileOp op;
+    int n;
+    std::optional<std::string> main, bak, tmp;
+    std::string error;
+  };
+  const std::string A = valid_file(1), B = valid_file(2), C = valid_file(3), D = test::DAMAGED;
+  std::vector<Case> cases = {
+      {"temporary file cannot be written", FileOp::Write, 1, A, B, {}, "无法写入存档"},
+      {"old backup cannot be removed", FileOp::Remove, 1, A, B, {}, "无法更新上一存档副本"},
+      {"main cannot become the backup", FileOp::Rename, 1, A, B, {}, "无法保留上一存档"},
+      {"temporary cannot become the main", FileOp::Rename, 2, A, B, {}, "存档提交失败，上一存档仍可恢复"},
+      {"damaged backup cannot be set aside", FileOp::Rename, 1, D, D, C, "无法保留原存档副本"},
+      {"temporary cannot become the backup", FileOp::Rename, 2, D, D, C, "无法保留临时恢复副本"},
+  };
+  for (const auto& c : cases) {
+    Slot slot;
+    place(slot, {c.what, c.main, c.bak, c.tmp});
+    FaultyFiles faulty(slot.local);
+    faulty.fail_nth(c.op, c.n);
+    SaveStore store(faulty, slot.clock, slot.main(), test::check_data());
+    EXPECT_FALSE(store.write(test::tagged_payload(9))) << c.what;
+    EXPECT_EQ(store.error(), c.error) << c.what;
+  }
+}
+
+TEST(SaveStoreFaults, TemporaryFileThatDoesNotReadBack) {
+  Slot slot;
+  slot.put(slot.main(), valid_file(1));
+  slot.put(slot.bak(), valid_file(2));
+  FaultyFiles faulty(slot.local);
+  faulty.fail_when([&](FileOp op, const std::string& path) { return op == FileOp::Read && path == slot.tmp(); });
+  SaveStore store(faulty, slot.clock, slot.main(), test::check_data());
+  EXPECT_FALSE(store.write(test::tagged_payload(9)));
+  EXPECT_EQ(store.error(), "临时存档校验失败");
+  Listing files = slot.listing();
+  EXPECT_EQ(files.size(), 3u);
+  EXPECT_EQ(files["tovel_v1.json"], valid_file(1));
+  EXPECT_EQ(files["tovel_v1.json.bak"], valid_file(2));
+  EXPECT_EQ(loaded_tag(slot), 1);
+}
+
+}  // namespace
+}  // namespace tovel

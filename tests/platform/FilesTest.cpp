@@ -1,0 +1,201 @@
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/Files.hpp"
+#include "support/TestPaths.hpp"
+
+namespace tovel {
+namespace {
+
+// The same contract holds for the disk and for the in-memory stand-in that
+// the model's tests use, so every case runs against both.
+struct Backend {
+  std::string name;
+  std::function<std::unique_ptr<Files>(const test::TempDir&)> make;
+};
+
+class FilesContract : public ::testing::TestWithParam<Backend> {
+ protected:
+  void SetUp() override {
+    files = GetParam().make(dir);
+    ASSERT_TRUE(files->make_dirs(files->user_path("saves")));
+  }
+  std::string at(const std::string& name) { return files->user_path("saves/" + name); }
+
+  test::TempDir dir;
+  std::unique_ptr<Files> files;
+};
+
+TEST_P(FilesContract, WriteReplacesTheWholeFileAndReadsBackEveryByte) {
+  const std::string binary("a\0b\xff\n", 5);
+  ASSERT_TRUE(files->write(at("slot.json"), "a much longer first version"));
+  ASSERT_TRUE(files->write(at("slot.json"), binary));
+  EXPECT_EQ(files->read(at("slot.json")), binary);
+  ASSERT_TRUE(files->write(at("empty"), "", false));
+  EXPECT_EQ(files->read(at("empty")), std::string());
+  EXPECT_TRUE(files->exists(at("empty")));
+}
+
+TEST_P(FilesContract, MissingFilesAreErrorsNamingThePath) {
+  struct Case {
+    const char* what;
+    std::function<bool()> op;
+  };
+  const std::string gone = at("gone.json");
+  const std::vector<Case> cases = {
+      {"read", [&] { return files->read(gone).has_value(); }},
+      {"rename", [&] { return files->rename(gone, at("to.json")); }},
+      {"remove", [&] { return files->remove(gone); }},
+      {"copy", [&] { return files->copy(gone, at("to.json")); }},
+  };
+  EXPECT_FALSE(files->exists(gone));
+  for (const auto& c : cases) {
+    EXPECT_FALSE(c.op()) << c.what;
+    EXPECT_NE(files->last_error().find(gone), std::string::npos) << c.what << ": " << files->last_error();
+    EXPECT_FALSE(files->exists(at("to.json"))) << c.what;
+  }
+}
+
+TEST_P(FilesContract, RenameReplacesTheTargetAndCopyKeepsTheSource) {
+  ASSERT_TRUE(files->write(at("slot.json"), "old"));
+  ASSERT_TRUE(files->write(at("slot.json.tmp"), "new"));
+  ASSERT_TRUE(files->rename(at("slot.json.tmp"), at("slot.json")));
+  EXPECT_FALSE(files->exists(at("slot.json.tmp")));
+  EXPECT_EQ(files->read(at("slot.json")), "new");
+
+  ASSERT_TRUE(files->copy(at("slot.json"), at("slot.json.bak")));
+  EXPECT_EQ(files->read(at("slot.json.bak")), "new");
+  EXPECT_EQ(files->read(at("slot.json")), "new");
+
+  ASSERT_TRUE(files->remove(at("slot.json")));
+  EXPECT_FALSE(files->exists(at("slot.json")));
+  EXPECT_TRUE(files->exists(at("slot.json.bak")));
+}
+
+TEST_P(FilesContract, ListGivesSortedNamesOfOneFolder) {
+  ASSERT_TRUE(files->write(at("b.json"), "1"));
+  ASSERT_TRUE(files->write(at("a.json"), "2"));
+  ASSERT_TRUE(files->write(files->user_path("top.cfg"), "3"));
+  EXPECT_EQ(files->list(files->user_path("saves")), (std::vector<std::string>{"a.json", "b.json"}));
+  EXPECT_TRUE(files->list(files->user_path("nowhere")).empty());
+  EXPECT_TRUE(files->exists(files->user_path("saves"))) << "a folder with files exists";
+  EXPECT_TRUE(files->sync_dir(files->user_path("saves")));
+}
+
+TEST_P(FilesContract, RootsJoinRelativeNames) {
+  EXPECT_EQ(files->user_path(""), files->user_path("x").substr(0, files->user_path("x").size() - 2));
+  EXPECT_NE(files->data_path("rules.json"), files->user_path("rules.json"));
+  EXPECT_EQ(std::filesystem::path(files->data_path("rules.json")).filename(), "rules.json");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Backends, FilesContract,
+    ::testing::Values(Backend{"local",
+                              [](const test::TempDir& d) -> std::unique_ptr<Files> {
+                                return std::make_unique<LocalFiles>((d.path() / "data").string(),
+                                                                    (d.path() / "user").string());
+                              }},
+                      Backend{"memory",
+                              [](const test::TempDir&) -> std::unique_ptr<Files> {
+                                return std::make_unique<MemoryFiles>();
+                              }}),
+    [](const ::testing::TestParamInfo<Backend>& info) { return info.param.name; });
+
+TEST(LocalFiles, DiskErrorsAreReportedNotHidden) {
+  test::TempDir dir;
+  LocalFiles files(dir.str(), dir.str());
+  const std::string folder = files.user_path("folder");
+  ASSERT_TRUE(files.make_dirs(folder + "/deeper"));
+  EXPECT_TRUE(files.exists(folder + "/deeper"));
+
+  EXPECT_FALSE(files.write(files.user_path("missing/slot.json"), "x"));
+  EXPECT_NE(files.last_error().find("missing/slot.json"), std::string::npos);
+  EXPECT_FALSE(files.read(folder).has_value()) << "a folder is not a file";
+  EXPECT_FALSE(files.sync_dir(files.user_path("missing")));
+  ASSERT_TRUE(files.write(files.user_path("plain"), "x"));
+  EXPECT_FALSE(files.make_dirs(files.user_path("plain/sub")));
+  EXPECT_FALSE(files.rename(files.user_path("plain"), folder)) << "a file cannot replace a folder";
+  EXPECT_EQ(files.read(files.user_path("plain")), "x");
+}
+
+// ---- fault injection ----
+
+class FaultyFilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(inner.write("/user/slot.json", "saved"));
+  }
+  MemoryFiles inner;
+  FaultyFiles files{inner};
+};
+
+TEST_F(FaultyFilesTest, EveryOperationCanBeMadeToFailWithoutTouchingTheFiles) {
+  struct Case {
+    FileOp op;
+    std::function<bool()> run;
+  };
+  const std::vector<Case> cases = {
+      {FileOp::Read, [&] { return files.read("/user/slot.json").has_value(); }},
+      {FileOp::Write, [&] { return files.write("/user/slot.json", "lost"); }},
+      {FileOp::Rename, [&] { return files.rename("/user/slot.json", "/user/other.json"); }},
+      {FileOp::Remove, [&] { return files.remove("/user/slot.json"); }},
+      {FileOp::Copy, [&] { return files.copy("/user/slot.json", "/user/other.json"); }},
+      {FileOp::MakeDirs, [&] { return files.make_dirs("/user/saves"); }},
+      {FileOp::SyncDir, [&] { return files.sync_dir("/user"); }},
+      {FileOp::List, [&] { return !files.list("/user").empty(); }},
+  };
+  for (const auto& c : cases) {
+    files.fail_always(c.op);
+    EXPECT_FALSE(c.run()) << static_cast<int>(c.op);
+    EXPECT_NE(files.last_error().find("injected"), std::string::npos) << static_cast<int>(c.op);
+    EXPECT_EQ(inner.contents().size(), 1u);
+    EXPECT_EQ(inner.read("/user/slot.json"), "saved");
+    files.fail_always(c.op, false);
+    EXPECT_TRUE(c.run()) << "cleared: " << static_cast<int>(c.op);
+    inner.remove("/user/other.json");
+    if (!inner.exists("/user/slot.json")) inner.write("/user/slot.json", "saved");
+    if (c.op == FileOp::Write) inner.write("/user/slot.json", "saved");
+  }
+}
+
+TEST_F(FaultyFilesTest, NthCallFailsOnceCountingFromNow) {
+  ASSERT_TRUE(files.write("/user/a", "1"));
+  files.fail_nth(FileOp::Write, 2);
+  EXPECT_TRUE(files.write("/user/b", "1"));
+  EXPECT_FALSE(files.write("/user/c", "1"));
+  EXPECT_FALSE(inner.exists("/user/c"));
+  EXPECT_TRUE(files.write("/user/d", "1"));
+  EXPECT_EQ(files.calls(FileOp::Write), 3);
+  EXPECT_EQ(files.calls(FileOp::Rename), 0);
+
+  files.fail_nth(FileOp::Write, 0);
+  EXPECT_TRUE(files.write("/user/e", "1"));
+  EXPECT_TRUE(files.write("/user/f", "1"));
+}
+
+TEST_F(FaultyFilesTest, PredicateChoosesByOperationAndPath) {
+  files.fail_when([](FileOp op, const std::string& path) {
+    return op == FileOp::Write && path.size() > 4 && path.compare(path.size() - 4, 4, ".tmp") == 0;
+  });
+  EXPECT_FALSE(files.write("/user/slot.json.tmp", "x"));
+  EXPECT_TRUE(files.write("/user/slot.json.bak", "x"));
+  EXPECT_TRUE(files.copy("/user/slot.json", "/user/copy.tmp"));
+  files.clear();
+  EXPECT_TRUE(files.write("/user/slot.json.tmp", "x"));
+}
+
+TEST_F(FaultyFilesTest, InnerErrorsPassThrough) {
+  EXPECT_FALSE(files.read("/user/none").has_value());
+  EXPECT_EQ(files.last_error(), inner.last_error());
+  EXPECT_FALSE(files.remove("/user/none"));
+  EXPECT_NE(files.last_error().find("/user/none"), std::string::npos);
+  EXPECT_EQ(files.user_path("x"), inner.user_path("x"));
+}
+
+}  // namespace
+}  // namespace tovel

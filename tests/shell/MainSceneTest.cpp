@@ -1,0 +1,319 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "ShellFixture.hpp"
+
+namespace tovel {
+namespace {
+
+using test::ShellRig;
+
+double play_seconds(MainScene& s) { return get_real(s.model->world_time, "play_seconds"); }
+
+TEST(MainScene, NewUserStartsOnTheTitleAndReachesTheCamp) {
+  ShellRig rig;
+  MainScene& s = rig.start();
+  ASSERT_TRUE(s.model) << s.stop_message();
+  const std::vector<std::string> order = {"companions", "version", "interface", "store_signals", "attach",
+                                          "window",     "layers",  "arguments", "model",         "quest_clock",
+                                          "signals",    "audio",   "back",      "fixed_time",    "first_screen",
+                                          "gate",       "startup_sequence", "layout", "camp",    "rebuild"};
+  EXPECT_EQ(s.startup_trace(), order);
+  EXPECT_EQ(s.screen, "title");
+  EXPECT_EQ(rig.display.window_title, "Mervane");
+  EXPECT_TRUE(s.startup.enabled);
+  EXPECT_TRUE(s.offline_presented);
+  // A new game is saved at once in the per-user slot.
+  EXPECT_TRUE(std::filesystem::exists(rig.user.path() / "saves/tovel_v1.json"));
+  ASSERT_EQ(rig.lines.size(), 1u);
+  EXPECT_EQ(rig.lines[0].rfind("DISPLAY_LAYOUT ", 0), 0u);
+
+  // The world stands still on the title.
+  double before = play_seconds(s);
+  rig.frames(30);
+  EXPECT_EQ(play_seconds(s), before);
+  EXPECT_NEAR(s.elapsed, 0.5, 1e-9);
+
+  s.finish_title_start();
+  EXPECT_EQ(s.screen, "adventure");
+  rig.frames(30);
+  EXPECT_NEAR(play_seconds(s), before + 0.5, 1e-9);
+  // The navigation bar's buttons lead to their screens.
+  const HitTarget* team = s.find_hit("nav_1");
+  ASSERT_NE(team, nullptr);
+  team->action();
+  EXPECT_EQ(s.screen, "team");
+  EXPECT_TRUE(rig.errors.empty()) << rig.errors.front();
+}
+
+TEST(MainScene, FirstScreenFollowsTheSavedState) {
+  struct Case {
+    const char* name;
+    Value training;
+    Value dungeon;
+    const char* screen;
+  };
+  const Case cases[] = {
+      {"nothing running", Value(), Value(), "title"},
+      {"finished training", Value{{"state", "finished"}, {"acknowledged", false}}, Value(), "training_result"},
+      {"acknowledged training", Value{{"state", "finished"}, {"acknowledged", true}}, Value(), "title"},
+      {"finished run overrides", Value{{"state", "finished"}, {"acknowledged", false}},
+       Value{{"state", "finished"}, {"reason", "victory"}}, "dungeon_result"},
+  };
+  // A real save of a new game, edited.
+  Value base;
+  {
+    ShellRig rig;
+    rig.use_memory_slot();
+    MainScene& s = rig.start();
+    base = s.model->snapshot();
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Value payload = base;
+    if (!c.training.is_null()) {
+      for (const auto& [k, v] : c.training.items()) payload["training"][k] = v;
+    }
+    if (!c.dungeon.is_null()) {
+      for (const auto& [k, v] : c.dungeon.items()) payload["dungeon"][k] = v;
+    }
+    ShellRig rig;
+    rig.use_memory_slot(payload);
+    MainScene& s = rig.start();
+    ASSERT_TRUE(s.model);
+    EXPECT_EQ(s.screen, c.screen);
+    // Only the title start arms the offline letter.
+    EXPECT_TRUE(s.offline_presented);
+    // Resumed screens skip the title's intro.
+    EXPECT_EQ(s.startup.enabled, std::string(c.screen) == "title");
+  }
+}
+
+TEST(MainScene, DamagedSaveStartsReadOnlyWithOneToast) {
+  ShellRig rig;
+  rig.use_memory_slot(Value::object(), "存档校验失败，原文件已保留");
+  MainScene& s = rig.start();
+  ASSERT_TRUE(s.model);
+  EXPECT_TRUE(s.model->read_only);
+  EXPECT_EQ(s.screen, "title");
+  EXPECT_FALSE(s.startup.enabled);
+  rig.frames(3);
+  EXPECT_EQ(s.toast, "存档校验失败，原文件已保留");
+  EXPECT_TRUE(s.toast_queue.empty());
+  // Nothing is written, even on close.
+  s.handle_lifecycle(Lifecycle::CloseRequest);
+  EXPECT_TRUE(rig.memory->writes().empty());
+  EXPECT_EQ(rig.quits, 1);
+}
+
+TEST(MainScene, PauseSavesAndFreezesResumeRuns) {
+  ShellRig rig;
+  rig.use_memory_slot();
+  MainScene& s = rig.start();
+  s.finish_title_start();
+  size_t writes = rig.memory->writes().size();
+  s.model->checkpoint_pending = true;
+  s.handle_lifecycle(Lifecycle::Pause);
+  EXPECT_EQ(rig.memory->writes().size(), writes + 1);
+  EXPECT_TRUE(s.suspended);
+  double elapsed = s.elapsed, play = play_seconds(s);
+  rig.frames(10);
+  EXPECT_EQ(s.elapsed, elapsed);
+  EXPECT_EQ(play_seconds(s), play);
+  s.handle_lifecycle(Lifecycle::Resume);
+  EXPECT_FALSE(s.suspended);
+  rig.frames(10);
+  EXPECT_GT(s.elapsed, elapsed);
+  EXPECT_EQ(rig.quits, 0);
+}
+
+TEST(MainScene, CloseSavesAndAFailedSaveKeepsTheGameOpen) {
+  ShellRig rig;
+  rig.use_memory_slot();
+  MainScene& s = rig.start();
+  s.finish_title_start();
+  s.model->checkpoint_pending = true;
+  rig.memory->fail_writes("磁盘已满");
+  s.handle_lifecycle(Lifecycle::CloseRequest);
+  EXPECT_EQ(rig.quits, 0);
+  EXPECT_FALSE(s.quit_requested());
+  rig.frames(1);
+  EXPECT_EQ(s.toast, "磁盘已满");
+
+  rig.memory->fail_writes("");
+  size_t writes = rig.memory->writes().size();
+  s.handle_lifecycle(Lifecycle::CloseRequest);
+  EXPECT_EQ(rig.memory->writes().size(), writes + 1);
+  EXPECT_EQ(rig.quits, 1);
+  EXPECT_TRUE(s.game_audio->shut_down);
+}
+
+TEST(MainScene, CloseDuringARunQuitsWithoutSaving) {
+  ShellRig rig;
+  rig.use_memory_slot();
+  MainScene& s = rig.start();
+  s.model->dungeon["state"] = "running";
+  s.model->checkpoint_pending = true;
+  size_t writes = rig.memory->writes().size();
+  s.handle_lifecycle(Lifecycle::CloseRequest);
+  EXPECT_EQ(rig.memory->writes().size(), writes);
+  EXPECT_EQ(rig.quits, 1);
+}
+
+TEST(MainScene, BattleEntryRunsOneFrameAfterTheBlackout) {
+  ShellRig rig;
+  rig.use_memory_slot();
+  MainScene& s = rig.start();
+  s.finish_title_start();
+  int runs = 0;
+  s.request_battle_entry([&] {
+    ++runs;
+    return true;
+  });
+  EXPECT_TRUE(s.battle_transition_active());
+  EXPECT_TRUE(s.hit_targets().empty());
+  double play = play_seconds(s);
+  rig.frames(1, 0.5);
+  rig.frames(1, 0.5);  // reaches 1.0 s: only a redraw
+  EXPECT_EQ(runs, 0);
+  EXPECT_DOUBLE_EQ(s.battle_arrival_left, 2.5);
+  rig.frames(1, 0.5);
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(s.screen, "battle");
+  // Combat time stood still while the entry was pending.
+  EXPECT_NEAR(play_seconds(s), play + 1.0, 1e-9);
+  rig.frames(6, 0.5);
+  EXPECT_EQ(s.battle_arrival_left, 0);
+
+  // A start that fails ends the arrival and shows why.
+  s.go("adventure");
+  s.request_battle_entry([&] { return s.model->fail("金币不足以支付委托保证金"); });
+  rig.frames(3, 0.5);
+  EXPECT_EQ(s.battle_arrival_left, 0);
+  EXPECT_EQ(s.screen, "adventure");
+  rig.frames(1);
+  EXPECT_EQ(s.toast, "金币不足以支付委托保证金");
+}
+
+// Draw order of one camp frame: black, the stage back to front, the
+// vignette, then the panel, the gold line and the navigation buttons.
+void check_camp_frame(ShellRig& rig) {
+  rig.canvas.clear_calls();
+  rig.frames(1);
+  const auto& calls = rig.canvas.calls();
+  auto index_of = [&](const std::string& key) -> long {
+    for (size_t i = 0; i < calls.size(); ++i) {
+      if ((calls[i].op == CanvasOp::Texture || calls[i].op == CanvasOp::NineSlice) && calls[i].key == key) {
+        return static_cast<long>(i);
+      }
+    }
+    return -1;
+  };
+  long black = -1;
+  for (size_t i = 0; i < calls.size(); ++i) {
+    if (calls[i].op == CanvasOp::FillRect && calls[i].color == BLACK) {
+      black = static_cast<long>(i);
+      break;
+    }
+  }
+  const std::vector<std::string> order = {"ground3_bg", "moon",       "ground2_bg", "ground6_bg", "ground4_bg",
+                                          "ground5_bg", "ground8_bg", "ground7_bg", "ground1_bg", "msg_1",
+                                          "image_tag2", "info_bg1",   "mainbtn_1_1", "mainbtn_2_0", "mainbtn_5_0"};
+  long previous = black;
+  ASSERT_GE(black, 0);
+  for (const std::string& key : order) {
+    long at = index_of(key);
+    EXPECT_GT(at, previous) << key;
+    previous = at;
+  }
+  const CanvasCall* gold = nullptr;
+  for (const CanvasCall& c : calls) {
+    if (c.op == CanvasOp::Text && c.text.find('G') != std::string::npos) gold = &c;
+  }
+  ASSERT_NE(gold, nullptr);
+  EXPECT_EQ(gold->size, 36);
+  EXPECT_EQ(gold->points[0].x, 95);
+  EXPECT_TRUE(rig.textures.misses().empty()) << *rig.textures.misses().begin();
+}
+
+TEST(MainScene, CampFrameDrawOrderInBothDrawingModes) {
+  for (bool layered : {true, false}) {
+    SCOPED_TRACE(layered ? "layered" : "single canvas");
+    ShellRig rig;
+    rig.use_memory_slot();
+    MainScene& s = rig.start(layered);
+    s.finish_title_start();
+    check_camp_frame(rig);
+  }
+}
+
+TEST(MainScene, ViewLayersRepaintOnlyWhenTheyChange) {
+  ShellRig rig;
+  rig.use_memory_slot();
+  MainScene& s = rig.start();
+  s.finish_title_start();
+  s.go("team");  // a screen that does not animate
+  rig.frames(1);
+  FeatureView* view = s.interface->current_view;
+  ASSERT_NE(view, nullptr);
+  EXPECT_FALSE(view->redraw_requested());
+  rig.frames(1);
+  EXPECT_FALSE(view->redraw_requested());
+  // The panel still shows on every frame.
+  rig.canvas.clear_calls();
+  rig.frames(1);
+  EXPECT_NE(rig.canvas.find_texture("info_bg1"), nullptr);
+  s.model->changed.emit();
+  EXPECT_TRUE(view->redraw_requested());
+}
+
+TEST(MainScene, TabletWindowWidensTheStage) {
+  ShellRig rig;
+  rig.display.window = rig.display.screen = {2400, 1500};
+  rig.use_memory_slot();
+  MainScene& s = rig.start();
+  s.finish_title_start();
+  EXPECT_TRUE(s.display_layout.tablet);
+  EXPECT_GT(s.screen_rect().w, 1500);
+  EXPECT_EQ(s.scene_camera.visible_width, s.screen_rect().w);
+  EXPECT_EQ(s.model->view_visible_width, s.screen_rect().w);
+  // The camp camera is fixed at the middle of the stage.
+  EXPECT_DOUBLE_EQ(s.camp_camera() + MainScene::CAMP_CAMERA_ORIGIN, 375);
+  rig.canvas.clear_calls();
+  rig.frames(1);
+  int grounds = 0;
+  for (const CanvasCall& c : rig.canvas.of(CanvasOp::Texture)) grounds += c.key == "ground1_bg";
+  EXPECT_GT(grounds, 1);
+}
+
+TEST(MainScene, DraggingTheCampPansTheCamera) {
+  ShellRig rig;
+  rig.use_memory_slot();
+  MainScene& s = rig.start();
+  s.finish_title_start();
+  double before = s.camp_camera();
+  auto press = [](Vec2 p, bool down) {
+    MouseButtonEvent e;
+    e.position = p;
+    e.pressed = down;
+    return InputEvent{e};
+  };
+  auto drag = [](Vec2 p) {
+    MouseMotionEvent e;
+    e.position = p;
+    e.buttons = button_mask(MouseButton::Left);
+    return InputEvent{e};
+  };
+  // The canvas sits 7 px down on a 750 x 1334 window.
+  rig.runner->frame(1.0 / 60, {press({400, 307}, true), drag({360, 307}), press({360, 307}, false)});
+  EXPECT_TRUE(s.scene_camera.manual);
+  EXPECT_DOUBLE_EQ(s.camp_camera(), before + 40);
+  // Below the stage nothing pans.
+  rig.runner->frame(1.0 / 60, {press({400, 900}, true), drag({300, 900}), press({300, 900}, false)});
+  EXPECT_DOUBLE_EQ(s.camp_camera(), before + 40);
+}
+
+}  // namespace
+}  // namespace tovel

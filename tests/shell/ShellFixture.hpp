@@ -1,0 +1,105 @@
+#pragma once
+// A main scene on fakes: the real data folder, a temporary per-user folder,
+// a pinned clock, the recording canvas and textures that know every key the
+// art manifests draw.
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "base/Clock.hpp"
+#include "base/Json.hpp"
+#include "model/MemorySaveBackend.hpp"
+#include "platform/Files.hpp"
+#include "platform/fake/FakeDisplay.hpp"
+#include "platform/fake/FakeTextures.hpp"
+#include "platform/fake/RecordingCanvas.hpp"
+#include "shell/GameApp.hpp"
+#include "support/TestPaths.hpp"
+
+namespace tovel::test {
+
+inline std::string read_text(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Every image key of the art manifests, with its size.
+inline void add_manifest_keys(FakeTextures& textures) {
+  const std::filesystem::path root = std::filesystem::path(TOVEL_TEST_FIXTURES).parent_path().parent_path();
+  for (const char* name : {"tools/artgen/manifest.json", "tools/artgen/manifest-shell.json"}) {
+    auto v = json::parse(read_text(root / name));
+    if (!v) continue;
+    for (const Value& entry : get_array(*v, "images")) {
+      const Value& size = get_array(entry, "size");
+      textures.add(get_text(entry, "key"), static_cast<int>(as_int(get(size, 0))),
+                   static_cast<int>(as_int(get(size, 1))));
+    }
+  }
+}
+
+struct ShellRig {
+  TempDir user;
+  FakeClock clock;
+  LocalFiles files{data_dir().string(), user.str()};
+  RecordingCanvas canvas;
+  FakeTextures textures;
+  FakeDisplay display;
+  std::vector<std::string> lines;
+  std::vector<std::string> errors;
+  int quits = 0;
+  // When set, the model's slot is this memory backend (kept alive here).
+  MemorySaveBackend* memory = nullptr;
+  std::unique_ptr<HeadlessRunner> runner;
+
+  ShellRig() { add_manifest_keys(textures); }
+
+  ShellServices services() {
+    ShellServices s;
+    s.canvas = &canvas;
+    s.textures = &textures;
+    s.display = &display;
+    s.files = &files;
+    s.clock = &clock;
+    s.quit = [this](int) { ++quits; };
+    s.log = [this](const std::string& l) { lines.push_back(l); };
+    s.error_log = [this](const std::string& l) { errors.push_back(l); };
+    s.version = "0.4.91";
+    return s;
+  }
+
+  // Uses a memory slot that loads `payload` (empty: a new game).
+  void use_memory_slot(Value payload = Value::object(), std::string load_error = "") {
+    memory_payload = std::move(payload);
+    memory_error = std::move(load_error);
+    use_memory = true;
+  }
+
+  MainScene& start(bool layered = true) {
+    ShellServices s = services();
+    s.layered = layered;
+    if (use_memory) {
+      s.make_save_backend = [this](Files&, const Clock&, const std::string&) {
+        auto backend = std::make_unique<MemorySaveBackend>();
+        backend->set_load(memory_payload, false, memory_error);
+        memory = backend.get();
+        return std::unique_ptr<SaveBackend>(std::move(backend));
+      };
+    }
+    runner = std::make_unique<HeadlessRunner>(std::move(s));
+    runner->start();
+    return runner->scene();
+  }
+  MainScene& scene() { return runner->scene(); }
+  void frames(int n, double delta = 1.0 / 60) { runner->run(n, delta); }
+
+ private:
+  bool use_memory = false;
+  Value memory_payload = Value::object();
+  std::string memory_error;
+};
+
+}  // namespace tovel::test
