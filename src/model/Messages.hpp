@@ -20,7 +20,7 @@ inline constexpr size_t LIMIT = 1000;
 inline constexpr const char* CONTRACT_FILE = "notification_contract.json";
 inline constexpr const char* TEXT_TABLE = "1_提示文本表_Table";
 inline constexpr const char* LEGACY_TABLE = "保存_消息记录表_Table";
-// Never renders: the id is retired in the contract's history.
+// Notification 28 is never shown, whatever the contract says.
 inline constexpr int64_t RETIRED_NOTICE = 28;
 
 // Makes sure the log record exists, seeding it from the legacy message table.

@@ -178,4 +178,21 @@ std::vector<std::string> check_files(Files& files, const DataTables& tables) {
   return check(contract, audio, tables);
 }
 
+void add_needs(DataCheck::Registry& registry, Files& files) {
+  registry.require_file(Messages::CONTRACT_FILE);
+  registry.require_file(AUDIO_FILE);
+  auto read = [&](const char* name) {
+    auto bytes = files.read(files.data_path(name));
+    auto parsed = bytes ? json::parse(*bytes) : std::nullopt;
+    return parsed && parsed->is_object() ? *parsed : Value();
+  };
+  Value contract = read(Messages::CONTRACT_FILE);
+  Value audio = read(AUDIO_FILE);
+  registry.add_check("notification contract", [contract, audio](const DataTables& tables, DataCheck::Faults& out) {
+    // A file that cannot be read is already a fault of check_files.
+    if (contract.is_null() || audio.is_null()) return;
+    for (std::string& problem : check(contract, audio, tables)) out.push_back({Messages::CONTRACT_FILE, problem});
+  });
+}
+
 }  // namespace tovel::NotificationCheck

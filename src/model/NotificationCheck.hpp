@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/Value.hpp"
+#include "model/DataCheck.hpp"
 
 namespace tovel {
 
@@ -32,6 +33,12 @@ std::vector<std::string> check(const Value& contract, const Value& audio_contrac
 // The same on the shipped files of the data folder; a file that is missing
 // or not JSON is a problem of its own.
 std::vector<std::string> check_files(Files& files, const DataTables& tables);
+
+// Adds the contracts to the data check: both files must be readable JSON
+// objects, and the notification contract must hold against the tables.
+// The registry's table checks see no files, so the contracts are read here,
+// through the same data folder the check runs on.
+void add_needs(DataCheck::Registry& registry, Files& files);
 
 }  // namespace NotificationCheck
 }  // namespace tovel

@@ -482,38 +482,6 @@ void RuntimeState::unlock_drink(int64_t index) {
   place_drink(index, {{"active", false}, {"quantity", to_int(number(DRINK_TABLE, index + 1, 4))}, {"level", 0}});
 }
 
-void RuntimeState::apply_contract(int64_t index) {
-  if (index < 0) return;
-  const int64_t row = index + 1;
-  const int64_t kind = to_int(number(CONTRACT_TABLE, row, 5));
-  // The contract's first and second drink, as drink rows.
-  const int64_t first = to_int(number(CONTRACT_TABLE, row, 6)) - 1;
-  const int64_t second = to_int(number(CONTRACT_TABLE, row, 7)) - 1;
-  if (kind == 0) {
-    unlock_drink(first);
-    unlock_drink(second);
-  } else if (kind == 1) {
-    for (int64_t d : {first, second}) {
-      if (Value* e = find(drinks, std::to_string(d))) (*e)["level"] = get_int(*e, "level") + 1;
-    }
-  } else if (kind == 2) {
-    const std::string from = std::to_string(first);
-    if (!has(drinks, from)) return;
-    const std::string to = std::to_string(second);
-    Value rebuilt = Value::object();
-    for (const auto& [k, e] : drinks.items()) {
-      if (k == from) {
-        Value copy = e;
-        copy["level"] = 0;
-        rebuilt[to] = std::move(copy);
-      } else if (k != to) {
-        rebuilt[k] = e;
-      }
-    }
-    drinks = std::move(rebuilt);
-  }
-}
-
 void RuntimeState::project_music_collection() {
   const Value old = saved_table(SAVED_MUSIC);
   Value rows = Value::array();

@@ -63,6 +63,44 @@ std::string RuntimeState::guide() const {
 
 // ---------------------------------------------------------------- tavern
 
+void RuntimeState::apply_contract(int64_t index) {
+  if (index < 0) return;
+  const int64_t row = index + 1;
+  const int64_t kind = to_int(number(CONTRACT_TABLE, row, 5));
+  // The contract's first and second drink, as drink indexes.
+  const int64_t first = to_int(number(CONTRACT_TABLE, row, 6)) - 1;
+  const int64_t second = to_int(number(CONTRACT_TABLE, row, 7)) - 1;
+  if (kind == 0) {
+    unlock_drink(first);
+    unlock_drink(second);
+  } else if (kind == 1) {
+    for (int64_t d : {first, second}) {
+      if (Value* e = find(drinks, std::to_string(d))) (*e)["level"] = get_int(*e, "level") + 1;
+    }
+  } else if (kind == 2) {
+    const std::string from = std::to_string(first);
+    if (!has(drinks, from)) return;
+    const std::string to = std::to_string(second);
+    // Upgrading into a drink already held keeps the held one as it is: one
+    // key never holds two drinks.
+    if (has(drinks, to)) {
+      drinks.erase(from);
+      return;
+    }
+    Value rebuilt = Value::object();
+    for (const auto& [k, e] : drinks.items()) {
+      if (k == from) {
+        Value copy = e;
+        copy["level"] = 0;
+        rebuilt[to] = std::move(copy);
+      } else {
+        rebuilt[k] = e;
+      }
+    }
+    drinks = std::move(rebuilt);
+  }
+}
+
 bool RuntimeState::sign_contract(int64_t index) {
   const int64_t rows = static_cast<int64_t>(table(CONTRACT_TABLE).size());
   if (index < 0 || index >= rows) return fail("合同不存在");

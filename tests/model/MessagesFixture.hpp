@@ -32,6 +32,9 @@ struct MessageRig {
   MemoryFiles files;
   std::unique_ptr<RuntimeState> model;
 
+  // The contract cache is process-wide: leave it as other tests expect it.
+  ~MessageRig() { Messages::reset_definitions(); }
+
   // A new game on the fixture tables; `extra` replaces or adds whole tables.
   RuntimeState& build(const Value& extra = Value::object()) {
     Value tables = read_fixture_json("tables.json");

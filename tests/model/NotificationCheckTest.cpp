@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "model/DataCheck.hpp"
 #include "model/DataTables.hpp"
 #include "model/Messages.hpp"
 #include "model/NotificationCheck.hpp"
@@ -98,12 +99,28 @@ TEST(NotificationCheck, BrokenFilesAreProblemsOfTheirOwn) {
 }
 
 TEST(NotificationCheck, ShippedDataHolds) {
-  LocalFiles files(test::data_dir().string(), test::TempDir().str());
+  test::TempDir user;
+  LocalFiles files(test::data_dir().string(), user.str());
   DataTables tables;
   std::string error;
-  ASSERT_TRUE(tables.load(files, files.data_path("legacy_tables.json"), files.data_path("p1_rules.json"), &error))
+  ASSERT_TRUE(tables.load(files, files.data_path(DataCheck::TABLES_FILE), files.data_path(DataCheck::RULES_FILE), &error))
       << error;
-  for (const std::string& problem : NotificationCheck::check_files(files, tables)) ADD_FAILURE() << problem;
+  DataCheck::Registry registry;
+  NotificationCheck::add_needs(registry, files);
+  DataCheck::Faults faults = DataCheck::check_files(files, registry);
+  DataCheck::Faults more = DataCheck::check(tables, registry);
+  faults.insert(faults.end(), more.begin(), more.end());
+  EXPECT_TRUE(faults.empty()) << DataCheck::summary(faults);
+
+  // Through the registry, a broken contract is a fault of its file.
+  MemoryFiles broken;
+  broken.write(broken.data_path("notification_contract.json"), R"({"entries": {}})");
+  broken.write(broken.data_path("audio_contract.json"), AUDIO.dump());
+  DataCheck::Registry strict;
+  NotificationCheck::add_needs(strict, broken);
+  faults = DataCheck::check(tables, strict);
+  ASSERT_FALSE(faults.empty());
+  EXPECT_EQ(faults[0].file, "notification_contract.json");
 }
 
 }  // namespace

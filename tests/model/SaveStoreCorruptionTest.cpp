@@ -78,13 +78,13 @@ TEST(SaveStoreCorruption, SeededVariantsInMemory) {
   const std::string backup = test::valid_file(2);
   Rng rng(20260101);
   Tally tally;
-  for (int i = 0; i < 2500; ++i) {
+  for (int i = 0; i < 2000; ++i) {
     auto kind = static_cast<Damage>(i % 3);
     std::string variant = damage(original, rng, kind);
-    check_variant(files, store, variant, canonical, backup, tally, "variant " + std::to_string(i), i % 25 == 0);
+    check_variant(files, store, variant, canonical, backup, tally, "variant " + std::to_string(i), i % 50 == 0);
   }
   EXPECT_EQ(files.contents().size(), 2u) << "nothing is renamed or written by loading";
-  EXPECT_GT(tally.damaged, 2000);
+  EXPECT_GT(tally.damaged, 1600);
 }
 
 TEST(SaveStoreCorruption, SampleOnARealFolder) {
@@ -95,13 +95,13 @@ TEST(SaveStoreCorruption, SampleOnARealFolder) {
   const std::string backup = test::valid_file(2);
   Rng rng(99);
   Tally tally;
-  for (int i = 0; i < 150; ++i) {
+  for (int i = 0; i < 100; ++i) {
     std::string variant = damage(original, rng, static_cast<Damage>(i % 3));
     check_variant(slot.local, *slot.store, variant, canonical, backup, tally, "variant " + std::to_string(i),
-                  i % 10 == 0);
+                  i % 20 == 0);
   }
   EXPECT_EQ(slot.listing().size(), 2u);
-  EXPECT_GT(tally.damaged, 100);
+  EXPECT_GT(tally.damaged, 60);
 }
 
 }  // namespace

@@ -125,7 +125,7 @@ TEST(SaveStore, InspectTellsValidDamagedAndForeignFiles) {
       {"format 1 file checked at full precision",
        [] {
          Value e = *json::parse(test::read_text(test::fixture("saves/format1_rev2.json").string()));
-         e["checksum"] = sha256_hex(*json::canonical_text(e["payload"]));
+         e["checksum"] = sha256_hex(*json::canonical_text(get(e, "payload")));
          return *json::canonical_text(e);
        }(),
        "damaged"},
