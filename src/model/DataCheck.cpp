@@ -5,6 +5,7 @@
 
 #include "base/Json.hpp"
 #include "base/NumberText.hpp"
+#include "model/NotificationCheck.hpp"
 #include "platform/Files.hpp"
 
 namespace tovel::DataCheck {
@@ -232,6 +233,20 @@ Registry standard_registry() {
   add_model_needs(r);
   add_camp_needs(r);
   return r;
+}
+
+Registry shipped_registry(Files& files) {
+  Registry r = standard_registry();
+  NotificationCheck::add_needs(r, files);
+  return r;
+}
+
+Faults check_shipped(Files& files, const DataTables& data) {
+  Registry r = shipped_registry(files);
+  Faults out = check_files(files, r);
+  Faults more = check(data, r);
+  out.insert(out.end(), more.begin(), more.end());
+  return out;
 }
 
 Faults check(const DataTables& data, const Registry& registry) {

@@ -82,6 +82,10 @@ void add_model_needs(Registry& registry);
 void add_camp_needs(Registry& registry);
 // Every module's needs.
 Registry standard_registry();
+// The needs plus the contract files read from the data folder (start-up).
+Registry shipped_registry(Files& files);
+// Runs the file and table checks of shipped_registry on loaded data.
+Faults check_shipped(Files& files, const DataTables& data);
 
 // Checks loaded tables and rules.
 Faults check(const DataTables& data, const Registry& registry);

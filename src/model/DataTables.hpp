@@ -46,6 +46,8 @@ class DataTables {
   // log line is printed to stderr and kept in load_error().
   bool load(Files& files, const std::string& tables_path, const std::string& rules_path, std::string* error);
   const DataLoadError& load_error() const { return load_error_; }
+  // Loaded data that the data check refused: keeps the check's stop message.
+  void set_load_error(DataLoadError error) { load_error_ = std::move(error); }
   // Tables and rules given directly (tests, the preview model).
   static DataTables from_values(Value tables, Value rules);
 

@@ -24,6 +24,7 @@
 #include "heroes/Progression.hpp"
 #include "heroes/Team.hpp"
 #include "model/AudioSettings.hpp"
+#include "model/DataCheck.hpp"
 #include "model/LocalRecords.hpp"
 #include "model/MemorySaveBackend.hpp"
 #include "model/Messages.hpp"
@@ -115,7 +116,14 @@ const Value& RuntimeState::LIVE_BALANCE() {
 }
 
 bool RuntimeState::load_data(Files& files, DataTables& out, std::string* error) {
-  return out.load(files, files.data_path("legacy_tables.json"), files.data_path("p1_rules.json"), error);
+  if (!out.load(files, files.data_path("legacy_tables.json"), files.data_path("p1_rules.json"), error)) return false;
+  // Data the rules would divide by or loop on is refused here, before any model uses it.
+  DataCheck::Faults faults = DataCheck::check_shipped(files, out);
+  if (faults.empty()) return true;
+  DataLoadError stop = DataCheck::stop_error(faults);
+  if (error) *error = stop.message;
+  out.set_load_error(std::move(stop));
+  return false;
 }
 
 RuntimeState::RuntimeState(DataTables tables, std::unique_ptr<SaveBackend> save_store, Clock& clock, Files& files,

@@ -8,6 +8,7 @@
 #include "base/Json.hpp"
 #include "model/DataCheck.hpp"
 #include "model/DataTables.hpp"
+#include "model/RuntimeState.hpp"
 #include "platform/Files.hpp"
 #include "support/TestPaths.hpp"
 
@@ -171,6 +172,34 @@ TEST(DataCheck, StopErrorForThePlayerAndTheLog) {
   EXPECT_NE(e.log_line.find("sale_seconds"), std::string::npos);
   EXPECT_NE(e.log_line.find("table \\\"X\\\" is missing"), std::string::npos) << e.log_line;
   EXPECT_TRUE(DataCheck::stop_error({}).message.empty());
+}
+
+// What the game runs at start-up: the shipped files, their contracts and tables.
+TEST(DataCheck, ShippedDataPassesTheStartUpCheck) {
+  test::TempDir user;
+  LocalFiles files(test::data_dir().string(), user.str());
+  DataTables data;
+  std::string error;
+  ASSERT_TRUE(RuntimeState::load_data(files, data, &error)) << error;
+}
+
+TEST(DataCheck, StartUpRefusesDataTheRulesCannotUse) {
+  test::TempDir data_dir;
+  test::TempDir user;
+  for (const auto& entry : fs::directory_iterator(test::data_dir()))
+    fs::copy_file(entry.path(), data_dir.path() / entry.path().filename());
+  {
+    std::ofstream rules(data_dir.path() / DataCheck::RULES_FILE, std::ios::trunc);
+    rules << R"({"sale_seconds": 0, "visitor_counter_seconds": 60, "empty_visitor_threshold": 5,
+                "occupied_visitor_threshold": 15, "recruitment_fee_factor": 1})";
+  }
+  LocalFiles files(data_dir.str(), user.str());
+  DataTables data;
+  std::string error;
+  EXPECT_FALSE(RuntimeState::load_data(files, data, &error));
+  EXPECT_FALSE(error.empty());
+  EXPECT_NE(data.load_error().log_line.find("sale_seconds"), std::string::npos) << data.load_error().log_line;
+  EXPECT_TRUE(fs::is_empty(user.path()));
 }
 
 }  // namespace
