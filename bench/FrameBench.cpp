@@ -47,6 +47,7 @@ void camp_frame(benchmark::State& state, bool layered) {
       state.SkipWithError(runner.scene().stop_message().c_str());
       return;
     }
+    runner.scene().startup.configure(false);  // no entry slide: the settled camp
     runner.scene().finish_title_start();
     runner.run(5, 1.0 / 60);
     for (auto _ : state) {

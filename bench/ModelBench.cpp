@@ -3,6 +3,7 @@
 // a long event log and message log, a dungeon run in progress).
 #include <memory>
 #include <string>
+#include <utility>
 
 #include <benchmark/benchmark.h>
 
@@ -146,6 +147,19 @@ void BM_BattleStepSnapshotAndCommit(benchmark::State& state) {
   }
 }
 
+// The same, as the dungeon's step runs it: the step hands its snapshot to
+// the commit, and the next step's snapshot reuses it.
+void BM_BattleStepSnapshotAndCommitReused(benchmark::State& state) {
+  Rig rig(state.range(0) != 0);
+  RuntimeState& m = *rig.model;
+  const Value details = {{"elapsed", 0.02}, {"state", "running"}};
+  for (auto _ : state) {
+    Value before = m.snapshot_for_battle_step();
+    m.gold += 1;
+    benchmark::DoNotOptimize(m.commit(std::move(before), "dungeon_step", details));
+  }
+}
+
 void BM_PlayerActionSnapshotAndCommit(benchmark::State& state) {
   Rig rig(state.range(0) != 0);
   RuntimeState& m = *rig.model;
@@ -160,6 +174,7 @@ void BM_PlayerActionSnapshotAndCommit(benchmark::State& state) {
 BENCHMARK(BM_Snapshot)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SnapshotForBattleStep)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BattleStepSnapshotAndCommit)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BattleStepSnapshotAndCommitReused)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlayerActionSnapshotAndCommit)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

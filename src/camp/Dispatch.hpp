@@ -1,7 +1,12 @@
 #pragma once
-// The frontline dispatch (the model's `dispatch`). Built here: initialize,
-// project. Still missing (the dispatch module lands separately): send,
-// daily_internal, expire_loot, letters and loot mail.
+// The frontline dispatch (the model's `dispatch`), with its daily roll and
+// its loot-mail expiry as the world clock and the model tick call them.
+// Built here: initialize, project, expire_loot. Still missing (the dispatch
+// module lands separately): send, letters and loot mail; daily_internal
+// only notes the day meanwhile (no delivery hour, quiet day or frontline
+// rolls).
+#include <cstdint>
+
 #include "base/Value.hpp"
 
 namespace tovel {
@@ -13,5 +18,10 @@ namespace tovel::Dispatch {
 void initialize(RuntimeState& m);
 // Active frontline units and unclaimed plain letters into their tables.
 void project(RuntimeState& m);
+// Once per local day key; no commit of its own. True when the day was new.
+bool daily_internal(RuntimeState& m, int64_t now, int64_t offset);
+// Drops loot letters whose time has passed by the mail clock; commits
+// "loot_mail_expire" when any went. True when something was removed.
+bool expire_loot(RuntimeState& m);
 
 }  // namespace tovel::Dispatch

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "heroes/Equipment032Rules.hpp"
+#include "heroes/Equipment032.hpp"
 #include "model/RuntimeState.hpp"
 
 namespace tovel::QuestRewards031 {

@@ -1,9 +1,17 @@
 #pragma once
 // The wish shrine: wish for a seen material, pay for it in materials of the
-// same stage (held in escrow), then earn it by victories.
+// same stage (held in escrow), then earn it by victories. Its record
+// (progression `sanctuary`) is created on every start and told about wish
+// materials on every commit and save. Built here: initialize, valid. Still
+// missing (the shrine module lands separately): observe does not yet scan
+// held items for wish materials; donate, cancel and the shrine's rules.
 #include <cstdint>
 
 #include "base/Value.hpp"
+
+namespace tovel {
+class RuntimeState;
+}
 
 namespace tovel::Sanctuary {
 
@@ -11,6 +19,10 @@ namespace tovel::Sanctuary {
 // double still tells apart from its neighbours, less one.
 inline constexpr int64_t MAX_COUNTER = 9007199254740990;
 
+// Creates the record when missing and makes the known ids integers.
+void initialize(RuntimeState& m);
+// Adds every wish material now held to the known list; never commits.
+void observe(RuntimeState& m);
 // Whether a saved `progression.sanctuary` record is acceptable under the
 // shrine rules (the `sanctuary` section of the rules file).
 bool valid(const Value& state, const Value& rules);

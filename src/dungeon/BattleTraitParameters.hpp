@@ -1,8 +1,14 @@
 #pragma once
 // The trait values frozen into a hero's battle unit when a run starts, so a
-// level-up or a changed rune does not alter a fight half-way.
+// level-up or a changed rune does not alter a fight half-way. Still missing
+// (the parameter snapshots land with the dungeon module): initialize reports
+// no change meanwhile.
 #include <array>
 #include <cstdint>
+
+namespace tovel {
+class RuntimeState;
+}
 
 namespace tovel::BattleTraitParameters {
 
@@ -24,5 +30,8 @@ inline constexpr std::array<TraitType, 28> TYPES = {{
     {23, TraitKind::Integer},  {46, TraitKind::Integer},  {48, TraitKind::Integer},  {84, TraitKind::Integer},
     {76, TraitKind::Integer},  {24, TraitKind::Integer},  {50, TraitKind::Integer},  {52, TraitKind::Integer},
 }};
+
+// Completes the trait snapshot of every unit of a running run after a load.
+bool initialize(RuntimeState& m);
 
 }  // namespace tovel::BattleTraitParameters

@@ -1,5 +1,7 @@
 #include "dungeon/Dungeon.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "model/RuntimeState.hpp"
@@ -53,5 +55,15 @@ void restore_links(RuntimeState& m) {
 
 bool initialize_stamina_parameters(RuntimeState&) { return false; }
 bool initialize_think_clocks(RuntimeState&) { return false; }
+
+
+void tick(RuntimeState& m, double delta) {
+  if (!active(m) || !(delta > 0) || !std::isfinite(delta)) return;
+  double fraction = get_real(m.dungeon, "fraction") + delta;
+  const double steps = std::floor((fraction + 0.000001) / STEP);
+  fraction -= steps * STEP;
+  m.dungeon["fraction"] = std::max(0.0, fraction);
+  m.dungeon["elapsed"] = get_real(m.dungeon, "elapsed") + steps * STEP;
+}
 
 }  // namespace tovel::Dungeon

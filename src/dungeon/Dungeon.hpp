@@ -1,8 +1,10 @@
 #pragma once
 // The dungeon run record (the model's `dungeon`) as the model needs it.
 // Built here: active, project, restore_links. Still missing (the dungeon
-// module lands separately): tick, retreat, the run's set-up and end, and the
-// stamina and think-clock completion (both report no change meanwhile).
+// module lands separately): retreat, the run's set-up and end, the stamina
+// and think-clock completion (both report no change meanwhile), and the
+// battle step (tick only counts fixed 0.02 s steps into the run's
+// `elapsed`).
 #include "base/Value.hpp"
 
 namespace tovel {
@@ -10,6 +12,8 @@ class RuntimeState;
 }
 
 namespace tovel::Dungeon {
+
+inline constexpr double STEP = 0.02;
 
 Value idle();
 // The run's state is "running".
@@ -22,5 +26,7 @@ void project(RuntimeState& m);
 void restore_links(RuntimeState& m);
 bool initialize_stamina_parameters(RuntimeState& m);
 bool initialize_think_clocks(RuntimeState& m);
+// Nothing unless a run is active and delta > 0.
+void tick(RuntimeState& m, double delta);
 
 }  // namespace tovel::Dungeon

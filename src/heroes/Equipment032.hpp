@@ -1,12 +1,22 @@
 #pragma once
 // Gear rolls and their upgrades. Gear made with a source draws a rarity, a
 // quality and affixes; the roll is stored on the item so that its stats can
-// always be rebuilt exactly.
+// always be rebuilt exactly. Built here: the save checks of rolls and stars,
+// and what the offline expedition and the quest board read of the revision
+// (whether it is on, whether a row may drop offline). Still missing (the
+// gear roll module lands separately): the rolls themselves, the upgrades,
+// and the slot-weighted choice of gear (equipment_index draws uniformly
+// meanwhile).
 #include <array>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "base/Value.hpp"
+
+namespace tovel {
+class RuntimeState;
+}
 
 namespace tovel::Equipment032 {
 
@@ -31,5 +41,14 @@ inline constexpr int64_t MAX_STARS = 10;
 bool valid(const Value& roll);
 // Whether a saved star list is acceptable.
 bool valid_stars(const Value& rolls);
+
+bool active(const RuntimeState& m);
+// Rank (item column 24, held to 1..11) and slot (item column 7 - 11) of an item row.
+int64_t rank(const RuntimeState& m, int64_t row);
+int64_t slot(const RuntimeState& m, int64_t row);
+// False only for gear (slots 0..6) ranked above the licence, while the revision is on.
+bool limit_offline(const RuntimeState& m, int64_t row, int64_t licence);
+// An index into a non-empty list of gear rows.
+int64_t equipment_index(RuntimeState& m, const std::vector<int64_t>& pool);
 
 }  // namespace tovel::Equipment032

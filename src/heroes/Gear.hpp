@@ -1,12 +1,15 @@
 #pragma once
 // Items, the warehouse, the mixer and the eight equipment slots of every
 // member. Built here: assign_identity, index_of, initialize (identities and
-// empty slot lists). Still missing (the item module lands separately):
-// building a member's slots from its raw cells 53-60 and "保存_装备表_Table"
-// (members get eight empty slots meanwhile), the projection of worn items
-// and the mixer into the saved tables and raw cells (project keeps the
-// tables as they are meanwhile), and the stat rebuild of upgraded items.
+// empty slot lists), category, capacity. Still missing (the item module
+// lands separately): building a member's slots from its raw cells 53-60 and
+// "保存_装备表_Table" (members get eight empty slots meanwhile), the
+// projection of worn items and the mixer into the saved tables and raw
+// cells (project keeps the tables as they are meanwhile), the stat rebuild
+// of upgraded items, and the gear roll of a new item (item makes the plain
+// table item).
 #include <cstdint>
+#include <string>
 
 #include "base/Value.hpp"
 
@@ -29,5 +32,12 @@ void initialize(RuntimeState& m, bool include_inventory = true);
 void project(RuntimeState& m);
 // Recomputes the stats of every enhanced or gold-upgraded item.
 void rebuild_enhanced_equipment(RuntimeState& m);
+// A new item of table row `row` made for `source`; empty for rows below 4
+// or beyond the table. The caller gives it its identity.
+Value item(RuntimeState& m, int64_t row, const std::string& source);
+// Item kind: column 7 of the item table at the item's row (18 = a stack).
+int64_t category(const RuntimeState& m, const Value& item);
+// Warehouse slots (data row 8).
+int64_t capacity(const RuntimeState& m);
 
 }  // namespace tovel::Gear

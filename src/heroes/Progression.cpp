@@ -1,6 +1,8 @@
 #include "heroes/Progression.hpp"
 
-#include "camp/SanctuaryState.hpp"
+#include <algorithm>
+
+#include "camp/Sanctuary.hpp"
 #include "model/LocalRecords.hpp"
 #include "model/RuntimeState.hpp"
 
@@ -30,6 +32,11 @@ bool refresh_exam(RuntimeState& m) {
     m.set_data_cell(data_row::EXAM_FLAGS, 1, 0);
   }
   return true;
+}
+
+int64_t difficulty(const RuntimeState& m) {
+  const int64_t rows = std::max<int64_t>(1, static_cast<int64_t>(m.table(DIFFICULTY_TABLE).size()));
+  return std::clamp<int64_t>(m.data_int(data_row::DIFFICULTY), 1, rows);
 }
 
 }  // namespace tovel::Progression

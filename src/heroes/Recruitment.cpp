@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "heroes/GrowthTraits.hpp"
+#include "heroes/Growth.hpp"
 #include "model/RuntimeState.hpp"
 
 namespace tovel::Recruitment {

@@ -4,7 +4,7 @@
 
 #include "base/Rng.hpp"
 #include "base/Utf8.hpp"
-#include "heroes/GearItems.hpp"
+#include "heroes/Gear.hpp"
 #include "model/RuntimeState.hpp"
 #include "model/TextFormat.hpp"
 #include "model/WorldTime.hpp"

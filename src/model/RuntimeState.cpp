@@ -1,7 +1,10 @@
 #include "model/RuntimeState.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <cstddef>
 #include <cstdio>
+#include <initializer_list>
 #include <unordered_set>
 #include <utility>
 
@@ -9,12 +12,15 @@
 #include "base/Sha256.hpp"
 #include "camp/CampActors.hpp"
 #include "camp/Dispatch.hpp"
-#include "camp/GrowthTraining.hpp"
-#include "camp/SanctuaryState.hpp"
+#include "camp/Sanctuary.hpp"
 #include "camp/TavernEconomy.hpp"
 #include "camp/TrainingActions.hpp"
 #include "dungeon/BattleClock.hpp"
-#include "dungeon/BattleParameters.hpp"
+#include "dungeon/BattleDecisionParameters.hpp"
+#include "dungeon/BattleEquipmentParameters.hpp"
+#include "dungeon/BattlePartyParameters.hpp"
+#include "dungeon/BattleReductionParameters.hpp"
+#include "dungeon/BattleTraitParameters.hpp"
 #include "dungeon/Dungeon.hpp"
 #include "dungeon/RoleActorParameters.hpp"
 #include "heroes/Achievements.hpp"
@@ -63,6 +69,11 @@ const char* const SAVED_MESSAGES = "保存_消息记录表_Table";
 // texts (a step only appends).
 bool is_shared_table(const std::string& name) { return name == SAVED_WAREHOUSE || name == SAVED_MESSAGES; }
 
+// Tables a battle-step snapshot leaves out because they are rebuilt from its
+// own records: the member table is the members' raw records, exactly as the
+// snapshot's projection wrote them.
+bool is_derived_table(const std::string& name) { return name == SAVED_MEMBERS; }
+
 constexpr size_t GUEST_ROW_CELLS = 48;
 constexpr size_t ITEM_RAW_CELLS = 14;
 
@@ -96,6 +107,130 @@ void empty_container(Value& v) {
   } else {
     v = Value::array();
   }
+}
+
+// An empty record with room for `n` keys. Growing an ordered record past
+// its capacity copies every value already in it (its keys are const, so the
+// move is not noexcept), which for a payload means whole tables copied again.
+Value reserved_object(size_t n) {
+  Value v = Value::object();
+  v.get_ref<Value::object_t&>().reserve(n);
+  return v;
+}
+
+// Equal and of the same kind all the way down: 1 and 1.0 differ here, since
+// a save must keep whichever was stored.
+bool same_value(const Value& a, const Value& b) {
+  if (a.type() != b.type()) return false;
+  switch (a.type()) {
+    case Value::value_t::array: {
+      const auto& x = a.get_ref<const Value::array_t&>();
+      const auto& y = b.get_ref<const Value::array_t&>();
+      if (x.size() != y.size()) return false;
+      for (size_t i = 0; i < x.size(); ++i) {
+        if (!same_value(x[i], y[i])) return false;
+      }
+      return true;
+    }
+    case Value::value_t::object: {
+      const auto& x = a.get_ref<const Value::object_t&>();
+      const auto& y = b.get_ref<const Value::object_t&>();
+      if (x.size() != y.size()) return false;
+      for (auto i = x.begin(), j = y.begin(); i != x.end(); ++i, ++j) {
+        if (i->first != j->first || !same_value(i->second, j->second)) return false;
+      }
+      return true;
+    }
+    case Value::value_t::number_float: {
+      double x = a.get<double>();
+      double y = b.get<double>();
+      return x == y && std::signbit(x) == std::signbit(y);
+    }
+    default:
+      return a == b;
+  }
+}
+
+// Writes `v` over `dst` unless it is already there. Snapshots run at every
+// battle step and most rows they project have not changed since the last.
+void assign_changed(Value& dst, const Value& v) {
+  if (!same_value(dst, v)) dst = v;
+}
+
+// Makes `dst` the same as `src`, keeping the parts of `dst` that already
+// match: a record is rewritten key by key, a list item by item, so an old
+// payload brought up to date allocates only for what changed.
+void assign_diff(Value& dst, const Value& src) {
+  if (dst.type() == src.type() && src.is_array()) {
+    auto& d = dst.get_ref<Value::array_t&>();
+    const auto& s = src.get_ref<const Value::array_t&>();
+    if (d.size() > s.size()) d.erase(d.begin() + static_cast<std::ptrdiff_t>(s.size()), d.end());
+    const size_t kept = d.size();
+    for (size_t i = 0; i < kept; ++i) assign_diff(d[i], s[i]);
+    for (size_t i = kept; i < s.size(); ++i) d.push_back(s[i]);
+    return;
+  }
+  if (dst.type() == src.type() && src.is_object()) {
+    auto& d = dst.get_ref<Value::object_t&>();
+    const auto& s = src.get_ref<const Value::object_t&>();
+    bool same_keys = d.size() == s.size();
+    auto j = s.begin();
+    for (auto i = d.begin(); same_keys && i != d.end(); ++i, ++j) same_keys = i->first == j->first;
+    if (same_keys) {
+      j = s.begin();
+      for (auto i = d.begin(); i != d.end(); ++i, ++j) assign_diff(i->second, j->second);
+      return;
+    }
+    // Keys came or went: rebuild in the new order, reusing what is left.
+    Value out = Value::object();
+    auto& o = out.get_ref<Value::object_t&>();
+    o.reserve(s.size());
+    for (const auto& [key, value] : s) {
+      if (Value* old = find(dst, key)) {
+        Value reused = std::move(*old);
+        assign_diff(reused, value);
+        o.emplace_back(key, std::move(reused));
+      } else {
+        o.emplace_back(key, value);
+      }
+    }
+    dst = std::move(out);
+    return;
+  }
+  if (!same_value(dst, src)) dst = src;
+}
+
+// A copy of `v` for the payload: the old payload's copy of `key` brought up
+// to date when there is one, else a fresh copy.
+Value copy_reusing(Value* old_parent, std::string_view key, const Value& v) {
+  Value* old = old_parent && old_parent->is_object() ? find(*old_parent, key) : nullptr;
+  if (!old) return v;
+  Value out = std::move(*old);
+  assign_diff(out, v);
+  return out;
+}
+
+// Makes `row` the list `cells`, touching only cells that differ.
+void assign_row(Value& row, std::initializer_list<Value> cells) {
+  if (!row.is_array()) row = Value::array();
+  if (row.size() > cells.size()) row.erase(row.begin() + static_cast<std::ptrdiff_t>(cells.size()), row.end());
+  size_t i = 0;
+  for (const Value& c : cells) {
+    if (i < row.size()) {
+      assign_changed(row[i], c);
+    } else {
+      row.push_back(c);
+    }
+    ++i;
+  }
+}
+
+// Makes `rows` hold `count` rows, the i-th written by `write(row, i)`.
+template <typename Write>
+void project_rows(Value& rows, size_t count, Write write) {
+  if (rows.size() > count) rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(count), rows.end());
+  while (rows.size() < count) rows.push_back(nullptr);
+  for (size_t i = 0; i < count; ++i) write(rows[i], i);
 }
 
 double clamp_x(double x) { return std::clamp(x * 2.0, 100.0, 1400.0); }
@@ -509,8 +644,14 @@ void RuntimeState::project_music_collection() {
 // ------------------------------------------------------------- snapshot
 
 void RuntimeState::project_saved_tables(bool copy_inventory) {
-  // Owning modules first.
-  Messages::project(*this);
+  // Owning modules first. A battle step shares the message table with the
+  // live model and no step reads it, so its texts are written only when a
+  // snapshot is meant to be saved.
+  if (copy_inventory) {
+    Messages::project(*this);
+  } else {
+    Messages::initialize(*this);
+  }
   WorldTime::initialize(*this);
   Dispatch::project(*this);
   Dungeon::project(*this);
@@ -522,9 +663,8 @@ void RuntimeState::project_saved_tables(bool copy_inventory) {
   RoleActorParameters::reconcile(*this);
 
   // The model's own rows.
-  Value raws = Value::array();
-  for (const Value& m : members) raws.push_back(get(m, "raw"));
-  saved_table_mut(SAVED_MEMBERS) = std::move(raws);
+  project_rows(saved_table_mut(SAVED_MEMBERS), members.size(),
+               [&](Value& row, size_t i) { assign_changed(row, get(members[i], "raw")); });
 
   set_data_value(data_row::GOLD, number_value(gold));
   set_data_value(data_row::TAVERN_LEVEL, tavern_level);
@@ -556,18 +696,23 @@ void RuntimeState::project_saved_tables(bool copy_inventory) {
 
   project_music_collection();
 
-  Value sale_rows = Value::array();
-  for (bool active : {true, false}) {
-    for (const auto& [key, entry] : drinks.items()) {
-      if (get_bool(entry, "active") != active) continue;
-      int64_t index = as_int(Value(key));
-      int64_t level = get_int(entry, "level");
-      double price = number(DRINK_TABLE, index + 1, 9) * (1.0 + static_cast<double>(level) * constant(33));
-      sale_rows.push_back(Value::array({index + 1, get_int(entry, "quantity"), active ? 1 : 0, level,
-                                        number_value(price), number_value(number(DRINK_TABLE, index + 1, 15))}));
+  {
+    Value& sale_rows = saved_table_mut(SAVED_SALE_LIST);
+    const double level_step = constant(33);
+    size_t n = 0;
+    for (bool active : {true, false}) {
+      for (const auto& [key, entry] : drinks.items()) {
+        if (get_bool(entry, "active") != active) continue;
+        int64_t index = as_int(Value(key));
+        int64_t level = get_int(entry, "level");
+        double price = number(DRINK_TABLE, index + 1, 9) * (1.0 + static_cast<double>(level) * level_step);
+        if (n == sale_rows.size()) sale_rows.push_back(Value::array());
+        assign_row(sale_rows[n++], {index + 1, get_int(entry, "quantity"), active ? 1 : 0, level,
+                                    number_value(price), number_value(number(DRINK_TABLE, index + 1, 15))});
+      }
     }
+    if (sale_rows.size() > n) sale_rows.erase(sale_rows.begin() + static_cast<std::ptrdiff_t>(n), sale_rows.end());
   }
-  saved_table_mut(SAVED_SALE_LIST) = std::move(sale_rows);
 
   if (copy_inventory) {
     Value rows = Value::array();
@@ -591,7 +736,14 @@ Value RuntimeState::build_snapshot(bool copy_inventory) {
     selected_uid = get_int(members[static_cast<size_t>(selected_member)], "uid");
   }
 
-  Value p = Value::object();
+  // A battle step reuses the storage of the last step's snapshot when one
+  // was handed back; either way the payload comes out the same.
+  Value old = copy_inventory ? Value() : std::move(step_scratch_);
+  step_scratch_ = Value();
+  Value* reuse = old.is_object() ? &old : nullptr;
+  auto copy = [&](const char* key, const Value& v) { return copy_reusing(reuse, key, v); };
+
+  Value p = reserved_object(48);
   p["schema"] = SCHEMA;
   p["profile_revision"] = PROFILE_REVISION;
   p["source_version"] = SOURCE_VERSION;
@@ -599,10 +751,10 @@ Value RuntimeState::build_snapshot(bool copy_inventory) {
   p["sales"] = sales;
   p["tavern_level"] = tavern_level;
   p["team_level"] = team_level;
-  p["members"] = members;
-  p["guests"] = guests;
+  p["members"] = copy("members", members);
+  p["guests"] = copy("guests", guests);
   if (copy_inventory) p["inventory"] = inventory;
-  p["drinks"] = drinks;
+  p["drinks"] = copy("drinks", drinks);
   p["contracts"] = int_list(owned_contracts);
   p["music_owned"] = int_list(music_owned);
   p["music"] = music;
@@ -611,7 +763,7 @@ Value RuntimeState::build_snapshot(bool copy_inventory) {
   p["recruited"] = recruited;
   p["tutorial_step"] = tutorial_step;
   p["selected_member_uid"] = selected_uid;
-  p["settings"] = settings;
+  p["settings"] = copy("settings", settings);
   if (copy_inventory) p["events"] = events;
   p["sale_clock"] = sale_clock;
   p["visitor_clock"] = visitor_clock;
@@ -623,9 +775,11 @@ Value RuntimeState::build_snapshot(bool copy_inventory) {
   } else {
     // Every table but the warehouse; its place is kept so that applying
     // the snapshot puts the live one back where it stood.
-    Value tables_copy = Value::object();
+    Value tables_copy = reserved_object(saved.size());
+    Value* old_tables = reuse ? find(*reuse, "saved") : nullptr;
     for (const auto& [name, rows] : saved.items()) {
-      tables_copy[name] = is_shared_table(name) ? Value(nullptr) : rows;
+      tables_copy[name] =
+          is_shared_table(name) || is_derived_table(name) ? Value(nullptr) : copy_reusing(old_tables, name, rows);
     }
     p["saved"] = std::move(tables_copy);
   }
@@ -639,30 +793,39 @@ Value RuntimeState::build_snapshot(bool copy_inventory) {
     }
     p["messages"] = std::move(numbering);
   }
-  p["dispatch"] = dispatch;
-  p["world_time"] = world_time;
-  p["progression"] = progression;
-  p["dungeon"] = dungeon;
-  p["training"] = training;
-  p["training_clock"] = training_clock;
+  p["dispatch"] = copy("dispatch", dispatch);
+  p["world_time"] = copy("world_time", world_time);
+  p["progression"] = copy("progression", progression);
+  p["dungeon"] = copy("dungeon", dungeon);
+  p["training"] = copy("training", training);
+  p["training_clock"] = copy("training_clock", training_clock);
   p["next_training_session"] = next_training_session;
-  p["auxiliary"] = auxiliary;
-  p["equipped"] = equipped;
-  p["craft_output"] = craft_output;
-  p["blend"] = blend;
+  p["auxiliary"] = copy("auxiliary", auxiliary);
+  p["equipped"] = copy("equipped", equipped);
+  p["craft_output"] = copy("craft_output", craft_output);
+  p["blend"] = copy("blend", blend);
   p["next_item_id"] = next_item_id;
-  p["known_items"] = known_items;
+  p["known_items"] = copy("known_items", known_items);
   p["rune_tokens"] = int_list(rune_tokens);
   p["next_rune_id"] = next_rune_id;
-  p["role_actor_parameters"] = role_actor_parameters;
-  p["achievement_state"] = achievement_state;
-  p["arena"] = arena;
+  p["role_actor_parameters"] = copy("role_actor_parameters", role_actor_parameters);
+  p["achievement_state"] = copy("achievement_state", achievement_state);
+  p["arena"] = copy("arena", arena);
   if (!copy_inventory) p[BATTLE_STEP_KEY] = true;
   return p;
 }
 
 Value RuntimeState::snapshot() { return build_snapshot(true); }
 Value RuntimeState::snapshot_for_battle_step() { return build_snapshot(false); }
+
+void RuntimeState::release_snapshot(Value&& snapshot) {
+  // Kept only while a run goes on: the next step's snapshot is built in it.
+  if (is_battle_step(snapshot) && run_active()) {
+    step_scratch_ = std::move(snapshot);
+  } else {
+    step_scratch_ = Value();
+  }
+}
 
 bool RuntimeState::is_battle_step(const Value& snapshot) { return get_bool(snapshot, BATTLE_STEP_KEY); }
 
@@ -790,8 +953,13 @@ bool RuntimeState::apply(const Value& p, std::string* error) {
   if (step) {
     Value tables_in = get_object(p, "saved");
     for (auto& [name, rows] : tables_in.items()) {
-      if (!rows.is_null() || !is_shared_table(name)) continue;
-      if (Value* live = find(saved, name)) rows = std::move(*live);
+      if (!rows.is_null()) continue;
+      if (is_shared_table(name)) {
+        if (Value* live = find(saved, name)) rows = std::move(*live);
+      } else if (is_derived_table(name)) {
+        rows = Value::array();
+        for (const Value& m : members) rows.push_back(get(m, "raw"));
+      }
     }
     saved = std::move(tables_in);
   } else {
@@ -1040,6 +1208,12 @@ bool RuntimeState::commit(const Value& before, const std::string& event, const V
   if (likes > 0) battle_likes_settled.emit(likes);
   if (damage > 0) battle_damage_settled.emit(damage);
   return true;
+}
+
+bool RuntimeState::commit(Value&& before, const std::string& event, const Value& details) {
+  const bool kept = commit(static_cast<const Value&>(before), event, details);
+  release_snapshot(std::move(before));
+  return kept;
 }
 
 bool RuntimeState::checkpoint(bool save_running_training) {

@@ -47,7 +47,8 @@ class RuntimeState {
   // warehouse and message tables, the event log nor the message entries
   // (only the log's numbering), and applying it keeps the live ones. Never
   // saved; taken at every fixed battle step, so it copies only what a step
-  // may change or an observer compares.
+  // may change or an observer compares. Its member table is left out too
+  // and rebuilt from its members on apply.
   static constexpr const char* BATTLE_STEP_KEY = "battle_step";
   static const char* const SAVE_NOT_WRITABLE;     // "当前存档不可写"
   static const char* const RECOVERED_MESSAGE;     // "已从可用的完整副本恢复存档"
@@ -224,6 +225,12 @@ class RuntimeState {
   // ---- change protocol ----
   bool fail(const std::string& message);
   bool commit(const Value& before, const std::string& event, const Value& details = Value::object());
+  // The same commit, for a caller that is done with `before`: a battle-step
+  // snapshot handed over this way is reused by the next battle step.
+  bool commit(Value&& before, const std::string& event, const Value& details = Value::object());
+  // Hands back a snapshot that will not be committed (a battle step that
+  // changed nothing), so the next battle-step snapshot can reuse it.
+  void release_snapshot(Value&& snapshot);
   bool checkpoint(bool save_running_training = false);
   bool checkpoint_if_pending(bool save_running_training = false);
   void queue_presentation(const Value& cue);
@@ -289,6 +296,8 @@ class RuntimeState {
   void construct(ModelOptions options);
   Value& ensure_data_row(int64_t row);
 
+  // The last battle-step snapshot handed back, rewritten by the next one.
+  Value step_scratch_;
   DataTables data_;
   Clock& clock_;
   Files& files_;

@@ -5,13 +5,12 @@
 #include <string>
 
 #include "base/Clock.hpp"
-#include "camp/DispatchMail.hpp"
-#include "camp/GrowthSession.hpp"
-#include "camp/GrowthTraining.hpp"
+#include "camp/Dispatch.hpp"
 #include "camp/TavernDevices.hpp"
 #include "camp/TavernEconomy.hpp"
-#include "heroes/CommerceStock.hpp"
-#include "heroes/ProgressionPermit.hpp"
+#include "heroes/Commerce.hpp"
+#include "heroes/Growth.hpp"
+#include "heroes/Progression.hpp"
 #include "heroes/Recruitment.hpp"
 #include "model/RuntimeState.hpp"
 

@@ -4,10 +4,10 @@
 #include <cmath>
 
 #include "base/Clock.hpp"
-#include "camp/DispatchMail.hpp"
-#include "camp/GrowthSession.hpp"
+#include "camp/Dispatch.hpp"
 #include "camp/TavernEconomy.hpp"
-#include "dungeon/DungeonTick.hpp"
+#include "dungeon/Dungeon.hpp"
+#include "heroes/Growth.hpp"
 #include "heroes/Recruitment.hpp"
 #include "model/RuntimeState.hpp"
 #include "model/WorldTime.hpp"

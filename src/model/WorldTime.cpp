@@ -4,15 +4,13 @@
 #include <cmath>
 
 #include "base/Clock.hpp"
-#include "camp/DispatchMail.hpp"
-#include "camp/GrowthTraining.hpp"
+#include "camp/Dispatch.hpp"
 #include "camp/TavernEconomy.hpp"
-#include "heroes/CommerceStock.hpp"
-#include "heroes/Equipment032Rules.hpp"
+#include "heroes/Commerce.hpp"
+#include "heroes/Equipment032.hpp"
 #include "heroes/Gear.hpp"
-#include "heroes/GearItems.hpp"
-#include "heroes/GrowthTraits.hpp"
-#include "heroes/ProgressionPermit.hpp"
+#include "heroes/Growth.hpp"
+#include "heroes/Progression.hpp"
 #include "model/RuntimeState.hpp"
 
 namespace tovel::WorldTime {

@@ -51,11 +51,4 @@ void ModalView::paint() {
   if (ui) ui->draw_screen_overlays();
 }
 
-void TipBanner::refresh(bool allowed) {
-  bool next = allowed && ui && ui->toast_visible();
-  if (next != shown) queue_redraw();
-  shown = next;
-  visible = next;
-}
-
 }  // namespace tovel

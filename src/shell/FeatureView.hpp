@@ -70,15 +70,6 @@ class ModalView final : public FeatureView {
   void paint() override;
 };
 
-// The toast banner. Toasts are queued and timed by the main scene; their
-// banner art and text come with the notices.
-class TipBanner final : public FeatureView {
- public:
-  TipBanner() : FeatureView("TipBanner") {}
-  bool shown = false;
-  void refresh(bool allowed);
-};
-
 // The arena lobby. Closed for now: the lobby opens from the arena machine.
 class ArenaLobbyView final : public FeatureView {
  public:

@@ -19,6 +19,7 @@ void run_frame(MainScene& scene, std::vector<InputEvent> events, double delta) {
   for (const InputEvent& e : events) scene.handle_input(e);
   scene.update(delta);
   scene.draw();
+  scene.after_frame();
 }
 
 double FrameClock::next(int64_t now_us, bool paused) {
@@ -67,6 +68,15 @@ int run_game(int argc, char** argv) {
   options.data_dir = data_dir;
   options.assets_dir = assets_dir;
   options.title = MainScene::WINDOW_TITLE;
+  std::vector<std::string> arguments;
+  for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
+  // Development runs draw into a full-size offscreen frame they can capture.
+  bool self_test = !parse_self_test_flags(arguments, dev_tools_build()).first_run().empty();
+  if (self_test) {
+    options.offscreen = true;
+    options.width = static_cast<int>(MainScene::W);
+    options.height = static_cast<int>(MainScene::H);
+  }
   std::string error;
   auto host = SdlGameHost::open(options, &error);
   if (!host) {
@@ -90,10 +100,9 @@ int run_game(int argc, char** argv) {
     exit_code = code;
     quit = true;
   };
-  for (int i = 1; i < argc; ++i) services.arguments.emplace_back(argv[i]);
-#ifdef TOVEL_DEV_TOOLS
-  services.in_editor = true;
-#endif
+  services.arguments = arguments;
+  services.in_editor = dev_tools_build();
+  if (self_test) services.save_screen = [&host](const std::string& path, std::string* why) { return host->save_png(path, why); };
   services.version = project_version(files);
 
   {
@@ -125,6 +134,7 @@ int run_game(int argc, char** argv) {
       scene.update(delta);
       scene.draw();
       host->present();
+      scene.after_frame();
       host->wait(1.0 / 60.0);
     }
     scene.removed();

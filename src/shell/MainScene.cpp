@@ -7,11 +7,13 @@
 #include "base/Clock.hpp"
 #include "base/Json.hpp"
 #include "model/Messages.hpp"
+#include "model/MemorySaveBackend.hpp"
 #include "model/SaveStore.hpp"
 #include "model/WorldTime.hpp"
 #include "platform/Files.hpp"
 #include "platform/StoreBridge.hpp"
 #include "shell/PanelChromeView.hpp"
+#include "shell/TitleView.hpp"
 
 namespace tovel {
 
@@ -113,13 +115,9 @@ bool MainScene::start() {
   // 3. The store service's signals, before the cloud service attaches, so
   // a login result reaches the scene first.
   trace("store_signals");
-  tap_service.login_finished.connect([this](bool success, const std::string& message) {
-    if (!success) tap_login_message = message;
-  });
-  tap_service.community_changed.connect([this](bool) {
-    cancel_ui_pointer();
-    rebuild();
-  });
+  tap_service.login_finished.connect(
+      [this](bool success, const std::string& message) { tap_login_finished(success, message); });
+  tap_service.community_changed.connect([this](bool open) { tap_community_changed(open); });
   for (auto* failed : {&tap_service.community_failed, &tap_service.leaderboard_failed,
                        &tap_service.achievement_view_failed}) {
     failed->connect([this](const std::string& message) { notify(message, 3.0); });
@@ -128,7 +126,7 @@ bool MainScene::start() {
   // 4. Cloud service, then the store service.
   trace("attach");
   cloud_save.attach();
-  tap_service.attach(services_.bridge, services_.display->is_android());
+  tap_service.attach(services_.bridge, services_.display->is_android(), services_.files);
 
   // 5. Window and font.
   trace("window");
@@ -142,7 +140,7 @@ bool MainScene::start() {
 
   // 7. Arguments (editor only) and the navigation lists.
   trace("arguments");
-  std::vector<std::string> arguments = services_.in_editor ? services_.arguments : std::vector<std::string>{};
+  self_test_flags = parse_self_test_flags(services_.arguments, services_.in_editor);
   {
     std::string error;
     Files& files = *services_.files;
@@ -153,10 +151,14 @@ bool MainScene::start() {
       ui_routes = Value::object();
     }
   }
-  for (const std::string& a : arguments) {
-    if (a == "--capture-ui") capture_mode = true;
-    if (a == "--ui-test") test_mode = true;
-  }
+  capture_mode = self_test_flags.capture_mode;
+  test_mode = self_test_flags.test_mode;
+  runtime_test = self_test_flags.runtime_test;
+  training_test = self_test_flags.training_test;
+  gear_test = self_test_flags.gear_test;
+  selection_test = self_test_flags.selection_test;
+  dungeon_test = self_test_flags.dungeon_test;
+  runtime_capture = self_test_flags.runtime_capture;
   live_game = !capture_mode && !test_mode;
 
   // 8. The model.
@@ -201,14 +203,12 @@ bool MainScene::start() {
 
   // 12. Close and back are ours to handle.
   trace("back");
-  android_back.setup([this] { handle_lifecycle(Lifecycle::BackRequest); }, services_.display->is_android());
+  android_back.setup([this] { handle_back("android"); }, services_.display->is_android());
 
   // 13. Fixed time and the development screen switch.
   trace("fixed_time");
   fixed_time = capture_mode || test_mode || runtime_test;
-  for (const std::string& a : arguments) {
-    if (a.rfind("--screen=", 0) == 0 && one_of(a.substr(9), ALL_SCREENS)) screen = a.substr(9);
-  }
+  if (one_of(self_test_flags.screen, ALL_SCREENS)) screen = self_test_flags.screen;
 
   // 14. First screen.
   trace("first_screen");
@@ -230,10 +230,7 @@ bool MainScene::start() {
   // 15. The login gate, and whether the offline letter is still to open.
   trace("gate");
   if (live_game) {
-    if (tap_service.mobile && !tap_service.authenticated && screen != "title") {
-      tap_resume_screen = screen;
-      screen = "title";
-    }
+    gate_startup_screen();
     offline_presented = screen != "adventure" || !WorldTime::has_offline_mail(*model);
   }
 
@@ -254,7 +251,10 @@ bool MainScene::start() {
   trace("rebuild");
   rebuild();
   invalidate_ui();
-  film_state.configure(screen == "title");
+  update_film_overlay();
+
+  // 21. A development run, when one was asked for, starts after the first frame.
+  self_test = make_self_test_run(*this, self_test_flags);
   return true;
 }
 
@@ -269,9 +269,13 @@ std::unique_ptr<RuntimeState> MainScene::create_model() {
     error_line(why.log_line.empty() ? "DATA " + error : why.log_line);
     return nullptr;
   }
-  const std::string slot = files.user_path(SAVE_SLOT);
+  // Runtime self-tests play on a throwaway slot; preview runs keep no save.
+  const std::string slot = runtime_test ? files.user_path("qa/ui_" + std::to_string(clock.monotonic_us()) + ".json")
+                                        : files.user_path(SAVE_SLOT);
   std::unique_ptr<SaveBackend> backend;
-  if (services_.make_save_backend) {
+  if (!live_game) {
+    backend = std::make_unique<MemorySaveBackend>("preview:slot");
+  } else if (services_.make_save_backend && !runtime_test) {
     backend = services_.make_save_backend(files, clock, slot);
   } else {
     SaveCheckData check;
@@ -286,10 +290,12 @@ std::unique_ptr<RuntimeState> MainScene::create_model() {
     backend = std::make_unique<SaveStore>(files, clock, slot, check);
   }
   ModelOptions options;
-  options.load_existing = true;
+  options.load_existing = live_game && !runtime_test;
   options.process_offline = true;
   options.defer_offline_progress = true;
-  return std::make_unique<RuntimeState>(std::move(tables), std::move(backend), clock, files, options);
+  auto made = std::make_unique<RuntimeState>(std::move(tables), std::move(backend), clock, files, options);
+  if (runtime_test) made->gold = made->number("保存_数据表_Table", 7, 1);
+  return made;
 }
 
 // ---------------------------------------------------------------- frame
@@ -297,10 +303,14 @@ std::unique_ptr<RuntimeState> MainScene::create_model() {
 void MainScene::update(double delta) {
   if (!model) return;
   if (!std::isfinite(delta) || delta < 0) delta = 0;
+  // Store events arrive on the frame loop, also while the frame stands still.
+  tap_service.poll();
   // 1-2. Suspended, behind the store's community panel, or in a duel.
   if (suspended || tap_service.community_open) return;
   if (arena_lobby && arena_lobby->stage == ArenaLobbyView::Stage::DUEL) return;
   display_layout.advance(delta);
+  advance_ui_feedback(delta);
+  advance_popup_slide(delta);
 
   // 3-4. Store and cloud.
   if (live_game) {
@@ -314,9 +324,10 @@ void MainScene::update(double delta) {
   scene_camera.advance_focus(delta);
 
   // 7. Film overlay.
-  film_state.advance(fixed_time ? 0.0 : delta);
+  update_film_overlay(fixed_time ? 0.0 : delta);
 
-  // 8-9. Battle leftovers.
+  // 8-9. Found items and battle leftovers.
+  advance_item_notices(delta);
   battle_remains.advance(delta);
   if (game_audio) {
     for (const Value& cue : battle_remains.presentations) game_audio->receive(*model, cue);
@@ -330,8 +341,8 @@ void MainScene::update(double delta) {
   }
 
   // 11-13. Start-up timeline, passage, guests.
-  if (!fixed_time) startup.advance(delta);
-  tavern_passage.advance(delta);
+  if (!fixed_time) advance_startup(delta);
+  advance_tavern_passage(delta);
   if (live_game && is_tavern()) guest_motion.advance(delta, game_audio.get());
 
   // 15. Camp figures.
@@ -399,8 +410,9 @@ void MainScene::update(double delta) {
     reported_error = model->last_error;
   }
 
-  // 25. Toasts and the banner.
+  // 25-26. Toasts and the banner; the offline letter once the camp is idle.
   advance_toasts(delta);
+  present_offline_dialog();
 
   // 29. Speech lines.
   if (live_game && !startup.entry_running() && !tavern_passage.active() && !battle_transition_active()) {
@@ -456,33 +468,10 @@ void MainScene::advance_battle_arrival(double& combat_delta, bool& stop_frame) {
   if (battle_arrival_left <= 0) rebuild();
 }
 
-void MainScene::advance_toasts(double delta) {
-  if (toast_left > 0) {
-    toast_left = std::max(0.0, toast_left - delta);
-    toast_age += delta;
-    if (toast_left <= 0) toast.clear();
-  }
-  if (toast.empty() && !toast_queue.empty()) {
-    const Value next = toast_queue[0];
-    toast_queue.erase(toast_queue.begin());
-    toast = get_text(next, "text");
-    toast_left = get_real(next, "duration", 3.0);
-    toast_age = 0;
-  }
-  if (source_banner.is_object() && !source_banner.empty()) {
-    source_banner["age"] = get_real(source_banner, "age") + delta;
-    if (get_real(source_banner, "age") >= 0.24 + get_real(source_banner, "duration")) source_banner = Value::object();
-  }
-}
-
-void MainScene::notify(const std::string& text, double duration) {
-  if (text.empty()) return;
-  toast_queue.push_back(Value{{"text", text}, {"duration", duration}});
-}
-
 void MainScene::replace_moving_targets() {
   if (HitTarget* door = const_cast<HitTarget*>(find_hit("enter_tavern"))) {
     door->rect = tavern_entry_rect();
+    door->placed = door->rect;  // fixed: never moves with the popup slide
     button_rects["enter_tavern"] = door->rect;
   }
 }
@@ -533,7 +522,8 @@ void MainScene::handle_lifecycle(Lifecycle kind) {
       reward_hint_control.clear();
       break;
     case Lifecycle::BackRequest:
-      // The back chain comes with the router.
+      // The Android back key also arrives as a key press; only this notice acts.
+      handle_back("platform");
       break;
     case Lifecycle::CloseRequest:
       save_and_leave(true);
@@ -559,15 +549,6 @@ void MainScene::handle_lifecycle(Lifecycle kind) {
   }
 }
 
-void MainScene::handle_input(const InputEvent& event) {
-  if (const auto* life = std::get_if<LifecycleEvent>(&event)) {
-    handle_lifecycle(life->kind);
-    return;
-  }
-  if (!model || suspended) return;
-  handle_scene_pan(event);
-}
-
 void MainScene::removed() {
   if (removed_) return;
   removed_ = true;
@@ -576,39 +557,6 @@ void MainScene::removed() {
 }
 
 // ---------------------------------------------------------------- navigation
-
-void MainScene::go(const std::string& next_screen, const std::string& member_origin, int64_t next_page) {
-  if (!one_of(next_screen, ALL_SCREENS)) return;
-  if (!member_origin.empty()) member_return_screen = member_origin;
-  scene_camera.cancel();
-  modal = Value::object();
-  if (next_screen != "help") inspected_foe_uid = 0;
-  if (next_screen != screen) quest_chests.clear();
-  if (next_screen == "adventure" || next_screen == "title") {
-    battle_result_fragments = Value::array();
-    battle_remains.clear();
-    announced_tower_items = Value::object();
-  }
-  screen = next_screen;
-  page = next_page;
-  if (screen == "adventure") departure_prompt_checked = false;
-  sync_scene_camera();
-  rebuild();
-  invalidate_ui();
-}
-
-void MainScene::finish_title_start() {
-  if (screen != "title" || !model) return;
-  std::string target = tap_resume_screen.empty() ? "adventure" : tap_resume_screen;
-  tap_resume_screen.clear();
-  startup.configure(false);
-  film_state.configure(false);
-  // Crossing from the title into the camp writes the pending save.
-  if (live_game && !model->read_only && !model->checkpoint_if_pending()) {
-    notify(model->last_error, 3.0);
-  }
-  go(target);
-}
 
 void MainScene::request_battle_entry(std::function<bool()> begin) {
   if (battle_transition_active() || !begin) return;
@@ -638,60 +586,6 @@ bool MainScene::history_reading_view() const {
 }
 
 // ---------------------------------------------------------------- hit targets
-
-void MainScene::hit(const std::string& id, Rect rect, std::function<void()> action) {
-  for (HitTarget& h : hits_) {
-    if (h.id == id) {
-      h.rect = rect;
-      h.action = std::move(action);
-      button_rects[id] = rect;
-      return;
-    }
-  }
-  hits_.push_back({id, rect, std::move(action)});
-  button_rects[id] = rect;
-}
-
-const HitTarget* MainScene::find_hit(const std::string& id) const {
-  for (const HitTarget& h : hits_) {
-    if (h.id == id) return &h;
-  }
-  return nullptr;
-}
-
-double MainScene::ui_button_offset(const std::string&) const { return 0.0; }
-
-void MainScene::cancel_ui_pointer() {
-  ui_pointer_down = false;
-  ui_pointer_cancelled = false;
-  ui_pointer_control.clear();
-  scene_camera.cancel();
-}
-
-void MainScene::rebuild() {
-  hits_.clear();
-  button_rects.clear();
-  if (!model) return;
-  // Nothing is pressable while a transition or the entry slide runs.
-  if (battle_transition_active() || startup.entry_running() || tavern_passage.active() || renovation_age >= 0) return;
-  build_controls();
-}
-
-void MainScene::build_controls() {
-  if (modal_open()) return;  // the dialog registers its own controls
-  if (arena_lobby && arena_lobby->active()) {
-    arena_lobby->bind();
-    return;
-  }
-  FeatureView* view = interface ? interface->active_feature(screen) : nullptr;
-  if (!view) return;
-  if (view->bind_primary()) return;
-  if (auto* chrome = dynamic_cast<PanelChromeView*>(feature_view("PanelChrome"))) {
-    if (screen != "title") chrome->bind_navigation();
-  }
-  if (!view->bind_panel()) add_scene_controls();
-  if (arena_lobby && screen != "title") arena_lobby->bind_machine();
-}
 
 void MainScene::add_scene_controls() {
   // The camp figures register their own controls once they are drawn.
@@ -769,6 +663,7 @@ double MainScene::source_camp_camera() const {
   if (screen == "adventure" && tavern_passage.active() && !tavern_passage.entering()) {
     return tavern_passage.return_camera() - CAMP_CAMERA_ORIGIN;
   }
+  if (startup.entry_running() && live_game) return startup.camera_origin() - CAMP_CAMERA_ORIGIN;
   if (screen == "title" && startup.enabled && live_game) return 0 - CAMP_CAMERA_ORIGIN;
   if (!live_game) return 0;
   if (scene_camera.manual && scene_camera.context == "camp") return scene_camera.x - CAMP_CAMERA_ORIGIN;
@@ -836,6 +731,7 @@ void MainScene::initialize_interface() {
   }
   if (!interface->configured()) {
     interface->configure(*this);
+    interface->install(std::make_unique<TitleView>());
     arena_lobby = dynamic_cast<ArenaLobbyView*>(interface->view("ArenaLobby"));
   }
 }
@@ -875,6 +771,7 @@ bool MainScene::feature_needs_animation() const {
 
 bool MainScene::overlay_needed() const {
   if (modal_open()) return true;
+  if (tap_title_controls_visible() || tap_community_visible()) return true;
   if (!live_game) return false;
   return screen == "quests" || (source_banner.is_object() && !source_banner.empty()) || dialogue.current().size() > 0 ||
          camera_context() == "battle" || !item_notices.empty() || tavern_passage.active() ||
@@ -906,8 +803,12 @@ void MainScene::draw_navigation(double offset_x, const std::string& view) {
 }
 
 void MainScene::draw_screen_overlays() {
+  if (screen != "achievements") draw_tap_controls();
   // Speech, captions, dialogs, banners and notices paint here as their
   // screens land; the order is fixed by the frame's layering.
+  if (live_game && screen != "title" && screen != "letters" && !history_reading_view()) draw_source_banner();
+  if (!item_notices.empty() && item_notices_visible()) draw_item_notices();
+  if (tavern_passage.active() && screen != "help") draw_tavern_passage_overlay();
 }
 
 }  // namespace tovel

@@ -30,6 +30,7 @@
 #include "shell/OriginalArt.hpp"
 #include "shell/Palette.hpp"
 #include "shell/SceneCamera.hpp"
+#include "shell/SelfTestFlags.hpp"
 #include "shell/SourceStartup.hpp"
 #include "shell/TapTapService.hpp"
 #include "shell/TavernPassage.hpp"
@@ -66,12 +67,26 @@ struct ShellServices {
   // Views paint into layers of their own (repainted only when they change)
   // or straight onto the frame after the stage.
   bool layered = true;
+  // Development runs: saves the last drawn frame as a PNG file; the folder
+  // their screenshots and reports go to (beside the data folder when empty).
+  std::function<bool(const std::string& path, std::string* error)> save_screen;
+  std::string qa_dir;
 };
 
 struct HitTarget {
   std::string id;
-  Rect rect{};
+  Rect rect{};  // as registered, without the popup slide
   std::function<void()> action;
+  // Pool bookkeeping: registered in the current rebuild, moves with the
+  // popup slide, a pooled bag cell (hidden, never freed), a selection dot.
+  bool used = true;
+  bool popup_motion = false;
+  bool bag_pool = false;
+  bool visible = true;
+  std::string selection_dot_key;
+  bool on_press = false;  // activates on the press instead of the release
+  bool pending = false;   // took a press that a release may still activate
+  Rect placed{};          // on-screen rectangle (slide offset applied)
 };
 
 class MainScene final : public DisplayLayoutHost {
@@ -165,7 +180,7 @@ class MainScene final : public DisplayLayoutHost {
   // Holds the battle's start until the arrival has gone black.
   void request_battle_entry(std::function<bool()> begin);
   bool is_tavern(const std::string& route) const;
-  bool is_tavern() const { return is_tavern(screen); }
+  bool is_tavern() const { return is_tavern(screen) || (screen == "help" && is_tavern(book_parent)); }
   bool title_presentation() const;
   bool battle_transition_active() const;
   bool battle_escape_focus() const { return false; }
@@ -181,8 +196,8 @@ class MainScene final : public DisplayLayoutHost {
   void cancel_ui_pointer();
 
   // ---- toasts ----
-  void notify(const std::string& text, double duration = 3.0);
-  bool toast_visible() const { return !toast.empty() && toast_left > 0; }
+  void notify(const std::string& text, double duration = 3.0, bool immediate = false);
+  bool toast_visible() const;
 
   // ---- display layout and camera ----
   Rect screen_rect() const;
@@ -241,6 +256,133 @@ class MainScene final : public DisplayLayoutHost {
 
   ShellServices& services() { return services_; }
   const Value& layout_markers() const { return interface_layout_; }
+
+  // ---- start-up timeline, title and the store login gate ----
+  static constexpr Rect TAP_TITLE_LOGIN{172.5, 1072, 405, 75};
+  static constexpr Rect TAP_TITLE_PRIVACY{223, 1155, 304, 57};
+  static constexpr const char* PRIVACY_POLICY = "android_privacy_policy.md";
+  static constexpr const char* READ_ONLY_TITLE_LINE = "存档校验失败，原文件已保留";
+  void advance_startup(double delta);
+  void update_film_overlay(double delta = 0);
+  bool film_overlay_visible() const;
+  void draw_intro_picture();
+  void draw_opening_line();
+  void draw_entry_frame();
+  void draw_film_overlay();
+  void draw_title_credits();
+  void request_start(bool from_button = false);
+  void request_tap_login();
+  void tap_login_finished(bool success, const std::string& message);
+  void gate_startup_screen();
+  void start_quest_day_clock();
+  bool tap_title_controls_visible() const;
+  bool tap_community_visible() const;
+  Rect tap_community_rect() const;
+  void open_tap_community();
+  void tap_community_changed(bool open);
+  void draw_tap_controls();
+  void open_privacy_policy();
+  void accept_game_privacy();
+  void refuse_game_privacy();
+  void open_cloud_backup();
+  void sync_tap_achievements();
+  void sync_tap_score();
+  void submit_battle_likes(int64_t count);
+  // UI audio events of the title (2005 start, 2008 credits), in order.
+  void play_title_event(int64_t id);
+  std::vector<int64_t> title_audio_events;
+  bool quest_day_clock_started = false;
+  // Development self-test run (never in a shipped build).
+  SelfTestFlags self_test_flags;
+  std::unique_ptr<SelfTestRun> self_test;
+  // Called once a frame has been updated and drawn.
+  void after_frame();
+
+  // ---- pointer input and controls (MainSceneInput.cpp) ----
+  static constexpr double ENCOURAGE_SLOP = 12.0;
+  static constexpr double COIN_GROUND_Y = 614.5;
+  bool ui_action_allowed(const std::string& id) const;
+  void activate_control(const std::string& id);
+  bool activates_on_press(const std::string& id) const;
+  bool control_fixed(const std::string& id) const;
+  bool control_held(const std::string& id) const;
+  bool default_click_exempt(const std::string& id) const;
+  bool source_book_view() const;
+  int64_t source_book_cue(const std::string& id) const;
+  bool is_reward_control(const std::string& id) const;
+  std::string reward_hint_at(Vec2 point) const;
+  void set_reward_hint(const std::string& id);
+  void advance_ui_feedback(double delta);
+  bool collect_coin_stroke(Vec2 from, Vec2 to);
+  // UI audio events (2000-2008) and named sounds, in the order played.
+  void play_ui_event(int64_t id);
+  void play_ui_sound(const std::string& name, double volume = 1.0);
+  std::vector<Value> ui_sound_log;
+  // The battle's encouragement, given a tap point; refused (false) until the
+  // battle mood lands with the dungeon screens.
+  std::function<bool(Vec2)> encourage_at;
+  int64_t encourage_count = 0;
+
+  // ---- popup slide and paging (PopupSlide.cpp) ----
+  void sync_popup_motion();
+  void set_popup_offset(double value);
+  void paint_popup(const std::function<void()>& paint, bool dialog = false);
+  void draw_popup_shade(double alpha = 0.75);
+  void advance_popup_slide(double delta);
+  bool popup_sliding() const { return popup_slide_age >= 0; }
+  void pagination();
+  Rect page_button_rect(double x, const std::string& view = "") const;
+  int64_t max_page() const;
+  // Every dialog opening is a new record; the token tells two apart even
+  // when their contents match.
+  void open_modal(Value record);
+  void close_modal();
+  int64_t modal_token = 0;
+  int64_t popup_dialog_token = -1;
+  double popup_slide_age = -1.0;
+  double popup_slide_travel = 0.0;
+  double popup_slide_duration = 0.0;
+
+  // ---- notices, toasts and banners (Notices.cpp) ----
+  void show_source_notice(int64_t id, const Value& values = Value::array(), bool play_audio = true);
+  void show_source_banner(int64_t id, const Value& values = Value::array(), bool play_audio = true);
+  bool toast_allowed() const;
+  int toast_lane() const;
+  void play_notice_sound(int64_t id);
+  void queue_item_notice(int64_t item_id);
+  bool item_notices_visible() const;
+  void play_item_notice();
+  void advance_item_notices(double delta);
+  void advance_source_banner(double delta);
+  void draw_source_banner();
+  void draw_notice_banner(const std::string& value, double age);
+  void draw_item_notices();
+  void draw_tavern_passage_overlay();
+  // The item's display name; the item table's name column until the gear
+  // rules give template names.
+  std::string item_notice_name(int64_t item_id) const;
+
+  // ---- router, back chain and tavern passage (MainSceneRouter.cpp) ----
+  static constexpr int64_t BACK_DEBOUNCE_MS = 350;
+  void present_offline_dialog();
+  bool handle_key(const KeyEvent& key);
+  void handle_back(const std::string& origin = "ui");
+  void expand_dialog();
+  bool can_expand_tavern() const;
+  void training_dialog();
+  void advance_tavern_passage(double delta);
+  bool crossing_save_due(const std::string& to) const;
+  // Back steps of screens whose own modules are still to come: each returns
+  // along the route the screen remembers.
+  void close_guest();
+  void close_member_records();
+  void close_source_book();
+  void return_from_letters();
+  void return_to_inventory();
+  void equipment_back();
+  void close_member_detail();
+  // Route names the last `go` refused or took, for tests and logs.
+  std::string last_go_refusal;
 
   // ===== state =====
   // 1. Handles and companions, made with the scene in this order.
@@ -460,6 +602,16 @@ class MainScene final : public DisplayLayoutHost {
   void add_scene_controls();
   void replace_moving_targets();
   void advance_toasts(double delta);
+  // Pointer dispatch (MainSceneInput.cpp).
+  bool handle_ui_pointer(const InputEvent& event, Vec2 point);
+  bool scene_input(const InputEvent& event, Vec2 point);
+  bool control_input(const InputEvent& event, Vec2 point);
+  void unhandled_input(const InputEvent& event, Vec2 point);
+  void ui_button_press(const std::string& id);
+  bool coin_input(const InputEvent& event, Vec2 point);
+  HitTarget* control_at(Vec2 point);
+  HitTarget* find_hit_mut(const std::string& id);
+  Value press_context() const;
   void advance_battle_arrival(double& combat_delta, bool& stop_frame);
   void save_and_leave(bool closing);
   void draw_stop_screen();

@@ -85,8 +85,14 @@ void MainScene::draw() {
       return false;
     }
     // 6-7. Intro picture and opening line.
-    if (startup.intro_running()) return false;
-    if (screen == "title" && startup.opening_line_showing()) return false;
+    if (startup.intro_running()) {
+      draw_intro_picture();
+      return false;
+    }
+    if (screen == "title" && startup.opening_line_showing()) {
+      draw_opening_line();
+      return false;
+    }
     // 8. The stage, or the tavern's vignette over its own layers.
     if (tavern) {
       sprite("image_tag2", -25, -3, 800, 1334);
@@ -94,19 +100,25 @@ void MainScene::draw() {
       draw_stage();
     }
     // 9. The camp entry slide.
-    if (startup.entry_running()) return false;
+    if (startup.entry_running()) {
+      draw_entry_frame();
+      return false;
+    }
     return true;
   };
   bool content = main_canvas();
   // 10. The screen, its overlays and the toast.
   if (uses_ui_layers) {
     if (interface) interface->render(c);
+    draw_film_overlay();
     return;
   }
-  if (!content) return;
-  draw_screen_content();
-  draw_screen_overlays();
-  if (toast_visible() && interface && interface->tip) interface->tip->paint();
+  if (content) {
+    draw_screen_content();
+    draw_screen_overlays();
+    if (toast_visible() && interface && interface->tip) interface->tip->paint();
+  }
+  draw_film_overlay();
 }
 
 // ---------------------------------------------------------------- camp stage
@@ -170,10 +182,6 @@ std::string MainScene::camp_gold_line() const {
   if (!model) return "";
   int64_t language = get_int(model->settings, "language", 0);
   return TextFormat::localized(model->data(), language, "1_翻译文本表_Table", 1) + TextFormat::gold(model->gold) + "G";
-}
-
-void MainScene::request_tavern_passage(const std::string&) {
-  // The door passage comes with the tavern; the door does nothing yet.
 }
 
 // ---------------------------------------------------------------- primitives

@@ -1,6 +1,6 @@
 #pragma once
 // The door passage between camp and tavern: a fade to black, the swap of
-// screens, and the reveal on the other side.
+// screens, and the reveal on the other side. The main scene steps it.
 #include <algorithm>
 #include <string>
 
@@ -12,6 +12,8 @@ class TavernPassage {
   static constexpr double ENTER_REVEAL_AT = 3.5;
   static constexpr double FADE_OUT_DURATION = 2.0;
   static constexpr double RETURN_ORIGIN = 260.0;
+  static constexpr double CAPTION_FROM = 1.5;
+  static constexpr double CAPTION_JITTER = 0.07;
 
   std::string destination;
   double age = 0;
@@ -27,7 +29,7 @@ class TavernPassage {
   void clear() { destination.clear(); }
   bool active() const { return !destination.empty(); }
   bool entering() const { return destination == "tavern"; }
-  double reveal_at() const { return entering() ? 3.5 : 1.0; }
+  double reveal_at() const { return entering() ? ENTER_REVEAL_AT : SWAP_AT; }
   double close_at() const { return entering() ? 4.0 : 1.5; }
   double duration() const { return reveal_at() + FADE_OUT_DURATION; }
   double darkness() const {
@@ -35,14 +37,11 @@ class TavernPassage {
     double t = std::clamp((age - reveal_at()) / FADE_OUT_DURATION, 0.0, 1.0);
     return 1 - t * t;
   }
-  bool caption_visible() const { return entering() && age >= 1.5 && age < 3.5; }
+  bool caption_visible() const { return entering() && age >= CAPTION_FROM && age < ENTER_REVEAL_AT; }
   double return_camera() const {
     double t = std::clamp(age / 2.0, 0.0, 1.0);
     return origin + (RETURN_ORIGIN - origin) * t;
   }
-  // The passage's own timing belongs to the camp's door scene; until it
-  // lands a passage is never started.
-  void advance(double) {}
 };
 
 }  // namespace tovel

@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
-#include <vector>
 
 #include "model/SaveFixtures.hpp"
 #include "model/SaveValidation.hpp"
@@ -12,24 +10,8 @@ namespace {
 
 using test::at_pointer;
 using test::erase;
+using test::run_rich_cases;
 using test::set;
-
-struct Case {
-  const char* what;
-  std::function<void(Value&)> edit;
-  bool valid;
-};
-
-// Edits of the rich fixture, whose run is running with every record filled.
-void run_cases(const std::vector<Case>& cases) {
-  const SaveCheckData data = test::check_data();
-  const Value rich = test::rich_payload();
-  for (const auto& c : cases) {
-    Value p = rich;
-    c.edit(p);
-    EXPECT_EQ(SaveValidation::valid_payload(p, data), c.valid) << c.what;
-  }
-}
 
 Value coin(int token, double amount, bool claimed, double y = 600) {
   return Value{{"token", token}, {"amount", amount}, {"claimed", claimed}, {"x", 375.0}, {"y", y}};
@@ -53,7 +35,7 @@ void quest_run(Value& p) {
 }
 
 TEST(DungeonValidation, RunStatesAndCoins) {
-  run_cases({
+  run_rich_cases({
       {"idle with loot", [](Value& p) { set(p, "/dungeon/state", "idle"); }, false},
       {"idle without loot ignores the rest", [](Value& p) {
          set(p, "/dungeon/state", "idle");
@@ -155,7 +137,7 @@ TEST(DungeonValidation, RunStatesAndCoins) {
 }
 
 TEST(DungeonValidation, Clock) {
-  run_cases({
+  run_rich_cases({
       {"no clock at 15", [](Value& p) { erase(p, "/dungeon/clock"); }, false},
       {"no clock at 14", [](Value& p) {
          set(p, "/profile_revision", 14);
@@ -183,7 +165,7 @@ TEST(DungeonValidation, Clock) {
 }
 
 TEST(DungeonValidation, Units) {
-  run_cases({
+  run_rich_cases({
       {"key 1 holding uid 2", [](Value& p) { set(p, "/dungeon/units/1/uid", 2); }, false},
       {"unit of no member", [](Value& p) {
          Value u = at_pointer(p, "/dungeon/units/2");
@@ -247,7 +229,7 @@ TEST(DungeonValidation, Units) {
 }
 
 TEST(DungeonValidation, HazardsEnemiesAndVisuals) {
-  run_cases({
+  run_rich_cases({
       {"hazard id 23", [](Value& p) { set(p, "/dungeon/hazards/0/id", 23); }, false},
       {"hazard id 28", [](Value& p) { set(p, "/dungeon/hazards/0/id", 28); }, false},
       {"hazard without actor at 6", [](Value& p) {

@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
-#include <vector>
 
 #include "model/SaveFixtures.hpp"
 #include "model/SaveValidation.hpp"
@@ -12,27 +10,11 @@ namespace {
 
 using test::at_pointer;
 using test::erase;
+using test::run_rich_cases;
 using test::set;
 
-struct Case {
-  const char* what;
-  std::function<void(Value&)> edit;
-  bool valid;
-};
-
-// Edits of the rich fixture, whose progress records are all filled.
-void run_cases(const std::vector<Case>& cases) {
-  const SaveCheckData data = test::check_data();
-  const Value rich = test::rich_payload();
-  for (const auto& c : cases) {
-    Value p = rich;
-    c.edit(p);
-    EXPECT_EQ(SaveValidation::valid_payload(p, data), c.valid) << c.what;
-  }
-}
-
 TEST(ProgressValidation, AchievementsAndBattleRecords) {
-  run_cases({
+  run_rich_cases({
       {"a third battle record", [](Value& p) {
          set(p, "/achievement_state/battle_records/team_damage",
              at_pointer(p, "/achievement_state/battle_records/team_dps"));
@@ -66,7 +48,7 @@ TEST(ProgressValidation, AchievementsAndBattleRecords) {
 }
 
 TEST(ProgressValidation, MessagesAndDispatch) {
-  run_cases({
+  run_rich_cases({
       {"1001 messages", [](Value& p) {
          Value entries = Value::array();
          for (int i = 1; i <= 1001; ++i) {
@@ -112,7 +94,7 @@ TEST(ProgressValidation, MessagesAndDispatch) {
 }
 
 TEST(ProgressValidation, WorldTimeProgressionAndRecords) {
-  run_cases({
+  run_rich_cases({
       {"report of 72 hours", [](Value& p) { set(p, "/world_time/last_report/seconds", 259200); }, true},
       {"report of 72 hours and a second", [](Value& p) { set(p, "/world_time/last_report/seconds", 259201); },
        false},

@@ -1,5 +1,7 @@
 #include "model/SaveFixtures.hpp"
 
+#include <gtest/gtest.h>
+
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -33,6 +35,16 @@ SaveCheckData check_data() {
   data.visual_contract = get(all, "visual_contract");
   data.sanctuary_rules = get(all, "sanctuary_rules");
   return data;
+}
+
+void run_rich_cases(const std::vector<RichEdit>& cases) {
+  const SaveCheckData data = check_data();
+  const Value rich = rich_payload();
+  for (const auto& c : cases) {
+    Value p = rich;
+    c.edit(p);
+    EXPECT_EQ(SaveValidation::valid_payload(p, data), c.valid) << c.what;
+  }
 }
 
 Value& at_pointer(Value& v, const std::string& pointer) { return v.at(Value::json_pointer(pointer)); }

@@ -45,6 +45,7 @@ TEST(CampCapture, PhoneAndTabletFramesHaveAllTheirArt) {
     services.error_log = [&](const std::string& line) { missing.push_back(line); };
     HeadlessRunner runner(std::move(services));
     ASSERT_TRUE(runner.start()) << runner.scene().stop_message();
+    runner.scene().startup.configure(false);  // no entry slide
     runner.scene().finish_title_start();
     runner.run(3, 1.0 / 60);
 

@@ -36,7 +36,7 @@ TEST(MainScene, NewUserStartsOnTheTitleAndReachesTheCamp) {
   EXPECT_EQ(play_seconds(s), before);
   EXPECT_NEAR(s.elapsed, 0.5, 1e-9);
 
-  s.finish_title_start();
+  test::enter_camp(s);
   EXPECT_EQ(s.screen, "adventure");
   rig.frames(30);
   EXPECT_NEAR(play_seconds(s), before + 0.5, 1e-9);
@@ -100,8 +100,10 @@ TEST(MainScene, DamagedSaveStartsReadOnlyWithOneToast) {
   EXPECT_EQ(s.screen, "title");
   EXPECT_FALSE(s.startup.enabled);
   rig.frames(3);
-  EXPECT_EQ(s.toast, "存档校验失败，原文件已保留");
-  EXPECT_TRUE(s.toast_queue.empty());
+  // Toasts wait while the title shows (it paints the line itself): one entry.
+  EXPECT_EQ(s.toast, "");
+  ASSERT_EQ(s.toast_queue.size(), 1u);
+  EXPECT_EQ(get_text(s.toast_queue[0], "text"), "存档校验失败，原文件已保留");
   // Nothing is written, even on close.
   s.handle_lifecycle(Lifecycle::CloseRequest);
   EXPECT_TRUE(rig.memory->writes().empty());
@@ -112,7 +114,7 @@ TEST(MainScene, PauseSavesAndFreezesResumeRuns) {
   ShellRig rig;
   rig.use_memory_slot();
   MainScene& s = rig.start();
-  s.finish_title_start();
+  test::enter_camp(s);
   size_t writes = rig.memory->writes().size();
   s.model->checkpoint_pending = true;
   s.handle_lifecycle(Lifecycle::Pause);
@@ -133,7 +135,7 @@ TEST(MainScene, CloseSavesAndAFailedSaveKeepsTheGameOpen) {
   ShellRig rig;
   rig.use_memory_slot();
   MainScene& s = rig.start();
-  s.finish_title_start();
+  test::enter_camp(s);
   s.model->checkpoint_pending = true;
   rig.memory->fail_writes("磁盘已满");
   s.handle_lifecycle(Lifecycle::CloseRequest);
@@ -166,7 +168,7 @@ TEST(MainScene, BattleEntryRunsOneFrameAfterTheBlackout) {
   ShellRig rig;
   rig.use_memory_slot();
   MainScene& s = rig.start();
-  s.finish_title_start();
+  test::enter_camp(s);
   int runs = 0;
   s.request_battle_entry([&] {
     ++runs;
@@ -244,7 +246,7 @@ TEST(MainScene, CampFrameDrawOrderInBothDrawingModes) {
     ShellRig rig;
     rig.use_memory_slot();
     MainScene& s = rig.start(layered);
-    s.finish_title_start();
+    test::enter_camp(s);
     check_camp_frame(rig);
   }
 }
@@ -253,7 +255,7 @@ TEST(MainScene, ViewLayersRepaintOnlyWhenTheyChange) {
   ShellRig rig;
   rig.use_memory_slot();
   MainScene& s = rig.start();
-  s.finish_title_start();
+  test::enter_camp(s);
   s.go("team");  // a screen that does not animate
   rig.frames(1);
   FeatureView* view = s.interface->current_view;
@@ -274,7 +276,7 @@ TEST(MainScene, TabletWindowWidensTheStage) {
   rig.display.window = rig.display.screen = {2400, 1500};
   rig.use_memory_slot();
   MainScene& s = rig.start();
-  s.finish_title_start();
+  test::enter_camp(s);
   EXPECT_TRUE(s.display_layout.tablet);
   EXPECT_GT(s.screen_rect().w, 1500);
   EXPECT_EQ(s.scene_camera.visible_width, s.screen_rect().w);
@@ -292,7 +294,7 @@ TEST(MainScene, DraggingTheCampPansTheCamera) {
   ShellRig rig;
   rig.use_memory_slot();
   MainScene& s = rig.start();
-  s.finish_title_start();
+  test::enter_camp(s);
   double before = s.camp_camera();
   auto press = [](Vec2 p, bool down) {
     MouseButtonEvent e;

@@ -41,6 +41,12 @@ inline void add_manifest_keys(FakeTextures& textures) {
   }
 }
 
+// Straight from the title into the camp, without the entry slide.
+inline void enter_camp(MainScene& s) {
+  s.startup.configure(false);
+  s.finish_title_start();
+}
+
 struct ShellRig {
   TempDir user;
   FakeClock clock;

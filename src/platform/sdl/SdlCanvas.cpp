@@ -30,6 +30,9 @@ SDL_FRect frect(Rect r) {
 
 Vec2 snap(Vec2 p) { return {std::round(p.x), std::round(p.y)}; }
 
+// Stretches smaller than this are cheap enough to leave to the renderer.
+constexpr int64_t SCALED_MIN_PIXELS = 16384;
+
 // Far-off or broken coordinates are dropped rather than handed to SDL.
 constexpr double FAR = 1e7;
 bool usable(double v) { return std::isfinite(v) && std::fabs(v) < FAR; }
@@ -116,7 +119,10 @@ SdlCanvas::SdlCanvas(SDL_Renderer* renderer, SdlFontMetrics& fonts) : SdlCanvas(
 
 SdlCanvas::SdlCanvas(SDL_Renderer* renderer, SDL_Surface* surface, SdlFontMetrics& fonts)
     : renderer_(renderer), surface_(surface), fonts_(fonts) {
-  if (renderer_) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  if (!renderer_) return;
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  SDL_RendererInfo info;
+  software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
 }
 
 std::unique_ptr<SdlCanvas> SdlCanvas::offscreen(int width, int height, SdlFontMetrics& fonts, std::string* error) {
@@ -140,6 +146,7 @@ std::unique_ptr<SdlCanvas> SdlCanvas::offscreen(int width, int height, SdlFontMe
 
 SdlCanvas::~SdlCanvas() {
   for (auto& [key, e] : text_cache_) SDL_DestroyTexture(e.texture);
+  for (auto& [key, e] : scaled_) SDL_DestroyTexture(e.texture);
   if (surface_) {
     SDL_DestroyRenderer(renderer_);
     SDL_FreeSurface(surface_);
@@ -160,7 +167,9 @@ Vec2 SdlCanvas::size() const {
 }
 
 void SdlCanvas::present() {
-  if (!surface_) SDL_RenderPresent(renderer_);
+  if (surface_) return;
+  SDL_RenderPresent(renderer_);
+  cleared_.reset();  // a window's back buffer holds nothing known after this
 }
 
 bool SdlCanvas::save_png(const std::string& path, std::string* error) {
@@ -211,8 +220,13 @@ bool SdlCanvas::prepare() {
 }
 
 void SdlCanvas::set_draw_color(Color c, Blend blend) {
-  SDL_SetRenderDrawColor(renderer_, channel(c.r), channel(c.g), channel(c.b), channel(c.a));
-  SDL_SetRenderDrawBlendMode(renderer_, sdl_blend(blend));
+  uint8_t a = channel(c.a);
+  draw_rgba_ = {channel(c.r), channel(c.g), channel(c.b), a};
+  SDL_SetRenderDrawColor(renderer_, draw_rgba_[0], draw_rgba_[1], draw_rgba_[2], a);
+  // Blending a solid colour only overwrites; the software renderer fills
+  // far faster when told so.
+  draw_overwrites_ = a == 255 && blend == Blend::Normal;
+  SDL_SetRenderDrawBlendMode(renderer_, draw_overwrites_ ? SDL_BLENDMODE_NONE : sdl_blend(blend));
 }
 
 void SdlCanvas::clear(Color color) {
@@ -220,17 +234,119 @@ void SdlCanvas::clear(Color color) {
   SDL_RenderSetClipRect(renderer_, nullptr);
   SDL_SetRenderDrawColor(renderer_, channel(color.r), channel(color.g), channel(color.b), channel(color.a));
   SDL_RenderClear(renderer_);
+  cleared_ = std::array<uint8_t, 4>{channel(color.r), channel(color.g), channel(color.b), channel(color.a)};
 }
 
-void SdlCanvas::copy(SDL_Texture* tex, Rect src, Rect dst, Color tint, Blend blend, double degrees, int flip) {
+SdlCanvas::Image SdlCanvas::image_of(const SdlTexture& t) {
+  return {t.native(), t.serial(), t.opaque(), t.soft()};
+}
+
+SDL_Texture* SdlCanvas::scaled_image(const Image& image, const int src[4], int w, int h, const uint8_t rgb[3]) {
+  ScaledKey key{static_cast<int64_t>(image.serial), src[0], src[1], src[2], src[3], w, h,
+                (int64_t{rgb[0]} << 16) | (rgb[1] << 8) | rgb[2]};
+  if (auto it = scaled_.find(key); it != scaled_.end()) {
+    scaled_use_.splice(scaled_use_.begin(), scaled_use_, it->second.use);
+    return it->second.texture;
+  }
+  size_t bytes = size_t(w) * size_t(h) * 4;
+  if (bytes > SCALED_CACHE_BYTES / 4) return nullptr;
+  Uint32 format = 0;
+  if (SDL_QueryTexture(image.texture, &format, nullptr, nullptr, nullptr) != 0) return nullptr;
+  // Same format as the image, so the stretch below is the very one the
+  // renderer would do into its own scratch surface.
+  SDL_Texture* out = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_TARGET, w, h);
+  if (!out) return nullptr;
+  SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
+  bool ok = SDL_SetRenderTarget(renderer_, out) == 0;
+  if (ok) {
+    SDL_SetTextureColorMod(image.texture, rgb[0], rgb[1], rgb[2]);
+    SDL_SetTextureAlphaMod(image.texture, 255);
+    SDL_SetTextureBlendMode(image.texture, SDL_BLENDMODE_NONE);
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_Rect s{src[0], src[1], src[2], src[3]}, d{0, 0, w, h};
+    ok = SDL_RenderCopy(renderer_, image.texture, &s, &d) == 0;
+    SDL_SetRenderTarget(renderer_, previous);
+  }
+  if (!ok) {
+    SDL_DestroyTexture(out);
+    return nullptr;
+  }
+  SDL_SetTextureScaleMode(out, SDL_ScaleModeNearest);
+  while (scaled_bytes_ + bytes > SCALED_CACHE_BYTES && !scaled_use_.empty()) {
+    auto old = scaled_.find(scaled_use_.back());
+    if (old != scaled_.end()) {
+      SDL_DestroyTexture(old->second.texture);
+      scaled_bytes_ -= old->second.bytes;
+      scaled_.erase(old);
+    }
+    scaled_use_.pop_back();
+  }
+  scaled_use_.push_front(key);
+  scaled_bytes_ += bytes;
+  scaled_.emplace(key, ScaledEntry{out, bytes, scaled_use_.begin()});
+  return out;
+}
+
+bool SdlCanvas::inside_clip(int x, int y, int w, int h) const {
+  auto px = output_pixels();
+  double x0 = 0, y0 = 0, x1 = px[0], y1 = px[1];
+  if (const auto& clip = stack_.clip()) {
+    x0 = std::clamp(clip->x, 0.0, x1);
+    y0 = std::clamp(clip->y, 0.0, y1);
+    x1 = std::clamp(clip->right(), 0.0, x1);
+    y1 = std::clamp(clip->bottom(), 0.0, y1);
+  }
+  return x >= x0 && y >= y0 && double(x) + w <= x1 && double(y) + h <= y1;
+}
+
+void SdlCanvas::copy(const Image& image, Rect src, Rect dst, Color tint, Blend blend, double degrees, int flip) {
   if (dst.w <= 0 || dst.h <= 0 || src.w <= 0 || src.h <= 0 || !usable(dst) || !usable(src)) return;
-  SDL_SetTextureColorMod(tex, channel(tint.r), channel(tint.g), channel(tint.b));
-  SDL_SetTextureAlphaMod(tex, channel(tint.a));
-  SDL_SetTextureBlendMode(tex, sdl_blend(blend));
+  SDL_Texture* tex = image.texture;
   SDL_Rect s{static_cast<int>(std::lround(src.x)), static_cast<int>(std::lround(src.y)),
              static_cast<int>(std::lround(src.w)), static_cast<int>(std::lround(src.h))};
   SDL_FRect d = frect(dst);
-  if (degrees == 0 && flip == 0) {
+  bool plain = degrees == 0 && flip == 0;
+  uint8_t rgb[3] = {channel(tint.r), channel(tint.g), channel(tint.b)};
+  uint8_t alpha = channel(tint.a);
+  // An opaque image drawn at full strength only overwrites.
+  bool overwrite = plain && image.opaque && alpha == 255 && blend == Blend::Normal;
+  bool tinted = alpha != 255 || rgb[0] != 255 || rgb[1] != 255 || rgb[2] != 255;
+  if (software_ && plain && image.serial != 0) {
+    // The software renderer stretches an image hanging over the output's
+    // edge whole into a scratch surface on every draw, and the stage's wide
+    // layers pay that each frame: stretch it once and keep it. Inside the
+    // output, and with no clip cutting it, a kept stretch gives the same
+    // pixels when the mixing is the same either way: an overwrite, a tint,
+    // an additive glow, or texels that are fully on or off (only
+    // part-transparent ones are rounded differently). The colour is baked
+    // in where that leaves the mixing unchanged.
+    int tw = 0, th = 0;
+    SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
+    SDL_Rect whole{0, 0, tw, th}, cut;
+    auto px = output_pixels();
+    int dx = static_cast<int>(d.x), dy = static_cast<int>(d.y), dw = static_cast<int>(d.w),
+        dh = static_cast<int>(d.h);
+    bool over_edge = dx < 0 || dy < 0 || dx + dw > px[0] || dy + dh > px[1];
+    bool same_mix = overwrite || tinted || blend == Blend::Additive || !image.soft;
+    bool keep = over_edge || (same_mix && inside_clip(dx, dy, dw, dh));
+    bool bake = overwrite || alpha != 255;
+    if (keep && int64_t{dw} * dh >= SCALED_MIN_PIXELS && SDL_IntersectRect(&s, &whole, &cut) &&
+        (cut.w != dw || cut.h != dh)) {
+      const int c[4] = {cut.x, cut.y, cut.w, cut.h};
+      const uint8_t white[3] = {255, 255, 255};
+      if (SDL_Texture* big = scaled_image(image, c, dw, dh, bake ? rgb : white)) {
+        prepare();  // switching targets dropped the clip
+        tex = big;
+        s = {0, 0, dw, dh};
+        if (bake) rgb[0] = rgb[1] = rgb[2] = 255;
+      }
+    }
+  }
+  cleared_.reset();
+  SDL_SetTextureColorMod(tex, rgb[0], rgb[1], rgb[2]);
+  SDL_SetTextureAlphaMod(tex, alpha);
+  SDL_SetTextureBlendMode(tex, overwrite ? SDL_BLENDMODE_NONE : sdl_blend(blend));
+  if (plain) {
     SDL_RenderCopyF(renderer_, tex, &s, &d);
   } else {
     SDL_RenderCopyExF(renderer_, tex, &s, &d, degrees, nullptr, static_cast<SDL_RendererFlip>(flip));
@@ -244,7 +360,7 @@ void SdlCanvas::draw_texture(const Texture& texture, Rect dest, const SpriteOpti
   Rect dst = snap_to_pixels(stack_.transform(), dest);
   int flip = (options.flip_h ? SDL_FLIP_HORIZONTAL : 0) | (options.flip_v ? SDL_FLIP_VERTICAL : 0);
   double degrees = std::isfinite(options.rotation) ? options.rotation * 180.0 / std::numbers::pi : 0.0;
-  copy(t->native(), src, dst, options.tint, options.blend, degrees, flip);
+  copy(image_of(*t), src, dst, options.tint, options.blend, degrees, flip);
 }
 
 void SdlCanvas::draw_nine_slice(const Texture& texture, Rect dest, Margins margins, std::optional<Rect> source,
@@ -274,17 +390,21 @@ void SdlCanvas::draw_nine_slice(const Texture& texture, Rect dest, Margins margi
   const double dy[4] = {edge_y(dest.y), edge_y(dest.y + dt), edge_y(dest.bottom() - db), edge_y(dest.bottom())};
   const double sx[4] = {src.x, src.x + ml, src.right() - mr, src.right()};
   const double sy[4] = {src.y, src.y + mt, src.bottom() - mb, src.bottom()};
+  const Image image = image_of(*t);
   for (int row = 0; row < 3; ++row) {
     for (int col = 0; col < 3; ++col) {
       Rect s{sx[col], sy[row], sx[col + 1] - sx[col], sy[row + 1] - sy[row]};
       Rect d{dx[col], dy[row], dx[col + 1] - dx[col], dy[row + 1] - dy[row]};
-      copy(t->native(), s, d, tint, blend);
+      copy(image, s, d, tint, blend);
     }
   }
 }
 
 void SdlCanvas::fill_device_rect(Rect r) {
   if (r.w <= 0 || r.h <= 0 || !usable(r)) return;
+  // The screen's backdrop right after a clear of the same colour.
+  if (cleared_ && draw_overwrites_ && *cleared_ == draw_rgba_) return;
+  cleared_.reset();
   SDL_FRect f = frect(r);
   SDL_RenderFillRectF(renderer_, &f);
 }
@@ -318,6 +438,7 @@ void SdlCanvas::fill_device_polygon(const std::vector<Vec2>& pts, Color color, B
   verts.reserve(pts.size());
   for (const Vec2& p : pts) verts.push_back({{static_cast<float>(p.x), static_cast<float>(p.y)}, c, {0, 0}});
   SDL_SetRenderDrawBlendMode(renderer_, sdl_blend(blend));
+  cleared_.reset();
   SDL_RenderGeometry(renderer_, nullptr, verts.data(), static_cast<int>(verts.size()), tris.data(),
                      static_cast<int>(tris.size()));
 }
@@ -329,6 +450,7 @@ void SdlCanvas::device_segment(Vec2 a, Vec2 b, double w, Color color, bool squar
   if (w <= 1.5) {
     set_draw_color(color, Blend::Normal);
     Vec2 p = snap(a), q = snap(b);
+    cleared_.reset();
     SDL_RenderDrawLineF(renderer_, static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(q.x),
                         static_cast<float>(q.y));
     return;
@@ -412,6 +534,7 @@ void SdlCanvas::draw_box(Rect rect, Color fill, Color border, double border_widt
       idx.insert(idx.end(), {o0, o1, i1, o0, i1, i0});
     }
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    cleared_.reset();
     SDL_RenderGeometry(renderer_, nullptr, verts.data(), static_cast<int>(verts.size()), idx.data(),
                        static_cast<int>(idx.size()));
   }
@@ -468,7 +591,7 @@ void SdlCanvas::draw_text(FontSlot font, int size, Vec2 baseline_left, std::stri
   Vec2 p = snap(t.apply(baseline_left));
   if (!usable(p.x) || !usable(p.y)) return;
   double top = p.y - fonts_.ascent(font, px);
-  copy(e->texture, {0, 0, static_cast<double>(e->w), static_cast<double>(e->h)},
+  copy(Image{e->texture, 0, false, true}, {0, 0, static_cast<double>(e->w), static_cast<double>(e->h)},
        {p.x, top, static_cast<double>(e->w), static_cast<double>(e->h)}, color, Blend::Normal);
 }
 

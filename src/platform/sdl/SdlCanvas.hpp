@@ -6,9 +6,12 @@
 #include <array>
 #include <cstdint>
 #include <list>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/Canvas.hpp"
 #include "platform/sdl/SdlFonts.hpp"
@@ -19,9 +22,13 @@ struct SDL_Texture;
 
 namespace tovel {
 
+class SdlTexture;
+
 class SdlCanvas final : public Canvas {
  public:
   static constexpr size_t TEXT_CACHE_LIMIT = 1024;
+  // Bytes of pre-scaled images the software renderer may keep.
+  static constexpr size_t SCALED_CACHE_BYTES = size_t{48} << 20;
 
   // Draws through a renderer it does not own (the window's).
   SdlCanvas(SDL_Renderer* renderer, SdlFontMetrics& fonts);
@@ -45,6 +52,7 @@ class SdlCanvas final : public Canvas {
   // RGBA of one output pixel (for tests); zeros outside the output.
   std::array<uint8_t, 4> read_pixel(int x, int y);
   size_t cached_text_count() const { return text_cache_.size(); }
+  size_t cached_scaled_count() const { return scaled_.size(); }
 
   Vec2 size() const override;
   void set_base_transform(Vec2 origin, double scale) override { stack_.set_base({origin, scale}); }
@@ -74,12 +82,30 @@ class SdlCanvas final : public Canvas {
     int h = 0;
     std::list<std::string>::iterator use;
   };
+  // An image scaled once to a size it is drawn at: texture serial, source
+  // rectangle, destination size, colour baked in (0xRRGGBB).
+  using ScaledKey = std::array<int64_t, 8>;
+  struct ScaledEntry {
+    SDL_Texture* texture = nullptr;
+    size_t bytes = 0;
+    std::list<ScaledKey>::iterator use;
+  };
+  struct Image {
+    SDL_Texture* texture = nullptr;
+    uint64_t serial = 0;  // 0: not an image of ours (text)
+    bool opaque = false;
+    bool soft = true;
+  };
+  static Image image_of(const SdlTexture& t);
 
   SdlCanvas(SDL_Renderer* renderer, SDL_Surface* surface, SdlFontMetrics& fonts);
   // Applies the current clip to the renderer; false when nothing can show.
   bool prepare();
   void set_draw_color(Color c, Blend blend);
-  void copy(SDL_Texture* tex, Rect src, Rect dst, Color tint, Blend blend, double degrees = 0, int flip = 0);
+  void copy(const Image& image, Rect src, Rect dst, Color tint, Blend blend, double degrees = 0, int flip = 0);
+  SDL_Texture* scaled_image(const Image& image, const int src[4], int w, int h, const uint8_t rgb[3]);
+  // Whether an output rectangle lies wholly inside the current clip.
+  bool inside_clip(int x, int y, int w, int h) const;
   void fill_device_rect(Rect r);
   // Device-space shapes.
   void fill_device_polygon(const std::vector<Vec2>& pts, Color color, Blend blend);
@@ -88,10 +114,18 @@ class SdlCanvas final : public Canvas {
 
   SDL_Renderer* renderer_;
   SDL_Surface* surface_ = nullptr;  // owned, offscreen only
+  bool software_ = false;
+  // The colour of the last clear while nothing has been drawn on it since.
+  std::optional<std::array<uint8_t, 4>> cleared_;
+  std::array<uint8_t, 4> draw_rgba_{};
+  bool draw_overwrites_ = false;
   SdlFontMetrics& fonts_;
   CanvasStack stack_;
   std::unordered_map<std::string, TextEntry> text_cache_;
   std::list<std::string> text_use_;  // most recent first
+  std::map<ScaledKey, ScaledEntry> scaled_;
+  std::list<ScaledKey> scaled_use_;  // most recent first
+  size_t scaled_bytes_ = 0;
 };
 
 }  // namespace tovel

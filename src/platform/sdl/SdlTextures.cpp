@@ -3,12 +3,51 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <atomic>
 #include <filesystem>
 
 namespace tovel {
 
-SdlTexture::SdlTexture(std::string key, SDL_Texture* texture, int w, int h)
-    : Texture(std::move(key), w, h), texture_(texture) {}
+namespace {
+
+std::atomic<uint64_t> next_serial{1};
+
+enum class Alpha { Opaque, OnOff, Partial };
+
+Alpha alpha_of(const SDL_Surface* argb) {
+  Alpha kind = Alpha::Opaque;
+  for (int y = 0; y < argb->h; ++y) {
+    const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(argb->pixels) + y * argb->pitch);
+    for (int x = 0; x < argb->w; ++x) {
+      Uint32 a = row[x] >> 24;
+      if (a == 0) kind = Alpha::OnOff;
+      else if (a != 255) return Alpha::Partial;
+    }
+  }
+  return kind;
+}
+
+// Images whose texels are fully on or off are kept in the frame's own
+// pixel format: the software renderer then blits them with its fast paths
+// and the result is the same to the bit. Soft-edged images stay as they
+// decode, since the blitters round their blends differently.
+SDL_Texture* load_texture(SDL_Renderer* renderer, const std::string& path, bool* opaque, bool* soft) {
+  SDL_Surface* decoded = IMG_Load(path.c_str());
+  if (!decoded) return nullptr;
+  SDL_Surface* argb = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_ARGB8888, 0);
+  Alpha kind = argb ? alpha_of(argb) : Alpha::Partial;
+  *opaque = kind == Alpha::Opaque;
+  *soft = kind == Alpha::Partial;
+  SDL_Texture* tex = SDL_CreateTextureFromSurface(renderer, kind == Alpha::Partial ? decoded : argb);
+  if (argb) SDL_FreeSurface(argb);
+  SDL_FreeSurface(decoded);
+  return tex;
+}
+
+}  // namespace
+
+SdlTexture::SdlTexture(std::string key, SDL_Texture* texture, int w, int h, bool opaque, bool soft)
+    : Texture(std::move(key), w, h), texture_(texture), opaque_(opaque), soft_(soft), serial_(next_serial++) {}
 
 SdlTexture::~SdlTexture() {
   if (texture_) SDL_DestroyTexture(texture_);
@@ -23,10 +62,11 @@ const Texture* SdlTextures::get(const std::string& key) {
   if (auto it = loaded_.find(key); it != loaded_.end()) return it->second.get();
   if (missing_.count(key)) return nullptr;
   SDL_Texture* tex = nullptr;
+  bool opaque = false, soft = true;
   if (renderer_ && key_is_safe(key)) {
     std::string path = (std::filesystem::path(folder_) / (key + ".png")).string();
     std::error_code ec;
-    if (std::filesystem::is_regular_file(path, ec)) tex = IMG_LoadTexture(renderer_, path.c_str());
+    if (std::filesystem::is_regular_file(path, ec)) tex = load_texture(renderer_, path, &opaque, &soft);
   }
   int w = 0, h = 0;
   if (!tex || SDL_QueryTexture(tex, nullptr, nullptr, &w, &h) != 0) {
@@ -36,7 +76,7 @@ const Texture* SdlTextures::get(const std::string& key) {
   }
   // Pixel art: never smooth.
   SDL_SetTextureScaleMode(tex, SDL_ScaleModeNearest);
-  auto owned = std::make_unique<SdlTexture>(key, tex, w, h);
+  auto owned = std::make_unique<SdlTexture>(key, tex, w, h, opaque, soft);
   const Texture* out = owned.get();
   loaded_.emplace(key, std::move(owned));
   return out;

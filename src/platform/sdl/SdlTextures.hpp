@@ -3,6 +3,7 @@
 // once for one renderer and kept. A key that is absent, does not decode or
 // would leave the folder is remembered as missing; logging is the art
 // cache's business, not ours.
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <set>
@@ -17,14 +18,24 @@ namespace tovel {
 
 class SdlTexture final : public Texture {
  public:
-  SdlTexture(std::string key, SDL_Texture* texture, int w, int h);
+  // `opaque`: every texel has full alpha, so drawing it untinted needs no
+  // blending. `soft`: some texels are partly see-through.
+  SdlTexture(std::string key, SDL_Texture* texture, int w, int h, bool opaque = false, bool soft = true);
   ~SdlTexture() override;
   SdlTexture(const SdlTexture&) = delete;
   SdlTexture& operator=(const SdlTexture&) = delete;
   SDL_Texture* native() const { return texture_; }
+  bool opaque() const { return opaque_; }
+  bool soft() const { return soft_; }
+  // Unique for the whole run, so caches never mistake a new texture for a
+  // freed one at the same address.
+  uint64_t serial() const { return serial_; }
 
  private:
   SDL_Texture* texture_;
+  bool opaque_;
+  bool soft_;
+  uint64_t serial_;
 };
 
 class SdlTextures final : public Textures {

@@ -1,0 +1,280 @@
+#include "devtools/SelfTestHarness.hpp"
+
+#include <cstdio>
+#include <utility>
+
+#include "base/Clock.hpp"
+#include "base/Json.hpp"
+#include "platform/Files.hpp"
+#include "platform/InputEvent.hpp"
+#include "shell/MainScene.hpp"
+
+namespace tovel {
+
+const std::vector<std::string> SelfTestHarness::CAPTURE_SCREENS = {
+    "title", "adventure", "tavern", "party", "inventory", "contracts", "drinks", "music", "lights", "training",
+    "battle"};
+const std::vector<std::string> SelfTestHarness::CHECKED_SCREENS = {
+    "adventure", "party", "inventory", "shop", "tavern", "contracts", "drinks", "music", "lights", "expand",
+    "training", "battle", "settings", "help"};
+
+std::unique_ptr<SelfTestRun> make_self_test_run(MainScene& scene, const SelfTestFlags& flags) {
+  if (flags.first_run().empty()) return nullptr;
+  return std::make_unique<SelfTestHarness>(scene, flags);
+}
+
+SelfTestHarness::SelfTestHarness(MainScene& scene, SelfTestFlags flags)
+    : scene_(scene), flags_(std::move(flags)), run_(flags_.first_run()) {
+  for (const char* key : {"navigation", "pointer_hit_testing", "item_modal_and_blend", "contract_purchase",
+                          "member_selection", "lamp_selection"}) {
+    checks_[key] = "not run";
+  }
+}
+
+std::string SelfTestHarness::qa_path(const std::string& name) const {
+  const ShellServices& s = scene_.services();
+  std::string dir = s.qa_dir.empty() ? s.files->data_path("../qa") : s.qa_dir;
+  return dir + "/" + name;
+}
+
+void SelfTestHarness::print(const std::string& line) {
+  const ShellServices& s = scene_.services();
+  if (s.log) {
+    s.log(line);
+  } else {
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+  }
+}
+
+void SelfTestHarness::fail(const std::string& error) {
+  errors_.push_back(error);
+  steps_.clear();
+  // A failed check stops the run; preview runs still report and quit, a
+  // runtime run is left to its watchdog.
+  if (on_failure_) then(1, std::exchange(on_failure_, nullptr));
+  const ShellServices& s = scene_.services();
+  if (s.error_log) {
+    s.error_log("UI_TEST_ERROR " + error);
+  } else {
+    std::fprintf(stderr, "UI_TEST_ERROR %s\n", error.c_str());
+  }
+}
+
+void SelfTestHarness::finish(int code) {
+  if (finished_) return;
+  finished_ = true;
+  steps_.clear();
+  watchdog_ = false;
+  if (scene_.services().quit) scene_.services().quit(code);
+}
+
+void SelfTestHarness::frame_done() {
+  if (finished_) return;
+  Clock& clock = *scene_.services().clock;
+  if (!started_) {
+    started_ = true;
+    if (flags_.runtime_test) {
+      watchdog_ = true;
+      watchdog_seconds_ = flags_.dungeon_test ? DUNGEON_WATCHDOG_SECONDS : WATCHDOG_SECONDS;
+      armed_at_ms_ = clock.monotonic_ms();
+    }
+    if (run_ == "capture") {
+      schedule_capture();
+    } else if (run_ == "ui_test") {
+      schedule_ui_tests();
+    } else {
+      schedule_runtime();
+    }
+  }
+  if (watchdog_ && static_cast<double>(clock.monotonic_ms() - armed_at_ms_) >= watchdog_seconds_ * 1000) {
+    fail("Runtime UI test did not complete");
+    finish(1);
+    return;
+  }
+  if (steps_.empty()) return;
+  if (--steps_.front().frames > 0) return;
+  Step step = std::move(steps_.front());
+  steps_.pop_front();
+  if (step.act) step.act();
+}
+
+// ---------------------------------------------------------------- drivers
+
+bool SelfTestHarness::click_control(const std::string& id) {
+  const HitTarget* target = scene_.find_hit(id);
+  if (!target) return false;
+  Vec2 centre{target->rect.x + target->rect.w / 2, target->rect.y + target->rect.h / 2};
+  // Canvas coordinates back to the window pixels the input path expects.
+  CanvasTransform t = scene_.display_layout.installed ? scene_.display_layout.canvas_transform() : CanvasTransform{};
+  Vec2 window = t.apply(centre);
+  scene_.handle_input(MouseButtonEvent{MouseButton::Left, true, window});
+  scene_.handle_input(MouseButtonEvent{MouseButton::Left, false, window});
+  return true;
+}
+
+void SelfTestHarness::press_runtime(const std::string& id) {
+  then(2, [this, id] {
+    if (!click_control(id)) fail("no control " + id + " on " + scene_.screen);
+  });
+  then(1, nullptr);
+}
+
+bool SelfTestHarness::save_screen(const std::string& name, std::string* error) {
+  const ShellServices& s = scene_.services();
+  if (!s.save_screen) {
+    if (error) *error = "this run cannot capture the screen";
+    return false;
+  }
+  std::string path = qa_path(name);
+  s.files->make_dirs(path.substr(0, path.rfind('/')));
+  return s.save_screen(path, error);
+}
+
+std::string SelfTestHarness::check_controls(const MainScene& scene) {
+  const auto& hits = scene.hit_targets();
+  if (hits.empty()) return "no control on " + scene.screen;
+  Rect visible = scene.screen_rect();
+  constexpr double slack = 1e-6;
+  for (const HitTarget& h : hits) {
+    const Rect& r = h.rect;
+    if (!(r.x >= visible.x - slack && r.y >= visible.y - slack && r.right() <= visible.right() + slack &&
+          r.bottom() <= visible.bottom() + slack)) {
+      return "control " + h.id + " on " + scene.screen + " leaves the visible screen";
+    }
+  }
+  return "";
+}
+
+// ---------------------------------------------------------------- runs
+
+void SelfTestHarness::schedule_capture() {
+  auto saved = std::make_shared<int64_t>(0);
+  auto capture = [this, saved](const std::string& name) {
+    std::string why;
+    if (save_screen(name + ".png", &why)) {
+      ++*saved;
+    } else {
+      fail("cannot save " + name + ".png: " + why);
+    }
+  };
+  for (const std::string& screen : CAPTURE_SCREENS) {
+    then(1, [this, screen] { scene_.go(screen); });
+    then(1, [capture, screen] { capture(screen); });
+  }
+  then(1, [this] {
+    scene_.go("inventory");
+    if (const HitTarget* cell = scene_.find_hit("item_0")) cell->action();
+  });
+  then(1, [capture] { capture("item_dialog"); });
+  on_failure_ = [this] {
+    Value missing = Value::array();
+    for (const std::string& key : scene_.art.missing()) missing.push_back(key);
+    Value report{{"screens", 12}, {"missing_assets", missing}};
+    print("REPLICA_CAPTURE_COMPLETE " + report.dump());
+    finish(missing.empty() && errors_.empty() ? 0 : 1);
+  };
+  then(1, on_failure_);
+}
+
+void SelfTestHarness::schedule_ui_tests() {
+  on_failure_ = [this] { write_regression_report(); };
+  for (const std::string& screen : CHECKED_SCREENS) {
+    then(1, [this, screen] { scene_.go(screen); });
+    then(2, [this] {
+      std::string why = check_controls(scene_);
+      if (!why.empty()) return fail(why);
+      ++screens_checked_;
+    });
+  }
+  // Presses through the controls' own actions.
+  auto press = [this](const std::string& id) {
+    const HitTarget* h = scene_.find_hit(id);
+    if (!h) return false;
+    auto action = h->action;
+    if (action) action();
+    return true;
+  };
+  auto expect = [this](bool ok, const char* check, const std::string& why) {
+    if (ok) return true;
+    checks_[check] = "fail";
+    fail(why);
+    return false;
+  };
+  then(1, [this] { scene_.go("adventure"); });
+  then(2, [this, press, expect] {
+    if (expect(press("nav_2") && scene_.screen == "inventory", "navigation", "nav_2 does not lead to the inventory")) {
+      checks_["navigation"] = "pass";
+    }
+  });
+  then(1, [this, press, expect] {
+    if (!expect(press("item_0") && get_text(scene_.modal, "action") == "blend", "item_modal_and_blend",
+                "item_0 does not open the blend dialog")) {
+      return;
+    }
+    if (!expect(press("modal_confirm") && press("blend_0"), "item_modal_and_blend", "the blend does not take the item")) {
+      return;
+    }
+    checks_["item_modal_and_blend"] = "pass";
+  });
+  then(1, [this] { scene_.go("tavern"); });
+  then(2, [this, press, expect] {
+    double gold = scene_.model->gold;
+    bool ok = press("nav_2") && scene_.screen == "contracts" && press("row_2") && press("modal_confirm") &&
+              scene_.model->gold < gold;
+    if (expect(ok, "contract_purchase", "contract 2 could not be bought")) checks_["contract_purchase"] = "pass";
+  });
+  then(1, [this] { scene_.go("party"); });
+  then(2, [this, press, expect] {
+    if (expect(press("member_1"), "member_selection", "member_1 cannot be selected")) checks_["member_selection"] = "pass";
+  });
+  then(1, [this] { scene_.go("lights"); });
+  then(2, [this, press, expect] {
+    if (expect(press("light_4"), "lamp_selection", "light_4 cannot be selected")) checks_["lamp_selection"] = "pass";
+  });
+  // The same presses as pointer input.
+  then(1, [this] { scene_.go("adventure"); });
+  then(2, [this, expect] {
+    expect(click_control("nav_2") && scene_.screen == "inventory", "pointer_hit_testing",
+           "a click on nav_2 does not lead to the inventory");
+  });
+  then(2, [this, expect] {
+    expect(click_control("item_0") && get_text(scene_.modal, "action") == "blend", "pointer_hit_testing",
+           "a click on item_0 does not open the blend dialog");
+  });
+  then(2, [this, expect] {
+    bool ok = click_control("modal_cancel") && !scene_.modal_open() && scene_.art.missing().empty();
+    if (expect(ok, "pointer_hit_testing", "a click on modal_cancel does not close the dialog")) {
+      checks_["pointer_hit_testing"] = "pass";
+    }
+  });
+  then(1, [this] { write_regression_report(); });
+}
+
+void SelfTestHarness::write_regression_report() {
+  on_failure_ = nullptr;
+  Value missing = Value::array();
+  for (const std::string& key : scene_.art.missing()) missing.push_back(key);
+  Value errors = Value::array();
+  for (const std::string& e : errors_) errors.push_back(e);
+  Value report{{"screens", screens_checked_}};
+  for (const auto& [key, value] : checks_.items()) report[key] = value;
+  report["source_tables"] = static_cast<int64_t>(scene_.model ? scene_.model->data().tables().size() : 0);
+  report["missing_assets"] = missing;
+  report["errors"] = errors;
+  report["scope"] = "isolated legacy UI fixture regression only";
+  const ShellServices& s = scene_.services();
+  std::string path = qa_path("ui_regression.json");
+  s.files->make_dirs(path.substr(0, path.rfind('/')));
+  if (!s.files->write(path, report.dump(1, '\t') + "\n")) fail("cannot write " + path);
+  print("REPLICA_UI_TEST " + report.dump());
+  finish(errors_.empty() ? 0 : 1);
+}
+
+void SelfTestHarness::schedule_runtime() {
+  // The scripted runtime runs arrive with their screens; until then the
+  // watchdog ends the run.
+  then(1, [this] { fail("runtime UI run \"" + run_ + "\" is not available in this build"); });
+}
+
+}  // namespace tovel

@@ -1,0 +1,77 @@
+#pragma once
+// The developers' UI self-test harness: runs started from the command line
+// that drive the real screens frame by frame, check them, save screenshots,
+// write a report under qa/, print a marker line and quit.
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "base/Value.hpp"
+#include "platform/Geometry.hpp"
+#include "shell/SelfTestFlags.hpp"
+
+namespace tovel {
+
+class MainScene;
+
+class SelfTestHarness final : public SelfTestRun {
+ public:
+  static constexpr double WATCHDOG_SECONDS = 20.0;
+  static constexpr double DUNGEON_WATCHDOG_SECONDS = 55.0;
+  static const std::vector<std::string> CAPTURE_SCREENS;
+  static const std::vector<std::string> CHECKED_SCREENS;
+
+  SelfTestHarness(MainScene& scene, SelfTestFlags flags);
+
+  void frame_done() override;
+
+  // ---- drivers ----
+  // A left press and release at the centre of the control, through the
+  // scene's normal input path; false when no such control is registered.
+  bool click_control(const std::string& id);
+  // Queues: wait two frames, click, wait one frame.
+  void press_runtime(const std::string& id);
+  // Saves the last drawn frame under qa/; false with a reason on failure.
+  bool save_screen(const std::string& name, std::string* error = nullptr);
+
+  // Every registered control lies inside the visible screen, and at least
+  // one exists; the reason otherwise.
+  static std::string check_controls(const MainScene& scene);
+
+  const std::string& run_name() const { return run_; }
+  const std::vector<std::string>& errors() const { return errors_; }
+  bool finished() const { return finished_; }
+  std::string qa_path(const std::string& name) const;
+
+ private:
+  struct Step {
+    int frames = 1;  // processed frames to wait before acting
+    std::function<void()> act;
+  };
+  void then(int frames, std::function<void()> act) { steps_.push_back({frames, std::move(act)}); }
+  void fail(const std::string& error);
+  void print(const std::string& line);
+  void finish(int code);
+
+  void schedule_capture();
+  void schedule_ui_tests();
+  void schedule_runtime();
+  void write_regression_report();
+
+  MainScene& scene_;
+  SelfTestFlags flags_;
+  std::string run_;
+  std::deque<Step> steps_;
+  std::function<void()> on_failure_;  // how a stopped run still reports
+  std::vector<std::string> errors_;
+  bool started_ = false;
+  bool finished_ = false;
+  bool watchdog_ = false;
+  double watchdog_seconds_ = 0;
+  int64_t armed_at_ms_ = 0;
+  int64_t screens_checked_ = 0;
+  Value checks_ = Value::object();
+};
+
+}  // namespace tovel

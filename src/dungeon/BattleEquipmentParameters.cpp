@@ -1,0 +1,7 @@
+#include "dungeon/BattleEquipmentParameters.hpp"
+
+namespace tovel::BattleEquipmentParameters {
+
+bool initialize(RuntimeState&) { return false; }
+
+}  // namespace tovel::BattleEquipmentParameters

@@ -1,0 +1,467 @@
+// The screen router: every screen change goes through `go`, which writes
+// the save at the crossings between title, camp and tavern. Also the back
+// chain shared by Escape and the platform's back request, the camp and
+// tavern dialog openers, and the walk through the tavern door.
+#include <algorithm>
+#include <cmath>
+
+#include "camp/TavernEconomy.hpp"
+#include "dungeon/RoleActorParameters.hpp"
+#include "heroes/Commerce.hpp"
+#include "heroes/Progression.hpp"
+#include "model/HelpHints.hpp"
+#include "model/Messages.hpp"
+#include "model/TextFormat.hpp"
+#include "model/WorldTime.hpp"
+#include "shell/MainScene.hpp"
+
+namespace tovel {
+
+namespace {
+
+bool one_of(const std::string& s, std::initializer_list<std::string_view> list) {
+  return std::find(list.begin(), list.end(), s) != list.end();
+}
+
+bool known_route(const std::string& s) {
+  return std::find(MainScene::ALL_SCREENS.begin(), MainScene::ALL_SCREENS.end(), s) != MainScene::ALL_SCREENS.end();
+}
+
+bool book_route(const std::string& s) { return one_of(s, {"achievements", "codex", "help", "statistics"}); }
+
+bool paged_route(const std::string& s) { return one_of(s, {"inventory", "contracts", "drinks", "music"}); }
+
+// The shrine keeps its records, but its screen is switched off.
+constexpr bool SANCTUARY_SCREEN = false;
+
+}  // namespace
+
+// ---------------------------------------------------------------- go
+
+bool MainScene::crossing_save_due(const std::string& to) const {
+  const std::string context = to == "help" ? book_parent : to;
+  bool to_tavern = is_tavern(context);
+  bool camp_entry = screen == "title" && to == "adventure" && !startup.entry_running();
+  bool tavern_boundary = to_tavern != is_tavern();
+  bool camp_return = to == "adventure" && screen != "adventure" && screen != "title" && !battle_transition_active();
+  return camp_entry || tavern_boundary || camp_return;
+}
+
+void MainScene::go(const std::string& to_route, const std::string& member_origin, int64_t restore_page) {
+  if (!known_route(to_route)) return;
+  std::string to = to_route;
+  last_go_refusal.clear();
+  // 1. Mobile players log in before leaving the title.
+  if (screen == "title" && to != "title" && tap_service.mobile && !tap_service.authenticated) {
+    last_go_refusal = "login";
+    return;
+  }
+  if (to == "sanctuary" && !SANCTUARY_SCREEN) to = "adventure";
+  if (to != "inventory" && to != "warehouse") {
+    mixer_hold_elapsed = 0;
+    mixer_gold_pressed = false;
+  }
+  // 4. The crossing save: the warriors' walking record follows the camp, and
+  // the pending save is written at the camp and tavern thresholds.
+  if (live_game && model && !model->read_only) {
+    const std::string context = to == "help" ? book_parent : to;
+    bool visible = !is_tavern(context);
+    if (!RoleActorParameters::set_visible(*model, visible, crossing_save_due(to))) {
+      last_go_refusal = "save";
+      notify(model->last_error.empty() ? model->store->error() : model->last_error);
+      return;
+    }
+  }
+  // 5. Gestures and holds of the old screen end here.
+  destructive_hold_elapsed = 0;
+  destructive_hold_modal = Value::object();
+  destructive_hold_action.clear();
+  lamp_pointer_slot = -1;
+  lamp_drag_x = std::numeric_limits<double>::quiet_NaN();
+  scene_camera.cancel();
+  actor_pressed_uid = 0;
+  if (to != "help") inspected_foe_uid = 0;
+  if (to == "adventure" || to == "title") {
+    battle_result_fragments = Value::array();
+    battle_remains.clear();
+    announced_tower_items = Value::object();
+  }
+  // 7. The result screen resumes when coming back from the bag.
+  bool resume_result = to == "dungeon_result" && screen == "inventory" && inventory_parent_screen == "dungeon_result";
+  if (to == "dungeon_result" && screen != "dungeon_result" && !resume_result) {
+    double picked = 0;
+    if (model) {
+      for (const Value& coin : get_array(model->dungeon, "coin_rewards")) {
+        if (get_bool(coin, "claimed")) picked += get_real(coin, "amount");
+      }
+    }
+    battle_result_age = 0;
+    battle_result_walk = Value();
+    battle_auto_exit_tried = false;
+    battle_coin_total = battle_coin_display = picked;
+    battle_coin_notice = 0;
+    coin_sweep = Value::object();
+    battle_coin_pickups = Value::array();
+    battle_coin_landings = Value::array();
+    coin_pointer_active = false;
+  }
+  if (to == "training_result" && screen != "training_result") {
+    training_result_lines = Value::array();
+    training_result_index = 0;
+  }
+  if (to != "dungeon_result") {
+    quest_chests.clear();
+    quest_chest_hover = 0;
+  } else if (live_game && model) {
+    quest_chests.sync(*model);
+  }
+  if (to != "inventory") quick_sale = false;
+  bool inside_now = is_tavern();
+  if (to == "adventure" && inside_now) {
+    hint_from_tavern = true;
+  } else if (to != "adventure" && to != "help" && screen != "help") {
+    hint_from_tavern = false;
+  }
+  // 12. A save that cannot be written keeps the player on the title.
+  if (live_game && model && model->read_only) {
+    screen = "title";
+    modal = Value::object();
+    page = 0;
+    if (!model->last_error.empty()) notify(model->last_error);
+    rebuild();
+    return;
+  }
+  if (to == "quests" && live_game && model && screen != "quests") play_ui_event(2002);
+  if (to == "shop" && live_game && model && !Commerce::ensure(*model)) {
+    last_go_refusal = "shop";
+    notify(model->last_error);
+    return;
+  }
+  if (to == "inventory" && !one_of(screen, {"inventory", "warehouse", "party", "equipment_pick", "item_targets"}) &&
+      !(screen == "help" && book_parent == "inventory")) {
+    inventory_parent_screen = screen == "dungeon_result" ? "dungeon_result" : "adventure";
+  }
+  // 16. The selected figure follows the screen.
+  if (to == "party" && live_game && model) {
+    if (!member_origin.empty()) {
+      member_return_screen = member_origin;
+    } else if (screen != "party" && screen != "member_records" && !(screen == "help" && book_parent == "party")) {
+      member_return_screen = screen == "item_targets" ? "inventory" : screen == "title" ? "adventure" : screen;
+    }
+    if (!model->members.empty()) selected_actor_uid = model->selected_member;
+  } else if (to == "item_targets") {
+    selected_actor_uid = pending_target;
+  } else if (to == "equipment_pick") {
+    selected_actor_uid = equipment_target_uid;
+  } else if (to == "guest") {
+    selected_actor_uid = selected_guest_uid;
+  } else if (to != "help" && to != "letters") {
+    selected_actor_uid = 0;
+  }
+  bool was_inside = inside_now;
+  bool result_return = live_game && screen == "dungeon_result" && to == "adventure";
+  bool title_reopened = live_game && to == "title" && screen != "title";
+  bool new_book = live_game && screen != to && book_route(to);
+  if (title_reopened) startup.reopen_title();
+  if (new_book && to == "codex") {
+    codex_category = 0;
+    codex_pages = Value::array({0, 0, 0});
+    codex_frame_start = elapsed;
+  }
+  if (screen != to && screen != "help" && to != "help") selection_dots = Value::array();
+  // 19. The switch.
+  modal = Value::object();
+  screen = to;
+  page = paged_route(to) ? std::clamp<int64_t>(restore_page, 0, max_page()) : 0;
+  bool inside = is_tavern();
+  if (live_game && inside != was_inside) {
+    guest_motion.entry_left = inside && tavern_passage.active() && tavern_passage.entering() ? 1.0 : 0.0;
+  }
+  if (result_return && model && model->camp_actors) model->camp_actors->reset_warriors(*model);
+  if (new_book) play_ui_sound("002-System02");
+  sync_scene_camera();
+  update_film_overlay();
+  if (title_reopened && game_audio && audio_enabled) game_audio->start_music();
+  if (to == "adventure") {
+    departure_prompt_checked = false;
+    departure_prompt_wait = 0;
+  }
+  if (live_game && model) model->set_visitor_view_locked(inside);
+  rebuild();
+  invalidate_ui();
+  present_offline_dialog();
+}
+
+void MainScene::present_offline_dialog() {
+  if (!live_game || !model || screen != "adventure" || (arena_lobby && arena_lobby->active()) || modal_open() ||
+      startup.entry_running() || tavern_passage.active() || battle_transition_active() || renovation_age >= 0 ||
+      WorldTime::busy(*model) || offline_presented) {
+    return;
+  }
+  offline_presented = true;
+  if (WorldTime::has_offline_mail(*model)) {
+    letters_return_screen = screen;
+    go("letters");
+  }
+}
+
+// ---------------------------------------------------------------- keys and back
+
+bool MainScene::handle_key(const KeyEvent& key) {
+  if (!key.pressed || key.repeat) return false;
+  if (arena_lobby && arena_lobby->active()) {
+    if (key.key == Key::Escape) handle_back("key");
+    return true;
+  }
+  if (key.key == Key::Escape) {
+    handle_back("keyboard");
+    return true;
+  }
+  if (suspended || title_presentation() || tavern_passage.active() || renovation_age >= 0 ||
+      battle_transition_active() || modal_open()) {
+    return false;
+  }
+  if (live_game && model && (screen == "quests" || model->run_active() || model->training_running())) return false;
+  if (int digit = key_digit(key.key); digit > 0) {
+    const HitTarget* h = find_hit("nav_" + std::to_string(digit - 1));
+    if (h && h->visible && h->action) {
+      play_ui_event(2001);
+      std::function<void()> run = h->action;
+      run();
+    }
+    return true;
+  }
+  return false;
+}
+
+void MainScene::handle_back(const std::string& origin) {
+  const std::string action = get_text(modal, "action");
+  if (action == "privacy" || action == "blocking_notice") return;
+  if (origin != "ui") {
+    int64_t now = services_.clock->monotonic_ms();
+    bool both_android = origin == "android" && last_back_origin == "android";
+    if (now - last_back_tick < BACK_DEBOUNCE_MS && !both_android) return;
+    last_back_origin = origin;
+    last_back_tick = now;
+  }
+  if (startup.entry_running() || (tavern_passage.active() && screen != "help") || renovation_age >= 0 ||
+      battle_transition_active()) {
+    return;
+  }
+  if (arena_lobby && arena_lobby->active() && !modal_open()) {
+    arena_lobby->back();
+    return;
+  }
+  if (startup.intro_running()) return;
+  if (screen == "title" && startup.credits_showing()) {
+    request_start();
+    return;
+  }
+  if (services_.display->is_android() && services_.in_editor) log_line("NAV_BACK " + origin + " " + screen);
+  encourage_pending = false;
+  const bool live = live_game && model;
+
+  if (modal_open()) {
+    if (action == "quest_start") {
+      close_modal();
+      play_ui_event(2002);
+    } else if (action != "teacher_departure") {
+      close_modal();
+    }
+    return;
+  }
+  if (screen == "guest") return close_guest();
+  if (screen == "audio_settings" || screen == "achievements") return go("settings");
+  if (screen == "member_records") return close_member_records();
+  if (live && (screen == "codex" || screen == "help" || screen == "statistics")) return close_source_book();
+  if (screen == "help" || screen == "battle_log" || screen == "messages") return go(book_parent);
+  if (screen == "local_records") return go("settings");
+  if (screen == "letters" || screen == "frontline") return return_from_letters();
+  if (screen == "item_targets") return return_to_inventory();
+  if (screen == "equipment_pick") return equipment_back();
+  if (live && screen == "party") return close_member_detail();
+  if (live && screen == "battle" && inspected_foe_uid != 0) {
+    inspected_foe_uid = 0;
+    invalidate_ui();
+    return;
+  }
+  if (live && screen == "training_result") {
+    if (!model->acknowledge_training()) {
+      notify(model->last_error);
+      return;
+    }
+    show_source_notice(56);
+    go("adventure");
+    return;
+  }
+  // The battle's retreat question and the result's exit come with the
+  // dungeon screens; back waits on them meanwhile.
+  if (live && model->run_active()) return;
+  if (live && screen == "dungeon_result") return;
+  if (live && model->training_running()) {
+    int64_t language = get_int(model->settings, "language", 0);
+    open_modal(Value{{"title", ""},
+                     {"message", TextFormat::localized(model->data(), language, Messages::TEXT_TABLE, 9)},
+                     {"action", "training_stop"},
+                     {"index", 0}});
+    rebuild();
+    invalidate_ui();
+    return;
+  }
+  if (screen == "warehouse") return go("inventory");
+  if (screen == "inventory") return go(inventory_parent_screen);
+  if (is_tavern(screen) && screen != "tavern") return go("tavern");
+  if (screen == "tavern") return request_tavern_passage("adventure");
+  if (screen == "adventure") return go("title");
+  if (screen == "title") {
+    if (!live_game || (model && model->read_only) || checkpoint_on_exit()) {
+      quit_requested_ = true;
+      if (services_.quit) services_.quit(0);
+    } else if (model) {
+      notify(model->last_error.empty() ? model->store->error() : model->last_error);
+    }
+    return;
+  }
+  go("adventure");
+}
+
+// Back steps of screens that remember where they came from.
+void MainScene::close_guest() { go(guest_return_screen, "", guest_return_page); }
+void MainScene::close_member_records() { go("party"); }
+void MainScene::close_source_book() {
+  if (screen == "help") {
+    go(book_parent, "", help_parent_page);
+  } else {
+    go("settings");
+  }
+}
+void MainScene::return_from_letters() { go(screen == "frontline" ? "adventure" : letters_return_screen); }
+void MainScene::return_to_inventory() { go("inventory", "", inventory_return_page); }
+void MainScene::equipment_back() { go("party"); }
+void MainScene::close_member_detail() {
+  go(member_return_screen.empty() || member_return_screen == "party" ? "adventure" : member_return_screen);
+}
+
+// ---------------------------------------------------------------- camp and tavern dialogs
+
+bool MainScene::can_expand_tavern() const {
+  if (!live_game) return true;
+  return model && model->tavern_level < static_cast<int64_t>(model->table(TAVERN_LEVELS).size());
+}
+
+void MainScene::expand_dialog() {
+  if (!live_game) {
+    open_modal(Value{{"title", "扩建酒馆"}, {"message", "界面预览不执行升级"}, {"action", "plain"}, {"index", 0}});
+    rebuild();
+    return;
+  }
+  if (!model || !can_expand_tavern()) return;
+  int64_t language = get_int(model->settings, "language", 0);
+  int64_t needed = TavernEconomy::expansion_license(*model);
+  if (Progression::difficulty(*model) < needed) {
+    std::string name = TextFormat::localized(model->data(), language, Progression::DIFFICULTY_TABLE, needed);
+    notify("扩建需要 " + name + " 冒险许可证");
+    return;
+  }
+  std::string message = TextFormat::replace_values(
+      TextFormat::localized(model->data(), language, Messages::TEXT_TABLE, 41), {Value(model->tavern_level)});
+  if (TavernEconomy::enabled(*model)) message += "\n费用 " + std::to_string(model->tavern_value(3)) + " G";
+  open_modal(Value{{"title", TextFormat::localized(model->data(), language, "1_翻译文本表_Table", 41)},
+                   {"message", message},
+                   {"action", "expand"},
+                   {"index", 0}});
+  rebuild();
+  invalidate_ui();
+}
+
+void MainScene::training_dialog() {
+  if (!model) return;
+  const std::string state = get_text(model->training, "state");
+  if (model->training_running()) return go("training");
+  if (state == "finished" && !get_bool(model->training, "acknowledged")) return go("training_result");
+  if (model->training_charges() <= 0) return show_source_notice(8);
+  bool instructor = std::any_of(model->members.begin(), model->members.end(),
+                                [](const Value& m) { return get_int(m, "kind") == 2; });
+  if (!instructor) return show_source_notice(13);
+  int64_t language = get_int(model->settings, "language", 0);
+  open_modal(Value{{"title", ""},
+                   {"message", TextFormat::localized(model->data(), language, Messages::TEXT_TABLE, 8)},
+                   {"action", "training_start"},
+                   {"index", 0}});
+  rebuild();
+  invalidate_ui();
+}
+
+// ---------------------------------------------------------------- tavern passage
+
+void MainScene::request_tavern_passage(const std::string& destination) {
+  if (!live_game) {
+    go(destination);
+    return;
+  }
+  if (tavern_passage.active() || renovation_age >= 0 || startup.entry_running() || modal_open() || suspended) return;
+  if ((destination == "tavern") == is_tavern()) return;
+  if (destination != "tavern" && destination != "adventure") return;
+  tavern_passage.begin(destination, CAMP_CAMERA_ORIGIN + camp_camera());
+  cancel_ui_pointer();
+  play_ui_sound("open_door", 0.7);
+  rebuild();
+  invalidate_ui();
+}
+
+void MainScene::advance_tavern_passage(double delta) {
+  TavernPassage& p = tavern_passage;
+  if (!p.active() || suspended || !(delta > 0)) return;
+  const double previous = p.age;
+  p.age = std::min(previous + delta, p.duration());
+  // The swap: one fully dark frame first, the new screen on the next.
+  if (previous <= TavernPassage::SWAP_AT && TavernPassage::SWAP_AT <= p.age) {
+    if (previous < TavernPassage::SWAP_AT) {
+      p.age = TavernPassage::SWAP_AT;
+      invalidate_ui();
+      return;
+    }
+    const std::string destination = p.destination;
+    go(destination);
+    if (screen != destination) {
+      p.clear();
+      rebuild();
+      invalidate_ui();
+      return;
+    }
+  }
+  if (p.entering() && p.age >= 1.5 && previous < 3.5) {
+    auto steps = [](double t) { return static_cast<int64_t>(std::floor(t / TavernPassage::CAPTION_JITTER)); };
+    if (steps(p.age) != steps(previous)) {
+      p.caption_shift = startup.title_rng.randf_range(-2.5, 2.5);
+    }
+  }
+  const double hint_at = p.entering() ? p.reveal_at() : p.close_at();
+  if (auto_hints && model && previous < hint_at && hint_at <= p.age &&
+      (p.entering() || offline_presented || !WorldTime::has_offline_mail(*model))) {
+    int64_t topic = p.entering() ? 10 : 7;
+    bool teacher = std::any_of(model->members.begin(), model->members.end(),
+                               [](const Value& m) { return get_int(m, "kind") == 2; });
+    if ((topic == 10 || teacher) && !HelpHints::seen(*model, topic)) {
+      book_parent = screen;
+      help_topic = topic - 1;
+      help_page = 0;
+      help_parent_page = page;
+      go("help");
+    }
+  }
+  if (previous < p.close_at() && p.close_at() <= p.age) play_ui_sound("close_door", 0.7);
+  if (p.age >= p.duration()) {
+    if (!p.entering()) {
+      scene_camera.manual = true;
+      scene_camera.context = "camp";
+      scene_camera.x = TavernPassage::RETURN_ORIGIN;
+    }
+    p.clear();
+    rebuild();
+    present_offline_dialog();
+  }
+  invalidate_ui();
+}
+
+}  // namespace tovel

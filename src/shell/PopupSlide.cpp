@@ -1,0 +1,163 @@
+// Popups and dialogs slide down into place when they open; the list
+// screens share their paging buttons and last-page rules.
+#include <algorithm>
+#include <cmath>
+
+#include "heroes/Gear.hpp"
+#include "model/WorldTime.hpp"
+#include "shell/MainScene.hpp"
+#include "shell/PanelChromeView.hpp"
+
+namespace tovel {
+
+namespace {
+
+// Back-out easing: overshoots slightly before it settles.
+double back_out(double t) {
+  constexpr double s = 1.70158;
+  double u = t - 1;
+  return u * u * ((s + 1) * u + s) + 1;
+}
+
+int64_t last_page(int64_t rows, int64_t per_page) { return std::max<int64_t>(0, (rows - 1) / per_page); }
+
+}  // namespace
+
+void MainScene::open_modal(Value record) {
+  modal = std::move(record);
+  ++modal_token;
+}
+
+void MainScene::close_modal() {
+  // Emptied in place: a press taken under it still counts as the same dialog.
+  modal = Value::object();
+  rebuild();
+  invalidate_ui();
+}
+
+void MainScene::sync_popup_motion() {
+  std::string route;
+  if (arena_lobby && arena_lobby->active()) {
+    route = arena_lobby->popup_motion_route();
+  } else if (live_game && std::find(POPUP_SCREENS.begin(), POPUP_SCREENS.end(), screen) != POPUP_SCREENS.end()) {
+    route = screen;
+  }
+  const bool dialog = modal_open();
+  if (route == popup_route && dialog == popup_is_dialog &&
+      (!dialog || (popup_dialog_token == modal_token && popup_dialog == modal))) {
+    return;
+  }
+  set_reward_hint("");
+  popup_route = route;
+  popup_is_dialog = dialog;
+  popup_dialog = dialog ? modal : Value::object();
+  popup_dialog_token = dialog ? modal_token : -1;
+  popup_slide_age = -1;
+  popup_offset_y = 0;
+  if (route.empty() && !dialog) return;
+  bool warehouse = route == "warehouse" && !dialog;
+  popup_slide_travel = warehouse ? WAREHOUSE_POPUP_TRAVEL : POPUP_TRAVEL;
+  popup_slide_duration = warehouse ? WAREHOUSE_POPUP_DURATION : POPUP_DURATION;
+  popup_slide_age = 0;
+  // The controls registered from here on are placed at the start offset.
+  popup_offset_y = -popup_slide_travel;
+}
+
+void MainScene::advance_popup_slide(double delta) {
+  if (popup_slide_age < 0) return;
+  popup_slide_age = std::min(popup_slide_duration, popup_slide_age + std::max(0.0, delta));
+  double t = popup_slide_duration > 0 ? popup_slide_age / popup_slide_duration : 1.0;
+  set_popup_offset(-popup_slide_travel + popup_slide_travel * back_out(t));
+  if (popup_slide_age >= popup_slide_duration) {
+    popup_slide_age = -1;
+    set_popup_offset(0);
+  }
+}
+
+void MainScene::set_popup_offset(double value) {
+  popup_offset_y = value;
+  for (HitTarget& h : hits_) {
+    if (!h.popup_motion || !button_rects.count(h.id)) continue;
+    h.placed = h.rect;
+    h.placed.y += value;
+  }
+  invalidate_ui();
+}
+
+void MainScene::paint_popup(const std::function<void()>& paint, bool dialog) {
+  double offset = dialog == popup_is_dialog ? popup_offset_y : 0.0;
+  Canvas& target = canvas_target();
+  double remembered = popup_paint_y;
+  popup_paint_y = offset;
+  target.push_transform({0, offset}, 1.0);
+  paint();
+  target.pop_transform();
+  popup_paint_y = remembered;
+}
+
+void MainScene::draw_popup_shade(double alpha) {
+  Rect r = screen_rect();
+  r.y -= popup_paint_y;
+  canvas_target().fill_rect(r, BLACK.with_alpha(static_cast<float>(alpha)));
+}
+
+void MainScene::pagination() {
+  hit("previous_page", page_button_rect(90), [this] {
+    page = std::max<int64_t>(0, page - 1);
+    rebuild();
+    invalidate_ui();
+  });
+  hit("next_page", page_button_rect(360), [this] {
+    page = std::min(max_page(), page + 1);
+    rebuild();
+    invalidate_ui();
+  });
+}
+
+Rect MainScene::page_button_rect(double x, const std::string& view) const {
+  const std::string& v = view.empty() ? screen : view;
+  if (v == "frontline") {
+    auto* self = const_cast<MainScene*>(this);
+    FeatureView* adventure = self->feature_view("Adventure");
+    Rect button = adventure ? adventure->region(x == 90 ? "Quests" : "Dungeon") : Rect{};
+    Rect slot{};
+    if (auto* chrome = dynamic_cast<PanelChromeView*>(self->feature_view("PanelChrome"))) {
+      slot = chrome->navigation_rect(4);
+    }
+    return {button.x, slot.bottom() - 3 - 55, button.w, 55};
+  }
+  if (v == "equipment_pick") return {x + 54.5, 1204.5, 191, 55};
+  if (live_game && (v == "contracts" || v == "drinks" || v == "music" || v == "inventory" || v == "shop")) {
+    return {x - 0.5, 1204.5, 191, 55};
+  }
+  return {x, 1213, 191, 55};
+}
+
+int64_t MainScene::max_page() const {
+  if (!model) return 0;
+  if (screen == "letters" && live_game) {
+    // One letter per page; the offline report is a row of its own.
+    int64_t rows = static_cast<int64_t>(get_array(model->dispatch, "letters").size());
+    if (WorldTime::has_offline_mail(*model)) ++rows;
+    return std::max<int64_t>(0, rows - 1);
+  }
+  if (screen == "frontline" && live_game) {
+    return last_page(static_cast<int64_t>(get_array(model->dispatch, "roster").size()), 6);
+  }
+  if (screen == "equipment_pick") {
+    return last_page(static_cast<int64_t>(get_array(model->auxiliary, "equipment_choices").size()),
+                     EQUIPMENT_PAGE_SIZE);
+  }
+  if (screen == "inventory") {
+    int64_t rows = live_game ? Gear::capacity(*model) : static_cast<int64_t>(model->inventory.size());
+    return last_page(rows, INVENTORY_PAGE_SIZE);
+  }
+  int64_t rows = 0;
+  if (screen == "contracts") rows = static_cast<int64_t>(model->table("3_签约配置表_Table").size());
+  if (screen == "drinks") rows = static_cast<int64_t>(model->drinks.size());
+  if (screen == "music") rows = static_cast<int64_t>(model->table("3_音乐配置表_Table").size());
+  if (screen == "shop") rows = static_cast<int64_t>(const_cast<RuntimeState&>(*model).shop_rows().size());
+  return last_page(rows, 6);
+}
+
+}  // namespace tovel

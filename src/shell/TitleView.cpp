@@ -1,0 +1,73 @@
+#include "shell/TitleView.hpp"
+
+#include "shell/MainScene.hpp"
+
+namespace tovel {
+
+namespace {
+
+// Build settings of the credits: who made the game and where its bought
+// assets and free sounds came from.
+constexpr const char* MAKER_HANDLE = "炉边灯";
+constexpr const char* ASSET_STORE = "像素集市素材店";
+constexpr const char* SOUND_SITES[3] = {"自由音效坊", "芯片乐谱站", "公共声音库"};
+
+}  // namespace
+
+std::vector<std::string> TitleView::credit_lines(const std::string& version) {
+  return {std::string("独立制作人 ") + MAKER_HANDLE,
+          "版本 " + version,
+          "部分资源购自",
+          ASSET_STORE,
+          "音乐与音效来自免版权网站",
+          SOUND_SITES[0],
+          SOUND_SITES[1],
+          SOUND_SITES[2]};
+}
+
+void TitleView::paint() {
+  if (!ui || !ui->model || ui->screen != "title") return;
+  MainScene& s = *ui;
+  Canvas& c = s.canvas_target();
+  double veil = s.startup.enabled ? s.startup.darkness() : READ_ONLY_DARKNESS;
+  c.fill_rect(s.screen_rect(), BLACK.with_alpha(static_cast<float>(veil)));
+  SourceStartup::Logo logo = s.startup.logo();
+  if (logo.alpha > 0) {
+    s.sprite("logo_2", logo.rect.x, logo.rect.y, logo.rect.w, logo.rect.h,
+             WHITE.with_alpha(static_cast<float>(logo.alpha)));
+  }
+  if (s.model->read_only) {
+    s.text(MainScene::READ_ONLY_TITLE_LINE, 0, 1065, 26, palette::DIM, MainScene::W, MainScene::ALIGN_CENTER);
+  } else if (s.startup.credits_showing()) {
+    draw_title_credits();
+  }
+}
+
+void TitleView::draw_title_credits() {
+  if (!ui) return;
+  MainScene& s = *ui;
+  std::vector<std::string> lines = credit_lines(s.services().version);
+  double top = MainScene::H - s.startup.credits_y();
+  for (size_t i = 0; i < lines.size(); ++i) {
+    s.text(lines[i], 0, top + CREDIT_OFFSETS[i], 28, palette::INK, MainScene::W, MainScene::ALIGN_CENTER);
+  }
+}
+
+bool TitleView::bind_primary() {
+  if (!ui) return true;
+  MainScene& s = *ui;
+  if (!s.startup.accepts_touch() || s.tap_service.busy) return true;
+  if (s.tap_service.mobile) {
+    if (s.tap_title_controls_visible()) {
+      MainScene* host = &s;
+      s.hit("tap_title_login", MainScene::TAP_TITLE_LOGIN, [host] { host->request_tap_login(); });
+      s.hit("tap_title_privacy", MainScene::TAP_TITLE_PRIVACY, [host] { host->open_privacy_policy(); });
+    }
+    return true;
+  }
+  MainScene* host = &s;
+  s.hit("start", s.screen_rect(), [host] { host->request_start(true); });
+  return true;
+}
+
+}  // namespace tovel

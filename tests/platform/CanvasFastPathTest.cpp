@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "CanvasTestSupport.hpp"
+#include "platform/sdl/SdlCanvas.hpp"
+#include "platform/sdl/SdlTextures.hpp"
+
+namespace tovel {
+namespace {
+
+using test::Rgba8;
+
+constexpr int W = 300, H = 200;
+
+// The software canvas keeps stretched images, skips clear texels and
+// overwrites where it can; none of that may change a pixel compared with
+// handing the same draw straight to the renderer.
+class CanvasFastPathTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    canvas = SdlCanvas::offscreen(W, H, fonts);
+    ASSERT_TRUE(canvas);
+    surface = SDL_CreateRGBSurfaceWithFormat(0, W, H, 32, SDL_PIXELFORMAT_ARGB8888);
+    plain = SDL_CreateSoftwareRenderer(surface);
+    ASSERT_TRUE(plain);
+    std::vector<Rgba8> opaque, onoff, soft;
+    for (int y = 0; y < 30; ++y)
+      for (int x = 0; x < 40; ++x) {
+        Rgba8 c{static_cast<uint8_t>(x * 6), static_cast<uint8_t>(y * 8), static_cast<uint8_t>(255 - x * 3), 255};
+        opaque.push_back(c);
+        c[3] = (x / 3 + y / 4) % 2 ? 255 : 0;
+        onoff.push_back(c);
+        c[3] = static_cast<uint8_t>((x * 7 + y * 5) % 256);
+        soft.push_back(c);
+      }
+    std::string dir = images.str();
+    for (auto& [key, px] : {std::pair{"opaque", opaque}, {"onoff", onoff}, {"soft", soft}}) {
+      ASSERT_TRUE(test::write_png(dir + "/" + key + ".png", 40, 30, px));
+      plain_textures.push_back(IMG_LoadTexture(plain, (dir + "/" + key + ".png").c_str()));
+      ASSERT_TRUE(plain_textures.back());
+    }
+    textures = std::make_unique<SdlTextures>(canvas->renderer(), dir);
+  }
+  void TearDown() override {
+    for (SDL_Texture* t : plain_textures) SDL_DestroyTexture(t);
+    SDL_DestroyRenderer(plain);
+    SDL_FreeSurface(surface);
+    textures.reset();
+    canvas.reset();
+  }
+
+  std::vector<uint32_t> frame(SDL_Renderer* r) {
+    std::vector<uint32_t> px(W * H);
+    SDL_RenderSetClipRect(r, nullptr);
+    EXPECT_EQ(SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), W * 4), 0);
+    return px;
+  }
+
+  test::TempDir images;
+  SdlFontMetrics fonts{test::unifont_files()};
+  std::unique_ptr<SdlCanvas> canvas;
+  std::unique_ptr<SdlTextures> textures;
+  SDL_Surface* surface = nullptr;
+  SDL_Renderer* plain = nullptr;
+  std::vector<SDL_Texture*> plain_textures;
+};
+
+uint8_t byte(float c) { return static_cast<uint8_t>(std::lround(std::clamp(c, 0.0f, 1.0f) * 255.0f)); }
+
+TEST_F(CanvasFastPathTest, StretchedImagesDrawTheSamePixelsAsTheRenderer) {
+  const char* keys[] = {"opaque", "onoff", "soft"};
+  const Rect dests[] = {{-37, -11, 200, 150},  // over the top-left edge
+                        {150, 90, 200, 150},   // over the bottom-right edge
+                        {10, 10, 160, 120},    // inside, whole multiple
+                        {5, 7, 173, 131}};     // inside, uneven stretch
+  struct Look {
+    Color tint;
+    Blend blend;
+  };
+  const Look looks[] = {{WHITE, Blend::Normal},
+                        {{0.3f, 0.6f, 0.9f, 1}, Blend::Normal},
+                        {{1, 1, 1, 0.5f}, Blend::Normal},
+                        {{1, 0.65f, 0.3f, 0.8f}, Blend::Normal},
+                        {WHITE, Blend::Additive}};
+  const std::optional<Rect> clips[] = {std::nullopt, Rect{20, 20, 101, 77}};
+  const Color backs[] = {{0.2f, 0.4f, 0.1f, 1}, {0.5f, 0.2f, 0.6f, 0.4f}};
+  for (size_t k = 0; k < 3; ++k)
+    for (const Rect& d : dests)
+      for (const Look& look : looks)
+        for (const auto& clip : clips)
+          for (const Color& back : backs) {
+            SCOPED_TRACE(testing::Message() << keys[k] << " at " << d.x << "," << d.y << " " << d.w << "x" << d.h
+                                            << " tint " << look.tint.r << "/" << look.tint.a << " blend "
+                                            << static_cast<int>(look.blend) << (clip ? " clipped" : "")
+                                            << " back alpha " << back.a);
+            SDL_SetRenderDrawColor(plain, byte(back.r), byte(back.g), byte(back.b), byte(back.a));
+            SDL_RenderSetClipRect(plain, nullptr);
+            SDL_RenderClear(plain);
+            if (clip) {
+              SDL_Rect c{int(clip->x), int(clip->y), int(clip->w), int(clip->h)};
+              SDL_RenderSetClipRect(plain, &c);
+            }
+            SDL_Texture* t = plain_textures[k];
+            SDL_SetTextureColorMod(t, byte(look.tint.r), byte(look.tint.g), byte(look.tint.b));
+            SDL_SetTextureAlphaMod(t, byte(look.tint.a));
+            SDL_SetTextureBlendMode(t, look.blend == Blend::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+            SDL_Rect sd{int(d.x), int(d.y), int(d.w), int(d.h)};
+            SDL_RenderCopy(plain, t, nullptr, &sd);
+            std::vector<uint32_t> want = frame(plain);
+
+            // Twice: the first draw keeps the stretch, the second uses it.
+            for (int pass = 0; pass < 2; ++pass) {
+              canvas->begin_frame();
+              canvas->clear(back);
+              if (back.a == 1) canvas->fill_rect({0, 0, W, H}, back);  // changes nothing
+              if (clip) canvas->push_clip(*clip);
+              SpriteOptions options;
+              options.tint = look.tint;
+              options.blend = look.blend;
+              canvas->draw_texture(*textures->get(keys[k]), d, options);
+              if (clip) canvas->pop_clip();
+              std::vector<uint32_t> got = frame(canvas->renderer());
+              size_t differ = 0;
+              for (size_t i = 0; i < got.size(); ++i) differ += got[i] != want[i];
+              ASSERT_EQ(differ, 0u) << "pass " << pass;
+            }
+          }
+  EXPECT_GT(canvas->cached_scaled_count(), 0u);
+}
+
+}  // namespace
+}  // namespace tovel

@@ -1,0 +1,295 @@
+// Pointer input through the real main scene: the press rule, drag-off,
+// multi-touch, press-mode controls, the control pool, press feedback, the
+// battle encouragement tap and coin strokes on the result.
+#include <gtest/gtest.h>
+
+#include "InputSupport.hpp"
+
+namespace tovel {
+namespace {
+
+using test::centre;
+using test::control_centre;
+using test::drag_to;
+using test::mouse;
+using test::send;
+using test::ShellRig;
+
+// Below the stage, where a drag pans no camera.
+constexpr Rect PROBE{100, 800, 200, 80};
+
+// The camp screen's painter, replaced by one whose controls the test owns.
+class ProbeView final : public FeatureView {
+ public:
+  ProbeView() : FeatureView("AdventureView") {}
+  int runs = 0;
+  int second_runs = 0;
+  bool register_second = true;
+  bool second_action = false;
+  std::string press_id = "probe";
+  bool bind_panel() override {
+    ui->hit(press_id, PROBE, [this] { ++runs; });
+    if (register_second) {
+      ui->hit("second", {400, 800, 200, 80}, [this] { second_action ? second_runs += 10 : ++second_runs; });
+    }
+    return true;
+  }
+};
+
+struct ProbeRig {
+  ShellRig rig;
+  ProbeView* view = nullptr;
+  MainScene* s = nullptr;
+  ProbeRig() {
+    s = &test::camp(rig);
+    auto probe = std::make_unique<ProbeView>();
+    view = probe.get();
+    s->interface->install(std::move(probe));
+    s->rebuild();
+  }
+  int ui_clicks() const {
+    int n = 0;
+    for (const Value& cue : s->ui_sound_log) n += get_int(cue, "event") == 2001 ? 1 : 0;
+    return n;
+  }
+};
+
+TEST(Input, PressThenReleaseOnTheSameControlRunsItOnce) {
+  ProbeRig p;
+  Vec2 at = centre(PROBE);
+  send(p.rig, {mouse(*p.s, at, true)});
+  EXPECT_EQ(p.view->runs, 0) << "release-mode controls wait for the release";
+  EXPECT_TRUE(p.s->control_held("probe"));
+  send(p.rig, {mouse(*p.s, at, false)});
+  EXPECT_EQ(p.view->runs, 1);
+  EXPECT_EQ(p.ui_clicks(), 1);
+  // A stray release afterwards runs nothing.
+  send(p.rig, {mouse(*p.s, at, false)});
+  EXPECT_EQ(p.view->runs, 1);
+}
+
+TEST(Input, ReleaseRunsNothingWhenThePressContextMoved) {
+  struct Case {
+    const char* name;
+    std::function<void(MainScene&)> change;
+  };
+  const Case cases[] = {
+      {"page", [](MainScene& s) { s.page = 1; }},
+      {"dialog opened", [](MainScene& s) { s.open_modal(Value{{"action", "information"}}); }},
+      {"selected member", [](MainScene& s) { s.selected_actor_uid = 7; }},
+      {"item target", [](MainScene& s) { s.pending_target = 3; }},
+      {"equipment slot", [](MainScene& s) { s.equipment_slot = 2; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProbeRig p;
+    Vec2 at = centre(PROBE);
+    p.s->handle_input(mouse(*p.s, at, true));
+    c.change(*p.s);
+    p.s->handle_input(mouse(*p.s, at, false));
+    EXPECT_EQ(p.view->runs, 0);
+  }
+}
+
+TEST(Input, ScreenChangeBetweenPressAndReleaseRunsNothing) {
+  ProbeRig p;
+  Vec2 at = centre(PROBE);
+  send(p.rig, {mouse(*p.s, at, true)});
+  p.s->go("team");
+  p.s->go("adventure");
+  send(p.rig, {mouse(*p.s, at, false)});
+  EXPECT_EQ(p.view->runs, 0);
+  EXPECT_EQ(p.s->screen, "adventure");
+}
+
+TEST(Input, DragOffCancelsEvenWhenTheFingerComesBack) {
+  ProbeRig p;
+  Vec2 at = centre(PROBE), away{at.x, at.y + 150};
+  send(p.rig, {mouse(*p.s, at, true), drag_to(*p.s, at, away), drag_to(*p.s, away, at), mouse(*p.s, at, false)});
+  EXPECT_EQ(p.view->runs, 0);
+  // Moving inside the control keeps the press.
+  Vec2 near{at.x + 20, at.y};
+  send(p.rig, {mouse(*p.s, at, true), drag_to(*p.s, at, near), mouse(*p.s, near, false)});
+  EXPECT_EQ(p.view->runs, 1);
+  // Released over another control: neither runs.
+  Vec2 other = control_centre(*p.s, "second");
+  send(p.rig, {mouse(*p.s, at, true), mouse(*p.s, other, false)});
+  EXPECT_EQ(p.view->runs, 1);
+  EXPECT_EQ(p.view->second_runs, 0);
+}
+
+TEST(Input, SecondFingerOrKeyDuringAPressCancelsIt) {
+  ProbeRig p;
+  Vec2 at = centre(PROBE);
+  Vec2 w = test::to_window(*p.s, at);
+  send(p.rig, {TouchEvent{0, true, w, false}, mouse(*p.s, at, true, true), TouchEvent{1, true, w, false}});
+  send(p.rig, {TouchEvent{1, false, w, false}, TouchEvent{0, false, w, false}, mouse(*p.s, at, false, true)});
+  EXPECT_EQ(p.view->runs, 0);
+
+  send(p.rig, {mouse(*p.s, at, true), test::key(Key::Other), mouse(*p.s, at, false)});
+  EXPECT_EQ(p.view->runs, 0);
+  // The next clean press works again.
+  test::tap(p.rig, at);
+  EXPECT_EQ(p.view->runs, 1);
+}
+
+TEST(Input, PressModeControlsActOnThePress) {
+  ShellRig rig;
+  MainScene& s = test::camp(rig);
+  struct Case {
+    const char* screen;
+    const char* id;
+    bool on_press;
+  };
+  s.startup.enabled = true;
+  const Case cases[] = {
+      {"adventure", "start", true},         {"adventure", "guest_3", true},      {"adventure", "guest_trait_3", false},
+      {"adventure", "guest_info", false},   {"codex", "codex_category_2", true}, {"help", "help_4", true},
+      {"adventure", "codex_category_2", false}, {"adventure", "probe", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.screen) + " " + c.id);
+    s.screen = c.screen;
+    EXPECT_EQ(s.activates_on_press(c.id), c.on_press);
+  }
+  s.startup.enabled = false;
+  EXPECT_FALSE(s.activates_on_press("start"));
+
+  ProbeRig p;
+  p.view->press_id = "guest_2";
+  p.s->rebuild();
+  Vec2 at = centre(PROBE);
+  send(p.rig, {mouse(*p.s, at, true)});
+  EXPECT_EQ(p.view->runs, 1);
+  send(p.rig, {mouse(*p.s, at, false)});
+  EXPECT_EQ(p.view->runs, 1);
+}
+
+TEST(Input, RebuildReusesControlsFreesLeftoversAndHidesBagCells) {
+  ProbeRig p;
+  MainScene& s = *p.s;
+  // A new action on the same id wins on the next activation.
+  p.view->second_action = true;
+  s.rebuild();
+  test::click(p.rig, "second");
+  EXPECT_EQ(p.view->second_runs, 10);
+
+  // A press survives a rebuild that registers its control again.
+  Vec2 at = centre(PROBE);
+  send(p.rig, {mouse(s, at, true)});
+  s.rebuild();
+  send(p.rig, {mouse(s, at, false)});
+  EXPECT_EQ(p.view->runs, 1);
+
+  s.hit("cell_0", {0, 900, 50, 50}, {});
+  const_cast<HitTarget*>(s.find_hit("cell_0"))->bag_pool = true;
+  p.view->register_second = false;
+  s.rebuild();
+  EXPECT_EQ(s.find_hit("second"), nullptr);
+  EXPECT_EQ(s.find_hit("cell_0"), nullptr) << "hidden";
+  EXPECT_FALSE(s.button_rects.count("second"));
+  bool pooled = false;
+  for (const HitTarget& h : s.hit_targets()) pooled = pooled || (h.id == "cell_0" && !h.visible);
+  EXPECT_TRUE(pooled);
+  // The control registered last lies on top.
+  s.hit("cover", PROBE, [] {});
+  send(p.rig, {mouse(s, at, true), mouse(s, at, false)});
+  EXPECT_EQ(p.view->runs, 1);
+}
+
+TEST(Input, PressFeedbackEasesBack) {
+  ProbeRig p;
+  MainScene& s = *p.s;
+  Vec2 at = centre(PROBE);
+  EXPECT_EQ(s.ui_button_offset("probe"), 0.0);
+  send(p.rig, {mouse(s, at, true)});
+  p.rig.frames(3);
+  EXPECT_EQ(s.ui_button_offset("probe"), 10.0);
+  s.handle_input(mouse(s, at, false));
+  p.rig.frames(1, 0.05);
+  EXPECT_NEAR(s.ui_button_offset("probe"), 2.5, 1e-9);
+  p.rig.frames(1, 0.05);
+  EXPECT_EQ(s.ui_button_offset("probe"), 0.0);
+  EXPECT_TRUE(s.ui_feedback.empty());
+  s.ui_feedback["arena_slot_1"] = Value{{"return_time", 0.0}};
+  s.ui_feedback["mailbox"] = Value{{"return_time", 0.0}};
+  EXPECT_EQ(s.ui_button_offset("arena_slot_1"), -4.0);
+  EXPECT_EQ(s.ui_button_offset("mailbox"), 5.0);
+}
+
+TEST(Input, WindowPixelsMapToTheCanvas) {
+  ShellRig rig;
+  rig.display.window = {1500, 2668};
+  rig.display.screen = {1500, 2668};
+  rig.display.safe = {0, 0, 1500, 2668};
+  MainScene& s = test::camp(rig);
+  Vec2 nav = control_centre(s, "nav_1");
+  // Raw window pixels: twice the canvas point.
+  send(rig, {MouseButtonEvent{MouseButton::Left, true, {nav.x * 2, nav.y * 2}, false, false}});
+  send(rig, {MouseButtonEvent{MouseButton::Left, false, {nav.x * 2, nav.y * 2}, false, false}});
+  EXPECT_EQ(s.screen, "team");
+}
+
+TEST(Input, BattleTapEncouragesWithinTwelvePixels) {
+  ShellRig rig;
+  MainScene& s = test::camp(rig);
+  s.screen = "battle";
+  s.model->dungeon["state"] = "running";
+  s.rebuild();
+  int encouraged = 0;
+  s.encourage_at = [&](Vec2) { return ++encouraged, true; };
+  Vec2 at{375, 300};
+  struct Case {
+    double moved;
+    int expected;
+  };
+  for (Case c : {Case{12, 1}, Case{13, 0}}) {
+    SCOPED_TRACE(c.moved);
+    encouraged = 0;
+    Vec2 to{at.x + c.moved, at.y};
+    s.handle_input(mouse(s, at, true));
+    s.handle_input(drag_to(s, at, to));
+    s.handle_input(mouse(s, to, false));
+    EXPECT_EQ(encouraged, c.expected);
+    EXPECT_FALSE(s.encourage_pending);
+  }
+  // An inspected foe is cleared instead.
+  s.inspected_foe_uid = 9;
+  encouraged = 0;
+  s.handle_input(mouse(s, at, true));
+  s.handle_input(mouse(s, at, false));
+  EXPECT_EQ(s.inspected_foe_uid, 0);
+  EXPECT_EQ(encouraged, 0);
+}
+
+TEST(Input, OneStrokeSweepsEveryLandedCoinWithOneSound) {
+  ShellRig rig;
+  MainScene& s = test::camp(rig);
+  Value coins = Value::array();
+  for (int i = 0; i < 3; ++i) {
+    coins.push_back(Value{{"token", i + 1}, {"amount", 10.0}, {"claimed", false}, {"x", 200.0 + 100 * i}, {"y", 600.0}});
+  }
+  coins.push_back(Value{{"token", 4}, {"amount", 99.0}, {"claimed", false}, {"x", 600.0}, {"y", 400.0}});
+  s.model->dungeon["state"] = "finished";
+  s.model->dungeon["coin_rewards"] = coins;
+  s.screen = "dungeon_result";
+  s.rebuild();
+  s.ui_sound_log.clear();
+  Vec2 from{150, 600}, to{450, 600};
+  s.handle_input(mouse(s, from, true));
+  s.handle_input(drag_to(s, from, to));
+  s.handle_input(mouse(s, to, false));
+  EXPECT_EQ(s.coin_sweep.size(), 3u);
+  EXPECT_DOUBLE_EQ(s.battle_coin_total, 30.0);
+  EXPECT_DOUBLE_EQ(s.battle_coin_notice, 5.0);
+  int pickups = 0;
+  for (const Value& cue : s.ui_sound_log) pickups += get_text(cue, "source") == "A067-B00023" ? 1 : 0;
+  EXPECT_EQ(pickups, 1);
+  EXPECT_FALSE(s.coin_pointer_active);
+  // A press below the ground line starts no stroke.
+  s.handle_input(mouse(s, {600, 700}, true));
+  EXPECT_FALSE(s.coin_pointer_active);
+}
+
+}  // namespace
+}  // namespace tovel

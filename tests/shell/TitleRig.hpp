@@ -1,0 +1,76 @@
+#pragma once
+// A main scene on fakes with a memory save slot and, for the Android
+// paths, a scripted store bridge.
+#include <memory>
+
+#include "ShellFixture.hpp"
+#include "platform/fake/ScriptedBridge.hpp"
+
+namespace tovel::test {
+
+struct TitleRig : ShellRig {
+  ScriptedBridge bridge;
+  MemorySaveBackend* slot = nullptr;
+  Value payload = Value::object();
+  std::string load_error;
+  std::string qa;
+  // The scene borrows the bridge: it goes first.
+  ~TitleRig() { runner.reset(); }
+  int last_exit = -1;
+  // Screen captures: the path of each frame saved (a recording canvas has no pixels).
+  std::vector<std::string> captures;
+  bool capture_to_files = false;
+
+  // Android with a store plug-in that has (or has not) the player's consent.
+  void android(bool consent = true) {
+    display.android = true;
+    display.smallest_dp = 360;  // a phone
+    bridge.on_call("hasPrivacyConsent", Value(consent));
+  }
+
+  MainScene& boot(bool layered = false, std::vector<std::string> arguments = {}, bool in_editor = false) {
+    ShellServices s = services();
+    s.layered = layered;
+    s.bridge = &bridge;
+    s.arguments = std::move(arguments);
+    s.in_editor = in_editor;
+    s.qa_dir = qa;
+    s.quit = [this](int code) {
+      ++quits;
+      last_exit = code;
+    };
+    if (capture_to_files) {
+      s.save_screen = [this](const std::string& path, std::string*) {
+        captures.push_back(path);
+        return files.write(path, "png");
+      };
+    }
+    s.make_save_backend = [this](Files&, const Clock&, const std::string&) {
+      auto backend = std::make_unique<MemorySaveBackend>();
+      backend->set_load(payload, false, load_error);
+      slot = backend.get();
+      return std::unique_ptr<SaveBackend>(std::move(backend));
+    };
+    runner = std::make_unique<HeadlessRunner>(std::move(s));
+    runner->start();
+    return runner->scene();
+  }
+
+  // Frames of `delta` until `seconds` have passed.
+  void play(double seconds, double delta = 0.1) {
+    for (double t = 0; t < seconds - 1e-9; t += delta) runner->frame(delta);
+  }
+};
+
+// The text is showing as a toast or waits in the toast queue.
+inline bool toasted(const MainScene& s, const std::string& text) {
+  if (s.toast == text) return true;
+  for (const Value& t : s.toast_queue) {
+    if (get_text(t, "text") == text) return true;
+  }
+  return false;
+}
+
+inline double play_seconds(MainScene& s) { return get_real(s.model->world_time, "play_seconds"); }
+
+}  // namespace tovel::test
