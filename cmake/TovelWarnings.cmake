@@ -1,8 +1,9 @@
 # Shared compile settings for every target of ours.
 function(tovel_target_settings target)
   # GCC 12 reports maybe-uninitialized inside nlohmann::json's iterators at -O2
-  # (a known false positive), which would make every record-heavy file fail.
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-maybe-uninitialized)
+  # and restrict on std::string concatenation at -O3 (known false positives),
+  # which would make record- and text-heavy files fail at random.
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-maybe-uninitialized -Wno-restrict)
   if(TOVEL_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()

@@ -279,7 +279,9 @@ std::vector<std::string> MainScene::wrap_lines(const std::string& value, int siz
 }
 
 std::string MainScene::signed_display(double value, int64_t decimals) const {
-  return (value >= 0 ? "+" : "") + TextFormat::number(value, decimals);
+  std::string text = TextFormat::number(value, decimals);
+  if (value >= 0) text.insert(0, 1, '+');
+  return text;
 }
 
 std::string MainScene::source_amount(double amount) const { return TextFormat::source_amount(amount); }
