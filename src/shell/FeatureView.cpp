@@ -44,7 +44,7 @@ bool panel_route(const std::string& route) {
 }  // namespace
 
 void FallbackView::paint() {
-  if (ui && ui->live_game && panel_route(ui->screen)) ui->draw_panel_chrome();
+  if (ui && panel_route(ui->screen)) ui->draw_panel_chrome();
 }
 
 void ModalView::paint() {
