@@ -33,12 +33,7 @@ void camp_frame(benchmark::State& state, bool layered) {
   std::filesystem::create_directories(user);
   FakeClock clock;
   LocalFiles files(build_info::DATA_DIR, user.string());
-  ShellServices services;
-  services.canvas = &host->canvas();
-  services.textures = &host->textures();
-  services.display = &host->display();
-  services.files = &files;
-  services.clock = &clock;
+  ShellServices services = host_services(*host, files, clock);
   services.layered = layered;
   services.log = [](const std::string&) {};
   {

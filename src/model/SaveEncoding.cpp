@@ -1,8 +1,10 @@
 #include "model/SaveEncoding.hpp"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 
@@ -48,30 +50,49 @@ bool utf8_ok(std::string_view s) {
   return true;
 }
 
+// Bytes each input byte takes inside a JSON string token.
+constexpr std::array<uint8_t, 256> make_escape_width() {
+  std::array<uint8_t, 256> t{};
+  for (int c = 0; c < 256; ++c) t[c] = c < 0x20 ? 6 : 1;
+  for (unsigned char c : {'"', '\\', '\b', '\f', '\n', '\r', '\t'}) t[c] = 2;
+  return t;
+}
+constexpr auto ESCAPE_WIDTH = make_escape_width();
+
+// Sized first and then filled, since a whole payload's text is embedded
+// this way and is full of quotes.
 void append_escaped(std::string& out, std::string_view text) {
-  out += '"';
-  size_t run = 0;  // start of the bytes not yet copied
+  const auto* in = reinterpret_cast<const unsigned char*>(text.data());
+  size_t size = 2;
+  for (size_t i = 0; i < text.size(); ++i) size += ESCAPE_WIDTH[in[i]];
+  size_t at = out.size();
+  out.resize(at + size);
+  char* o = out.data() + at;
+  *o++ = '"';
   for (size_t i = 0; i < text.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c >= 0x20 && c != '"' && c != '\\') continue;
-    out.append(text.data() + run, i - run);
-    run = i + 1;
+    unsigned char c = in[i];
+    if (ESCAPE_WIDTH[c] == 1) {
+      *o++ = static_cast<char>(c);
+      continue;
+    }
+    *o++ = '\\';
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
+      case '"': *o++ = '"'; break;
+      case '\\': *o++ = '\\'; break;
+      case '\b': *o++ = 'b'; break;
+      case '\f': *o++ = 'f'; break;
+      case '\n': *o++ = 'n'; break;
+      case '\r': *o++ = 'r'; break;
+      case '\t': *o++ = 't'; break;
       default:
-        out += "\\u00";
-        out += HEX[c >> 4];
-        out += HEX[c & 15];
+        *o++ = 'u';
+        *o++ = '0';
+        *o++ = '0';
+        *o++ = HEX[c >> 4];
+        *o++ = HEX[c & 15];
     }
   }
-  out.append(text.data() + run, text.size() - run);
-  out += '"';
+  *o = '"';
 }
 
 bool write(const Value& v, std::string& out) {
@@ -136,55 +157,244 @@ bool write(const Value& v, std::string& out) {
   }
 }
 
-// Builds the record while it reads, and stops at the first thing a save
-// never holds.
-class BoundedBuilder {
+// Reads CBOR straight into a record and stops at the first thing a save
+// never holds. Every declared size is checked against the bytes left, so a
+// crafted file cannot ask for an impossible allocation.
+class CborReader {
  public:
-  using number_integer_t = Value::number_integer_t;
-  using number_unsigned_t = Value::number_unsigned_t;
-  using number_float_t = Value::number_float_t;
-  using string_t = Value::string_t;
-  using binary_t = Value::binary_t;
+  CborReader(std::string_view bytes, int max_depth)
+      : p_(reinterpret_cast<const uint8_t*>(bytes.data())), end_(p_ + bytes.size()), max_depth_(max_depth) {}
 
-  BoundedBuilder(Value& result, size_t input_size, int max_depth)
-      : dom_(result, /*allow_exceptions=*/false), input_size_(input_size), max_depth_(max_depth) {}
-
-  bool null() { return dom_.null(); }
-  bool boolean(bool b) { return dom_.boolean(b); }
-  bool number_integer(number_integer_t i) { return dom_.number_integer(i); }
-  bool number_unsigned(number_unsigned_t u) { return dom_.number_unsigned(u); }
-  bool number_float(number_float_t d, const string_t& s) { return std::isfinite(d) && dom_.number_float(d, s); }
-  bool string(string_t& s) { return utf8_ok(s) && dom_.string(s); }
-  bool binary(binary_t&) { return false; }
-  bool key(string_t& s) { return utf8_ok(s) && dom_.key(s); }
-  // Every element takes at least one byte, so a longer declared size is a lie.
-  bool start_object(std::size_t n) { return open(n) && dom_.start_object(n); }
-  bool start_array(std::size_t n) { return open(n) && dom_.start_array(n); }
-  bool end_object() {
-    --depth_;
-    return dom_.end_object();
-  }
-  bool end_array() {
-    --depth_;
-    return dom_.end_array();
-  }
-  template <class Exception>
-  bool parse_error(std::size_t, const std::string&, const Exception&) {
-    return false;
-  }
+  bool read_all(Value& out) { return read(out, 0) && p_ == end_; }
 
  private:
-  bool open(std::size_t n) {
-    if (++depth_ > max_depth_) return false;
-    return n == static_cast<std::size_t>(-1) || n <= input_size_;
+  static constexpr uint8_t BREAK = 0xFF;
+
+  size_t left() const { return static_cast<size_t>(end_ - p_); }
+
+  // The number that follows an initial byte with the given low five bits.
+  bool argument(uint8_t info, uint64_t& n) {
+    if (info < 24) {
+      n = info;
+      return true;
+    }
+    if (info > 27) return false;
+    size_t width = size_t{1} << (info - 24);
+    if (left() < width) return false;
+    n = 0;
+    for (size_t k = 0; k < width; ++k) n = (n << 8) | p_[k];
+    p_ += width;
+    return true;
   }
-  nlohmann::detail::json_sax_dom_parser<Value> dom_;
-  size_t input_size_;
+
+  // The body of a text string whose initial byte was `info` under major 3;
+  // an indefinite text is a run of definite chunks.
+  bool text(uint8_t info, std::string& out) {
+    if (info == 31) {
+      for (;;) {
+        if (left() == 0) return false;
+        uint8_t ib = *p_++;
+        if (ib == BREAK) return true;
+        uint64_t n;
+        if ((ib >> 5) != 3 || !argument(ib & 31, n) || n > left()) return false;
+        out.append(reinterpret_cast<const char*>(p_), n);
+        p_ += n;
+      }
+    }
+    uint64_t n;
+    if (!argument(info, n) || n > left()) return false;
+    out.assign(reinterpret_cast<const char*>(p_), n);
+    p_ += n;
+    return true;
+  }
+
+  bool key(std::string& out) {
+    if (left() == 0) return false;
+    uint8_t ib = *p_++;
+    return (ib >> 5) == 3 && text(ib & 31, out) && utf8_ok(out);
+  }
+
+  bool at_break() {
+    if (left() == 0 || *p_ != BREAK) return false;
+    ++p_;
+    return true;
+  }
+
+  bool read(Value& out, int depth) {
+    if (left() == 0) return false;
+    uint8_t ib = *p_++;
+    uint8_t info = ib & 31;
+    uint64_t n = 0;
+    switch (ib >> 5) {
+      case 0:
+        if (!argument(info, n)) return false;
+        out = static_cast<Value::number_unsigned_t>(n);
+        return true;
+      case 1:
+        if (!argument(info, n)) return false;
+        // -1 - n, wrapping as a 64-bit integer does past its range.
+        out = static_cast<int64_t>(~n);
+        return true;
+      case 3: {
+        std::string s;
+        if (!text(info, s) || !utf8_ok(s)) return false;
+        out = std::move(s);
+        return true;
+      }
+      case 4: {
+        if (++depth > max_depth_) return false;
+        out = Value::array();
+        auto& items = out.get_ref<Value::array_t&>();
+        if (info == 31) {
+          while (!at_break()) {
+            if (!read(items.emplace_back(), depth)) return false;
+          }
+          return true;
+        }
+        // Every element takes at least one byte.
+        if (!argument(info, n) || n > left()) return false;
+        items.reserve(n);
+        for (uint64_t i = 0; i < n; ++i)
+          if (!read(items.emplace_back(), depth)) return false;
+        return true;
+      }
+      case 5: {
+        if (++depth > max_depth_) return false;
+        out = Value::object();
+        bool open_ended = info == 31;
+        if (!open_ended && (!argument(info, n) || n > left())) return false;
+        std::string name;
+        for (uint64_t i = 0; open_ended || i < n; ++i) {
+          if (open_ended && at_break()) return true;
+          name.clear();
+          // A repeated key keeps its first place and takes the later value.
+          if (!key(name) || !read(out[name], depth)) return false;
+        }
+        return true;
+      }
+      case 7:
+        return simple(info, out);
+      default:
+        // Byte strings and tags are never part of a save.
+        return false;
+    }
+  }
+
+  bool simple(uint8_t info, Value& out) {
+    double d;
+    switch (info) {
+      case 20: out = false; return true;
+      case 21: out = true; return true;
+      case 22: out = nullptr; return true;
+      case 25: {
+        if (left() < 2) return false;
+        unsigned half = (unsigned{p_[0]} << 8) | p_[1];
+        p_ += 2;
+        int exp = (half >> 10) & 0x1F;
+        unsigned mant = half & 0x3FF;
+        if (exp == 31) return false;  // infinity or NaN
+        d = exp == 0 ? std::ldexp(mant, -24) : std::ldexp(mant + 1024, exp - 25);
+        if (half & 0x8000) d = -d;
+        break;
+      }
+      case 26: {
+        if (left() < 4) return false;
+        uint32_t bits = (uint32_t{p_[0]} << 24) | (uint32_t{p_[1]} << 16) | (uint32_t{p_[2]} << 8) | p_[3];
+        p_ += 4;
+        float f;
+        std::memcpy(&f, &bits, sizeof f);
+        d = f;
+        break;
+      }
+      case 27: {
+        if (left() < 8) return false;
+        uint64_t bits = 0;
+        for (int k = 0; k < 8; ++k) bits = (bits << 8) | p_[k];
+        p_ += 8;
+        std::memcpy(&d, &bits, sizeof d);
+        break;
+      }
+      default:
+        return false;
+    }
+    if (!std::isfinite(d)) return false;
+    out = d;
+    return true;
+  }
+
+  const uint8_t* p_;
+  const uint8_t* end_;
   int max_depth_;
-  int depth_ = 0;
 };
 
+constexpr char BASE64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+constexpr std::array<int8_t, 256> make_base64_table() {
+  std::array<int8_t, 256> t{};
+  for (auto& v : t) v = -1;
+  for (int i = 0; i < 64; ++i) t[static_cast<unsigned char>(BASE64[i])] = static_cast<int8_t>(i);
+  return t;
+}
+constexpr auto BASE64_VALUE = make_base64_table();
+
 }  // namespace
+
+std::string encode_base64(std::string_view bytes) {
+  std::string out((bytes.size() + 2) / 3 * 4, '=');
+  const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+  char* o = out.data();
+  size_t i = 0;
+  for (; i + 3 <= bytes.size(); i += 3) {
+    uint32_t n = (uint32_t{in[i]} << 16) | (uint32_t{in[i + 1]} << 8) | in[i + 2];
+    *o++ = BASE64[n >> 18];
+    *o++ = BASE64[(n >> 12) & 63];
+    *o++ = BASE64[(n >> 6) & 63];
+    *o++ = BASE64[n & 63];
+  }
+  size_t rest = bytes.size() - i;
+  if (rest > 0) {
+    uint32_t n = uint32_t{in[i]} << 16;
+    if (rest == 2) n |= uint32_t{in[i + 1]} << 8;
+    o[0] = BASE64[n >> 18];
+    o[1] = BASE64[(n >> 12) & 63];
+    if (rest == 2) o[2] = BASE64[(n >> 6) & 63];
+  }
+  return out;
+}
+
+std::optional<std::string> decode_base64(std::string_view text) {
+  if (text.size() % 4 != 0) return std::nullopt;
+  size_t pad = 0;
+  if (!text.empty() && text.back() == '=') pad = text[text.size() - 2] == '=' ? 2 : 1;
+  std::string out(text.size() / 4 * 3 - pad, '\0');
+  const auto* in = reinterpret_cast<const unsigned char*>(text.data());
+  char* o = out.data();
+  // Every group but the last is four alphabet characters.
+  size_t full = text.empty() ? 0 : text.size() - 4;
+  for (size_t i = 0; i < full; i += 4) {
+    int a = BASE64_VALUE[in[i]], b = BASE64_VALUE[in[i + 1]], c = BASE64_VALUE[in[i + 2]], d = BASE64_VALUE[in[i + 3]];
+    if ((a | b | c | d) < 0) return std::nullopt;
+    uint32_t n = (uint32_t(a) << 18) | (uint32_t(b) << 12) | (uint32_t(c) << 6) | uint32_t(d);
+    *o++ = static_cast<char>(n >> 16);
+    *o++ = static_cast<char>(n >> 8);
+    *o++ = static_cast<char>(n);
+  }
+  if (text.empty()) return out;
+  // The last group: padding only in its final one or two places, and the
+  // unused bits before it zero, so every byte string has one spelling.
+  const unsigned char* g = in + full;
+  int a = BASE64_VALUE[g[0]], b = BASE64_VALUE[g[1]];
+  int c = pad == 2 ? 0 : BASE64_VALUE[g[2]];
+  int d = pad >= 1 ? 0 : BASE64_VALUE[g[3]];
+  if ((a | b | c | d) < 0) return std::nullopt;
+  if (pad == 1 && (c & 3) != 0) return std::nullopt;
+  if (pad == 2 && (b & 15) != 0) return std::nullopt;
+  uint32_t n = (uint32_t(a) << 18) | (uint32_t(b) << 12) | (uint32_t(c) << 6) | uint32_t(d);
+  *o++ = static_cast<char>(n >> 16);
+  if (pad < 2) *o++ = static_cast<char>(n >> 8);
+  if (pad < 1) *o++ = static_cast<char>(n);
+  return out;
+}
 
 bool append_json_string(std::string& out, std::string_view text) {
   if (!utf8_ok(text)) return false;
@@ -202,10 +412,8 @@ std::optional<std::string> canonical_json(const Value& v) {
 
 std::optional<Value> decode_cbor(std::string_view bytes, int max_depth) {
   Value result;
-  BoundedBuilder builder(result, bytes.size(), max_depth);
-  const auto* first = reinterpret_cast<const uint8_t*>(bytes.data());
-  bool ok = Value::sax_parse(first, first + bytes.size(), &builder, Value::input_format_t::cbor, /*strict=*/true);
-  if (!ok || result.is_discarded()) return std::nullopt;
+  CborReader reader(bytes, max_depth);
+  if (!reader.read_all(result)) return std::nullopt;
   return result;
 }
 

@@ -22,6 +22,11 @@ bool append_json_string(std::string& out, std::string_view text);
 // The same for a text already known to be valid UTF-8.
 void append_valid_json_string(std::string& out, std::string_view text);
 
+// Standard Base64, decoded strictly: padding required, no whitespace,
+// nothing after the padding, unused bits zero.
+std::string encode_base64(std::string_view bytes);
+std::optional<std::string> decode_base64(std::string_view text);
+
 // A CBOR record, refusing byte strings, tags, non-finite reals, invalid
 // UTF-8, nesting deeper than `max_depth` and trailing bytes.
 std::optional<Value> decode_cbor(std::string_view bytes, int max_depth);

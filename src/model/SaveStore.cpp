@@ -4,14 +4,16 @@
 #include <charconv>
 #include <cmath>
 #include <filesystem>
+#include <memory>
 #include <vector>
 
-#include "base/Base64.hpp"
 #include "base/Clock.hpp"
 #include "base/Json.hpp"
 #include "base/Sha256.hpp"
 #include "model/SaveEncoding.hpp"
 #include "platform/Files.hpp"
+
+#include <openssl/evp.h>
 
 namespace tovel {
 
@@ -104,6 +106,36 @@ void legacy_text(const Value& v, std::string& out) {
   }
 }
 
+// Containers nest no deeper than `limit`, counted as the CBOR reader does.
+bool depth_within(const Value& v, int limit) {
+  if (!v.is_structured()) return true;
+  if (limit <= 0) return false;
+  for (const auto& e : v)
+    if (!depth_within(e, limit - 1)) return false;
+  return true;
+}
+
+// SHA-256 of base64, a line feed and the JSON text, as lowercase hex,
+// without joining the three into one copy.
+std::string envelope_checksum(std::string_view base64, std::string_view json_text) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int len = 0;
+  std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+  if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) != 1 ||
+      EVP_DigestUpdate(ctx.get(), base64.data(), base64.size()) != 1 || EVP_DigestUpdate(ctx.get(), "\n", 1) != 1 ||
+      EVP_DigestUpdate(ctx.get(), json_text.data(), json_text.size()) != 1 ||
+      EVP_DigestFinal_ex(ctx.get(), digest, &len) != 1)
+    return {};
+  static const char HEX[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(len * 2);
+  for (unsigned int i = 0; i < len; ++i) {
+    out += HEX[digest[i] >> 4];
+    out += HEX[digest[i] & 15];
+  }
+  return out;
+}
+
 const std::string& text_of(const Value& v) { return v.get_ref<const std::string&>(); }
 
 // The text of a JSON string token, for the plain escapes the canonical
@@ -113,12 +145,16 @@ std::optional<std::string> plain_unescape(std::string_view token) {
   std::string out;
   out.reserve(token.size());
   for (size_t i = 1; i + 1 < token.size(); ++i) {
+    // Copy the run up to the next byte that needs a look.
+    size_t run = i;
+    while (run + 1 < token.size() && static_cast<unsigned char>(token[run]) >= 0x20 && token[run] != '"' &&
+           token[run] != '\\')
+      ++run;
+    out.append(token.data() + i, run - i);
+    if (run + 1 >= token.size()) break;
+    i = run;
     char c = token[i];
     if (static_cast<unsigned char>(c) < 0x20 || c == '"') return std::nullopt;
-    if (c != '\\') {
-      out += c;
-      continue;
-    }
     if (i + 2 >= token.size()) return std::nullopt;
     char e = token[++i];
     switch (e) {
@@ -179,11 +215,9 @@ Exact exact_envelope(std::string_view text, int max_depth, Value& payload) {
   auto json_text = plain_unescape(text.substr(pos, text.size() - 1 - pos));
   if (!json_text) return Exact::Other;
 
-  std::string covered;
-  covered.reserve(b64.size() + 1 + json_text->size());
-  covered.append(b64).append("\n").append(*json_text);
-  if (sha256_hex(covered) != checksum) return Exact::Damaged;
-  auto bytes = base64::decode(b64);
+  std::string sum = envelope_checksum(b64, *json_text);
+  if (sum.empty() || sum != checksum) return Exact::Damaged;
+  auto bytes = save_encoding::decode_base64(b64);
   if (!bytes) return Exact::Damaged;
   auto decoded = save_encoding::decode_cbor(*bytes, max_depth);
   if (!decoded || !decoded->is_object()) return Exact::Damaged;
@@ -214,10 +248,14 @@ bool SaveStore::fail(std::string message) {
 std::string SaveStore::envelope_text(const Value& payload) {
   auto json_text = save_encoding::canonical_json(payload);
   if (!json_text) return {};
-  auto cbor = json::to_cbor(payload);
-  if (!cbor) return {};
-  std::string base64 = base64::encode(std::string_view(reinterpret_cast<const char*>(cbor->data()), cbor->size()));
-  std::string checksum = sha256_hex(base64 + "\n" + *json_text);
+  // The canonical writer refuses everything CBOR must not hold (non-finite
+  // reals, broken text, binary values), so no second check is needed.
+  std::string cbor;
+  cbor.reserve(json_text->size());
+  Value::to_cbor(payload, nlohmann::detail::output_adapter<char>(cbor));
+  std::string base64 = save_encoding::encode_base64(cbor);
+  std::string checksum = envelope_checksum(base64, *json_text);
+  if (checksum.empty()) return {};
   // Keys in sorted order, as the canonical form of the envelope itself.
   std::string out;
   out.reserve(base64.size() + json_text->size() * 11 / 10 + 160);
@@ -275,8 +313,9 @@ SaveStore::Inspection SaveStore::examine_text(const std::string& text) {
     const Value& b64 = get(envelope, "payload_base64");
     const Value& json_text = get(envelope, "payload_json");
     if (!is_text(b64) || !is_text(json_text)) return result;
-    if (sha256_hex(text_of(b64) + "\n" + text_of(json_text)) != text_of(checksum)) return result;
-    auto bytes = base64::decode(text_of(b64));
+    std::string sum = envelope_checksum(text_of(b64), text_of(json_text));
+    if (sum.empty() || sum != text_of(checksum)) return result;
+    auto bytes = save_encoding::decode_base64(text_of(b64));
     if (!bytes) return result;
     auto decoded = save_encoding::decode_cbor(*bytes, MAX_DEPTH);
     if (!decoded || !decoded->is_object()) return result;
@@ -305,6 +344,12 @@ SaveStore::Inspection SaveStore::examine_text(const std::string& text) {
 }
 
 SaveStore::Inspection SaveStore::judge(Value payload) {
+  Inspection result = judge_in_place(payload);
+  if (result.valid()) result.payload = std::move(payload);
+  return result;
+}
+
+SaveStore::Inspection SaveStore::judge_in_place(const Value& payload) const {
   Inspection result;
   result.verdict = Verdict::Damaged;
   auto incompatible = [&](const char* message) {
@@ -321,7 +366,6 @@ SaveStore::Inspection SaveStore::judge(Value payload) {
     return incompatible(TEXT_REVISION_NEWER);
   if (!valid_payload(payload)) return result;
   result.verdict = Verdict::Valid;
-  result.payload = std::move(payload);
   return result;
 }
 
@@ -361,6 +405,17 @@ Value SaveStore::load_slot() {
   }
   if (any_exists) error_ = TEXT_ALL_DAMAGED;
   return Value::object();
+}
+
+bool SaveStore::reads_back_valid(const std::string& path, const std::string& written, const Value& payload) {
+  if (!files_.exists(path)) return false;
+  auto bytes = files_.read(path);
+  if (!bytes || bytes->size() > MAX_FILE_BYTES) return false;
+  // Bytes that differ from what was written get the full inspection.
+  if (*bytes != written) return examine_text(*bytes).valid();
+  // The same bytes: the envelope was built from this payload, so decoding
+  // it would give the payload back; only what reading adds is left.
+  return depth_within(payload, MAX_DEPTH) && judge_in_place(payload).valid();
 }
 
 std::string SaveStore::free_name(const std::string& base) {
@@ -406,7 +461,7 @@ bool SaveStore::write(const Value& payload) {
   }
 
   if (!files_.write(temporary, text, /*flush=*/true)) return fail(TEXT_WRITE_FAILED);
-  if (!examine(temporary).valid()) return fail(TEXT_TEMP_INVALID);
+  if (!reads_back_valid(temporary, text, payload)) return fail(TEXT_TEMP_INVALID);
 
   // Nothing has touched the main file since it was inspected, nor the
   // backup except by the promotion above, so those verdicts still hold.

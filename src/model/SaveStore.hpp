@@ -65,6 +65,10 @@ class SaveStore final : public SaveBackend {
   Inspection examine_text(const std::string& text);
   // The compatibility and validity rules for a payload read from a file.
   Inspection judge(Value payload);
+  // The same rules, keeping the payload where it is.
+  Inspection judge_in_place(const Value& payload) const;
+  // The read-back after a write of `written`, the envelope of `payload`.
+  bool reads_back_valid(const std::string& path, const std::string& written, const Value& payload);
   bool fail(std::string message);
   // `base` itself when free, else base-1, base-2, … so nothing is replaced.
   std::string free_name(const std::string& base);

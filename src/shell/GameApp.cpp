@@ -32,6 +32,16 @@ double FrameClock::next(int64_t now_us, bool paused) {
   return std::isfinite(delta) ? delta : 0;
 }
 
+ShellServices host_services(SdlGameHost& host, Files& files, Clock& clock) {
+  ShellServices services;
+  services.canvas = &host.canvas();
+  services.textures = &host.textures();
+  services.display = &host.display();
+  services.files = &files;
+  services.clock = &clock;
+  return services;
+}
+
 namespace {
 
 std::string setting(const char* env, const std::string& fallback) {
@@ -89,12 +99,7 @@ int run_game(int argc, char** argv) {
   NoBridge bridge;
   int exit_code = 0;
   bool quit = false;
-  ShellServices services;
-  services.canvas = &host->canvas();
-  services.textures = &host->textures();
-  services.display = &host->display();
-  services.files = &files;
-  services.clock = &clock;
+  ShellServices services = host_services(*host, files, clock);
   services.bridge = &bridge;
   services.quit = [&](int code) {
     exit_code = code;

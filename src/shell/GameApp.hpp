@@ -9,6 +9,12 @@
 
 namespace tovel {
 
+class SdlGameHost;
+
+// Services that draw on the host's canvas, textures and display and run on
+// these files and clock; the caller fills in the rest.
+ShellServices host_services(SdlGameHost& host, Files& files, Clock& clock);
+
 // The game executable's entry: opens the window, runs until the player
 // closes it (saving on the way out), returns the exit code.
 int run_game(int argc, char** argv);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Base64.hpp"
 #include "base/Json.hpp"
 #include "model/SaveEncoding.hpp"
 #include "model/SaveFixtures.hpp"
@@ -61,6 +62,44 @@ TEST(SaveEncoding, CborRoundTripAndBounds) {
   };
   for (const auto& c : refused) EXPECT_FALSE(save_encoding::decode_cbor(c.bytes, 128)) << c.what;
   EXPECT_TRUE(save_encoding::decode_cbor(std::string(128, '\x81') + "\x01", 128));
+}
+
+// Forms our writer never uses but other CBOR writers may; the record must
+// be the one the library's own reader builds.
+TEST(SaveEncoding, CborFormsReadLikeTheLibrary) {
+  std::vector<std::pair<const char*, std::string>> cases = {
+      {"widest negative integer", std::string("\x3b\x7f\xff\xff\xff\xff\xff\xff\xff", 9)},
+      {"largest unsigned integer", std::string("\x1b\xff\xff\xff\xff\xff\xff\xff\xff", 9)},
+      {"half floats", std::string("\x83\xf9\x3c\x00\xf9\x80\x00\xf9\x00\x01", 10)},
+      {"single and double", std::string("\x82\xfa\x3f\xc0\x00\x00\xfb\x40\x09\x21\xfb\x54\x44\x2d\x18", 15)},
+      {"open-ended text", std::string("\x7f\x62\xe4\xbd\x61\xa0\xff", 7)},
+      {"open-ended array and map", std::string("\xbf\x61\x61\x9f\x01\xf5\xf6\xff\xff", 9)},
+      {"repeated key", std::string("\xa3\x61\x62\x01\x61\x61\x02\x61\x62\x81\x03", 11)},
+      {"long text length", std::string("\x79\x00\x02\x68\x69", 5)},
+  };
+  for (const auto& [what, bytes] : cases) {
+    Value expected = Value::from_cbor(std::vector<uint8_t>(bytes.begin(), bytes.end()), true, false);
+    ASSERT_FALSE(expected.is_discarded()) << what;
+    auto got = save_encoding::decode_cbor(bytes, 128);
+    ASSERT_TRUE(got) << what;
+    EXPECT_EQ(got->dump(), expected.dump()) << what;
+  }
+  EXPECT_FALSE(save_encoding::decode_cbor(std::string("\x7f\x42hi\xff", 5), 128)) << "byte chunk in a text";
+  EXPECT_FALSE(save_encoding::decode_cbor(std::string("\xa1\x01\x02", 3), 128)) << "number as key";
+}
+
+TEST(SaveEncoding, Base64MatchesTheSharedCodec) {
+  std::string bytes;
+  for (int i = 0; i < 300; ++i) bytes += static_cast<char>(i * 37);
+  for (size_t n : {0, 1, 2, 3, 4, 5, 299}) {
+    std::string text = save_encoding::encode_base64(bytes.substr(0, n));
+    EXPECT_EQ(text, base64::encode(bytes.substr(0, n))) << n;
+    EXPECT_EQ(save_encoding::decode_base64(text), base64::decode(text)) << n;
+  }
+  for (const char* text : {"QQ==", "QUI=", "QR==", "QUJ=", "Q===", "QQ=A", "Q=Q=", "====", "QUJD\n", "QUJDQQ", "QU=DQUJD",
+                           "QU JD", "QUJD QUJD"}) {
+    EXPECT_EQ(save_encoding::decode_base64(text), base64::decode(text)) << text;
+  }
 }
 
 }  // namespace

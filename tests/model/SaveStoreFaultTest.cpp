@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -177,6 +178,81 @@ TEST(SaveStoreFaults, TemporaryFileThatDoesNotReadBack) {
   EXPECT_EQ(files["tovel_v1.json"], valid_file(1));
   EXPECT_EQ(files["tovel_v1.json.bak"], valid_file(2));
   EXPECT_EQ(loaded_tag(slot), 1);
+}
+
+// A disk that keeps something other than the bytes it was given for the
+// temporary file.
+class AlteredTemporary final : public Files {
+ public:
+  AlteredTemporary(Files& inner, std::string tmp, std::function<std::string(std::string)> alter)
+      : inner_(inner), tmp_(std::move(tmp)), alter_(std::move(alter)) {}
+  std::string data_path(const std::string& r) const override { return inner_.data_path(r); }
+  std::string user_path(const std::string& r) const override { return inner_.user_path(r); }
+  bool exists(const std::string& p) override { return inner_.exists(p); }
+  std::optional<std::string> read(const std::string& p) override { return inner_.read(p); }
+  bool write(const std::string& p, const std::string& bytes, bool flush) override {
+    return inner_.write(p, p == tmp_ ? alter_(bytes) : bytes, flush);
+  }
+  bool rename(const std::string& a, const std::string& b) override { return inner_.rename(a, b); }
+  bool remove(const std::string& p) override { return inner_.remove(p); }
+  bool copy(const std::string& a, const std::string& b) override { return inner_.copy(a, b); }
+  bool make_dirs(const std::string& p) override { return inner_.make_dirs(p); }
+  bool sync_dir(const std::string& p) override { return inner_.sync_dir(p); }
+  std::vector<std::string> list(const std::string& d) override { return inner_.list(d); }
+
+ private:
+  Files& inner_;
+  std::string tmp_;
+  std::function<std::string(std::string)> alter_;
+};
+
+TEST(SaveStoreFaults, TemporaryFileThatReadsBackOtherBytes) {
+  struct Case {
+    const char* what;
+    std::function<std::string(std::string)> alter;
+    bool written;
+    int64_t loaded;  // gold of the save that loads afterwards
+  };
+  std::vector<Case> cases = {
+      {"kept as written", [](std::string b) { return b; }, true, 9},
+      {"cut short", [](std::string b) { return b.substr(0, b.size() - 1); }, false, 1},
+      {"one Base64 character changed",
+       [](std::string b) {
+         size_t at = b.find("payload_base64") + 20;
+         b[at] = b[at] == 'A' ? 'B' : 'A';
+         return b;
+       },
+       false, 1},
+      {"payload text changed, checksum kept",
+       [](std::string b) {
+         size_t at = b.rfind("gold");
+         b.insert(at + 7, "1");
+         return b;
+       },
+       false, 1},
+      // Other bytes still get the full inspection, not a blanket refusal.
+      {"another complete save", [](std::string) { return valid_file(3); }, true, 3},
+  };
+  for (const auto& c : cases) {
+    Slot slot;
+    slot.put(slot.main(), valid_file(1));
+    slot.put(slot.bak(), valid_file(2));
+    AlteredTemporary altered(slot.local, slot.tmp(), c.alter);
+    SaveStore store(altered, slot.clock, slot.main(), test::check_data());
+    EXPECT_EQ(store.write(test::tagged_payload(9)), c.written) << c.what;
+    Listing files = slot.listing();
+    if (c.written) {
+      EXPECT_EQ(store.error(), "") << c.what;
+      EXPECT_EQ(files.size(), 2u) << c.what;
+      EXPECT_EQ(files["tovel_v1.json.bak"], valid_file(1)) << c.what;
+    } else {
+      EXPECT_EQ(store.error(), "临时存档校验失败") << c.what;
+      EXPECT_EQ(files.size(), 3u) << c.what;
+      EXPECT_EQ(files["tovel_v1.json"], valid_file(1)) << c.what;
+      EXPECT_EQ(files["tovel_v1.json.bak"], valid_file(2)) << c.what;
+    }
+    EXPECT_EQ(loaded_tag(slot), c.loaded) << c.what;
+  }
 }
 
 }  // namespace

@@ -1,11 +1,22 @@
 #include <gtest/gtest.h>
 
+#include <string_view>
+
 #include "model/TickFixture.hpp"
 
 namespace tovel {
 namespace {
 
 using test::Tavern;
+
+// Refused with this message for the player.
+::testing::AssertionResult refused(bool done, const RuntimeState& m, std::string_view error) {
+  if (done) return ::testing::AssertionFailure() << "carried out; expected refusal \"" << error << "\"";
+  if (m.last_error != error) {
+    return ::testing::AssertionFailure() << "refused with \"" << m.last_error << "\", expected \"" << error << "\"";
+  }
+  return ::testing::AssertionSuccess();
+}
 
 std::vector<std::string> keys(const Value& drinks) {
   std::vector<std::string> out;
@@ -23,19 +34,13 @@ struct Bar : Tavern {
 TEST(Tavern, ContractRefusalsInOrder) {
   Bar t;
   RuntimeState& m = t.m();
-  EXPECT_FALSE(m.sign_contract(-1));
-  EXPECT_EQ(m.last_error, "合同不存在");
-  EXPECT_FALSE(m.sign_contract(6));
-  EXPECT_EQ(m.last_error, "合同不存在");
-  EXPECT_FALSE(m.sign_contract(3));
-  EXPECT_EQ(m.last_error, "当前经营资质不足");
-  EXPECT_FALSE(m.sign_contract(1));
-  EXPECT_EQ(m.last_error, "请先签订前置合同");
-  EXPECT_FALSE(m.sign_contract(2));
-  EXPECT_EQ(m.last_error, "尚未获得需要升级的酒类");
+  EXPECT_TRUE(refused(m.sign_contract(-1), m, "合同不存在"));
+  EXPECT_TRUE(refused(m.sign_contract(6), m, "合同不存在"));
+  EXPECT_TRUE(refused(m.sign_contract(3), m, "当前经营资质不足"));
+  EXPECT_TRUE(refused(m.sign_contract(1), m, "请先签订前置合同"));
+  EXPECT_TRUE(refused(m.sign_contract(2), m, "尚未获得需要升级的酒类"));
   m.gold = 0;
-  EXPECT_FALSE(m.sign_contract(0));
-  EXPECT_EQ(m.last_error, "金币不足");
+  EXPECT_TRUE(refused(m.sign_contract(0), m, "金币不足"));
   EXPECT_TRUE(m.drinks.empty());
   EXPECT_TRUE(m.events.empty());
 }
@@ -50,8 +55,7 @@ TEST(Tavern, SupplyUnlocksTwoDrinksSecondFirst) {
   EXPECT_EQ(m.gold, 1e9 - price);
   EXPECT_EQ(m.tutorial_step, 1);
   EXPECT_EQ(get(m.events.back(), "details"), (Value{{"row", 1}, {"price", to_int(price)}}));
-  EXPECT_FALSE(m.sign_contract(0));
-  EXPECT_EQ(m.last_error, "已经签订这份合同");
+  EXPECT_TRUE(refused(m.sign_contract(0), m, "已经签订这份合同"));
   ASSERT_TRUE(m.sign_contract(1));
   EXPECT_EQ(get_int(m.drinks["0"], "level"), 1);
   EXPECT_EQ(get_int(m.drinks["1"], "level"), 1);
@@ -85,18 +89,14 @@ TEST(Tavern, SaleListSizeAndExpansion) {
   Bar t;
   RuntimeState& m = t.m();
   ASSERT_TRUE(m.sign_contract(0));
-  EXPECT_FALSE(m.buy_drink(2));
-  EXPECT_EQ(m.last_error, "请先签订相应的供应商合同");
+  EXPECT_TRUE(refused(m.buy_drink(2), m, "请先签订相应的供应商合同"));
   ASSERT_TRUE(m.buy_drink(0));
   EXPECT_EQ(m.tutorial_step, 2);
-  EXPECT_FALSE(m.buy_drink(0));
-  EXPECT_EQ(m.last_error, "该酒类已在出售");
-  EXPECT_FALSE(m.buy_drink(1));
-  EXPECT_EQ(m.last_error, "出售清单已满，可以下架或扩建");
+  EXPECT_TRUE(refused(m.buy_drink(0), m, "该酒类已在出售"));
+  EXPECT_TRUE(refused(m.buy_drink(1), m, "出售清单已满，可以下架或扩建"));
 
   m.gold = 0;
-  EXPECT_FALSE(m.expand());
-  EXPECT_EQ(m.last_error, "金币不足");
+  EXPECT_TRUE(refused(m.expand(), m, "金币不足"));
   m.gold = 1e9;
   ASSERT_TRUE(m.expand());
   EXPECT_EQ(m.tavern_level, 2);
@@ -105,8 +105,7 @@ TEST(Tavern, SaleListSizeAndExpansion) {
   EXPECT_EQ(m.stocked, (std::vector<int64_t>{0, 1}));
   // Level 2 to 3 needs permit 1 in the economy's list, then the table ends.
   ASSERT_TRUE(m.expand());
-  EXPECT_FALSE(m.expand());
-  EXPECT_EQ(m.last_error, "酒馆已经达到最高等级");
+  EXPECT_TRUE(refused(m.expand(), m, "酒馆已经达到最高等级"));
 }
 
 TEST(Tavern, ExpansionNeedsThePermit) {
@@ -116,8 +115,7 @@ TEST(Tavern, ExpansionNeedsThePermit) {
   RuntimeState& m = t.m();
   m.gold = 1e9;
   m.tavern_level = 3;  // the step from 3 needs permit 2
-  EXPECT_FALSE(m.expand());
-  EXPECT_EQ(m.last_error, "扩建需要 铜牌 冒险许可证");
+  EXPECT_TRUE(refused(m.expand(), m, "扩建需要 铜牌 冒险许可证"));
   EXPECT_EQ(m.tavern_level, 3);
   m.set_data_value(data_row::DIFFICULTY, 2);
   ASSERT_TRUE(m.expand());
@@ -141,10 +139,8 @@ TEST(Tavern, UnstockingTheLastDrinkStopsTheClocks) {
   EXPECT_EQ(m.sale_clock, 0);
   EXPECT_EQ(m.visitor_clock, 20);
   EXPECT_EQ(get(m.events.back(), "details"), (Value{{"row", 2}, {"remaining", 3}}));
-  EXPECT_FALSE(m.unstock(1));
-  EXPECT_EQ(m.last_error, "该酒类未在出售");
-  EXPECT_FALSE(m.unstock(2));
-  EXPECT_EQ(m.last_error, "该酒类未在出售");
+  EXPECT_TRUE(refused(m.unstock(1), m, "该酒类未在出售"));
+  EXPECT_TRUE(refused(m.unstock(2), m, "该酒类未在出售"));
 }
 
 TEST(Tavern, RecruitSeatsHeroesAndTeachersApart) {
@@ -167,13 +163,10 @@ TEST(Tavern, RecruitSeatsHeroesAndTeachersApart) {
   EXPECT_EQ(m.saved_table("保存_解锁表_Table")[0], Value::array({1, 1}));
   EXPECT_EQ(get(m.events.back(), "details"), (Value{{"uid", b}, {"price", 100}}));
 
-  EXPECT_FALSE(m.recruit(c));
-  EXPECT_EQ(m.last_error, "勇者编制已满，教官席位不能由勇者占用");
+  EXPECT_TRUE(refused(m.recruit(c), m, "勇者编制已满，教官席位不能由勇者占用"));
   const int64_t second_teacher = t.add_guest(2, 50);
-  EXPECT_FALSE(m.recruit(second_teacher));
-  EXPECT_EQ(m.last_error, "教官人数已满");
-  EXPECT_FALSE(m.recruit(b));
-  EXPECT_EQ(m.last_error, "这位客人已经离开或加入队伍");
+  EXPECT_TRUE(refused(m.recruit(second_teacher), m, "教官人数已满"));
+  EXPECT_TRUE(refused(m.recruit(b), m, "这位客人已经离开或加入队伍"));
 }
 
 TEST(Tavern, RecruitRefusals) {
@@ -184,17 +177,13 @@ TEST(Tavern, RecruitRefusals) {
   const int64_t twin = t.add_guest(1, 10, {{"43", 203}});
   const int64_t dear = t.add_guest(1, 2e9);
   m.dungeon["state"] = "running";
-  EXPECT_FALSE(m.recruit(999));  // refused before the guest is looked up
-  EXPECT_EQ(m.last_error, "请先结束战斗，再招募新成员");
+  EXPECT_TRUE(refused(m.recruit(999), m, "请先结束战斗，再招募新成员"));  // refused before the guest is looked up
   m.dungeon["state"] = "idle";
   m.training = {{"state", "running"}};
-  EXPECT_FALSE(m.recruit(999));
-  EXPECT_EQ(m.last_error, "请先结束本次训练，再招募新成员");
+  EXPECT_TRUE(refused(m.recruit(999), m, "请先结束本次训练，再招募新成员"));
   m.training = {{"state", "idle"}};
-  EXPECT_FALSE(m.recruit(dear));
-  EXPECT_EQ(m.last_error, "金币不足");
-  EXPECT_FALSE(m.recruit(twin));
-  EXPECT_EQ(m.last_error, "这位固定人物已经加入队伍");
+  EXPECT_TRUE(refused(m.recruit(dear), m, "金币不足"));
+  EXPECT_TRUE(refused(m.recruit(twin), m, "这位固定人物已经加入队伍"));
 }
 
 TEST(Tavern, DismissKeepsTheSelectionByUid) {
@@ -205,8 +194,7 @@ TEST(Tavern, DismissKeepsTheSelectionByUid) {
   const int64_t hero2 = t.add_member(1);
   m.selected_member = m.member_index(hero2);
   m.equipped[std::to_string(teacher)] = Value::array();
-  EXPECT_FALSE(m.dismiss_staff(hero));
-  EXPECT_EQ(m.last_error, "请选择需要辞退的教官；勇者离队请使用派遣");
+  EXPECT_TRUE(refused(m.dismiss_staff(hero), m, "请选择需要辞退的教官；勇者离队请使用派遣"));
   m.training = {{"state", "finished"}, {"teachers", Value::array({teacher})},
                 {"pending_departures", Value::array({teacher, hero})}};
   ASSERT_TRUE(m.dismiss_staff(teacher));
@@ -218,16 +206,14 @@ TEST(Tavern, DismissKeepsTheSelectionByUid) {
   EXPECT_EQ(get(m.events.back(), "details"),
             (Value{{"uid", teacher}, {"name", "教官" + std::to_string(teacher)}, {"gold_returned", 0}}));
   m.training = {{"state", "running"}};
-  EXPECT_FALSE(m.dismiss_staff(hero2));
-  EXPECT_EQ(m.last_error, "请先结束战斗或训练");
+  EXPECT_TRUE(refused(m.dismiss_staff(hero2), m, "请先结束战斗或训练"));
 }
 
 TEST(Tavern, RecordPlayer) {
   Bar t;
   RuntimeState& m = t.m();
   ASSERT_EQ(m.music_owned, (std::vector<int64_t>{0, 1}));
-  EXPECT_FALSE(m.play_music(2));
-  EXPECT_EQ(m.last_error, "尚未获得这张唱片");
+  EXPECT_TRUE(refused(m.play_music(2), m, "尚未获得这张唱片"));
   m.settings["audio"] = false;
   ASSERT_TRUE(m.play_music(1));
   EXPECT_EQ(m.music, 1);
@@ -245,12 +231,10 @@ TEST(Tavern, RecordPlayer) {
   EXPECT_EQ(get(m.events.back(), "details"), (Value{{"row", 1}}));
 
   m.set_data_value(data_row::RECORD_PLAYER, 0);
-  EXPECT_FALSE(m.play_music(0));
-  EXPECT_EQ(m.last_error, "请先安装唱片机");
+  EXPECT_TRUE(refused(m.play_music(0), m, "请先安装唱片机"));
   m.music = -1;
   m.music_owned.clear();
-  EXPECT_FALSE(m.toggle_record_player());
-  EXPECT_EQ(m.last_error, "尚未获得唱片");
+  EXPECT_TRUE(refused(m.toggle_record_player(), m, "尚未获得唱片"));
 }
 
 TEST(Tavern, MusicCollection) {
@@ -276,15 +260,13 @@ TEST(Tavern, GuideAudioAndTrainingAcknowledge) {
   EXPECT_FALSE(get_bool(m.settings, "audio"));
   EXPECT_EQ(get(m.events.back(), "details"), (Value{{"enabled", false}}));
 
-  EXPECT_FALSE(m.acknowledge_training());
-  EXPECT_EQ(m.last_error, "没有待确认的训练结果");
+  EXPECT_TRUE(refused(m.acknowledge_training(), m, "没有待确认的训练结果"));
   m.training = {{"state", "finished"}, {"session", 4}, {"acknowledged", false}};
   const size_t writes = t.slot->writes().size();
   ASSERT_TRUE(m.acknowledge_training());
   EXPECT_EQ(t.slot->writes().size(), writes + 1);  // written at once
   EXPECT_EQ(get(m.events.back(), "details"), (Value{{"session", 4}}));
-  EXPECT_FALSE(m.acknowledge_training());
-  EXPECT_EQ(m.last_error, "训练结果已经确认");
+  EXPECT_TRUE(refused(m.acknowledge_training(), m, "训练结果已经确认"));
 }
 
 }  // namespace

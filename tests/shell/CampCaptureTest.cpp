@@ -35,12 +35,7 @@ TEST(CampCapture, PhoneAndTabletFramesHaveAllTheirArt) {
     FakeClock clock;
     LocalFiles files(test::data_dir().string(), user.str());
     std::vector<std::string> missing;
-    ShellServices services;
-    services.canvas = &host->canvas();
-    services.textures = &host->textures();
-    services.display = &host->display();
-    services.files = &files;
-    services.clock = &clock;
+    ShellServices services = host_services(*host, files, clock);
     services.log = [](const std::string&) {};
     services.error_log = [&](const std::string& line) { missing.push_back(line); };
     HeadlessRunner runner(std::move(services));

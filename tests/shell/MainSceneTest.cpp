@@ -12,6 +12,14 @@ using test::ShellRig;
 
 double play_seconds(MainScene& s) { return get_real(s.model->world_time, "play_seconds"); }
 
+// A new game on a memory slot, settled in the camp.
+MainScene& start_in_camp(ShellRig& rig, bool layered = true) {
+  rig.use_memory_slot();
+  MainScene& s = rig.start(layered);
+  test::enter_camp(s);
+  return s;
+}
+
 TEST(MainScene, NewUserStartsOnTheTitleAndReachesTheCamp) {
   ShellRig rig;
   MainScene& s = rig.start();
@@ -112,9 +120,7 @@ TEST(MainScene, DamagedSaveStartsReadOnlyWithOneToast) {
 
 TEST(MainScene, PauseSavesAndFreezesResumeRuns) {
   ShellRig rig;
-  rig.use_memory_slot();
-  MainScene& s = rig.start();
-  test::enter_camp(s);
+  MainScene& s = start_in_camp(rig);
   size_t writes = rig.memory->writes().size();
   s.model->checkpoint_pending = true;
   s.handle_lifecycle(Lifecycle::Pause);
@@ -133,9 +139,7 @@ TEST(MainScene, PauseSavesAndFreezesResumeRuns) {
 
 TEST(MainScene, CloseSavesAndAFailedSaveKeepsTheGameOpen) {
   ShellRig rig;
-  rig.use_memory_slot();
-  MainScene& s = rig.start();
-  test::enter_camp(s);
+  MainScene& s = start_in_camp(rig);
   s.model->checkpoint_pending = true;
   rig.memory->fail_writes("磁盘已满");
   s.handle_lifecycle(Lifecycle::CloseRequest);
@@ -166,9 +170,7 @@ TEST(MainScene, CloseDuringARunQuitsWithoutSaving) {
 
 TEST(MainScene, BattleEntryRunsOneFrameAfterTheBlackout) {
   ShellRig rig;
-  rig.use_memory_slot();
-  MainScene& s = rig.start();
-  test::enter_camp(s);
+  MainScene& s = start_in_camp(rig);
   int runs = 0;
   s.request_battle_entry([&] {
     ++runs;
@@ -244,18 +246,14 @@ TEST(MainScene, CampFrameDrawOrderInBothDrawingModes) {
   for (bool layered : {true, false}) {
     SCOPED_TRACE(layered ? "layered" : "single canvas");
     ShellRig rig;
-    rig.use_memory_slot();
-    MainScene& s = rig.start(layered);
-    test::enter_camp(s);
+    start_in_camp(rig, layered);
     check_camp_frame(rig);
   }
 }
 
 TEST(MainScene, ViewLayersRepaintOnlyWhenTheyChange) {
   ShellRig rig;
-  rig.use_memory_slot();
-  MainScene& s = rig.start();
-  test::enter_camp(s);
+  MainScene& s = start_in_camp(rig);
   s.go("team");  // a screen that does not animate
   rig.frames(1);
   FeatureView* view = s.interface->current_view;
@@ -274,9 +272,7 @@ TEST(MainScene, ViewLayersRepaintOnlyWhenTheyChange) {
 TEST(MainScene, TabletWindowWidensTheStage) {
   ShellRig rig;
   rig.display.window = rig.display.screen = {2400, 1500};
-  rig.use_memory_slot();
-  MainScene& s = rig.start();
-  test::enter_camp(s);
+  MainScene& s = start_in_camp(rig);
   EXPECT_TRUE(s.display_layout.tablet);
   EXPECT_GT(s.screen_rect().w, 1500);
   EXPECT_EQ(s.scene_camera.visible_width, s.screen_rect().w);
@@ -292,9 +288,7 @@ TEST(MainScene, TabletWindowWidensTheStage) {
 
 TEST(MainScene, DraggingTheCampPansTheCamera) {
   ShellRig rig;
-  rig.use_memory_slot();
-  MainScene& s = rig.start();
-  test::enter_camp(s);
+  MainScene& s = start_in_camp(rig);
   double before = s.camp_camera();
   auto press = [](Vec2 p, bool down) {
     MouseButtonEvent e;

@@ -24,6 +24,23 @@ void Pixmap::outline(Rgba c) {
   px_ = std::move(out);
 }
 
+void Pixmap::blend(const Pixmap& src, int x, int y) {
+  for (int j = 0; j < src.height(); ++j)
+    for (int i = 0; i < src.width(); ++i) {
+      Rgba s = src.get(i, j);
+      if (s.a == 0 || !inside(x + i, y + j)) continue;
+      if (s.a == 255) {
+        set(x + i, y + j, s);
+        continue;
+      }
+      // Integer "over" so the bytes never depend on floating point.
+      Rgba d = get(x + i, y + j);
+      const int sa = s.a, da = d.a * (255 - sa) / 255, oa = sa + da;
+      auto mix = [&](int sc, int dc) { return static_cast<uint8_t>((sc * sa + dc * da + oa / 2) / oa); };
+      set(x + i, y + j, Rgba{mix(s.r, d.r), mix(s.g, d.g), mix(s.b, d.b), static_cast<uint8_t>(oa)});
+    }
+}
+
 bool Pixmap::save_png(const std::string& path, std::string& error) const {
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w_, h_, 32, SDL_PIXELFORMAT_RGBA32);
   if (!s) {

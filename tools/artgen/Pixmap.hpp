@@ -25,6 +25,8 @@ class Pixmap {
   bool opaque(int x, int y) const { return get(x, y).a > 0; }
   // Transparent pixels touching an opaque one (4-neighbourhood) get `c`.
   void outline(Rgba c);
+  // `src` drawn over this image with its top-left at (x, y), alpha blended.
+  void blend(const Pixmap& src, int x, int y);
   const std::vector<Rgba>& pixels() const { return px_; }
   bool save_png(const std::string& path, std::string& error) const;
 

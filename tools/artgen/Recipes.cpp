@@ -7,6 +7,7 @@
 #include <numbers>
 #include <vector>
 
+#include "PixelIcons.hpp"
 #include "base/Rng.hpp"
 
 namespace artgen {
@@ -41,6 +42,11 @@ struct Params {
     }
     out = it->second;
     return true;
+  }
+  // An absent key leaves `present` false; a named colour must be in the palette.
+  bool optional_color(const char* key, bool& present, Rgba& out) const {
+    present = tovel::has(v, key);
+    return !present || color(key, "", out);
   }
   int integer(const char* key, int def, int lo, int hi) const {
     return static_cast<int>(std::clamp<int64_t>(tovel::get_int(v, key, def), lo, hi));
@@ -146,10 +152,45 @@ bool shape_contains(const std::string& shape, double u, double v) {
   return false;
 }
 
+// A drawn icon, outlined on its own grid and scaled by whole pixels so
+// every cell stays square.
+bool pixel_icon_draw(const Params& p, const std::vector<std::string>& rows, Pixmap& img) {
+  Rgba outline;
+  if (!p.color("outline", "ink", outline)) return false;
+  size_t gw = 0;
+  for (const std::string& r : rows) gw = std::max(gw, r.size());
+  const int tw = static_cast<int>(gw), th = static_cast<int>(rows.size());
+  Pixmap grid(tw + 2, th + 2);
+  for (int j = 0; j < th; ++j) {
+    for (int i = 0; i < static_cast<int>(rows[static_cast<size_t>(j)].size()); ++i) {
+      char ch = rows[static_cast<size_t>(j)][static_cast<size_t>(i)];
+      if (ch == '.') continue;
+      auto name = icon_legend().find(ch);
+      if (name == icon_legend().end()) {
+        p.error = std::string("icon cell '") + ch + "' names no colour";
+        return false;
+      }
+      grid.set(i + 1, j + 1, palette().at(name->second));
+    }
+  }
+  grid.outline(outline);
+  const int k = std::min(img.width() / grid.width(), img.height() / grid.height());
+  if (k < 1) {
+    p.error = "the image is too small for the icon";
+    return false;
+  }
+  const int ox = (img.width() - grid.width() * k) / 2, oy = (img.height() - grid.height() * k) / 2;
+  for (int y = 0; y < grid.height(); ++y)
+    for (int x = 0; x < grid.width(); ++x)
+      if (grid.opaque(x, y)) img.fill_rect(ox + x * k, oy + y * k, k, k, grid.get(x, y));
+  return true;
+}
+
 bool icon(const Params& p, Pixmap& img) {
   static const std::array<const char*, 6> shapes = {"circle", "diamond", "star", "heart", "drop", "shield"};
   std::string shape = tovel::get_text(p.v, "shape", "circle");
   if (std::find(shapes.begin(), shapes.end(), shape) == shapes.end()) {
+    if (const auto* rows = pixel_icon(shape)) return pixel_icon_draw(p, *rows, img);
     p.error = "parameter shape: unknown shape \"" + shape + "\"";
     return false;
   }
@@ -333,6 +374,7 @@ bool glow(const Params& p, Pixmap& img) {
   if (!p.color("color", "amber", color)) return false;
   const int bands = p.integer("bands", 6, 1, 64);
   const double falloff = p.real("falloff", 1.6, 0.1, 8);
+  const double alpha = p.real("alpha", 1.0, 0, 1);
   const int w = img.width(), h = img.height();
   const double rx = w / 2.0, ry = h / 2.0;
   for (int y = 0; y < h; ++y) {
@@ -343,7 +385,8 @@ bool glow(const Params& p, Pixmap& img) {
       double a = std::pow(1 - d, falloff);
       double level = std::floor(a * bands + bayer(x, y)) / bands;  // stepped, dithered
       if (level <= 0) continue;
-      img.set(x, y, Rgba{color.r, color.g, color.b, static_cast<uint8_t>(std::lround(std::min(1.0, level) * 255))});
+      img.set(x, y,
+              Rgba{color.r, color.g, color.b, static_cast<uint8_t>(std::lround(std::min(1.0, level) * alpha * 255))});
     }
   }
   return true;
@@ -373,10 +416,81 @@ bool vignette(const Params& p, Pixmap& img) {
   return true;
 }
 
+// ---- text ----
+
+// One line in the pixel font at a whole-number scale. Centred on each axis
+// unless "x" / "y" give the top-left corner of the lettering.
+bool text(const Params& p, const Font* font, Pixmap& img) {
+  if (!font) {
+    p.error = "text needs the pixel font";
+    return false;
+  }
+  Mask m;
+  if (!font->render(tovel::get_text(p.v, "text"), m, p.error)) return false;
+  Rgba color, light, shade, outline, shadow;
+  bool has_light, has_shade, has_outline, has_shadow;
+  if (!p.color("color", "ink", color) || !p.optional_color("light", has_light, light) ||
+      !p.optional_color("shade", has_shade, shade) || !p.optional_color("outline", has_outline, outline) ||
+      !p.optional_color("shadow", has_shadow, shadow))
+    return false;
+  // "scale_y" differs from "scale" for an image the game stretches unevenly.
+  const int k = p.integer("scale", 1, 1, 16);
+  const int ky = p.integer("scale_y", k, 1, 16);
+  const int ow = has_outline ? p.integer("outline_width", 1, 1, 8) : 0;
+  const int sd = has_shadow ? 1 : 0;
+  const int tw = m.w * k + 2 * ow + sd, th = m.h * ky + 2 * ow + sd;
+  if (tw > img.width() || th > img.height()) {
+    p.error = "the text does not fit the image";
+    return false;
+  }
+  const int ox = tovel::has(p.v, "x") ? p.integer("x", 0, 0, img.width() - tw) : (img.width() - tw) / 2;
+  const int oy = tovel::has(p.v, "y") ? p.integer("y", 0, 0, img.height() - th) : (img.height() - th) / 2;
+  // Glyph pixels at image scale, with the outline ring around them.
+  Pixmap glyph(m.w * k + 2 * ow, m.h * ky + 2 * ow);
+  const int shade_from = m.h - std::max(1, m.h * 2 / 5);
+  for (int y = 0; y < m.h; ++y)
+    for (int x = 0; x < m.w; ++x) {
+      if (!m.at(x, y)) continue;
+      Rgba c = has_shade && y >= shade_from ? shade : color;
+      glyph.fill_rect(ow + x * k, ow + y * ky, k, ky, c);
+      if (has_light && !m.at(x, y - 1)) glyph.fill_rect(ow + x * k, ow + y * ky, k, std::max(1, ky / 3), light);
+    }
+  for (int i = 0; i < ow; ++i) {
+    Pixmap ring = glyph;
+    for (int y = 0; y < glyph.height(); ++y)
+      for (int x = 0; x < glyph.width(); ++x) {
+        if (glyph.opaque(x, y)) continue;
+        for (int dy = -1; dy <= 1; ++dy)
+          for (int dx = -1; dx <= 1; ++dx)
+            if (glyph.opaque(x + dx, y + dy)) ring.set(x, y, outline);
+      }
+    glyph = ring;
+  }
+  if (has_shadow)
+    for (int y = 0; y < glyph.height(); ++y)
+      for (int x = 0; x < glyph.width(); ++x)
+        if (glyph.opaque(x, y)) img.set(ox + x + 1, oy + y + 1, shadow);
+  img.blend(glyph, ox, oy);
+  return true;
+}
+
+// ---- fill ----
+
+bool fill(const Params& p, Pixmap& img) {
+  Rgba c;
+  if (!p.color("color", "umber", c)) return false;
+  c.a = static_cast<uint8_t>(std::lround(p.real("alpha", 1.0, 0, 1) * 255));
+  img.fill_rect(0, 0, img.width(), img.height(), c);
+  return true;
+}
+
 }  // namespace
 
-bool draw(const std::string& recipe, const Value& params, Pixmap& out, std::string& error) {
+bool draw(const std::string& recipe, const Value& params, const Font* font, Pixmap& out, std::string& error) {
   Params p{params, error};
+  if (recipe == "blank") return true;
+  if (recipe == "text") return text(p, font, out);
+  if (recipe == "fill") return fill(p, out);
   if (recipe == "panel") return panel(p, out, false);
   if (recipe == "button") return panel(p, out, true);
   if (recipe == "icon") return icon(p, out);

@@ -5,12 +5,14 @@
 #include <string>
 
 #include "Pixmap.hpp"
+#include "Text.hpp"
 #include "base/Value.hpp"
 
 namespace artgen {
 
 // Draws `recipe` with `params` into `out` (already sized). False with a
-// message for an unknown recipe or a bad parameter.
-bool draw(const std::string& recipe, const tovel::Value& params, Pixmap& out, std::string& error);
+// message for an unknown recipe or a bad parameter. `font` may be null
+// when nothing is lettered.
+bool draw(const std::string& recipe, const tovel::Value& params, const Font* font, Pixmap& out, std::string& error);
 
 }  // namespace artgen
