@@ -243,6 +243,8 @@ Registry shipped_registry(Files& files) {
 
 Faults check_shipped(Files& files, const DataTables& data) {
   Registry r = shipped_registry(files);
+  // `data` was just loaded from these two, so they exist and parse already.
+  std::erase_if(r.files, [](const std::string& name) { return name == TABLES_FILE || name == RULES_FILE; });
   Faults out = check_files(files, r);
   Faults more = check(data, r);
   out.insert(out.end(), more.begin(), more.end());

@@ -84,7 +84,8 @@ void add_camp_needs(Registry& registry);
 Registry standard_registry();
 // The needs plus the contract files read from the data folder (start-up).
 Registry shipped_registry(Files& files);
-// Runs the file and table checks of shipped_registry on loaded data.
+// Runs the file and table checks of shipped_registry on data loaded from
+// the same folder (the two files it was loaded from are not read again).
 Faults check_shipped(Files& files, const DataTables& data);
 
 // Checks loaded tables and rules.

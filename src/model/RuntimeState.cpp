@@ -251,7 +251,7 @@ const Value& RuntimeState::LIVE_BALANCE() {
 }
 
 bool RuntimeState::load_data(Files& files, DataTables& out, std::string* error) {
-  if (!out.load(files, files.data_path("legacy_tables.json"), files.data_path("p1_rules.json"), error)) return false;
+  if (!out.load(files, files.data_path(DataCheck::TABLES_FILE), files.data_path(DataCheck::RULES_FILE), error)) return false;
   // Data the rules would divide by or loop on is refused here, before any model uses it.
   DataCheck::Faults faults = DataCheck::check_shipped(files, out);
   if (faults.empty()) return true;
