@@ -6,9 +6,13 @@
 namespace tovel::Dispatch {
 
 void initialize(RuntimeState& m) {
-  if (m.dispatch.is_object() && !m.dispatch.empty()) return;
-  m.dispatch = {{"roster", Value::array()}, {"letters", Value::array()}, {"next_letter_id", 1},
-                {"last_day", ""},           {"history", Value::array()}};
+  // Fills what is missing and keeps what is there.
+  if (!m.dispatch.is_object()) m.dispatch = Value::object();
+  static const Value defaults = {{"roster", Value::array()}, {"letters", Value::array()}, {"next_letter_id", 1},
+                                 {"last_day", ""},           {"history", Value::array()}};
+  for (const auto& [key, value] : defaults.items()) {
+    if (!has(m.dispatch, key)) m.dispatch[key] = value;
+  }
 }
 
 void project(RuntimeState& m) {

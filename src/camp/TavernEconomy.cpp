@@ -28,6 +28,21 @@ Value& cell_of(Value& row, size_t column) {
 
 int64_t rounded(double d) { return to_int(std::round(d)); }
 
+// The rewrite scales prices: run twice on the same tables it would scale
+// them again, so each table it rewrote carries a mark.
+const char* const CONFIGURED = "economy038_configured";
+
+// The rows of a table the rewrite has not touched yet, marking it as done.
+Value* claim_rows(Value& tables, const char* name) {
+  Value* rows = rows_of(tables, name);
+  if (!rows) return nullptr;
+  Value& record = tables[name];
+  if (get_bool(record, CONFIGURED)) return nullptr;
+  record[CONFIGURED] = true;
+  // Adding the mark may move the record's members.
+  return rows_of(tables, name);
+}
+
 int64_t budget_xp(const RuntimeState& m) { return ACTIVE_XP[static_cast<size_t>(tier(m) - 1)]; }
 
 }  // namespace
@@ -44,7 +59,7 @@ int64_t active_gold(int64_t t) {
 }
 
 void configure(Value& tables) {
-  if (Value* rows = rows_of(tables, CONTRACT_TABLE)) {
+  if (Value* rows = claim_rows(tables, CONTRACT_TABLE)) {
     // Qualification levels outside the permit list are read as its ends.
     auto level_of = [](const Value& row) {
       return std::clamp<int64_t>(to_int(cell_number(get(row, 3))), 1, static_cast<int64_t>(LICENSE_BY_LEVEL.size()));
@@ -64,7 +79,7 @@ void configure(Value& tables) {
       cell_of(row, 3) = std::to_string(price);
     }
   }
-  if (Value* rows = rows_of(tables, TAVERN_TABLE)) {
+  if (Value* rows = claim_rows(tables, TAVERN_TABLE)) {
     // The last level has no next step; steps past the permit list keep their price.
     for (size_t i = 0; i + 1 < rows->size() && i + 1 < LICENSE_BY_LEVEL.size(); ++i) {
       Value& row = (*rows)[i];
@@ -73,7 +88,7 @@ void configure(Value& tables) {
       cell_of(row, 3) = std::to_string(QuestRewards031::GOLD[static_cast<size_t>(permit - 1)]);
     }
   }
-  if (Value* rows = rows_of(tables, DRINK_TABLE)) {
+  if (Value* rows = claim_rows(tables, DRINK_TABLE)) {
     for (Value& row : *rows) {
       if (!row.is_array()) continue;
       const int64_t value = std::max<int64_t>(1, rounded(cell_number(get(row, 14)) * 0.08));

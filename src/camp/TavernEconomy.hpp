@@ -32,7 +32,9 @@ int64_t tier(const RuntimeState& m);
 int64_t active_gold(int64_t t);
 
 // Rewrites contract prices, expansion prices and drink sale rates of the
-// loaded tables in place (cells become texts). Call reindex afterwards.
+// loaded tables in place (cells become texts) and marks each table it
+// rewrote, so a second call (a copy of configured tables) changes nothing.
+// Call reindex afterwards.
 void configure(Value& tables);
 
 // Permit tier needed to expand from the present tavern level.

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/Clock.hpp"
+#include "camp/TrainingActions.hpp"
 #include "model/RuntimeState.hpp"
 
 namespace tovel::Growth {
@@ -141,10 +142,25 @@ bool start(RuntimeState& m) {
   m.set_data_value(data_row::TRAINING_CHARGES, m.training_charges() - 1);
   const double duration = std::max(TRAINING_STEP, m.data_value(data_row::TRAINING_BASE_DURATION));
   const int64_t session = m.next_training_session++;
-  m.training = {{"state", "running"},         {"session", session},  {"duration", duration},
-                {"remaining", duration},      {"elapsed", 0.0},      {"sim_fraction", 0.0},
-                {"students", students},       {"teachers", teachers}, {"pending_departures", Value::array()},
+  // Until the lessons land the session teaches nothing, but its record is
+  // complete: the save refuses a running session without these.
+  m.training = {{"state", "running"},
+                {"session", session},
+                {"duration", duration},
+                {"remaining", duration},
+                {"elapsed", 0.0},
+                {"sim_fraction", 0.0},
+                {"students", students},
+                {"teachers", teachers},
+                {"log", Value::array()},
+                {"pending_departures", Value::array()},
+                {"teacher_due", Value::object()},
+                {"student_due", Value::object()},
+                {"efficiency", Value::object()},
+                {"report", Value::object()},
+                {"poses", Value::object()},
                 {"acknowledged", false}};
+  TrainingActions::initialize(m);
   return m.commit(before, "training_start", {{"session", session}});
 }
 

@@ -9,11 +9,14 @@
 namespace tovel::Progression {
 
 void initialize(RuntimeState& m) {
-  if (!m.progression.is_object() || m.progression.empty()) {
-    m.progression = {{"exam", {{"state", "idle"}}}, {"quests", Value::array()}, {"next_quest_id", 1},
-                     {"quest_batch", 0},           {"quest_day", ""},          {"watermark", m.last_seen}};
+  // Fills what is missing and keeps what is there: an older save may hold
+  // only some of the record.
+  if (!m.progression.is_object()) m.progression = Value::object();
+  const Value defaults = {{"exam", {{"state", "idle"}}}, {"quests", Value::array()}, {"next_quest_id", 1},
+                          {"quest_batch", 0},           {"quest_day", ""},          {"watermark", m.last_seen}};
+  for (const auto& [key, value] : defaults.items()) {
+    if (!has(m.progression, key)) m.progression[key] = value;
   }
-  if (!has(m.progression, "exam")) m.progression["exam"] = {{"state", "idle"}};
   LocalRecords::initialize(m);
   Sanctuary::initialize(m);
 }

@@ -161,6 +161,7 @@ void Registry::add_check(std::string name, CustomCheck check) { checks.push_back
 void add_model_needs(Registry& r) {
   r.require_file(TABLES_FILE);
   r.require_file(RULES_FILE);
+  r.require_file(VISUAL_CONTRACT_FILE);
   r.add_check("table records", check_structure);
 
   // Every table the game reads, so a look-up never silently misses one.

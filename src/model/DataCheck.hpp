@@ -22,6 +22,8 @@ namespace DataCheck {
 
 inline constexpr const char* TABLES_FILE = "legacy_tables.json";
 inline constexpr const char* RULES_FILE = "p1_rules.json";
+// What the save check reads of battle visuals (actor names, rise ranges).
+inline constexpr const char* VISUAL_CONTRACT_FILE = "battle_visual_contract.json";
 
 struct Fault {
   std::string file;  // data file name, e.g. "legacy_tables.json"

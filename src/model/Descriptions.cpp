@@ -172,13 +172,13 @@ Value trait_details(const RuntimeState& m, const Value& member, int64_t slot) {
     const bool job_skill = id == column_int(m, JOBS, role, 11) || id == column_int(m, JOBS, role, 12);
     if (castable && job_skill && !one_of(id, {6, 107, 109, 111, 116, 149, 151})) {
       const double bonus = skill_factor(m, member, id) - 1.0;
-      if (bonus > 0) notes += "\n技能等级伤害 +" + format_fixed(bonus * 100.0, 1) + "%";
+      if (bonus > 0) notes += "\n技能等级伤害 +" + TextFormat::fixed(bonus * 100.0, 1) + "%";
     }
     if (level >= 20) {
       notes += "\n熟练度已满";
     } else {
-      notes += "\n熟练度 " + format_fixed(raw_real(raw, HERO_PROFICIENCY + slot), 1) + " / " +
-               format_fixed(m.number(LEVELS, level, 2), 1);
+      notes += "\n熟练度 " + TextFormat::fixed(raw_real(raw, HERO_PROFICIENCY + slot), 1) + " / " +
+               TextFormat::fixed(m.number(LEVELS, level, 2), 1);
     }
     detail = warrior_effect_text(id, detail);
     if (warrior_inactive(id)) notes += "\n此特性暂不生效";

@@ -1,5 +1,7 @@
 #include "model/MemorySaveBackend.hpp"
 
+#include "model/SaveStore.hpp"
+
 namespace tovel {
 
 void MemorySaveBackend::set_load(Value payload, bool recovered, std::string error) {
@@ -21,6 +23,12 @@ Value MemorySaveBackend::load_slot() {
 bool MemorySaveBackend::write(const Value& payload) {
   if (!fail_with_.empty()) {
     error_ = fail_with_;
+    return false;
+  }
+  // The real store refuses what it could not check or encode, before any file is touched.
+  if (checks_writes() && (!payload.is_object() || !SaveValidation::valid_payload(payload, check_) ||
+                          SaveStore::envelope_text(payload).empty())) {
+    error_ = SaveStore::INVALID_STATE;
     return false;
   }
   stored_ = payload;

@@ -1,16 +1,22 @@
 #pragma once
 // A save slot kept in memory, for tests and for models that must never
-// touch the disk. It stores what it is given and can be told to fail.
+// touch the disk. Every write passes the same check as the real store, so
+// a state the game could not save on disk cannot be saved here either. It
+// can be told to fail.
 #include <string>
 #include <vector>
 
 #include "model/SaveBackend.hpp"
+#include "model/SaveValidation.hpp"
 
 namespace tovel {
 
 class MemorySaveBackend final : public SaveBackend {
  public:
-  explicit MemorySaveBackend(std::string path = "memory:slot") : path_(std::move(path)) {}
+  // `check` is what the save check reads of the game data (the visual
+  // contract and the shrine rules), as the real store is given it.
+  explicit MemorySaveBackend(std::string path = "memory:slot", SaveCheckData check = {})
+      : path_(std::move(path)), check_(std::move(check)) {}
 
   Value load_slot() override;
   bool write(const Value& payload) override;
@@ -26,6 +32,13 @@ class MemorySaveBackend final : public SaveBackend {
   void set_load(Value payload, bool recovered = false, std::string error = "");
   // Every write fails with this text until cleared with "".
   void fail_writes(std::string error) { fail_with_ = std::move(error); }
+  // Lets writes through unchecked. Only for a test that must store a state
+  // the game itself never writes; `why` says which and is kept for the
+  // failure output.
+  void skip_save_check(std::string why) { skip_check_ = std::move(why); }
+  bool checks_writes() const { return skip_check_.empty(); }
+  const SaveCheckData& check_data() const { return check_; }
+  void set_check_data(SaveCheckData check) { check_ = std::move(check); }
 
   // The payloads written, oldest first.
   const std::vector<Value>& writes() const { return writes_; }
@@ -34,6 +47,8 @@ class MemorySaveBackend final : public SaveBackend {
 
  private:
   std::string path_;
+  SaveCheckData check_;
+  std::string skip_check_;
   std::string error_;
   std::string load_error_;
   std::string fail_with_;

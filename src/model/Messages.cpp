@@ -90,18 +90,6 @@ int64_t outcome_notice(const Value& run) {
 
 // Plain words for a notice that cannot be rendered, so that a change the
 // player made is never missing from the log.
-std::string outcome_words(int64_t notice) {
-  switch (notice) {
-    case 1: return "勇者全员倒下，探索失败";
-    case 2: return "战斗胜利";
-    case 6: return "队伍撤退回营地";
-    case 21: return "战斗时间已到";
-    case 48: return "最后的勇者逃离了战场";
-    case 125: return "探索已完成";
-    default: return "";
-  }
-}
-
 bool was_running(const Value& before, std::string_view key) {
   return get_text(get_object(before, key), "state") == "running";
 }
@@ -256,63 +244,62 @@ void staged(RuntimeState& m, const Value& before, const std::string& event, cons
 
   if (event == "contract") {
     std::string name = name_cell(m, CONTRACT_TABLE, get_int(details, "row"));
-    source(m, 37, name_list(name), 0, "签下了合约：" + name);
+    source(m, 37, name_list(name), 0);
   } else if (event == "stock") {
     std::string name = name_cell(m, DRINK_TABLE, get_int(details, "row"));
-    source(m, 34, name_list(name), 0, name + "已上架");
+    source(m, 34, name_list(name), 0);
   } else if (event == "unstock") {
     std::string name = name_cell(m, DRINK_TABLE, get_int(details, "row"));
-    source(m, 36, name_list(name), 0, name + "已下架");
+    source(m, 36, name_list(name), 0);
   } else if (event == "expand") {
-    source(m, 31, Value::array(), 0, "酒馆扩建完成");
+    source(m, 31, Value::array(), 0);
   } else if (event == "recruit") {
     Value member = m.member_by_uid(uid);
     std::string name = member.empty() ? "勇者" : get_text(member, "name");
-    source(m, 29, name_list(name), uid, name + "加入了队伍");
+    source(m, 29, name_list(name), uid);
   } else if (event == "staff_dismiss" || event == "teacher_departure") {
     source(m, 14, name_list(old_name(before, uid)), uid, get_text(details, "name", "教官") + "离开了队伍");
   } else if (event == "dispatch_send") {
     std::string name = old_name(before, uid);
-    source(m, 3, name_list(name), uid, name + "前往了前线");
+    source(m, 3, name_list(name), uid);
   } else if (event == "equip") {
     std::string name = item_name(m, before, get_int(details, "item"));
-    source(m, 59, name_list(name), uid, "装备了" + name);
+    source(m, 59, name_list(name), uid);
   } else if (event == "unequip") {
-    source(m, 57, Value::array(), uid, "卸下了装备");
+    source(m, 57, Value::array(), uid);
   } else if (event == "tactics") {
-    source(m, 50, Value::array(), uid, "战术已调整");
+    source(m, 50, Value::array(), uid);
   } else if (event == "rune_delete") {
     std::string name = name_cell(m, RUNE_TABLE, get_int(details, "rune"));
-    source(m, 70, name_list(name), 0, "移除了符文" + name);
+    source(m, 70, name_list(name), 0);
   } else if (event == "shop_purchase") {
-    std::string text = render(m, 51);
-    add(m, text.empty() ? "在商店购买了道具" : text, 0, uid, "purchase");
+    add(m, render(m, 51), 0, uid, "purchase");
   } else if (event == "shop_refresh") {
-    source(m, 130, Value::array(), 0, "商店已刷新");
+    source(m, 130, Value::array(), 0);
   } else if (event == "item_sale") {
     std::string gold = TextFormat::gold(get(details, "gold"));
     source(m, 54, name_list(gold), uid, "出售道具获得 " + gold + " G", "sale");
   } else if (event == "exam_apply") {
     add(m, "许可证考核已开放，随时可以开始。", 22, uid);
   } else if (event == "quests_generate") {
-    if (get_int(details, "batch") > 1) source(m, 64, Value::array(), 0, "委托板已更新");
+    if (get_int(details, "batch") > 1) source(m, 64, Value::array(), 0);
   } else if (event == "music") {
     if (m.music < 0) {
-      source(m, 39, Value::array(), 0, "唱片机已停止");
+      source(m, 39, Value::array(), 0);
     } else {
-      source(m, 38, Value::array(), 0, "开始播放唱片");
+      source(m, 38, Value::array(), 0);
     }
   } else if (event == "training_start") {
-    source(m, 5, Value::array(), 0, "训练开始");
+    source(m, 5, Value::array(), 0);
   } else if (event == "training_stop") {
-    source(m, 7, Value::array(), 0, "训练已停止");
+    source(m, 7, Value::array(), 0);
   } else if (event == "mixer_result") {
     if (!get_bool(details, "quiet")) {
       std::string name = template_name(m, get_int(details, "target"));
       if (get_bool(details, "success")) {
-        source(m, 115, name_list(name), 0, "合成成功：" + name);
+        source(m, 115, name_list(name), 0);
       } else {
-        source(m, 132, name_list(name), 0, "合成没有产出：" + name);
+        source(m, 132, name_list(name), 0);
       }
     }
   } else if (event == "letter_claim") {
@@ -336,14 +323,14 @@ void staged(RuntimeState& m, const Value& before, const std::string& event, cons
   const int64_t gained = get_int(details, "team_levels_gained");
   for (int64_t level = std::max<int64_t>(1, m.team_level - gained + 1); gained > 0 && level <= m.team_level; ++level) {
     std::string title = localized(m, TEAM_TABLE, level, 2, 3);
-    source(m, 68, name_list(title), 0, "战队等级提升：" + (title.empty() ? std::to_string(level) : title));
+    source(m, 68, name_list(title), 0);
   }
   if (was_running(before, "training") && get_text(m.training, "state") == "finished" && event != "training_stop") {
-    source(m, 12, Value::array(), 0, "训练已完成");
+    source(m, 12, Value::array(), 0);
   }
   if (was_running(before, "dungeon") && get_text(m.dungeon, "state") == "finished") {
     int64_t notice = outcome_notice(m.dungeon);
-    if (notice > 0) source(m, notice, Value::array(), 0, outcome_words(notice));
+    if (notice > 0) source(m, notice, Value::array(), 0);
   }
 }
 

@@ -100,15 +100,6 @@ void ints_in_place(Value* list) {
   for (Value& v : *list) v = as_int(v);
 }
 
-// "emptied" keeps the container's kind.
-void empty_container(Value& v) {
-  if (v.is_object()) {
-    v = Value::object();
-  } else {
-    v = Value::array();
-  }
-}
-
 // An empty record with room for `n` keys. Growing an ordered record past
 // its capacity copies every value already in it (its keys are const, so the
 // move is not noexcept), which for a payload means whole tables copied again.
@@ -271,7 +262,11 @@ RuntimeState::RuntimeState(DataTables tables, std::unique_ptr<SaveBackend> save_
   arena = arena_default();
   settings = {{"audio", true}};
   camp_actors = std::make_unique<CampActors>();
-  if (!store) store = std::make_unique<MemorySaveBackend>();
+  if (!store) {
+    SaveCheckData check;
+    check.sanctuary_rules = get_object(data_.rules(), "sanctuary");
+    store = std::make_unique<MemorySaveBackend>("memory:slot", std::move(check));
+  }
   construct(std::move(options));
 }
 
@@ -390,13 +385,10 @@ bool RuntimeState::construction_migrations(int64_t revision) {
   }
   if (revision < 6) {
     if (get_text(dungeon, "state", "idle") != "idle") {
-      for (const char* key : {"hazards", "hazard_schedule"}) {
-        if (Value* v = find(dungeon, key)) {
-          empty_container(*v);
-        } else {
-          dungeon[key] = Value::array();
-        }
-      }
+      // The hazards are a list and their schedule a record by source; an
+      // older save's schedule of any shape restarts empty.
+      dungeon["hazards"] = Value::array();
+      dungeon["hazard_schedule"] = Value::object();
       dungeon["armed"] = true;
       if (Value* monster = find(dungeon, "monster")) double_position(*monster);
       if (Value* units = find(dungeon, "units"); units && (units->is_object() || units->is_array())) {

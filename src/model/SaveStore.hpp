@@ -22,6 +22,8 @@ class SaveStore final : public SaveBackend {
   // Larger files, or deeper nesting, count as damaged.
   static constexpr size_t MAX_FILE_BYTES = 10000000;
   static constexpr int MAX_DEPTH = 128;
+  // The error of a write whose payload fails the save check.
+  static constexpr const char* INVALID_STATE = "保存状态未通过校验";
 
   // Creates the slot's folder; reads nothing.
   SaveStore(Files& files, const Clock& clock, std::string slot_path, SaveCheckData data = {});

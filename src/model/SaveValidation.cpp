@@ -9,8 +9,11 @@
 
 #include "camp/AuxiliaryEffects.hpp"
 #include "camp/Sanctuary.hpp"
+#include "base/Json.hpp"
 #include "heroes/Equipment032.hpp"
+#include "model/DataCheck.hpp"
 #include "model/ValidationWords.hpp"
+#include "platform/Files.hpp"
 
 namespace tovel::SaveValidation {
 
@@ -431,3 +434,21 @@ bool valid_payload(const Value& p, const SaveCheckData& data) {
 }
 
 }  // namespace tovel::SaveValidation
+
+namespace tovel {
+
+bool load_check_data(Files& files, const Value& rules, SaveCheckData& out, std::string* error) {
+  const std::string path = files.data_path(DataCheck::VISUAL_CONTRACT_FILE);
+  auto bytes = files.read(path);
+  std::string why;
+  auto parsed = bytes ? json::parse(*bytes, &why) : std::nullopt;
+  if (!parsed || !parsed->is_object()) {
+    if (error) *error = path + (bytes ? ": not a JSON object " + why : ": missing");
+    return false;
+  }
+  out.visual_contract = std::move(*parsed);
+  out.sanctuary_rules = get_object(rules, "sanctuary");
+  return true;
+}
+
+}  // namespace tovel

@@ -4,6 +4,7 @@
 // payload. The checks are structural and arithmetical; records that newer
 // payload revisions added are checked only from their revision on.
 #include <cstdint>
+#include <string>
 #include <unordered_set>
 
 #include "base/Value.hpp"
@@ -19,6 +20,13 @@ struct SaveCheckData {
   Value visual_contract = Value::object();  // data/battle_visual_contract.json
   Value sanctuary_rules = Value::object();  // `sanctuary` of data/p1_rules.json
 };
+
+class Files;
+
+// The check data of the shipped game: the visual contract from the data
+// folder and the shrine rules from `rules`. False with a message naming the
+// file when the contract is absent or not a JSON object.
+bool load_check_data(Files& files, const Value& rules, SaveCheckData& out, std::string* error);
 
 using MemberUids = std::unordered_set<int64_t>;
 

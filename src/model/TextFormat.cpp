@@ -30,6 +30,19 @@ std::string increment_decimal(std::string digits) {
   return "1" + digits;
 }
 
+
+double value_number(const Value& value) { return cell_number(value); }
+
+bool blank(const std::string& s) {
+  for (char32_t c : utf8::decode(s)) {
+    if (c != U' ' && c != U'\t' && c != U'\n' && c != U'\r' && c != U'\v' && c != U'\f' && c != U'\u3000')
+      return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 // Fixed decimals, rounded to nearest with exact ties away from zero, so
 // 0.125 at two decimals shows 0.13 on every machine.
 std::string fixed(double d, int decimals) {
@@ -51,18 +64,6 @@ std::string fixed(double d, int decimals) {
   std::string up = increment_decimal(kept);
   return d < 0 ? "-" + up : up;
 }
-
-double value_number(const Value& value) { return cell_number(value); }
-
-bool blank(const std::string& s) {
-  for (char32_t c : utf8::decode(s)) {
-    if (c != U' ' && c != U'\t' && c != U'\n' && c != U'\r' && c != U'\v' && c != U'\f' && c != U'\u3000')
-      return false;
-  }
-  return true;
-}
-
-}  // namespace
 
 std::string number(double value, int64_t decimals) {
   if (!std::isfinite(value)) return DASH;

@@ -25,6 +25,10 @@ namespace TextFormat {
 std::string number(double value, int64_t decimals = 0);
 std::string number(const Value& value, int64_t decimals = 0);
 
+// Exactly `decimals` decimals, rounded to nearest with exact ties away from
+// zero ("12.3" for 12.25 at one decimal), locale-independent.
+std::string fixed(double value, int decimals);
+
 // number(value, 1) from a magnitude of 10000, else exactly one decimal.
 std::string growth(double value);
 std::string growth(const Value& value);

@@ -52,9 +52,10 @@ Value number_value(double d) {
 }  // namespace
 
 void initialize(RuntimeState& m) {
-  if (m.world_time.is_object() && !m.world_time.empty()) return;
+  // Fills what is missing and keeps what is there.
+  if (!m.world_time.is_object()) m.world_time = Value::object();
   int offset = m.clock().tz_offset_minutes();
-  m.world_time = {{"day", Clock::day_key(m.last_seen, offset)},
+  const Value defaults = {{"day", Clock::day_key(m.last_seen, offset)},
                   {"watermark", m.last_seen},
                   {"last_resume", m.last_seen},
                   {"pending_daily", false},
@@ -64,6 +65,9 @@ void initialize(RuntimeState& m) {
                   {"unread", false},
                   {"rollback", false},
                   {"next_report_id", 1}};
+  for (const auto& [key, value] : defaults.items()) {
+    if (!has(m.world_time, key)) m.world_time[key] = value;
+  }
 }
 
 int64_t day_index(int64_t epoch, int64_t offset) {

@@ -6,6 +6,7 @@
 
 #include "base/Clock.hpp"
 #include "base/Json.hpp"
+#include "model/DataCheck.hpp"
 #include "model/Messages.hpp"
 #include "model/MemorySaveBackend.hpp"
 #include "model/SaveStore.hpp"
@@ -272,21 +273,21 @@ std::unique_ptr<RuntimeState> MainScene::create_model() {
   // Runtime self-tests play on a throwaway slot; preview runs keep no save.
   const std::string slot = runtime_test ? files.user_path("qa/ui_" + std::to_string(clock.monotonic_us()) + ".json")
                                         : files.user_path(SAVE_SLOT);
+  // The data check already required the contract; a read that fails now
+  // still stops the game rather than save against an empty contract.
+  SaveCheckData check;
+  if (!load_check_data(files, tables.rules(), check, &error)) {
+    DataLoadError why = data_load_error(files.data_path(DataCheck::VISUAL_CONTRACT_FILE), "not a JSON object");
+    stop_message_ = why.message;
+    error_line("DATA " + error);
+    return nullptr;
+  }
   std::unique_ptr<SaveBackend> backend;
   if (!live_game) {
-    backend = std::make_unique<MemorySaveBackend>("preview:slot");
+    backend = std::make_unique<MemorySaveBackend>("preview:slot", check);
   } else if (services_.make_save_backend && !runtime_test) {
-    backend = services_.make_save_backend(files, clock, slot);
+    backend = services_.make_save_backend(files, clock, slot, check);
   } else {
-    SaveCheckData check;
-    check.sanctuary_rules = get_object(tables.rules(), "sanctuary");
-    if (files.exists(files.data_path("battle_visual_contract.json"))) {
-      if (auto contract = read_json(files, files.data_path("battle_visual_contract.json"), &error)) {
-        check.visual_contract = *contract;
-      } else {
-        error_line("DATA " + error);
-      }
-    }
     backend = std::make_unique<SaveStore>(files, clock, slot, check);
   }
   ModelOptions options;

@@ -16,6 +16,7 @@
 
 #include "base/Value.hpp"
 #include "model/RuntimeState.hpp"
+#include "model/SaveValidation.hpp"
 #include "platform/Canvas.hpp"
 #include "platform/Display.hpp"
 #include "platform/InputEvent.hpp"
@@ -51,8 +52,11 @@ struct ShellServices {
   Files* files = nullptr;
   Clock* clock = nullptr;
   StoreBridge* bridge = nullptr;  // none on desktop
-  // Builds the save slot's backend; the on-disk store when unset.
-  std::function<std::unique_ptr<SaveBackend>(Files&, const Clock&, const std::string& slot_path)> make_save_backend;
+  // Builds the save slot's backend; the on-disk store when unset. `check`
+  // is what the save check reads of the game data; a substitute must run it.
+  std::function<std::unique_ptr<SaveBackend>(Files&, const Clock&, const std::string& slot_path,
+                                             const SaveCheckData& check)>
+      make_save_backend;
   // Ends the application with an exit code.
   std::function<void(int)> quit;
   // Plain output lines (layout lines) and error lines (missing art).

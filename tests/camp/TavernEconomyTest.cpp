@@ -26,6 +26,10 @@ TEST(TavernEconomy, ConfigureRescalesTheThreeTables) {
                                           Value::array({"b", 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, "20"}),
                                           Value::array({"short"})}))}};
   TE::configure(tables);
+  // Configured tables are marked: a second run, as on a copy of them, changes nothing.
+  const Value once = tables;
+  TE::configure(tables);
+  EXPECT_EQ(tables, once);
 
   const Value& c = tables[TE::CONTRACT_TABLE]["rows"];
   EXPECT_EQ(c[0][2], "2550");

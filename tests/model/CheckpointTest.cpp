@@ -14,7 +14,8 @@ TEST(Checkpoint, NothingIsWrittenDuringARun) {
   ModelRig rig;
   RuntimeState& m = rig.build();
   ASSERT_EQ(rig.slot->writes().size(), 1u);
-  m.dungeon = {{"state", "running"}, {"loot", Value::array()}};
+  const int64_t uid = get_int(get(m.members, 0), "uid");
+  m.dungeon = test::tower_run(uid, "running");
   m.checkpoint_pending = true;
   rig.clock.advance_seconds(90);
   for (bool save_training : {false, true}) {
@@ -25,7 +26,7 @@ TEST(Checkpoint, NothingIsWrittenDuringARun) {
   EXPECT_EQ(rig.slot->writes().size(), 1u);
   EXPECT_TRUE(m.checkpoint_pending);
   // A save node during the run is written once the run is over.
-  m.dungeon["state"] = "finished";
+  m.dungeon = test::tower_run(uid, "finished");
   EXPECT_TRUE(m.commit(m.snapshot(), "dungeon_ack", {{"items", 0}, {"mailed", 0}}));
   EXPECT_EQ(rig.slot->writes().size(), 2u);
 }
@@ -33,8 +34,8 @@ TEST(Checkpoint, NothingIsWrittenDuringARun) {
 TEST(Checkpoint, RunningTrainingIsWrittenOnlyWhenAsked) {
   ModelRig rig;
   RuntimeState& m = rig.build();
-  m.training = {{"state", "running"}, {"remaining", 30.0}};
-  m.checkpoint_pending = true;
+  ASSERT_TRUE(m.start_training()) << m.last_error;
+  EXPECT_TRUE(m.checkpoint_pending);
   EXPECT_TRUE(m.checkpoint_if_pending());
   EXPECT_EQ(rig.slot->writes().size(), 1u);
   EXPECT_TRUE(m.checkpoint_pending);

@@ -144,7 +144,7 @@ TEST(Commit, FailedSaveNodeRollsEverythingBack) {
     CueLog log(m);
     int changed = 0;
     m.changed.connect([&] { ++changed; });
-    m.training = {{"state", "finished"}, {"acknowledged", false}};
+    m.training = test::finished_training(1, Value::array({1}), Value::array({7}));
     const Value before = m.snapshot();
     const Value events_before = m.events;
 

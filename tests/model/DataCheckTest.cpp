@@ -130,7 +130,7 @@ TEST(DataCheck, BrokenCopiesFailNamingFileAndFault) {
 TEST(DataCheck, DamagedFilesOnDisk) {
   test::TempDir data;
   test::TempDir user;
-  for (const char* name : {DataCheck::TABLES_FILE, DataCheck::RULES_FILE})
+  for (const char* name : {DataCheck::TABLES_FILE, DataCheck::RULES_FILE, DataCheck::VISUAL_CONTRACT_FILE})
     fs::copy_file(test::data_dir() / name, data.path() / name);
   {
     std::ofstream cut(data.path() / DataCheck::RULES_FILE, std::ios::trunc);
@@ -145,6 +145,10 @@ TEST(DataCheck, DamagedFilesOnDisk) {
   fs::remove(data.path() / DataCheck::TABLES_FILE);
   faults = DataCheck::check_files(files, DataCheck::standard_registry());
   EXPECT_TRUE(names(faults, DataCheck::TABLES_FILE, "cannot be read"));
+  // The save check reads the visual contract: without it nothing could be saved safely.
+  fs::remove(data.path() / DataCheck::VISUAL_CONTRACT_FILE);
+  faults = DataCheck::check_files(files, DataCheck::standard_registry());
+  EXPECT_TRUE(names(faults, DataCheck::VISUAL_CONTRACT_FILE, "cannot be read"));
   EXPECT_TRUE(fs::is_empty(user.path()));  // nothing written
 }
 

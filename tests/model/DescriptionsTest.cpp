@@ -148,6 +148,12 @@ TEST(DescriptionsTraits, HeroAndTeacherSlots) {
   EXPECT_EQ(get_int(skill, "level"), 1);
   EXPECT_DOUBLE_EQ(get_real(skill, "value"), 0.07);
   for (int64_t slot : {3, -1, 8}) EXPECT_TRUE(Descriptions::trait_details(*r.m, r.hero(), slot).empty()) << slot;
+  // One-decimal texts round a tie away from zero, never to even.
+  Value tied = r.hero();
+  tied["raw"][44] = 12.25;
+  tied = r.m->member_from_raw(get(tied, "raw"), 1);
+  const std::string text = get_text(Descriptions::trait_details(*r.m, tied, 0), "text");
+  EXPECT_NE(text.find("熟练度 12.3 / 12.5"), std::string::npos) << text;
   // Only the first eight slots count, whatever the count cell says.
   Value crowded = r.hero();
   crowded["raw"][14] = 12;

@@ -44,8 +44,8 @@ struct MessageRig {
     Messages::set_definitions(read_messages_fixture("notification_contract.json"));
     ModelOptions options;
     options.load_existing = false;
-    model = std::make_unique<RuntimeState>(DataTables::from_values(std::move(tables), read_fixture_json("rules.json")),
-                                           std::make_unique<MemorySaveBackend>("/user/saves/tovel_v1.json"), clock,
+    const Value rules = read_fixture_json("rules.json");
+    model = std::make_unique<RuntimeState>(DataTables::from_values(std::move(tables), rules), checked_slot(rules), clock,
                                            files, std::move(options));
     return *model;
   }

@@ -158,8 +158,8 @@ TEST(MessagesStaged, EntriesPerEvent) {
   const std::vector<StagedCase> cases = {
       {"contract", {{"row", 2}, {"price", 2000}}, nullptr, {{"签下了合约：蜂蜜供应", 37, 0, "event"}}},
       {"stock", {{"row", 1}, {"charged", 0}}, nullptr, {{"苹果酒已上架", 34, 0, "event"}}},
-      // Notice 36 has no entry: its words are still logged, under its id.
-      {"unstock", {{"row", 3}, {"remaining", 0}}, nullptr, {{"蜂蜜酒已下架", 36, 0, "event"}}},
+      // Notice 36 has no entry and no fallback of its own: nothing is logged.
+      {"unstock", {{"row", 3}, {"remaining", 0}}, nullptr, {}},
       {"recruit", {{"uid", 1}, {"price", 10}}, nullptr, {{"艾琳加入了队伍", 29, 1, "event"}}},
       {"recruit", {{"uid", 99}, {"price", 10}}, nullptr, {{"勇者加入了队伍", 29, 99, "event"}}},
       // The name comes from the snapshot: the member has already left.
@@ -173,16 +173,17 @@ TEST(MessagesStaged, EntriesPerEvent) {
        [](RuntimeState& m) { m.inventory.clear(); },
        {{"装备了短剑", 59, 1, "event"}}},
       {"equip", {{"member", 1}, {"item", 5}, {"slot", 0}}, nullptr, {{"装备了装备", 59, 1, "event"}}},
-      // A disabled notice is still logged in plain words.
-      {"unequip", {{"member", 1}, {"item", 77}, {"slot", 0}}, nullptr, {{"卸下了装备", 57, 1, "event"}}},
-      {"rune_delete", {{"token", 3}, {"rune", 1}}, nullptr, {{"移除了符文火之符文", 70, 0, "event"}}},
+      // A disabled notice without a fallback logs nothing.
+      {"unequip", {{"member", 1}, {"item", 77}, {"slot", 0}}, nullptr, {}},
+      // Notice 70's text holds a marker the values do not fill, and it has no fallback.
+      {"rune_delete", {{"token", 3}, {"rune", 1}}, nullptr, {}},
       {"shop_purchase", Value::object(), nullptr, {{"购买了道具", 0, 0, "purchase"}}},
       {"item_sale", {{"item", 77}, {"gold", 120.9}}, nullptr, {{"出售道具获得 120 G", 54, 0, "sale"}}},
       {"exam_apply", {{"difficulty", 1}}, nullptr, {{"许可证考核已开放，随时可以开始。", 22, 0, "event"}}},
       {"quests_generate", {{"batch", 1}}, nullptr, {}},
-      {"quests_generate", {{"batch", 2}}, nullptr, {{"委托板已更新", 64, 0, "event"}}},
-      {"music", {{"row", 0}}, [](RuntimeState& m) { m.music = -1; }, {{"唱片机已停止", 39, 0, "event"}}},
-      {"music", {{"row", 1}}, [](RuntimeState& m) { m.music = 0; }, {{"开始播放唱片", 38, 0, "event"}}},
+      {"quests_generate", {{"batch", 2}}, nullptr, {}},
+      {"music", {{"row", 0}}, [](RuntimeState& m) { m.music = -1; }, {}},
+      {"music", {{"row", 1}}, [](RuntimeState& m) { m.music = 0; }, {}},
       {"mixer_result", {{"success", true}, {"target", 4}, {"quiet", true}}, nullptr, {}},
       {"mixer_result", {{"success", true}, {"target", 4}}, nullptr, {{"合成成功：短剑", 115, 0, "event"}}},
       {"letter_claim",
@@ -243,8 +244,7 @@ TEST(MessagesStaged, FinishedTrainingAndRuns) {
        {{"战斗胜利", 2, 0, "event"}}},
       {"retreat", "dungeon_retreat", "dungeon", {{"state", "finished"}, {"reason", "retreat"}},
        {{"撤退了", 6, 0, "event"}}},
-      {"timeout, no entry: plain words", "dungeon_step", "dungeon", {{"state", "finished"}, {"reason", "timeout"}},
-       {{"战斗时间已到", 21, 0, "event"}}},
+      {"timeout, no notice: nothing", "dungeon_step", "dungeon", {{"state", "finished"}, {"reason", "timeout"}}, {}},
       {"defeat, last row a flight", "dungeon_step", "dungeon",
        {{"state", "finished"}, {"reason", "defeated"}, {"log", Value::array({downed, fled})}},
        {{"最后的勇者逃走了", 48, 0, "event"}}},
@@ -282,6 +282,15 @@ TEST(MessagesSounds, OnlyEntriesWithASourcePlay) {
   before = m.snapshot();
   m.set_data_value(data_row::TEAM_EXPERIENCE, 100);
   ASSERT_TRUE(m.commit(before, "recruit", {{"uid", 1}}));
+  EXPECT_EQ(sounds, (std::vector<int64_t>{29, 68}));
+  // A notice that is disabled (57) or missing (36) without a fallback logs
+  // nothing and so plays nothing.
+  for (const char* event : {"unequip", "unstock"}) {
+    before = m.snapshot();
+    const int64_t next = get_int(m.messages, "next_id");
+    ASSERT_TRUE(m.commit(before, event, {{"member", 1}, {"row", 3}}));
+    EXPECT_EQ(get_int(m.messages, "next_id"), next) << event;
+  }
   EXPECT_EQ(sounds, (std::vector<int64_t>{29, 68}));
 }
 

@@ -12,20 +12,31 @@ using test::ModelRig;
 
 // A finished tower run in today's form: positions on the wide stage, the
 // lone enemy with an identity that the strikes aim at, its entry settled.
+Value arrow(int64_t id, int64_t target) {
+  return {{"id", id},   {"kind", "projectile"}, {"hit", false}, {"phase", "fly"}, {"actor", 201},
+          {"owner", 1}, {"target", target},     {"facing", 1},  {"x", 500.0},     {"y", 600.0},
+          {"origin_x", 400.0}, {"origin_y", 600.0}, {"age", 0.1}, {"clock", 0.1}};
+}
+
 Value current_run() {
-  return {{"state", "finished"},
-          {"mode", "tower"},
-          {"floor", 3},
-          {"hazards", Value::array()},
-          {"hazard_schedule", Value::array()},
-          {"armed", true},
-          {"loot", Value::array()},
-          {"monster",
-           {{"id", 4}, {"hp", 30.0}, {"x", 1000.0}, {"age", 2.0},
-            {"entry", {{"delay", 0.5}, {"dust", true}}}, {"uid", 3}}},
-          {"units", {{"1", {{"uid", 1}, {"x", 400.0}, {"target_x", 1400.0}}}, {"9", {{"uid", 9}, {"x", 100.0}}}}},
-          {"visuals", {{"objects", Value::array({{{"id", 1}, {"target", 3}}, {{"id", 2}, {"target", 5}}})}}},
-          {"enemy_serial", 3}};
+  Value run = test::tower_run(1);
+  run["floor"] = 3;
+  run["start_floor"] = 3;
+  run["armed"] = true;
+  Value& monster = run["monster"];
+  monster["id"] = 4;
+  monster["hp"] = 30.0;
+  monster["entry"] = {{"spawn_at", 0.0}, {"delay", 0.5},  {"sequence", 1},      {"pending", false},
+                      {"impacted", true}, {"phase", "settled"}, {"dust", true}};
+  monster["uid"] = 3;
+  Value& units = run["units"];
+  units["9"] = units["1"];
+  units["9"]["uid"] = 9;
+  units["9"]["x"] = 100.0;
+  units["1"]["target_x"] = 1400.0;
+  run["visuals"] = {{"objects", Value::array({arrow(1, 3), arrow(2, 5)})}, {"next_id", 3}};
+  run["enemy_serial"] = 3;
+  return run;
 }
 
 // The same run as an older revision stored it.
@@ -39,6 +50,7 @@ Value legacy_run(int64_t revision) {
   }
   if (revision < 6) {
     run["hazards"] = Value::array({{{"kind", "stone"}}});
+    // Older saves kept the schedule in any shape; it restarts as a record.
     run["hazard_schedule"] = Value::array({{{"at", 4.0}}});
     run["armed"] = false;
     run["monster"]["x"] = 500.0;

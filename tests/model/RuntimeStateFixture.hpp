@@ -1,7 +1,7 @@
 #pragma once
 // Small models for the model's own tests: the fixture tables under
 // tests/fixtures/model, a pinned clock, files in memory and a save slot in
-// memory that the test can inspect.
+// memory that the test can inspect and that runs the real save check.
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -13,6 +13,7 @@
 #include "base/Json.hpp"
 #include "model/MemorySaveBackend.hpp"
 #include "model/RuntimeState.hpp"
+#include "model/SaveCheckFixture.hpp"
 #include "platform/Files.hpp"
 #include "support/TestPaths.hpp"
 
@@ -43,7 +44,7 @@ struct ModelRig {
   // Builds the model; `prepare` sets up the slot before construction.
   template <typename Prepare>
   RuntimeState& build(ModelOptions options, Prepare&& prepare) {
-    auto backend = std::make_unique<MemorySaveBackend>("/user/saves/tovel_v1.json");
+    auto backend = checked_slot(fixture_tables().rules());
     slot = backend.get();
     prepare(*backend);
     model = std::make_unique<RuntimeState>(fixture_tables(), std::move(backend), clock, files, std::move(options));
@@ -108,8 +109,7 @@ inline void make_rich(RuntimeState& m) {
   m.settings["sfx_volume"] = 0.5;
   m.set_data_value(data_row::TOWER_FLOOR, 40);
   m.set_data_value(data_row::TEAM_EXPERIENCE, 35);
-  m.training = {{"state", "finished"}, {"session", 3}, {"students", Value::array({1, 9})},
-                {"teachers", Value::array({7})}, {"pending_departures", Value::array()}, {"acknowledged", false}};
+  m.training = finished_training(3, Value::array({1, 9}), Value::array({7}));
   m.next_training_session = 4;
   m.achievement_state["progress"] = {{"gold_income", 0.0}};
   m.rng.set_seed(4242);

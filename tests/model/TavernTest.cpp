@@ -261,7 +261,7 @@ TEST(Tavern, GuideAudioAndTrainingAcknowledge) {
   EXPECT_EQ(get(m.events.back(), "details"), (Value{{"enabled", false}}));
 
   EXPECT_TRUE(refused(m.acknowledge_training(), m, "没有待确认的训练结果"));
-  m.training = {{"state", "finished"}, {"session", 4}, {"acknowledged", false}};
+  m.training = test::finished_training(4, Value::array(), Value::array());
   const size_t writes = t.slot->writes().size();
   ASSERT_TRUE(m.acknowledge_training());
   EXPECT_EQ(t.slot->writes().size(), writes + 1);  // written at once

@@ -14,6 +14,7 @@
 #include "base/Json.hpp"
 #include "model/MemorySaveBackend.hpp"
 #include "model/RuntimeState.hpp"
+#include "model/SaveCheckFixture.hpp"
 #include "platform/Files.hpp"
 #include "support/TestPaths.hpp"
 
@@ -50,7 +51,7 @@ struct Tavern {
     Value t = time_tables().tables();
     for (const auto& [k, v] : tables_patch.items()) t[k] = v;
     DataTables tables = DataTables::from_values(std::move(t), r);
-    auto backend = std::make_unique<MemorySaveBackend>("/user/saves/tovel_v1.json");
+    auto backend = checked_slot(r);
     slot = backend.get();
     ModelOptions options;
     options.load_existing = false;

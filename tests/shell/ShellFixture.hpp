@@ -88,8 +88,8 @@ struct ShellRig {
     ShellServices s = services();
     s.layered = layered;
     if (use_memory) {
-      s.make_save_backend = [this](Files&, const Clock&, const std::string&) {
-        auto backend = std::make_unique<MemorySaveBackend>();
+      s.make_save_backend = [this](Files&, const Clock&, const std::string&, const SaveCheckData& check) {
+        auto backend = std::make_unique<MemorySaveBackend>("memory:slot", check);
         backend->set_load(memory_payload, false, memory_error);
         memory = backend.get();
         return std::unique_ptr<SaveBackend>(std::move(backend));

@@ -45,8 +45,8 @@ struct TitleRig : ShellRig {
         return files.write(path, "png");
       };
     }
-    s.make_save_backend = [this](Files&, const Clock&, const std::string&) {
-      auto backend = std::make_unique<MemorySaveBackend>();
+    s.make_save_backend = [this](Files&, const Clock&, const std::string&, const SaveCheckData& check) {
+      auto backend = std::make_unique<MemorySaveBackend>("memory:slot", check);
       backend->set_load(payload, false, load_error);
       slot = backend.get();
       return std::unique_ptr<SaveBackend>(std::move(backend));
