@@ -1,78 +1,78 @@
 #include "base/Base64.hpp"
 
 #include <array>
+#include <cstdint>
 
 namespace tovel::base64 {
 
 namespace {
-constexpr char ALPHABET[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
-constexpr std::array<int, 256> make_table() {
-  std::array<int, 256> t{};
+constexpr char BASE64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+constexpr std::array<int8_t, 256> make_base64_table() {
+  std::array<int8_t, 256> t{};
   for (auto& v : t) v = -1;
-  for (int i = 0; i < 64; ++i) t[static_cast<unsigned char>(ALPHABET[i])] = i;
+  for (int i = 0; i < 64; ++i) t[static_cast<unsigned char>(BASE64[i])] = static_cast<int8_t>(i);
   return t;
 }
-constexpr auto TABLE = make_table();
+constexpr auto BASE64_VALUE = make_base64_table();
+
 }  // namespace
 
 std::string encode(std::string_view bytes) {
-  std::string out;
-  out.reserve((bytes.size() + 2) / 3 * 4);
+  std::string out((bytes.size() + 2) / 3 * 4, '=');
+  const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+  char* o = out.data();
   size_t i = 0;
-  auto b = [&](size_t k) { return static_cast<unsigned char>(bytes[k]); };
   for (; i + 3 <= bytes.size(); i += 3) {
-    uint32_t n = (b(i) << 16) | (b(i + 1) << 8) | b(i + 2);
-    out += ALPHABET[(n >> 18) & 63];
-    out += ALPHABET[(n >> 12) & 63];
-    out += ALPHABET[(n >> 6) & 63];
-    out += ALPHABET[n & 63];
+    uint32_t n = (uint32_t{in[i]} << 16) | (uint32_t{in[i + 1]} << 8) | in[i + 2];
+    *o++ = BASE64[n >> 18];
+    *o++ = BASE64[(n >> 12) & 63];
+    *o++ = BASE64[(n >> 6) & 63];
+    *o++ = BASE64[n & 63];
   }
   size_t rest = bytes.size() - i;
-  if (rest == 1) {
-    uint32_t n = b(i) << 16;
-    out += ALPHABET[(n >> 18) & 63];
-    out += ALPHABET[(n >> 12) & 63];
-    out += "==";
-  } else if (rest == 2) {
-    uint32_t n = (b(i) << 16) | (b(i + 1) << 8);
-    out += ALPHABET[(n >> 18) & 63];
-    out += ALPHABET[(n >> 12) & 63];
-    out += ALPHABET[(n >> 6) & 63];
-    out += '=';
+  if (rest > 0) {
+    uint32_t n = uint32_t{in[i]} << 16;
+    if (rest == 2) n |= uint32_t{in[i + 1]} << 8;
+    o[0] = BASE64[n >> 18];
+    o[1] = BASE64[(n >> 12) & 63];
+    if (rest == 2) o[2] = BASE64[(n >> 6) & 63];
   }
   return out;
 }
 
 std::optional<std::string> decode(std::string_view text) {
   if (text.size() % 4 != 0) return std::nullopt;
-  std::string out;
-  out.reserve(text.size() / 4 * 3);
-  for (size_t i = 0; i < text.size(); i += 4) {
-    bool last = i + 4 == text.size();
-    int v[4];
-    int pad = 0;
-    for (int k = 0; k < 4; ++k) {
-      char c = text[i + k];
-      if (c == '=') {
-        // Padding only in the last group's final one or two places.
-        if (!last || k < 2) return std::nullopt;
-        v[k] = 0;
-        ++pad;
-      } else {
-        if (pad > 0) return std::nullopt;
-        v[k] = TABLE[static_cast<unsigned char>(c)];
-        if (v[k] < 0) return std::nullopt;
-      }
-    }
-    uint32_t n = (v[0] << 18) | (v[1] << 12) | (v[2] << 6) | v[3];
-    // Unused low bits before the padding must be zero (canonical form).
-    if (pad == 1 && (v[2] & 3) != 0) return std::nullopt;
-    if (pad == 2 && (v[1] & 15) != 0) return std::nullopt;
-    out += static_cast<char>((n >> 16) & 0xFF);
-    if (pad < 2) out += static_cast<char>((n >> 8) & 0xFF);
-    if (pad < 1) out += static_cast<char>(n & 0xFF);
+  size_t pad = 0;
+  if (!text.empty() && text.back() == '=') pad = text[text.size() - 2] == '=' ? 2 : 1;
+  std::string out(text.size() / 4 * 3 - pad, '\0');
+  const auto* in = reinterpret_cast<const unsigned char*>(text.data());
+  char* o = out.data();
+  // Every group but the last is four alphabet characters.
+  size_t full = text.empty() ? 0 : text.size() - 4;
+  for (size_t i = 0; i < full; i += 4) {
+    int a = BASE64_VALUE[in[i]], b = BASE64_VALUE[in[i + 1]], c = BASE64_VALUE[in[i + 2]], d = BASE64_VALUE[in[i + 3]];
+    if ((a | b | c | d) < 0) return std::nullopt;
+    uint32_t n = (uint32_t(a) << 18) | (uint32_t(b) << 12) | (uint32_t(c) << 6) | uint32_t(d);
+    *o++ = static_cast<char>(n >> 16);
+    *o++ = static_cast<char>(n >> 8);
+    *o++ = static_cast<char>(n);
   }
+  if (text.empty()) return out;
+  // The last group: padding only in its final one or two places, and the
+  // unused bits before it zero, so every byte string has one spelling.
+  const unsigned char* g = in + full;
+  int a = BASE64_VALUE[g[0]], b = BASE64_VALUE[g[1]];
+  int c = pad == 2 ? 0 : BASE64_VALUE[g[2]];
+  int d = pad >= 1 ? 0 : BASE64_VALUE[g[3]];
+  if ((a | b | c | d) < 0) return std::nullopt;
+  if (pad == 1 && (c & 3) != 0) return std::nullopt;
+  if (pad == 2 && (b & 15) != 0) return std::nullopt;
+  uint32_t n = (uint32_t(a) << 18) | (uint32_t(b) << 12) | (uint32_t(c) << 6) | uint32_t(d);
+  *o++ = static_cast<char>(n >> 16);
+  if (pad < 2) *o++ = static_cast<char>(n >> 8);
+  if (pad < 1) *o++ = static_cast<char>(n);
   return out;
 }
 

@@ -1,6 +1,10 @@
 #include "base/Json.hpp"
 
+#include <algorithm>
+#include <array>
+#include <charconv>
 #include <cmath>
+#include <cstring>
 
 #include "base/Utf8.hpp"
 
@@ -40,41 +44,320 @@ std::string check(const Value& v, const std::string& where) {
   }
 }
 
-nlohmann::json sorted(const Value& v) {
+const char HEX[] = "0123456789abcdef";
+
+// UTF-8 check with a fast path for runs of ASCII, which is most of a save.
+bool utf8_ok(std::string_view s) {
+  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+  const auto* end = p + s.size();
+  while (p < end) {
+    if (*p < 0x80) {
+      ++p;
+      continue;
+    }
+    int extra;
+    uint32_t cp;
+    if ((*p & 0xE0) == 0xC0) {
+      extra = 1;
+      cp = *p & 0x1F;
+    } else if ((*p & 0xF0) == 0xE0) {
+      extra = 2;
+      cp = *p & 0x0F;
+    } else if ((*p & 0xF8) == 0xF0) {
+      extra = 3;
+      cp = *p & 0x07;
+    } else {
+      return false;
+    }
+    if (end - p <= extra) return false;
+    for (int k = 1; k <= extra; ++k) {
+      if ((p[k] & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (p[k] & 0x3F);
+    }
+    // No overlong forms, no surrogates, nothing past U+10FFFF.
+    static const uint32_t MIN[] = {0, 0x80, 0x800, 0x10000};
+    if (cp < MIN[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+    p += extra + 1;
+  }
+  return true;
+}
+
+// Bytes each input byte takes inside a JSON string token.
+constexpr std::array<uint8_t, 256> make_escape_width() {
+  std::array<uint8_t, 256> t{};
+  for (int c = 0; c < 256; ++c) t[c] = c < 0x20 ? 6 : 1;
+  for (unsigned char c : {'"', '\\', '\b', '\f', '\n', '\r', '\t'}) t[c] = 2;
+  return t;
+}
+constexpr auto ESCAPE_WIDTH = make_escape_width();
+
+// Sized first and then filled, since a whole payload's text is embedded
+// this way and is full of quotes.
+void append_escaped(std::string& out, std::string_view text) {
+  const auto* in = reinterpret_cast<const unsigned char*>(text.data());
+  size_t size = 2;
+  for (size_t i = 0; i < text.size(); ++i) size += ESCAPE_WIDTH[in[i]];
+  size_t at = out.size();
+  out.resize(at + size);
+  char* o = out.data() + at;
+  *o++ = '"';
+  for (size_t i = 0; i < text.size(); ++i) {
+    unsigned char c = in[i];
+    if (ESCAPE_WIDTH[c] == 1) {
+      *o++ = static_cast<char>(c);
+      continue;
+    }
+    *o++ = '\\';
+    switch (c) {
+      case '"': *o++ = '"'; break;
+      case '\\': *o++ = '\\'; break;
+      case '\b': *o++ = 'b'; break;
+      case '\f': *o++ = 'f'; break;
+      case '\n': *o++ = 'n'; break;
+      case '\r': *o++ = 'r'; break;
+      case '\t': *o++ = 't'; break;
+      default:
+        *o++ = 'u';
+        *o++ = '0';
+        *o++ = '0';
+        *o++ = HEX[c >> 4];
+        *o++ = HEX[c & 15];
+    }
+  }
+  *o = '"';
+}
+
+bool write(const Value& v, std::string& out) {
   switch (v.type()) {
     case Value::value_t::object: {
-      nlohmann::json out = nlohmann::json::object();
-      for (auto it = v.begin(); it != v.end(); ++it) out[it.key()] = sorted(it.value());
-      return out;
+      std::vector<std::pair<std::string_view, const Value*>> members;
+      members.reserve(v.size());
+      for (auto it = v.begin(); it != v.end(); ++it) members.emplace_back(it.key(), &it.value());
+      std::sort(members.begin(), members.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+      out += '{';
+      for (size_t i = 0; i < members.size(); ++i) {
+        if (i) out += ',';
+        if (!append_json_string(out, members[i].first)) return false;
+        out += ':';
+        if (!write(*members[i].second, out)) return false;
+      }
+      out += '}';
+      return true;
     }
     case Value::value_t::array: {
-      nlohmann::json out = nlohmann::json::array();
-      for (const auto& e : v) out.push_back(sorted(e));
-      return out;
+      out += '[';
+      bool first = true;
+      for (const auto& e : v) {
+        if (!first) out += ',';
+        first = false;
+        if (!write(e, out)) return false;
+      }
+      out += ']';
+      return true;
     }
-    case Value::value_t::number_integer:
-      return v.get<int64_t>();
-    case Value::value_t::number_unsigned:
-      return v.get<uint64_t>();
-    case Value::value_t::number_float:
-      return v.get<double>();
-    case Value::value_t::boolean:
-      return v.get<bool>();
     case Value::value_t::string:
-      return v.get<std::string>();
+      return append_json_string(out, v.get_ref<const std::string&>());
+    case Value::value_t::number_integer: {
+      char buf[24];
+      auto r = std::to_chars(buf, buf + sizeof buf, v.get<int64_t>());
+      out.append(buf, r.ptr);
+      return true;
+    }
+    case Value::value_t::number_unsigned: {
+      char buf[24];
+      auto r = std::to_chars(buf, buf + sizeof buf, v.get<uint64_t>());
+      out.append(buf, r.ptr);
+      return true;
+    }
+    case Value::value_t::number_float: {
+      double d = v.get<double>();
+      if (!std::isfinite(d)) return false;
+      // The library's own shortest form, so the text matches its dump.
+      char buf[64];
+      char* end = nlohmann::detail::to_chars(buf, buf + sizeof buf, d);
+      out.append(buf, end);
+      return true;
+    }
+    case Value::value_t::boolean:
+      out += v.get<bool>() ? "true" : "false";
+      return true;
+    case Value::value_t::null:
+      out += "null";
+      return true;
     default:
-      return nullptr;
+      return false;
   }
 }
 
-bool contains_binary(const Value& v) {
-  if (v.is_binary()) return true;
-  if (v.is_array() || v.is_object()) {
-    for (const auto& e : v)
-      if (contains_binary(e)) return true;
+// Reads CBOR straight into a record and stops at the first thing a save
+// never holds. Every declared size is checked against the bytes left, so a
+// crafted file cannot ask for an impossible allocation.
+class CborReader {
+ public:
+  CborReader(std::string_view bytes, int max_depth)
+      : p_(reinterpret_cast<const uint8_t*>(bytes.data())), end_(p_ + bytes.size()), max_depth_(max_depth) {}
+
+  bool read_all(Value& out) { return read(out, 0) && p_ == end_; }
+
+ private:
+  static constexpr uint8_t BREAK = 0xFF;
+
+  size_t left() const { return static_cast<size_t>(end_ - p_); }
+
+  // The number that follows an initial byte with the given low five bits.
+  bool argument(uint8_t info, uint64_t& n) {
+    if (info < 24) {
+      n = info;
+      return true;
+    }
+    if (info > 27) return false;
+    size_t width = size_t{1} << (info - 24);
+    if (left() < width) return false;
+    n = 0;
+    for (size_t k = 0; k < width; ++k) n = (n << 8) | p_[k];
+    p_ += width;
+    return true;
   }
-  return false;
-}
+
+  // The body of a text string whose initial byte was `info` under major 3;
+  // an indefinite text is a run of definite chunks.
+  bool text(uint8_t info, std::string& out) {
+    if (info == 31) {
+      for (;;) {
+        if (left() == 0) return false;
+        uint8_t ib = *p_++;
+        if (ib == BREAK) return true;
+        uint64_t n;
+        if ((ib >> 5) != 3 || !argument(ib & 31, n) || n > left()) return false;
+        out.append(reinterpret_cast<const char*>(p_), n);
+        p_ += n;
+      }
+    }
+    uint64_t n;
+    if (!argument(info, n) || n > left()) return false;
+    out.assign(reinterpret_cast<const char*>(p_), n);
+    p_ += n;
+    return true;
+  }
+
+  bool key(std::string& out) {
+    if (left() == 0) return false;
+    uint8_t ib = *p_++;
+    return (ib >> 5) == 3 && text(ib & 31, out) && utf8_ok(out);
+  }
+
+  bool at_break() {
+    if (left() == 0 || *p_ != BREAK) return false;
+    ++p_;
+    return true;
+  }
+
+  bool read(Value& out, int depth) {
+    if (left() == 0) return false;
+    uint8_t ib = *p_++;
+    uint8_t info = ib & 31;
+    uint64_t n = 0;
+    switch (ib >> 5) {
+      case 0:
+        if (!argument(info, n)) return false;
+        out = static_cast<Value::number_unsigned_t>(n);
+        return true;
+      case 1:
+        if (!argument(info, n)) return false;
+        // -1 - n, wrapping as a 64-bit integer does past its range.
+        out = static_cast<int64_t>(~n);
+        return true;
+      case 3: {
+        std::string s;
+        if (!text(info, s) || !utf8_ok(s)) return false;
+        out = std::move(s);
+        return true;
+      }
+      case 4: {
+        if (++depth > max_depth_) return false;
+        out = Value::array();
+        auto& items = out.get_ref<Value::array_t&>();
+        if (info == 31) {
+          while (!at_break()) {
+            if (!read(items.emplace_back(), depth)) return false;
+          }
+          return true;
+        }
+        // Every element takes at least one byte.
+        if (!argument(info, n) || n > left()) return false;
+        items.reserve(n);
+        for (uint64_t i = 0; i < n; ++i)
+          if (!read(items.emplace_back(), depth)) return false;
+        return true;
+      }
+      case 5: {
+        if (++depth > max_depth_) return false;
+        out = Value::object();
+        bool open_ended = info == 31;
+        if (!open_ended && (!argument(info, n) || n > left())) return false;
+        std::string name;
+        for (uint64_t i = 0; open_ended || i < n; ++i) {
+          if (open_ended && at_break()) return true;
+          name.clear();
+          // A repeated key keeps its first place and takes the later value.
+          if (!key(name) || !read(out[name], depth)) return false;
+        }
+        return true;
+      }
+      case 7:
+        return simple(info, out);
+      default:
+        // Byte strings and tags are never part of a save.
+        return false;
+    }
+  }
+
+  bool simple(uint8_t info, Value& out) {
+    double d;
+    switch (info) {
+      case 20: out = false; return true;
+      case 21: out = true; return true;
+      case 22: out = nullptr; return true;
+      case 25: {
+        if (left() < 2) return false;
+        unsigned half = (unsigned{p_[0]} << 8) | p_[1];
+        p_ += 2;
+        int exp = (half >> 10) & 0x1F;
+        unsigned mant = half & 0x3FF;
+        if (exp == 31) return false;  // infinity or NaN
+        d = exp == 0 ? std::ldexp(mant, -24) : std::ldexp(mant + 1024, exp - 25);
+        if (half & 0x8000) d = -d;
+        break;
+      }
+      case 26: {
+        if (left() < 4) return false;
+        uint32_t bits = (uint32_t{p_[0]} << 24) | (uint32_t{p_[1]} << 16) | (uint32_t{p_[2]} << 8) | p_[3];
+        p_ += 4;
+        float f;
+        std::memcpy(&f, &bits, sizeof f);
+        d = f;
+        break;
+      }
+      case 27: {
+        if (left() < 8) return false;
+        uint64_t bits = 0;
+        for (int k = 0; k < 8; ++k) bits = (bits << 8) | p_[k];
+        p_ += 8;
+        std::memcpy(&d, &bits, sizeof d);
+        break;
+      }
+      default:
+        return false;
+    }
+    if (!std::isfinite(d)) return false;
+    out = d;
+    return true;
+  }
+
+  const uint8_t* p_;
+  const uint8_t* end_;
+  int max_depth_;
+};
 
 }  // namespace
 
@@ -89,14 +372,20 @@ std::optional<Value> parse(std::string_view text, std::string* error) {
 
 std::string check_writable(const Value& v) { return check(v, "$"); }
 
+bool append_json_string(std::string& out, std::string_view text) {
+  if (!utf8_ok(text)) return false;
+  append_escaped(out, text);
+  return true;
+}
+
+void append_valid_json_string(std::string& out, std::string_view text) { append_escaped(out, text); }
+
 std::optional<std::string> canonical_text(const Value& v, std::string* error) {
-  auto err = check_writable(v);
-  if (!err.empty()) {
-    if (error) *error = err;
-    return std::nullopt;
-  }
-  // Checked above, so dump cannot meet invalid UTF-8.
-  return sorted(v).dump(-1, ' ', false, nlohmann::json::error_handler_t::strict);
+  std::string out;
+  if (write(v, out)) return out;
+  // Only a refused value gets here; the slower walk says where it is.
+  if (error) *error = check_writable(v);
+  return std::nullopt;
 }
 
 std::optional<std::string> compact_text(const Value& v) {
@@ -118,22 +407,19 @@ std::optional<std::vector<uint8_t>> to_cbor(const Value& v, std::string* error) 
   return Value::to_cbor(v);
 }
 
+std::optional<Value> from_cbor(std::string_view bytes, int max_depth, std::string* error) {
+  Value result;
+  CborReader reader(bytes, max_depth);
+  if (!reader.read_all(result)) {
+    if (error) *error = "not valid CBOR for a record";
+    return std::nullopt;
+  }
+  return result;
+}
+
 std::optional<Value> from_cbor(const std::vector<uint8_t>& bytes, std::string* error) {
-  Value v = Value::from_cbor(bytes, /*strict=*/true, /*allow_exceptions=*/false);
-  if (v.is_discarded()) {
-    if (error) *error = "not valid CBOR";
-    return std::nullopt;
-  }
-  if (contains_binary(v)) {
-    if (error) *error = "binary value in CBOR";
-    return std::nullopt;
-  }
-  auto err = check_writable(v);
-  if (!err.empty()) {
-    if (error) *error = err;
-    return std::nullopt;
-  }
-  return v;
+  return from_cbor(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), CBOR_MAX_DEPTH,
+                   error);
 }
 
 }  // namespace tovel::json

@@ -19,8 +19,14 @@ std::optional<Value> parse(std::string_view text, std::string* error = nullptr);
 std::string check_writable(const Value& v);
 
 // Canonical text: keys sorted at every level, compact, whole reals as "5.0".
-// nullopt (with error) when check_writable refuses the value.
+// nullopt (with error) when check_writable refuses the value. Written in one
+// pass, since a whole save goes through it.
 std::optional<std::string> canonical_text(const Value& v, std::string* error = nullptr);
+// Appends `text` as a JSON string token (quotes and escapes) the way the
+// canonical writer does; false when the text is not valid UTF-8.
+bool append_json_string(std::string& out, std::string_view text);
+// The same for a text already known to be valid UTF-8.
+void append_valid_json_string(std::string& out, std::string_view text);
 
 // Compact text in the record's own key order (logs, reports).
 std::optional<std::string> compact_text(const Value& v);
@@ -29,8 +35,13 @@ std::optional<std::string> pretty_text(const Value& v, int indent = 2);
 
 // CBOR keeps whole and real numbers apart and keeps key order.
 std::optional<std::vector<uint8_t>> to_cbor(const Value& v, std::string* error = nullptr);
-// nullopt when the bytes are no CBOR, have trailing bytes, or hold a byte
-// string (binary values are never part of a record).
+// Reads a record in one pass with bounds on nesting and declared sizes, so
+// crafted bytes can neither recurse without end nor ask for an impossible
+// allocation. nullopt when the bytes are no CBOR, have trailing bytes, nest
+// deeper than `max_depth`, or hold what a record never does: byte strings,
+// tags, non-finite reals, invalid UTF-8, keys that are not texts.
+constexpr int CBOR_MAX_DEPTH = 512;
+std::optional<Value> from_cbor(std::string_view bytes, int max_depth, std::string* error = nullptr);
 std::optional<Value> from_cbor(const std::vector<uint8_t>& bytes, std::string* error = nullptr);
 
 }  // namespace tovel::json

@@ -7,13 +7,12 @@
 #include <memory>
 #include <vector>
 
+#include "base/Base64.hpp"
 #include "base/Clock.hpp"
 #include "base/Json.hpp"
 #include "base/Sha256.hpp"
-#include "model/SaveEncoding.hpp"
 #include "platform/Files.hpp"
 
-#include <openssl/evp.h>
 
 namespace tovel {
 
@@ -115,25 +114,9 @@ bool depth_within(const Value& v, int limit) {
   return true;
 }
 
-// SHA-256 of base64, a line feed and the JSON text, as lowercase hex,
-// without joining the three into one copy.
+// SHA-256 of base64, a line feed and the JSON text, as lowercase hex.
 std::string envelope_checksum(std::string_view base64, std::string_view json_text) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int len = 0;
-  std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
-  if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) != 1 ||
-      EVP_DigestUpdate(ctx.get(), base64.data(), base64.size()) != 1 || EVP_DigestUpdate(ctx.get(), "\n", 1) != 1 ||
-      EVP_DigestUpdate(ctx.get(), json_text.data(), json_text.size()) != 1 ||
-      EVP_DigestFinal_ex(ctx.get(), digest, &len) != 1)
-    return {};
-  static const char HEX[] = "0123456789abcdef";
-  std::string out;
-  out.reserve(len * 2);
-  for (unsigned int i = 0; i < len; ++i) {
-    out += HEX[digest[i] >> 4];
-    out += HEX[digest[i] & 15];
-  }
-  return out;
+  return sha256_hex({base64, "\n", json_text});
 }
 
 const std::string& text_of(const Value& v) { return v.get_ref<const std::string&>(); }
@@ -217,11 +200,11 @@ Exact exact_envelope(std::string_view text, int max_depth, Value& payload) {
 
   std::string sum = envelope_checksum(b64, *json_text);
   if (sum.empty() || sum != checksum) return Exact::Damaged;
-  auto bytes = save_encoding::decode_base64(b64);
+  auto bytes = base64::decode(b64);
   if (!bytes) return Exact::Damaged;
-  auto decoded = save_encoding::decode_cbor(*bytes, max_depth);
+  auto decoded = json::from_cbor(*bytes, max_depth);
   if (!decoded || !decoded->is_object()) return Exact::Damaged;
-  auto canonical = save_encoding::canonical_json(*decoded);
+  auto canonical = json::canonical_text(*decoded);
   if (!canonical || *canonical != *json_text) return Exact::Damaged;
   payload = std::move(*decoded);
   return Exact::Valid;
@@ -246,14 +229,14 @@ bool SaveStore::fail(std::string message) {
 }
 
 std::string SaveStore::envelope_text(const Value& payload) {
-  auto json_text = save_encoding::canonical_json(payload);
+  auto json_text = json::canonical_text(payload);
   if (!json_text) return {};
   // The canonical writer refuses everything CBOR must not hold (non-finite
   // reals, broken text, binary values), so no second check is needed.
   std::string cbor;
   cbor.reserve(json_text->size());
   Value::to_cbor(payload, nlohmann::detail::output_adapter<char>(cbor));
-  std::string base64 = save_encoding::encode_base64(cbor);
+  std::string base64 = base64::encode(cbor);
   std::string checksum = envelope_checksum(base64, *json_text);
   if (checksum.empty()) return {};
   // Keys in sorted order, as the canonical form of the envelope itself.
@@ -264,7 +247,7 @@ std::string SaveStore::envelope_text(const Value& payload) {
   out += "\",\"format\":3,\"payload_base64\":\"";
   out += base64;
   out += "\",\"payload_json\":";
-  save_encoding::append_valid_json_string(out, *json_text);
+  json::append_valid_json_string(out, *json_text);
   out += '}';
   return out;
 }
@@ -315,12 +298,12 @@ SaveStore::Inspection SaveStore::examine_text(const std::string& text) {
     if (!is_text(b64) || !is_text(json_text)) return result;
     std::string sum = envelope_checksum(text_of(b64), text_of(json_text));
     if (sum.empty() || sum != text_of(checksum)) return result;
-    auto bytes = save_encoding::decode_base64(text_of(b64));
+    auto bytes = base64::decode(text_of(b64));
     if (!bytes) return result;
-    auto decoded = save_encoding::decode_cbor(*bytes, MAX_DEPTH);
+    auto decoded = json::from_cbor(*bytes, MAX_DEPTH);
     if (!decoded || !decoded->is_object()) return result;
     // The readable copy must agree with the typed one exactly.
-    auto canonical = save_encoding::canonical_json(*decoded);
+    auto canonical = json::canonical_text(*decoded);
     if (!canonical || *canonical != text_of(json_text)) return result;
     payload = std::move(*decoded);
   } else if (f == 2) {

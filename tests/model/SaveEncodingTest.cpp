@@ -6,14 +6,14 @@
 
 #include "base/Base64.hpp"
 #include "base/Json.hpp"
-#include "model/SaveEncoding.hpp"
 #include "model/SaveFixtures.hpp"
+#include "support/CodecOracles.hpp"
 
 namespace tovel {
 namespace {
 
-// The writer of save files and the checker of readable copies must agree
-// with the shared canonical encoder to the byte.
+// The one-pass writer of save files and readable copies must agree with the
+// library's general encoder to the byte.
 TEST(SaveEncoding, CanonicalTextMatchesTheSharedEncoder) {
   std::vector<Value> values = {
       test::minimal_payload(),
@@ -25,21 +25,21 @@ TEST(SaveEncoding, CanonicalTextMatchesTheSharedEncoder) {
       Value("x"),
   };
   for (const auto& v : values)
-    EXPECT_EQ(save_encoding::canonical_json(v).value_or("?"), json::canonical_text(v).value_or("!")) << v.dump();
+    EXPECT_EQ(json::canonical_text(v).value_or("?"), oracle::canonical_text(v).value_or("!")) << v.dump();
 }
 
 TEST(SaveEncoding, CanonicalTextRefusesWhatCannotBeSaved) {
-  EXPECT_FALSE(save_encoding::canonical_json(Value{{"x", std::numeric_limits<double>::infinity()}}));
-  EXPECT_FALSE(save_encoding::canonical_json(Value{{"x", std::numeric_limits<double>::quiet_NaN()}}));
-  EXPECT_FALSE(save_encoding::canonical_json(Value{{"x", "\xc3"}}));
-  EXPECT_FALSE(save_encoding::canonical_json(Value{{"\xff", 1}}));
-  EXPECT_FALSE(save_encoding::canonical_json(Value{{"x", Value::binary({1})}}));
+  EXPECT_FALSE(json::canonical_text(Value{{"x", std::numeric_limits<double>::infinity()}}));
+  EXPECT_FALSE(json::canonical_text(Value{{"x", std::numeric_limits<double>::quiet_NaN()}}));
+  EXPECT_FALSE(json::canonical_text(Value{{"x", "\xc3"}}));
+  EXPECT_FALSE(json::canonical_text(Value{{"\xff", 1}}));
+  EXPECT_FALSE(json::canonical_text(Value{{"x", Value::binary({1})}}));
 }
 
 TEST(SaveEncoding, CborRoundTripAndBounds) {
   Value p = test::rich_payload();
   std::vector<uint8_t> bytes = Value::to_cbor(p);
-  auto back = save_encoding::decode_cbor(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), 128);
+  auto back = json::from_cbor(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), 128);
   ASSERT_TRUE(back);
   EXPECT_EQ(*back, p);
 
@@ -60,8 +60,8 @@ TEST(SaveEncoding, CborRoundTripAndBounds) {
       {"nested 129 deep", std::string(129, '\x81') + "\x01"},
       {"empty", ""},
   };
-  for (const auto& c : refused) EXPECT_FALSE(save_encoding::decode_cbor(c.bytes, 128)) << c.what;
-  EXPECT_TRUE(save_encoding::decode_cbor(std::string(128, '\x81') + "\x01", 128));
+  for (const auto& c : refused) EXPECT_FALSE(json::from_cbor(c.bytes, 128)) << c.what;
+  EXPECT_TRUE(json::from_cbor(std::string(128, '\x81') + "\x01", 128));
 }
 
 // Forms our writer never uses but other CBOR writers may; the record must
@@ -78,27 +78,27 @@ TEST(SaveEncoding, CborFormsReadLikeTheLibrary) {
       {"long text length", std::string("\x79\x00\x02\x68\x69", 5)},
   };
   for (const auto& [what, bytes] : cases) {
-    Value expected = Value::from_cbor(std::vector<uint8_t>(bytes.begin(), bytes.end()), true, false);
-    ASSERT_FALSE(expected.is_discarded()) << what;
-    auto got = save_encoding::decode_cbor(bytes, 128);
+    auto expected = oracle::from_cbor(bytes);
+    ASSERT_TRUE(expected) << what;
+    auto got = json::from_cbor(bytes, 128);
     ASSERT_TRUE(got) << what;
-    EXPECT_EQ(got->dump(), expected.dump()) << what;
+    EXPECT_EQ(got->dump(), expected->dump()) << what;
   }
-  EXPECT_FALSE(save_encoding::decode_cbor(std::string("\x7f\x42hi\xff", 5), 128)) << "byte chunk in a text";
-  EXPECT_FALSE(save_encoding::decode_cbor(std::string("\xa1\x01\x02", 3), 128)) << "number as key";
+  EXPECT_FALSE(json::from_cbor(std::string("\x7f\x42hi\xff", 5), 128)) << "byte chunk in a text";
+  EXPECT_FALSE(json::from_cbor(std::string("\xa1\x01\x02", 3), 128)) << "number as key";
 }
 
 TEST(SaveEncoding, Base64MatchesTheSharedCodec) {
   std::string bytes;
   for (int i = 0; i < 300; ++i) bytes += static_cast<char>(i * 37);
   for (size_t n : {0, 1, 2, 3, 4, 5, 299}) {
-    std::string text = save_encoding::encode_base64(bytes.substr(0, n));
-    EXPECT_EQ(text, base64::encode(bytes.substr(0, n))) << n;
-    EXPECT_EQ(save_encoding::decode_base64(text), base64::decode(text)) << n;
+    std::string text = base64::encode(bytes.substr(0, n));
+    EXPECT_EQ(text, oracle::base64_encode(bytes.substr(0, n))) << n;
+    EXPECT_EQ(base64::decode(text), oracle::base64_decode(text)) << n;
   }
   for (const char* text : {"QQ==", "QUI=", "QR==", "QUJ=", "Q===", "QQ=A", "Q=Q=", "====", "QUJD\n", "QUJDQQ", "QU=DQUJD",
                            "QU JD", "QUJD QUJD"}) {
-    EXPECT_EQ(save_encoding::decode_base64(text), base64::decode(text)) << text;
+    EXPECT_EQ(base64::decode(text), oracle::base64_decode(text)) << text;
   }
 }
 
