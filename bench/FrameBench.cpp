@@ -7,6 +7,7 @@
 
 #include "base/BuildInfo.hpp"
 #include "base/Clock.hpp"
+#include "base/Log.hpp"
 #include "platform/Files.hpp"
 #include "platform/sdl/SdlGameHost.hpp"
 #include "shell/GameApp.hpp"
@@ -35,7 +36,7 @@ void camp_frame(benchmark::State& state, bool layered) {
   LocalFiles files(build_info::DATA_DIR, user.string());
   ShellServices services = host_services(*host, files, clock);
   services.layered = layered;
-  services.log = [](const std::string&) {};
+  LogCapture quiet;  // the layout line of every run
   {
     HeadlessRunner runner(std::move(services));
     if (!runner.start()) {

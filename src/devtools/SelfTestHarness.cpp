@@ -1,10 +1,10 @@
 #include "devtools/SelfTestHarness.hpp"
 
-#include <cstdio>
 #include <utility>
 
 #include "base/Clock.hpp"
 #include "base/Json.hpp"
+#include "base/Log.hpp"
 #include "platform/Files.hpp"
 #include "platform/InputEvent.hpp"
 #include "shell/MainScene.hpp"
@@ -38,13 +38,7 @@ std::string SelfTestHarness::qa_path(const std::string& name) const {
 }
 
 void SelfTestHarness::print(const std::string& line) {
-  const ShellServices& s = scene_.services();
-  if (s.log) {
-    s.log(line);
-  } else {
-    std::printf("%s\n", line.c_str());
-    std::fflush(stdout);
-  }
+  log_out(line);
 }
 
 void SelfTestHarness::fail(const std::string& error) {
@@ -53,12 +47,7 @@ void SelfTestHarness::fail(const std::string& error) {
   // A failed check stops the run; preview runs still report and quit, a
   // runtime run is left to its watchdog.
   if (on_failure_) then(1, std::exchange(on_failure_, nullptr));
-  const ShellServices& s = scene_.services();
-  if (s.error_log) {
-    s.error_log("UI_TEST_ERROR " + error);
-  } else {
-    std::fprintf(stderr, "UI_TEST_ERROR %s\n", error.c_str());
-  }
+  log_line("UI_TEST_ERROR " + error);
 }
 
 void SelfTestHarness::finish(int code) {

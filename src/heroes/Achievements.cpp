@@ -28,9 +28,7 @@ const Value& entries(RuntimeState& m) {
   if (c.path == path && !c.entries.empty()) return c.entries;
   c.path = path;
   c.entries = Value::array();
-  if (auto text = m.files().read(path)) {
-    if (auto parsed = json::parse(*text); parsed && parsed->is_array()) c.entries = std::move(*parsed);
-  }
+  if (auto parsed = read_json_file(m.files(), path, JsonShape::ARRAY)) c.entries = std::move(*parsed);
   return c.entries;
 }
 

@@ -299,18 +299,8 @@ Faults check(const DataTables& data, const Registry& registry) {
 Faults check_files(Files& files, const Registry& registry) {
   Faults out;
   for (const std::string& name : registry.files) {
-    std::string path = files.data_path(name);
-    auto text = files.read(path);
-    if (!text) {
-      out.push_back({name, "cannot be read (" + files.last_error() + ")"});
-      continue;
-    }
-    std::string error;
-    auto parsed = json::parse(*text, &error);
-    if (!parsed)
-      out.push_back({name, "does not parse: " + error});
-    else if (!parsed->is_object())
-      out.push_back({name, "is not a JSON object"});
+    JsonFileError why;
+    if (!read_json_file(files, files.data_path(name), JsonShape::OBJECT, &why)) out.push_back({name, why.reason});
   }
   return out;
 }

@@ -29,25 +29,9 @@ std::string base_name(const std::string& path) {
 
 // Reads one shipped data file that must hold a JSON object.
 std::optional<Value> read_object(Files& files, const std::string& path, DataLoadError* failure) {
-  if (!files.exists(path)) {
-    *failure = data_load_error(path, "missing");
-    return std::nullopt;
-  }
-  auto text = files.read(path);
-  if (!text) {
-    *failure = data_load_error(path, "unreadable: " + files.last_error());
-    return std::nullopt;
-  }
-  std::string parse_error;
-  auto parsed = json::parse(*text, &parse_error);
-  if (!parsed) {
-    *failure = data_load_error(path, "not JSON: " + parse_error);
-    return std::nullopt;
-  }
-  if (!parsed->is_object()) {
-    *failure = data_load_error(path, "not a JSON object");
-    return std::nullopt;
-  }
+  JsonFileError why;
+  auto parsed = read_json_file(files, path, JsonShape::OBJECT, &why);
+  if (!parsed) *failure = data_load_error(path, why.reason);
   return parsed;
 }
 

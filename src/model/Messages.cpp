@@ -141,13 +141,12 @@ bool load_definitions(Files& files, std::string* error) {
   c.loaded = true;
   c.entries = Value::object();
   const std::string path = files.data_path(CONTRACT_FILE);
+  JsonFileError failure;
   std::string why;
-  auto bytes = files.read(path);
-  if (!bytes) {
-    why = "missing";
-  } else if (auto parsed = json::parse(*bytes, &why); !parsed) {
-    why = "not JSON: " + why;
-  } else if (!parsed->is_object() || !get(*parsed, "entries").is_object()) {
+  auto parsed = read_json_file(files, path, JsonShape::OBJECT, &failure);
+  if (!parsed) {
+    why = failure.reason;
+  } else if (!get(*parsed, "entries").is_object()) {
     why = "no \"entries\" object";
   } else {
     c.entries = get(*parsed, "entries");

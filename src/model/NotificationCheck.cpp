@@ -158,16 +158,10 @@ std::vector<std::string> check(const Value& contract, const Value& audio_contrac
 std::vector<std::string> check_files(Files& files, const DataTables& tables) {
   std::vector<std::string> out;
   auto read = [&](const char* name) -> Value {
-    const std::string path = files.data_path(name);
-    auto bytes = files.read(path);
-    if (!bytes) {
-      out.push_back(path + ": missing");
-      return Value::object();
-    }
-    std::string why;
-    auto parsed = json::parse(*bytes, &why);
-    if (!parsed || !parsed->is_object()) {
-      out.push_back(path + ": not a JSON object " + why);
+    JsonFileError why;
+    auto parsed = read_json_file(files, files.data_path(name), JsonShape::OBJECT, &why);
+    if (!parsed) {
+      out.push_back(why.text());
       return Value::object();
     }
     return *parsed;
@@ -182,9 +176,8 @@ void add_needs(DataCheck::Registry& registry, Files& files) {
   registry.require_file(Messages::CONTRACT_FILE);
   registry.require_file(AUDIO_FILE);
   auto read = [&](const char* name) {
-    auto bytes = files.read(files.data_path(name));
-    auto parsed = bytes ? json::parse(*bytes) : std::nullopt;
-    return parsed && parsed->is_object() ? *parsed : Value();
+    auto parsed = read_json_file(files, files.data_path(name));
+    return parsed ? *parsed : Value();
   };
   Value contract = read(Messages::CONTRACT_FILE);
   Value audio = read(AUDIO_FILE);

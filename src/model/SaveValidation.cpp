@@ -437,15 +437,9 @@ bool valid_payload(const Value& p, const SaveCheckData& data) {
 
 namespace tovel {
 
-bool load_check_data(Files& files, const Value& rules, SaveCheckData& out, std::string* error) {
-  const std::string path = files.data_path(DataCheck::VISUAL_CONTRACT_FILE);
-  auto bytes = files.read(path);
-  std::string why;
-  auto parsed = bytes ? json::parse(*bytes, &why) : std::nullopt;
-  if (!parsed || !parsed->is_object()) {
-    if (error) *error = path + (bytes ? ": not a JSON object " + why : ": missing");
-    return false;
-  }
+bool load_check_data(Files& files, const Value& rules, SaveCheckData& out, JsonFileError* error) {
+  auto parsed = read_json_file(files, files.data_path(DataCheck::VISUAL_CONTRACT_FILE), JsonShape::OBJECT, error);
+  if (!parsed) return false;
   out.visual_contract = std::move(*parsed);
   out.sanctuary_rules = get_object(rules, "sanctuary");
   return true;

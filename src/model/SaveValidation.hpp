@@ -22,11 +22,12 @@ struct SaveCheckData {
 };
 
 class Files;
+struct JsonFileError;
 
 // The check data of the shipped game: the visual contract from the data
-// folder and the shrine rules from `rules`. False with a message naming the
-// file when the contract is absent or not a JSON object.
-bool load_check_data(Files& files, const Value& rules, SaveCheckData& out, std::string* error);
+// folder and the shrine rules from `rules`. False, with why, when the
+// contract is missing or damaged.
+bool load_check_data(Files& files, const Value& rules, SaveCheckData& out, JsonFileError* error = nullptr);
 
 using MemberUids = std::unordered_set<int64_t>;
 

@@ -12,6 +12,8 @@
 #include <sstream>
 #include <system_error>
 
+#include "base/Json.hpp"
+
 namespace tovel {
 
 namespace fs = std::filesystem;
@@ -251,6 +253,29 @@ std::vector<std::string> FaultyFiles::list(const std::string& dir) {
     return {};
   }
   return inner_.list(dir);
+}
+
+// ---------------------------------------------------------------- data files
+
+std::optional<Value> read_json_file(Files& files, const std::string& path, JsonShape shape, JsonFileError* error) {
+  auto refuse = [&](JsonFileError::Kind kind, std::string reason) -> std::optional<Value> {
+    if (error) *error = JsonFileError{kind, path, std::move(reason)};
+    return std::nullopt;
+  };
+  if (!files.exists(path)) return refuse(JsonFileError::Kind::MISSING, "missing");
+  auto text = files.read(path);
+  if (!text) return refuse(JsonFileError::Kind::UNREADABLE, "cannot be read (" + files.last_error() + ")");
+  const char* wanted = shape == JsonShape::OBJECT ? "not a JSON object" : shape == JsonShape::ARRAY ? "not a JSON array" : "";
+  auto parsed = json::parse(*text);
+  if (!parsed) {
+    return refuse(JsonFileError::Kind::DAMAGED,
+                  std::string("damaged (not JSON: does not parse") + (*wanted ? "; " : "") + wanted + ")");
+  }
+  if ((shape == JsonShape::OBJECT && !parsed->is_object()) || (shape == JsonShape::ARRAY && !parsed->is_array())) {
+    return refuse(JsonFileError::Kind::DAMAGED, std::string("damaged (") + wanted + ")");
+  }
+  if (error) *error = JsonFileError{};
+  return parsed;
 }
 
 }  // namespace tovel

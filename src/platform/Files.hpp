@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "base/Value.hpp"
+
 namespace tovel {
 
 enum class FileOp { Read, Write, Rename, Remove, Copy, MakeDirs, SyncDir, List };
@@ -126,5 +128,29 @@ class FaultyFiles final : public Files {
   std::map<FileOp, bool> always_;
   std::function<bool(FileOp, const std::string&)> predicate_;
 };
+
+// ---- data files ----
+
+// What a JSON data file must hold at its top.
+enum class JsonShape { ANY, OBJECT, ARRAY };
+
+// Why a JSON file could not be used. A missing file and a damaged one are
+// told apart, since the player is told to reinstall in different words.
+struct JsonFileError {
+  enum class Kind { NONE, MISSING, UNREADABLE, DAMAGED };
+  Kind kind = Kind::NONE;
+  std::string path;
+  // "missing", "cannot be read (...)", "damaged (not JSON: does not parse;
+  // not a JSON object)" or "damaged (not a JSON object)": one wording for
+  // every data file.
+  std::string reason;
+  bool missing() const { return kind == Kind::MISSING; }
+  std::string text() const { return path + ": " + reason; }
+};
+
+// Reads one JSON file through `files`; nullopt with the reason when it is
+// missing, unreadable, no JSON or not of the shape asked for.
+std::optional<Value> read_json_file(Files& files, const std::string& path, JsonShape shape = JsonShape::OBJECT,
+                                    JsonFileError* error = nullptr);
 
 }  // namespace tovel

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "base/Json.hpp"
+#include "base/Log.hpp"
 #include "base/Value.hpp"
 
 namespace tovel {
@@ -144,12 +144,7 @@ void DisplayLayout::refresh() {
   if (profile != last_profile) {
     last_profile = profile;
     std::string text = "DISPLAY_LAYOUT " + profile;
-    if (log) {
-      log(text);
-    } else {
-      std::printf("%s\n", text.c_str());
-      std::fflush(stdout);
-    }
+    log_out(text);
   }
   applying = false;
 }

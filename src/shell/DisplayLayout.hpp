@@ -58,7 +58,6 @@ class DisplayLayout {
   LayoutResult applied{};
 
   // Where layout lines go; stdout when unset.
-  std::function<void(const std::string&)> log;
 
   static bool is_tablet_width(int dp) { return dp >= TABLET_MIN_DP; }
   static bool is_tiled_layer(std::string_view key);

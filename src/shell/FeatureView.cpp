@@ -1,7 +1,7 @@
 #include "shell/FeatureView.hpp"
 
-#include <cstdio>
 
+#include "base/Log.hpp"
 #include "shell/MainScene.hpp"
 
 namespace tovel {
@@ -11,7 +11,7 @@ Rect FeatureView::region(const std::string& path) const {
   if (r.is_array() && r.size() == 4) {
     return {as_real(get(r, 0)), as_real(get(r, 1)), as_real(get(r, 2)), as_real(get(r, 3))};
   }
-  if (reported_.insert(path).second) std::fprintf(stderr, "Missing interface marker: %s/%s\n", name_.c_str(), path.c_str());
+  if (reported_.insert(path).second) log_line("Missing interface marker: " + name_ + "/" + path);
   return {};
 }
 

@@ -1,7 +1,6 @@
 #include "shell/GameApp.hpp"
 
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -9,6 +8,7 @@
 #include "base/BuildInfo.hpp"
 #include "base/Clock.hpp"
 #include "base/Json.hpp"
+#include "base/Log.hpp"
 #include "platform/Files.hpp"
 #include "platform/StoreBridge.hpp"
 #include "platform/sdl/SdlGameHost.hpp"
@@ -58,9 +58,7 @@ std::string user_folder() {
 }
 
 std::string project_version(Files& files) {
-  auto text = files.read(files.data_path("project_settings.json"));
-  if (!text) return build_info::VERSION;
-  auto v = json::parse(*text);
+  auto v = read_json_file(files, files.data_path("project_settings.json"));
   if (!v) return build_info::VERSION;
   return get_text(*v, "application/config/version", build_info::VERSION);
 }
@@ -90,7 +88,7 @@ int run_game(int argc, char** argv) {
   std::string error;
   auto host = SdlGameHost::open(options, &error);
   if (!host) {
-    std::fprintf(stderr, "TOVEL cannot start: %s\n", error.c_str());
+    log_line("TOVEL cannot start: " + error);
     return 1;
   }
 
@@ -113,7 +111,7 @@ int run_game(int argc, char** argv) {
   {
     MainScene scene(std::move(services));
     bool running = scene.start();
-    if (!running) std::fprintf(stderr, "TOVEL %s\n", scene.stop_message().c_str());
+    if (!running) log_line("TOVEL " + scene.stop_message());
     FrameClock frames;
     while (!quit) {
       host->pump();

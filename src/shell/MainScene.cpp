@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "base/Clock.hpp"
 #include "base/Json.hpp"
+#include "base/Log.hpp"
 #include "model/DataCheck.hpp"
 #include "model/Messages.hpp"
 #include "model/MemorySaveBackend.hpp"
@@ -44,58 +44,25 @@ bool one_of(const std::string& s, const std::vector<std::string>& list) {
   return std::find(list.begin(), list.end(), s) != list.end();
 }
 
-std::optional<Value> read_json(Files& files, const std::string& path, std::string* error) {
-  auto text = files.read(path);
-  if (!text) {
-    if (error) *error = "cannot read " + path;
-    return std::nullopt;
-  }
-  std::string why;
-  auto v = json::parse(*text, &why);
-  if (!v || !v->is_object()) {
-    if (error) *error = path + " is not a JSON object" + (why.empty() ? "" : ": " + why);
-    return std::nullopt;
-  }
-  return v;
-}
-
 }  // namespace
 
 MainScene::MainScene(ShellServices services) : art(*services.textures), services_(std::move(services)) {
   trace("companions");
-  art.log = services_.error_log;
-  display_layout.log = services_.log;
 }
 
 MainScene::~MainScene() {
   if (!removed_) removed();
 }
 
-void MainScene::log_line(const std::string& line) {
-  if (services_.log) {
-    services_.log(line);
-  } else {
-    std::printf("%s\n", line.c_str());
-  }
-}
-
-void MainScene::error_line(const std::string& line) {
-  if (services_.error_log) {
-    services_.error_log(line);
-  } else {
-    std::fprintf(stderr, "%s\n", line.c_str());
-  }
-}
-
 // ---------------------------------------------------------------- start-up
 
 bool MainScene::load_ui_data() {
   Files& files = *services_.files;
-  std::string error;
-  if (auto layout = read_json(files, files.data_path("ui_layout.json"), &error)) {
+  JsonFileError error;
+  if (auto layout = read_json_file(files, files.data_path("ui_layout.json"), JsonShape::OBJECT, &error)) {
     interface_layout_ = *layout;
   } else {
-    error_line("UI_DATA " + error);
+    log_line("UI_DATA " + error.text());
   }
   return true;
 }
@@ -143,12 +110,12 @@ bool MainScene::start() {
   trace("arguments");
   self_test_flags = parse_self_test_flags(services_.arguments, services_.in_editor);
   {
-    std::string error;
+    JsonFileError error;
     Files& files = *services_.files;
-    if (auto routes = read_json(files, files.data_path("ui_routes.json"), &error)) {
+    if (auto routes = read_json_file(files, files.data_path("ui_routes.json"), JsonShape::OBJECT, &error)) {
       ui_routes = *routes;
     } else {
-      error_line("UI_DATA " + error);
+      log_line("UI_DATA " + error.text());
       ui_routes = Value::object();
     }
   }
@@ -267,7 +234,7 @@ std::unique_ptr<RuntimeState> MainScene::create_model() {
   if (!RuntimeState::load_data(files, tables, &error)) {
     const DataLoadError& why = tables.load_error();
     stop_message_ = why.message.empty() ? error : why.message;
-    error_line(why.log_line.empty() ? "DATA " + error : why.log_line);
+    log_line(why.log_line.empty() ? "DATA " + error : why.log_line);
     return nullptr;
   }
   // Runtime self-tests play on a throwaway slot; preview runs keep no save.
@@ -276,10 +243,11 @@ std::unique_ptr<RuntimeState> MainScene::create_model() {
   // The data check already required the contract; a read that fails now
   // still stops the game rather than save against an empty contract.
   SaveCheckData check;
-  if (!load_check_data(files, tables.rules(), check, &error)) {
-    DataLoadError why = data_load_error(files.data_path(DataCheck::VISUAL_CONTRACT_FILE), "not a JSON object");
+  JsonFileError failure;
+  if (!load_check_data(files, tables.rules(), check, &failure)) {
+    DataLoadError why = data_load_error(failure.path, failure.reason);
     stop_message_ = why.message;
-    error_line("DATA " + error);
+    log_line(why.log_line);
     return nullptr;
   }
   std::unique_ptr<SaveBackend> backend;

@@ -59,9 +59,6 @@ struct ShellServices {
       make_save_backend;
   // Ends the application with an exit code.
   std::function<void(int)> quit;
-  // Plain output lines (layout lines) and error lines (missing art).
-  std::function<void(const std::string&)> log;
-  std::function<void(const std::string&)> error_log;
   // Command-line user arguments and whether the game runs in the editor;
   // outside the editor the arguments are ignored.
   std::vector<std::string> arguments;
@@ -599,8 +596,6 @@ class MainScene final : public DisplayLayoutHost {
 
  private:
   void trace(const char* step) { startup_trace_.emplace_back(step); }
-  void log_line(const std::string& line);
-  void error_line(const std::string& line);
   bool load_ui_data();
   void build_controls();
   void add_scene_controls();

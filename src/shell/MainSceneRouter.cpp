@@ -6,6 +6,8 @@
 #include <cmath>
 
 #include "camp/TavernEconomy.hpp"
+
+#include "base/Log.hpp"
 #include "dungeon/RoleActorParameters.hpp"
 #include "heroes/Commerce.hpp"
 #include "heroes/Progression.hpp"
@@ -257,7 +259,7 @@ void MainScene::handle_back(const std::string& origin) {
     request_start();
     return;
   }
-  if (services_.display->is_android() && services_.in_editor) log_line("NAV_BACK " + origin + " " + screen);
+  if (services_.display->is_android() && services_.in_editor) log_out("NAV_BACK " + origin + " " + screen);
   encourage_pending = false;
   const bool live = live_game && model;
 

@@ -1,8 +1,8 @@
 #include "shell/OriginalArt.hpp"
 
 #include <cmath>
-#include <cstdio>
 
+#include "base/Log.hpp"
 #include "base/Value.hpp"
 
 namespace tovel {
@@ -27,11 +27,7 @@ const Texture* OriginalArt::texture(const std::string& key) {
   if (reported_.insert(key).second) {
     missing_.push_back(key);
     std::string line = "Missing original asset: " + key;
-    if (log) {
-      log(line);
-    } else {
-      std::fprintf(stderr, "%s\n", line.c_str());
-    }
+    log_line(line);
   }
   return nullptr;
 }

@@ -34,7 +34,6 @@ class OriginalArt {
   const std::vector<std::string>& missing() const { return missing_; }
   size_t cached_count() const { return textures_cache_.size(); }
   // Where the missing-asset lines go; stderr when unset.
-  std::function<void(const std::string&)> log;
 
  private:
   bool file_exists(const std::string& key);

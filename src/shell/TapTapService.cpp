@@ -38,9 +38,7 @@ void TapTapService::attach(StoreBridge* bridge, bool android, Files* files, bool
   }
   config = Value::object();
   if (files) {
-    if (auto text = files->read(files->data_path(CLIENT_SETTINGS))) {
-      if (auto v = json::parse(*text); v && v->is_object()) config = *v;
-    }
+    if (auto v = read_json_file(*files, files->data_path(CLIENT_SETTINGS))) config = *v;
   }
 }
 

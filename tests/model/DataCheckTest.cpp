@@ -144,11 +144,11 @@ TEST(DataCheck, DamagedFilesOnDisk) {
 
   fs::remove(data.path() / DataCheck::TABLES_FILE);
   faults = DataCheck::check_files(files, DataCheck::standard_registry());
-  EXPECT_TRUE(names(faults, DataCheck::TABLES_FILE, "cannot be read"));
+  EXPECT_TRUE(names(faults, DataCheck::TABLES_FILE, "missing"));
   // The save check reads the visual contract: without it nothing could be saved safely.
   fs::remove(data.path() / DataCheck::VISUAL_CONTRACT_FILE);
   faults = DataCheck::check_files(files, DataCheck::standard_registry());
-  EXPECT_TRUE(names(faults, DataCheck::VISUAL_CONTRACT_FILE, "cannot be read"));
+  EXPECT_TRUE(names(faults, DataCheck::VISUAL_CONTRACT_FILE, "missing"));
   EXPECT_TRUE(fs::is_empty(user.path()));  // nothing written
 }
 

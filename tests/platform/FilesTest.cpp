@@ -199,3 +199,52 @@ TEST_F(FaultyFilesTest, InnerErrorsPassThrough) {
 
 }  // namespace
 }  // namespace tovel
+
+namespace tovel {
+namespace {
+
+TEST(JsonFile, OneWordingTellsMissingFromDamaged) {
+  MemoryFiles files;
+  files.write("/data/good.json", R"({"a": 1})");
+  files.write("/data/list.json", "[1, 2]");
+  files.write("/data/cut.json", "{\"a\": ");
+  files.write("/data/empty.json", "");
+  struct Case {
+    const char* path;
+    JsonShape shape;
+    JsonFileError::Kind kind;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"/data/none.json", JsonShape::OBJECT, JsonFileError::Kind::MISSING, "missing"},
+      {"/data/cut.json", JsonShape::OBJECT, JsonFileError::Kind::DAMAGED, "damaged (not JSON: does not parse; not a JSON object)"},
+      {"/data/empty.json", JsonShape::ANY, JsonFileError::Kind::DAMAGED, "damaged (not JSON: does not parse)"},
+      {"/data/list.json", JsonShape::OBJECT, JsonFileError::Kind::DAMAGED, "damaged (not a JSON object)"},
+      {"/data/good.json", JsonShape::ARRAY, JsonFileError::Kind::DAMAGED, "damaged (not a JSON array)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    JsonFileError error;
+    EXPECT_FALSE(read_json_file(files, c.path, c.shape, &error));
+    EXPECT_EQ(error.kind, c.kind);
+    EXPECT_EQ(error.text(), std::string(c.path) + ": " + c.reason);
+    EXPECT_EQ(error.missing(), c.kind == JsonFileError::Kind::MISSING);
+  }
+  JsonFileError error{JsonFileError::Kind::DAMAGED, "x", "y"};
+  auto good = read_json_file(files, "/data/good.json", JsonShape::OBJECT, &error);
+  ASSERT_TRUE(good);
+  EXPECT_EQ(get_int(*good, "a"), 1);
+  EXPECT_EQ(error.kind, JsonFileError::Kind::NONE);
+  EXPECT_TRUE(read_json_file(files, "/data/list.json", JsonShape::ARRAY));
+
+  // A folder exists but cannot be read as a file.
+  test::TempDir dir;
+  LocalFiles disk(dir.str(), dir.str());
+  disk.make_dirs(disk.data_path("folder.json"));
+  EXPECT_FALSE(read_json_file(disk, disk.data_path("folder.json"), JsonShape::OBJECT, &error));
+  EXPECT_EQ(error.kind, JsonFileError::Kind::UNREADABLE);
+  EXPECT_EQ(error.reason.rfind("cannot be read (", 0), 0u) << error.reason;
+}
+
+}  // namespace
+}  // namespace tovel

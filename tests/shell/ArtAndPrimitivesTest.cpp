@@ -10,8 +10,8 @@ namespace {
 TEST(OriginalArt, MissingKeysAreReportedOnceAndUnsafeKeysAreMissing) {
   FakeTextures textures{"role1_move_1", "role1_move_2", "role1_move_4", "btn_9px"};
   OriginalArt art(textures);
-  std::vector<std::string> lines;
-  art.log = [&](const std::string& l) { lines.push_back(l); };
+  LogCapture log;
+  const std::vector<std::string>& lines = log.lines();
   EXPECT_EQ(art.texture("nope"), nullptr);
   EXPECT_EQ(art.texture("nope"), nullptr);
   ASSERT_EQ(lines.size(), 1u);
@@ -29,7 +29,7 @@ TEST(OriginalArt, MissingKeysAreReportedOnceAndUnsafeKeysAreMissing) {
 TEST(OriginalArt, FramesStopAtTheFirstGap) {
   FakeTextures textures{"role1_move_1", "role1_move_2", "role1_move_4", "fx_1", "fx_2", "fx_3"};
   OriginalArt art(textures);
-  art.log = [](const std::string&) {};
+  LogCapture quiet;
   EXPECT_EQ(art.sequence("role1_move_").size(), 2u);
   const std::pair<double, const char*> at[] = {{0, "fx_1"}, {0.15, "fx_2"}, {0.3, "fx_3"}, {0.45, "fx_1"}};
   for (const auto& [seconds, key] : at) EXPECT_EQ(art.frame("fx_", seconds, 7.0), key) << seconds;

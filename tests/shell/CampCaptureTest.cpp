@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "base/Clock.hpp"
+#include "base/Log.hpp"
 #include "platform/Files.hpp"
 #include "platform/sdl/SdlCanvas.hpp"
 #include "platform/sdl/SdlGameHost.hpp"
@@ -35,9 +36,14 @@ TEST(CampCapture, PhoneAndTabletFramesHaveAllTheirArt) {
     FakeClock clock;
     LocalFiles files(test::data_dir().string(), user.str());
     std::vector<std::string> missing;
+    LogSink previous = set_log_sink([&](LogStream stream, std::string_view line) {
+      if (stream == LogStream::Err) missing.emplace_back(line);
+    });
+    struct Restore {
+      LogSink& previous;
+      ~Restore() { set_log_sink(std::move(previous)); }
+    } restore{previous};
     ShellServices services = host_services(*host, files, clock);
-    services.log = [](const std::string&) {};
-    services.error_log = [&](const std::string& line) { missing.push_back(line); };
     HeadlessRunner runner(std::move(services));
     ASSERT_TRUE(runner.start()) << runner.scene().stop_message();
     runner.scene().startup.configure(false);  // no entry slide

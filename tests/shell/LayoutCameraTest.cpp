@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "base/Log.hpp"
 #include "platform/fake/FakeDisplay.hpp"
 #include "shell/DisplayLayout.hpp"
 #include "shell/SceneCamera.hpp"
@@ -80,8 +81,8 @@ TEST(DisplayLayout, RefreshPrintsEachLayoutOnceAndFollowsTheWindow) {
   Host host;
   host.display.window = {1080, 2400};
   DisplayLayout layout;
-  std::vector<std::string> lines;
-  layout.log = [&](const std::string& l) { lines.push_back(l); };
+  LogCapture log;
+  const std::vector<std::string>& lines = log.lines();
   layout.initialize(host);
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0],
@@ -111,7 +112,7 @@ TEST(DisplayLayout, AndroidSettleSeriesKeepsOnlyTheNewest) {
   host.display.window = host.display.screen = {2400, 1500};
   host.display.safe = {0, 0, 2400, 1500};
   DisplayLayout layout;
-  layout.log = [](const std::string&) {};
+  LogCapture quiet;
   layout.initialize(host);
   EXPECT_TRUE(layout.tablet);
   EXPECT_EQ(host.display.requested, Orientation::Landscape);
@@ -145,7 +146,7 @@ TEST(DisplayLayout, TabletTilesCoverTheWideView) {
   Host host;
   host.display.window = {2400, 1500};
   DisplayLayout layout;
-  layout.log = [](const std::string&) {};
+  LogCapture quiet;
   layout.initialize(host);
   std::vector<Rect> tiles = layout.horizontal_tiles({-299, 627, 1630, 703});
   ASSERT_FALSE(tiles.empty());

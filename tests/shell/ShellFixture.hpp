@@ -10,6 +10,7 @@
 
 #include "base/Clock.hpp"
 #include "base/Json.hpp"
+#include "base/Log.hpp"
 #include "model/MemorySaveBackend.hpp"
 #include "platform/Files.hpp"
 #include "platform/fake/FakeDisplay.hpp"
@@ -61,7 +62,17 @@ struct ShellRig {
   MemorySaveBackend* memory = nullptr;
   std::unique_ptr<HeadlessRunner> runner;
 
-  ShellRig() { add_manifest_keys(textures); }
+  // Log lines of the scene while the rig lives: trace lines and errors.
+  ShellRig() {
+    add_manifest_keys(textures);
+    previous_sink = set_log_sink([this](LogStream stream, std::string_view line) {
+      (stream == LogStream::Out ? lines : errors).emplace_back(line);
+    });
+  }
+  ~ShellRig() { set_log_sink(std::move(previous_sink)); }
+  ShellRig(const ShellRig&) = delete;
+  ShellRig& operator=(const ShellRig&) = delete;
+  LogSink previous_sink;
 
   ShellServices services() {
     ShellServices s;
@@ -71,8 +82,6 @@ struct ShellRig {
     s.files = &files;
     s.clock = &clock;
     s.quit = [this](int) { ++quits; };
-    s.log = [this](const std::string& l) { lines.push_back(l); };
-    s.error_log = [this](const std::string& l) { errors.push_back(l); };
     s.version = "0.4.91";
     return s;
   }

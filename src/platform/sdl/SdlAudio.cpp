@@ -2,7 +2,8 @@
 
 #include <SDL.h>
 
-#include <cstdio>
+
+#include "base/Log.hpp"
 
 namespace tovel {
 
@@ -42,7 +43,7 @@ SdlAudio::SdlAudio(int max_voices) {
   // The callback cannot run before unpausing, so the mixer is in place in time.
   mixer_ = std::make_unique<Mixer>(rate, max_voices);
   if (device_ != 0) SDL_PauseAudioDevice(device_, 0);
-  else std::printf("AUDIO_UNAVAILABLE %s\n", open_error_.c_str());
+  else log_out("AUDIO_UNAVAILABLE " + open_error_);
 }
 
 SdlAudio::~SdlAudio() {

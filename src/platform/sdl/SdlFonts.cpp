@@ -4,11 +4,10 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "base/Json.hpp"
 #include "base/Value.hpp"
+#include "platform/Files.hpp"
 
 namespace tovel {
 
@@ -25,13 +24,9 @@ int clamp_size(int size) { return std::clamp(size, 1, SdlFontMetrics::MAX_SIZE);
 
 }  // namespace
 
-bool parse_font_settings(const std::string& json_text, const std::string& fonts_dir, FontFiles& out,
-                         std::string& error) {
-  Value v = Value::parse(json_text, nullptr, false);
-  if (v.is_discarded() || !v.is_object()) {
-    error = "font settings: not a JSON object";
-    return false;
-  }
+namespace {
+
+bool font_settings_from(const Value& v, const std::string& fonts_dir, FontFiles& out, std::string& error) {
   FontFiles files;
   for (size_t i = 0; i < SLOT_NAMES.size(); ++i) {
     const Value* name = find(v, SLOT_NAMES[i]);
@@ -51,17 +46,28 @@ bool parse_font_settings(const std::string& json_text, const std::string& fonts_
   return true;
 }
 
-bool load_font_settings(const std::string& data_dir, const std::string& fonts_dir, FontFiles& out,
-                        std::string& error) {
-  auto path = std::filesystem::path(data_dir) / "fonts.json";
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = "font settings: cannot read " + path.string();
+}  // namespace
+
+bool parse_font_settings(const std::string& json_text, const std::string& fonts_dir, FontFiles& out,
+                         std::string& error) {
+  auto v = json::parse(json_text);
+  if (!v || !v->is_object()) {
+    error = "font settings: not a JSON object";
     return false;
   }
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return parse_font_settings(ss.str(), fonts_dir, out, error);
+  return font_settings_from(*v, fonts_dir, out, error);
+}
+
+bool load_font_settings(const std::string& data_dir, const std::string& fonts_dir, FontFiles& out,
+                        std::string& error) {
+  LocalFiles files(data_dir, data_dir);
+  JsonFileError why;
+  auto v = read_json_file(files, files.data_path("fonts.json"), JsonShape::OBJECT, &why);
+  if (!v) {
+    error = "font settings: " + why.text();
+    return false;
+  }
+  return font_settings_from(*v, fonts_dir, out, error);
 }
 
 SdlFontMetrics::SdlFontMetrics(FontFiles files) : files_(std::move(files)) {
