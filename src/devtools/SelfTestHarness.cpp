@@ -63,12 +63,26 @@ void SelfTestHarness::frame_done() {
   Clock& clock = *scene_.services().clock;
   if (!started_) {
     started_ = true;
-    if (flags_.runtime_test) {
+    if (!scene_.model) {
+      // The game stopped at start-up: nothing to drive; the watchdog ends
+      // the run with its report.
+      errors_.push_back("the game stopped: " + scene_.stop_message());
+      watchdog_ = true;
+      watchdog_seconds_ = flags_.dungeon_test ? DUNGEON_WATCHDOG_SECONDS : WATCHDOG_SECONDS;
+      armed_at_ms_ = clock.monotonic_ms();
+      if (run_ == "capture") {
+        on_failure_ = [this] { print_capture_report(); };
+      } else if (run_ == "ui_test") {
+        on_failure_ = [this] { write_regression_report(); };
+      }
+    } else if (flags_.runtime_test) {
       watchdog_ = true;
       watchdog_seconds_ = flags_.dungeon_test ? DUNGEON_WATCHDOG_SECONDS : WATCHDOG_SECONDS;
       armed_at_ms_ = clock.monotonic_ms();
     }
-    if (run_ == "capture") {
+    if (!scene_.model) {
+      // nothing scheduled
+    } else if (run_ == "capture") {
       schedule_capture();
     } else if (run_ == "ui_test") {
       schedule_ui_tests();
@@ -77,7 +91,13 @@ void SelfTestHarness::frame_done() {
     }
   }
   if (watchdog_ && static_cast<double>(clock.monotonic_ms() - armed_at_ms_) >= watchdog_seconds_ * 1000) {
-    fail("Runtime UI test did not complete");
+    fail(flags_.runtime_test ? "Runtime UI test did not complete" : "UI self-test did not complete");
+    // The report still goes out before the run quits.
+    if (!steps_.empty() && steps_.front().act) {
+      Step report = std::move(steps_.front());
+      steps_.clear();
+      report.act();
+    }
     finish(1);
     return;
   }
@@ -156,14 +176,22 @@ void SelfTestHarness::schedule_capture() {
     if (const HitTarget* cell = scene_.find_hit("item_0")) cell->action();
   });
   then(1, [capture] { capture("item_dialog"); });
-  on_failure_ = [this] {
-    Value missing = Value::array();
-    for (const std::string& key : scene_.art.missing()) missing.push_back(key);
-    Value report{{"screens", 12}, {"missing_assets", missing}};
-    print("REPLICA_CAPTURE_COMPLETE " + report.dump());
-    finish(missing.empty() && errors_.empty() ? 0 : 1);
-  };
+  on_failure_ = [this] { print_capture_report(); };
   then(1, on_failure_);
+}
+
+void SelfTestHarness::print_capture_report() {
+  on_failure_ = nullptr;
+  Value missing = Value::array();
+  for (const std::string& key : scene_.art.missing()) missing.push_back(key);
+  Value report{{"screens", 12}, {"missing_assets", missing}};
+  if (!errors_.empty()) {
+    Value errors = Value::array();
+    for (const std::string& e : errors_) errors.push_back(e);
+    report["errors"] = errors;
+  }
+  print("REPLICA_CAPTURE_COMPLETE " + report.dump());
+  finish(missing.empty() && errors_.empty() ? 0 : 1);
 }
 
 void SelfTestHarness::schedule_ui_tests() {

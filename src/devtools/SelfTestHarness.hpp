@@ -58,6 +58,7 @@ class SelfTestHarness final : public SelfTestRun {
   void schedule_ui_tests();
   void schedule_runtime();
   void write_regression_report();
+  void print_capture_report();
 
   MainScene& scene_;
   SelfTestFlags flags_;

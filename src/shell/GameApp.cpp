@@ -126,6 +126,7 @@ int run_game(int argc, char** argv) {
         }
         scene.draw();
         host->present();
+        scene.after_frame();
         host->wait(0.1);
         continue;
       }

@@ -132,7 +132,13 @@ bool MainScene::start() {
   // 8. The model.
   trace("model");
   model = create_model();
-  if (!model) return false;
+  if (!model) {
+    // The stop screen fits the window like any other; a development run
+    // still ends, by its watchdog, with its report.
+    display_layout.initialize(*this);
+    self_test = make_self_test_run(*this, self_test_flags);
+    return false;
+  }
   if (live_game) {
     model->checkpoint_saved.connect([this] { cloud_save.local_saved(); });
   }

@@ -45,11 +45,15 @@ void MainScene::draw_stop_screen() {
   Canvas& c = *services_.canvas;
   c.fill_rect(screen_rect(), BLACK);
   if (!font) return;
-  std::vector<std::string> lines = wrap_lines(stop_message_, 28, 600);
-  double y = H / 2 - (static_cast<double>(lines.size()) - 1) * 20;
+  // Wrapped and centred in what the player sees, whatever the window.
+  constexpr double MARGIN = 75, LINE = 40;
+  Rect visible = screen_rect();
+  double width = std::max(LINE, visible.w - 2 * MARGIN);
+  std::vector<std::string> lines = wrap_lines(stop_message_, 28, width);
+  double y = visible.y + visible.h / 2 - (static_cast<double>(lines.size()) - 1) * LINE / 2;
   for (const std::string& line : lines) {
-    text(line, 75, y, 28, palette::INK, 600, ALIGN_CENTER);
-    y += 40;
+    text(line, visible.x + (visible.w - width) / 2, y, 28, palette::INK, width, ALIGN_CENTER);
+    y += LINE;
   }
 }
 

@@ -108,6 +108,40 @@ TEST(SelfTestHarness, HungRuntimeRunIsEndedByTheWatchdog) {
   }
 }
 
+// A development run on an install with a data file gone: the scene stops
+// at start-up, and the watchdog still ends the run with its report.
+TEST(SelfTestHarness, RunsOnABrokenInstallEndByTheWatchdogWithTheirReport) {
+  for (const char* flag : {"--capture-ui", "--ui-test"}) {
+    SCOPED_TRACE(flag);
+    test::TempDir data;
+    for (const auto& entry : fs::directory_iterator(test::data_dir())) {
+      if (entry.path().filename() != "legacy_tables.json") fs::copy(entry.path(), data.path() / entry.path().filename());
+    }
+    test::TitleRig rig;
+    rig.files = LocalFiles(data.str(), rig.user.str());
+    test::TempDir qa;
+    rig.qa = qa.str();
+    rig.capture_to_files = true;
+    MainScene& s = rig.boot(false, {flag}, true);
+    ASSERT_EQ(s.model, nullptr);
+    ASSERT_NE(s.self_test, nullptr);
+    rig.play(1.0);
+    EXPECT_EQ(rig.quits, 0);
+    rig.clock.advance_seconds(SelfTestHarness::WATCHDOG_SECONDS);
+    rig.play(0.2);
+    ASSERT_EQ(rig.quits, 1);
+    EXPECT_EQ(rig.last_exit, 1);
+    EXPECT_TRUE(rig.captures.empty()) << "no capture shows the stop screen";
+    std::string report = std::string(flag) == "--capture-ui" ? marker(rig.lines, "REPLICA_CAPTURE_COMPLETE ")
+                                                             : marker(rig.lines, "REPLICA_UI_TEST ");
+    auto parsed = json::parse(report);
+    ASSERT_TRUE(parsed) << report;
+    EXPECT_NE(get_array(*parsed, "errors").dump().find("legacy_tables.json"), std::string::npos) << report;
+    rig.play(1.0);
+    EXPECT_EQ(rig.quits, 1) << "it quits once";
+  }
+}
+
 // The game executable itself, headless, as a developer runs it.
 TEST(SelfTestHarness, CommandLineCaptureWritesPngFiles) {
   fs::path game = fs::path(TOVEL_TEST_BINARY_DIR) / "apps" / "tovel";

@@ -313,3 +313,60 @@ TEST(MainScene, DraggingTheCampPansTheCamera) {
 
 }  // namespace
 }  // namespace tovel
+
+namespace tovel {
+namespace {
+
+// With a data file gone the game stops on a message; the whole of it shows,
+// wrapped and centred in the visible area, on a phone and on a tablet.
+TEST(MainScene, StopScreenShowsTheWholeMessage) {
+  test::TempDir data;
+  for (const auto& entry : std::filesystem::directory_iterator(test::data_dir())) {
+    if (entry.path().filename() != "p1_rules.json") {
+      std::filesystem::copy(entry.path(), data.path() / entry.path().filename());
+    }
+  }
+  struct Case {
+    const char* name;
+    Vec2 window;
+    size_t lines;
+  };
+  for (Case c : {Case{"desktop window", {375, 667}, 2}, Case{"tall phone", {1080, 2400}, 2},
+                 Case{"tablet", {2400, 1500}, 1}}) {
+    SCOPED_TRACE(c.name);
+    ShellRig rig;
+    rig.files = LocalFiles(data.str(), rig.user.str());
+    rig.display.window = rig.display.screen = c.window;
+    rig.display.safe = {0, 0, c.window.x, c.window.y};
+    MainScene& s = rig.start();
+    ASSERT_EQ(s.model, nullptr);
+    ASSERT_FALSE(s.stop_message().empty());
+    rig.canvas.clear_calls();
+    rig.frames(1);
+    std::string shown;
+    // In window pixels: what the player sees of the canvas.
+    ASSERT_TRUE(s.display_layout.installed);
+    Rect visible = s.display_layout.canvas_transform().apply(s.screen_rect());
+    EXPECT_GE(visible.x, -1e-6);
+    EXPECT_LE(visible.right(), c.window.x + 1e-6);
+    auto texts = rig.canvas.of(CanvasOp::Text);
+    ASSERT_EQ(texts.size(), c.lines) << "wrapped to the visible width";
+    double top = 1e9, bottom = -1e9;
+    for (const CanvasCall& t : texts) {
+      shown += t.text;
+      Rect r = t.output_rect();
+      EXPECT_GE(r.x, visible.x) << t.text;
+      EXPECT_LE(r.right(), visible.right() + 1e-6) << t.text;
+      // Centred across: the same room on either side.
+      EXPECT_NEAR(r.x - visible.x, visible.right() - r.right(), 2 * t.transform.scale * t.size) << t.text;
+      top = std::min(top, r.y);
+      bottom = std::max(bottom, r.bottom());
+    }
+    EXPECT_EQ(shown, s.stop_message());
+    EXPECT_NEAR(top - visible.y, visible.bottom() - bottom, visible.h * 0.05)
+        << "top " << top << " bottom " << bottom << " visible " << visible.y << " " << visible.h;
+  }
+}
+
+}  // namespace
+}  // namespace tovel

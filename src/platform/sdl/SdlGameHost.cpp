@@ -77,8 +77,12 @@ void SdlGameHost::present() {
 }
 
 void SdlGameHost::wait(double seconds) {
-  if (!sdl_input_) return;
   int ms = static_cast<int>(to_int(std::clamp(seconds * 1000.0, 0.0, 100.0)));
+  // An offscreen frame has no events to wait for, but must not spin a core.
+  if (!sdl_input_) {
+    SDL_Delay(static_cast<Uint32>(ms));
+    return;
+  }
   SDL_Event e;
   if (SDL_WaitEventTimeout(&e, ms)) sdl_input_->feed(e);
 }
