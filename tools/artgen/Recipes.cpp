@@ -7,6 +7,7 @@
 #include <numbers>
 #include <vector>
 
+#include "Palette.hpp"
 #include "PixelIcons.hpp"
 #include "base/Rng.hpp"
 
@@ -15,19 +16,6 @@ namespace artgen {
 using tovel::Value;
 
 namespace {
-
-// The palette: warm, low-saturation browns with a few accents.
-const std::map<std::string, Rgba>& palette() {
-  static const std::map<std::string, Rgba> p = {
-      {"ink", {43, 29, 20, 255}},        {"umber", {74, 51, 36, 255}},     {"walnut", {107, 74, 51, 255}},
-      {"oak", {138, 100, 70, 255}},      {"tan", {168, 130, 92, 255}},     {"sand", {198, 167, 127, 255}},
-      {"parchment", {226, 207, 168, 255}}, {"cream", {243, 230, 200, 255}}, {"gold", {217, 164, 65, 255}},
-      {"amber", {199, 123, 46, 255}},    {"ember", {156, 74, 42, 255}},    {"moss", {111, 122, 69, 255}},
-      {"sage", {151, 160, 106, 255}},    {"slate", {90, 86, 80, 255}},     {"dusk", {58, 52, 64, 255}},
-      {"rose", {168, 106, 92, 255}},
-  };
-  return p;
-}
 
 struct Params {
   const Value& v;

@@ -1,19 +1,29 @@
-// artgen MANIFEST OUT_DIR FONT: draws every image of the manifest into
-// OUT_DIR/<key>.png, lettering in the pixel font FONT. Exits 1 with a
-// message naming the entry on any error.
+// artgen [--data TABLES] [--sheet DIR] MANIFEST OUT_DIR FONT: draws every
+// image of the manifest into OUT_DIR/<key>.png, lettering in the pixel font
+// FONT. With --data it also draws every image the data tables name (the
+// cast: figures, enemies, portraits, icons), and fails when the data names
+// a key no recipe draws. --sheet writes contact sheets of the cast to DIR.
+// Exits 1 with a message naming the entry on any error.
 //
 // An entry is drawn by its recipe, then by its "layers" in order: each
 // {"recipe", "rect": [x, y, w, h], "params"} is drawn on its own and laid
 // over the image at (x, y).
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <thread>
+#include <vector>
 #include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
 
+#include "Cast.hpp"
 #include "Pixmap.hpp"
 #include "Recipes.hpp"
+#include "Sheet.hpp"
 #include "Text.hpp"
 #include "base/Value.hpp"
 
@@ -59,22 +69,69 @@ bool draw_layers(const tovel::Value& entry, const artgen::Font& font, artgen::Pi
   return true;
 }
 
+bool read_json(const char* path, tovel::Value& out, std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = std::string("cannot read ") + path;
+    return false;
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  out = tovel::Value::parse(text.str(), nullptr, false);
+  if (out.is_discarded() || !out.is_object()) {
+    error = std::string(path) + " is not a JSON object";
+    return false;
+  }
+  return true;
+}
+
+// Draws and writes the cast on every core; each image is its own file, so
+// the order of the work does not change a byte.
+bool write_cast(const std::vector<artgen::CastImage>& cast, const std::filesystem::path& out_dir, std::string& error) {
+  std::atomic<size_t> next{0};
+  std::vector<std::string> errors(cast.size());
+  auto work = [&] {
+    for (size_t i = next++; i < cast.size(); i = next++) {
+      const artgen::CastImage& c = cast[i];
+      artgen::Pixmap img(c.w, c.h);
+      std::string e;
+      if (!c.draw(img, e) || !img.save_png((out_dir / (c.key + ".png")).string(), e)) errors[i] = c.key + ": " + e;
+    }
+  };
+  const unsigned n = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+  std::vector<std::thread> pool;
+  for (unsigned t = 1; t < n; ++t) pool.emplace_back(work);
+  work();
+  for (std::thread& t : pool) t.join();
+  for (const std::string& e : errors)
+    if (!e.empty()) {
+      error = e;
+      return false;
+    }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) return fail("usage: artgen MANIFEST OUT_DIR FONT");
+  const char* data_path = nullptr;
+  const char* sheet_dir = nullptr;
+  std::vector<const char*> args;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--data") == 0 && i + 1 < argc) data_path = argv[++i];
+    else if (std::strcmp(argv[i], "--sheet") == 0 && i + 1 < argc) sheet_dir = argv[++i];
+    else args.push_back(argv[i]);
+  }
+  if (args.size() != 3) return fail("usage: artgen [--data TABLES] [--sheet DIR] MANIFEST OUT_DIR FONT");
+  if (sheet_dir && !data_path) return fail("--sheet needs --data");
   artgen::Font font;
-  if (std::string error; !font.open(argv[3], error)) return fail(error);
-  std::ifstream in(argv[1], std::ios::binary);
-  if (!in) return fail(std::string("cannot read ") + argv[1]);
-  std::ostringstream text;
-  text << in.rdbuf();
-  tovel::Value manifest = tovel::Value::parse(text.str(), nullptr, false);
-  if (manifest.is_discarded() || !manifest.is_object()) return fail("the manifest is not a JSON object");
+  if (std::string error; !font.open(args[2], error)) return fail(error);
+  tovel::Value manifest;
+  if (std::string error; !read_json(args[0], manifest, error)) return fail(error);
   const tovel::Value& images = tovel::get_array(manifest, "images");
   if (images.empty()) return fail("the manifest lists no images");
 
-  std::filesystem::path out_dir = argv[2];
+  std::filesystem::path out_dir = args[1];
   std::error_code ec;
   std::filesystem::create_directories(out_dir, ec);
   if (ec) return fail("cannot make " + out_dir.string() + ": " + ec.message());
@@ -93,6 +150,17 @@ int main(int argc, char** argv) {
         !draw_layers(entry, font, img, error))
       return fail(key + ": " + error);
     if (!img.save_png((out_dir / (key + ".png")).string(), error)) return fail(key + ": " + error);
+  }
+
+  if (data_path) {
+    tovel::Value tables;
+    std::vector<artgen::CastImage> cast;
+    std::string error;
+    if (!read_json(data_path, tables, error)) return fail(error);
+    if (!artgen::cast_images(tables, tovel::get_object(manifest, "cast"), {seen.begin(), seen.end()}, cast, error))
+      return fail(error);
+    if (!write_cast(cast, out_dir, error)) return fail(error);
+    if (sheet_dir && !artgen::write_sheets(cast, sheet_dir, error)) return fail(error);
   }
   return 0;
 }
