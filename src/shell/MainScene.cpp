@@ -140,12 +140,17 @@ bool MainScene::start() {
     return false;
   }
   if (live_game) {
-    model->checkpoint_saved.connect([this] { cloud_save.local_saved(); });
+    model->checkpoint_saved.connect([this] {
+      cloud_save.local_saved();
+      sync_tap_achievements();
+    });
   }
 
-  // 9. The quest day clock starts with the store login's glue; on desktop
-  // right away.
+  // 9. The quest day clock: on desktop right away; on Android after the
+  // store login. Runtime tests have the day ready at once.
   trace("quest_clock");
+  if (live_game && !runtime_test && !tap_service.mobile) start_quest_day_clock();
+  if (runtime_test) model->quest_day_ready = true;
 
   // 10. Model signals.
   trace("signals");

@@ -348,6 +348,8 @@ class MainScene final : public DisplayLayoutHost {
   void show_source_notice(int64_t id, const Value& values = Value::array(), bool play_audio = true);
   void show_source_banner(int64_t id, const Value& values = Value::array(), bool play_audio = true);
   bool toast_allowed() const;
+  // Queues a text as a plain toast (no notice mapping, no sound).
+  void queue_toast(const std::string& text, double duration = 3.0, bool immediate = false);
   int toast_lane() const;
   void play_notice_sound(int64_t id);
   void queue_item_notice(int64_t item_id);
@@ -483,7 +485,6 @@ class MainScene final : public DisplayLayoutHost {
 
   // 7. Popups, toasts and dialogs.
   std::string popup_route;
-  Value popup_dialog = Value::object();
   bool popup_is_dialog = false;
   double popup_offset_y = 0.0;
   double popup_paint_y = 0.0;

@@ -169,9 +169,8 @@ HitTarget* MainScene::control_at(Vec2 point) {
 // ---------------------------------------------------------------- press rule
 
 Value MainScene::press_context() const {
-  return Value{{"screen", screen},         {"page", page},           {"modal", modal},
-               {"modal_token", modal_token}, {"selected", selected_actor_uid}, {"target", pending_target},
-               {"slot", equipment_slot}};
+  return Value{{"screen", screen},         {"page", page},           {"modal_token", modal_token},
+               {"selected", selected_actor_uid}, {"target", pending_target}, {"slot", equipment_slot}};
 }
 
 bool MainScene::ui_action_allowed(const std::string& id) const {
@@ -184,12 +183,9 @@ bool MainScene::ui_action_allowed(const std::string& id) const {
       get_int(then, "slot") != equipment_slot) {
     return false;
   }
-  // A dialog is the same only when no other was opened since; closing one
-  // empties it in place and keeps it the same.
-  if (get_int(then, "modal_token") != modal_token) return false;
-  const Value& was = get(then, "modal");
-  if (modal_open() && was != modal) return false;
-  return true;
+  // A dialog is the same only when no other was opened since, whatever
+  // changed inside it; closing one empties it in place and keeps it the same.
+  return get_int(then, "modal_token") == modal_token;
 }
 
 bool MainScene::control_held(const std::string& id) const {

@@ -309,7 +309,7 @@ void MainScene::open_privacy_policy() {
     notify(PRIVACY_MISSING, 3.0);
     return;
   }
-  modal = Value{{"title", "隐私政策"}, {"message", body}, {"action", "privacy"}};
+  open_modal(Value{{"title", "隐私政策"}, {"message", body}, {"action", "privacy"}});
   rebuild();
   invalidate_ui();
 }
@@ -334,7 +334,7 @@ void MainScene::refuse_game_privacy() {
 
 void MainScene::open_cloud_backup() {
   // The cloud-save panel paints and binds itself from this dialog record.
-  modal = Value{{"title", "云存档"}, {"message", ""}, {"action", "cloud_save"}};
+  open_modal(Value{{"title", "云存档"}, {"message", ""}, {"action", "cloud_save"}});
   rebuild();
   invalidate_ui();
 }

@@ -36,6 +36,17 @@ void MainScene::notify(const std::string& value, double duration, bool immediate
       }
     }
   }
+  queue_toast(text, duration, immediate);
+}
+
+void MainScene::queue_toast(const std::string& text, double duration, bool immediate) {
+  // A refused tap repeated while its text still waits adds no second copy.
+  for (auto it = toast_queue.begin(); it != toast_queue.end(); ++it) {
+    if (get_text(*it, "text") != text) continue;
+    if (!immediate) return;
+    toast_queue.erase(it);
+    break;
+  }
   Value entry{{"text", text}, {"duration", duration}};
   if (immediate) {
     toast_queue.insert(toast_queue.begin(), std::move(entry));
@@ -52,7 +63,9 @@ void MainScene::show_source_notice(int64_t id, const Value& values, bool play_au
   std::string text = Messages::render(*model, id, values);
   if (text.empty()) return;
   if (play_audio) play_notice_sound(id);
-  notify(text, Messages::duration(id));
+  // Queued as it is: a notice whose text is itself a mapped error (26,
+  // "金币不足") must not be mapped, and sound, a second time.
+  queue_toast(text, Messages::duration(id));
 }
 
 void MainScene::show_source_banner(int64_t id, const Value& values, bool play_audio) {
@@ -75,7 +88,12 @@ bool MainScene::toast_allowed() const {
     const std::string action = get_text(modal, "action");
     if (action != "quest_start" && action != "rune_delete" && action != "equipment_manage") return false;
   }
-  return !title_presentation() && screen != "letters" && !history_reading_view() && !tavern_passage.active() &&
+  // On the title, toasts wait only for the film: the intro, the opening
+  // line, the credits and the entry slide. A title at rest shows them (a
+  // refused start, a failed save).
+  const bool film = startup.intro_running() || startup.opening_line_showing() || startup.credits_showing() ||
+                    startup.entry_running();
+  return !film && screen != "letters" && !history_reading_view() && !tavern_passage.active() &&
          renovation_age < 0 && !battle_transition_active();
 }
 

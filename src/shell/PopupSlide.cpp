@@ -43,14 +43,14 @@ void MainScene::sync_popup_motion() {
     route = screen;
   }
   const bool dialog = modal_open();
-  if (route == popup_route && dialog == popup_is_dialog &&
-      (!dialog || (popup_dialog_token == modal_token && popup_dialog == modal))) {
+  // A dialog is the same one while its opening token is: its record may
+  // change in place (its page, its layout caches) without a new slide.
+  if (route == popup_route && dialog == popup_is_dialog && (!dialog || popup_dialog_token == modal_token)) {
     return;
   }
   set_reward_hint("");
   popup_route = route;
   popup_is_dialog = dialog;
-  popup_dialog = dialog ? modal : Value::object();
   popup_dialog_token = dialog ? modal_token : -1;
   popup_slide_age = -1;
   popup_offset_y = 0;

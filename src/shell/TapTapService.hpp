@@ -64,7 +64,9 @@ class TapTapService {
   void receive(const std::string& text);
 
   void pump_achievements() {}
-  void sync_achievements(const Value&, const Value&) {}
+  // The platform calls come with the store client; until then only counted.
+  void sync_achievements(const Value&, const Value&) { ++achievement_syncs; }
+  int achievement_syncs = 0;
   void sync_scores(const Value&) {}
   void submit_battle_likes(int64_t) {}
   void submit_battle_damage(int64_t) {}

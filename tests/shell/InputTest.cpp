@@ -91,6 +91,26 @@ TEST(Input, ReleaseRunsNothingWhenThePressContextMoved) {
   }
 }
 
+TEST(Input, OpenDialogChangingInPlaceKeepsThePress) {
+  ProbeRig p;
+  MainScene& s = *p.s;
+  s.open_modal(Value{{"action", "information"}, {"message", "一"}});
+  s.rebuild();
+  // A press taken under the open dialog.
+  s.ui_pointer_control = "probe";
+  s.ui_pointer_context = {{"screen", s.screen},         {"page", s.page},
+                          {"modal_token", s.modal_token}, {"selected", s.selected_actor_uid},
+                          {"target", s.pending_target}, {"slot", s.equipment_slot}};
+  s.ui_pointer_cancelled = false;
+  ASSERT_TRUE(s.ui_action_allowed("probe"));
+  // Its text turned a page while the finger was down: still the same dialog.
+  s.modal["page"] = 1;
+  EXPECT_TRUE(s.ui_action_allowed("probe"));
+  // Another opening with the very same contents is not.
+  s.open_modal(s.modal);
+  EXPECT_FALSE(s.ui_action_allowed("probe"));
+}
+
 TEST(Input, ScreenChangeBetweenPressAndReleaseRunsNothing) {
   ProbeRig p;
   Vec2 at = centre(PROBE);

@@ -99,6 +99,16 @@ TEST(MainScene, FirstScreenFollowsTheSavedState) {
   }
 }
 
+TEST(MainScene, DesktopStartRunsTheQuestClockAndSavesReachTheAchievementSync) {
+  ShellRig rig;
+  MainScene& s = start_in_camp(rig);
+  EXPECT_TRUE(s.quest_day_clock_started);
+  const int syncs = s.tap_service.achievement_syncs;
+  s.model->checkpoint_pending = true;
+  ASSERT_TRUE(s.model->checkpoint());
+  EXPECT_EQ(s.tap_service.achievement_syncs, syncs + 1);
+}
+
 TEST(MainScene, DamagedSaveStartsReadOnlyWithOneToast) {
   ShellRig rig;
   rig.use_memory_slot(Value::object(), "存档校验失败，原文件已保留");
@@ -108,10 +118,11 @@ TEST(MainScene, DamagedSaveStartsReadOnlyWithOneToast) {
   EXPECT_EQ(s.screen, "title");
   EXPECT_FALSE(s.startup.enabled);
   rig.frames(3);
-  // Toasts wait while the title shows (it paints the line itself): one entry.
-  EXPECT_EQ(s.toast, "");
-  ASSERT_EQ(s.toast_queue.size(), 1u);
-  EXPECT_EQ(get_text(s.toast_queue[0], "text"), "存档校验失败，原文件已保留");
+  // A title at rest shows the error as a toast, once.
+  EXPECT_EQ(s.toast, "存档校验失败，原文件已保留");
+  EXPECT_TRUE(s.toast_queue.empty());
+  rig.frames(400, 0.02);
+  EXPECT_TRUE(s.toast_queue.empty()) << "not queued again";
   // Nothing is written, even on close.
   s.handle_lifecycle(Lifecycle::CloseRequest);
   EXPECT_TRUE(rig.memory->writes().empty());

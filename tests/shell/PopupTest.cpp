@@ -85,6 +85,12 @@ TEST(Popup, NewDialogRestartsTheSlideTheSameOneDoesNot) {
   EXPECT_GT(midway, -18.0);
   s.rebuild();
   EXPECT_DOUBLE_EQ(s.popup_offset_y, midway) << "same dialog, same route: no restart";
+  // The open dialog's record changing in place (its text page, a layout
+  // cache) keeps it the same dialog.
+  s.modal["page"] = 1;
+  s.modal["layout_cache"] = Value::array({1, 2});
+  s.rebuild();
+  EXPECT_DOUBLE_EQ(s.popup_offset_y, midway) << "changed in place: no restart";
   // Another dialog with the very same contents is still a new one.
   s.open_modal(Value{{"action", "information"}, {"message", "一"}});
   s.rebuild();

@@ -72,16 +72,48 @@ TEST(Toast, WaitsWhileNotAllowed) {
       {"other dialog", [](MainScene& m) { m.open_modal(Value{{"action", "expand"}}); }, false},
       {"renovation", [](MainScene& m) { m.renovation_age = 0.5; }, false},
       {"message list", [](MainScene& m) { m.screen = "messages"; }, false},
-      {"title", [](MainScene& m) { m.screen = "title"; }, false},
+      // A title at rest shows them (a refused start, a failed save); its film does not.
+      {"title at rest", [](MainScene& m) { m.screen = "title"; }, true},
+      {"title credits", [](MainScene& m) { m.screen = "title"; m.startup.credits_age = 1.0; }, false},
+      {"intro", [](MainScene& m) { m.screen = "title"; m.startup.intro = true; }, false},
+      {"entry slide", [](MainScene& m) { m.startup.entering = true; }, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     s.screen = "adventure";
     s.modal = Value::object();
     s.renovation_age = -1;
+    s.startup.credits_age = -1;
+    s.startup.intro = false;
+    s.startup.entering = false;
     c.set(s);
     EXPECT_EQ(s.toast_allowed(), c.allowed);
   }
+}
+
+TEST(Toast, QueuedTextIsNotQueuedTwice) {
+  ShellRig rig;
+  MainScene& s = test::camp(rig);
+  s.go("letters");  // toasts wait here
+  for (int i = 0; i < 3; ++i) s.notify("存档写入失败");
+  s.notify("另一条");
+  ASSERT_EQ(s.toast_queue.size(), 2u);
+  EXPECT_EQ(get_text(s.toast_queue[0], "text"), "存档写入失败");
+  // An immediate one moves to the front instead of doubling.
+  s.notify("另一条", 3.0, true);
+  ASSERT_EQ(s.toast_queue.size(), 2u);
+  EXPECT_EQ(get_text(s.toast_queue[0], "text"), "另一条");
+}
+
+TEST(Toast, NoticeWhoseTextIsAMappedErrorSoundsOnce) {
+  ShellRig rig;
+  MainScene& s = test::camp(rig);
+  const std::string rendered = Messages::render(*s.model, 26);
+  ASSERT_EQ(Messages::error_notice(rendered), 26) << "notice 26 reads as its own error";
+  s.ui_sound_log.clear();
+  s.show_source_notice(26, Value::array(), true);
+  EXPECT_EQ(s.ui_sound_log.size(), 1u);
+  EXPECT_EQ(s.toast, rendered);
 }
 
 TEST(Toast, ErrorsBecomeNumberedNotices) {
