@@ -7,6 +7,8 @@
 
 namespace tovel::AuxiliaryEffects {
 
+void level(RuntimeState&, const Value&) {}
+
 bool valid(const Value& state, const Value& visual_contract) {
   using namespace check;
   if (!state.is_object()) return false;

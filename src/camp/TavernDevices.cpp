@@ -2,7 +2,25 @@
 
 #include "model/RuntimeState.hpp"
 
+#include <algorithm>
+
 namespace tovel::TavernDevices {
+
+bool matches(const RuntimeState& m, const std::vector<int64_t>& ids) {
+  if (ids.size() != static_cast<size_t>(LAMP_SLOTS)) return false;
+  if (ids[0] == 0) return true;
+  const int64_t installed = std::clamp<int64_t>(m.data_int(data_row::LAMPS_INSTALLED), 0, LAMP_SLOTS);
+  std::vector<int64_t> lit;
+  for (int64_t slot = 0; slot < LAMP_SLOTS; ++slot) {
+    const int64_t row = data_row::LAMP_SLOT_1 + slot;
+    const bool on = slot < installed && as_real(m.data_cell(row, 0)) > 0;
+    lit.push_back(on ? to_int(as_real(m.data_cell(row, 1))) : 0);
+  }
+  std::vector<int64_t> want = ids;
+  std::sort(lit.begin(), lit.end());
+  std::sort(want.begin(), want.end());
+  return lit == want;
+}
 
 bool set_color(RuntimeState& m, int64_t slot, int64_t colour) {
   if (slot < 0 || slot >= LAMP_SLOTS || slot >= m.data_int(data_row::LAMPS_INSTALLED)) {

@@ -1,13 +1,32 @@
 #include "dungeon/RoleActorParameters.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
+#include "heroes/Gear.hpp"
+#include "heroes/Growth.hpp"
+#include "heroes/Team.hpp"
 #include "model/RuntimeState.hpp"
 
 namespace tovel::RoleActorParameters {
 
 namespace {
+double half_up(double x) { return std::floor(x + 0.5); }
+
+// The gear part of the equipment snapshot, computed now.
+double gear_hp(const RuntimeState& m, const Value& member) {
+  const Value& raw = get(member, "raw");
+  const int64_t uid = as_int(get(member, "uid"));
+  return half_up(Team::formation_bonus(m, "hp") + Growth::rune(m, 20) + Gear::equipment_sum(m, uid, 4) +
+                 Growth::trait_value(m, raw, 113) + Growth::trait_value(m, raw, 153));
+}
+
+double gear_attack(const RuntimeState& m, const Value& member) {
+  return half_up(Growth::rune(m, 2) + Gear::equipment_sum(m, as_int(get(member, "uid")), 3));
+}
+
 bool is_warrior_uid(const RuntimeState& m, const std::string& key) {
   for (const Value& member : m.members) {
     if (std::to_string(as_int(get(member, "uid"))) == key) return as_int(get(member, "kind")) == 1;
@@ -16,13 +35,26 @@ bool is_warrior_uid(const RuntimeState& m, const std::string& key) {
 }
 }  // namespace
 
+double max_hp(const RuntimeState& m, const Value& member) {
+  const Value& raw = get(member, "raw");
+  return std::max(1.0, (gear_hp(m, member) + as_real(get(raw, 12)) + Growth::trait_value(m, raw, 18)) *
+                           (1.0 - Growth::trait_value(m, raw, 45)));
+}
+
+double attack_power(const RuntimeState& m, const Value& member) {
+  const Value& raw = get(member, "raw");
+  return (gear_attack(m, member) + as_real(get(raw, 11)) + Growth::trait_value(m, raw, 11)) *
+         (1.0 + Growth::trait_value(m, raw, 12) - Growth::trait_value(m, raw, 41) + Growth::rune(m, 3));
+}
+
 Value fresh() { return {{"version", 1}, {"visible", true}, {"values", Value::object()}}; }
 
 Value current(const RuntimeState& m, const Value& member) {
   if (as_int(get(member, "kind")) != 1) return {{"speed", 0.0}, {"base", 0.0}, {"fast", 0.0}, {"slow", 0.0}};
   double base = m.number("2_职业配置表_Table", as_int(get(member, "role")), 3);
-  double fast = 0.0;
-  double slow = 0.0;
+  const Value& raw = get(member, "raw");
+  double fast = Growth::trait_value(m, raw, 34);
+  double slow = Growth::trait_value(m, raw, 58);
   return {{"speed", base * (1 + fast) * (1 - slow)}, {"base", base}, {"fast", fast}, {"slow", slow}};
 }
 

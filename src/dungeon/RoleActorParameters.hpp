@@ -1,8 +1,10 @@
 #pragma once
 // The per-warrior walking-speed snapshot (the model's role_actor_parameters):
-// captured while the player is outside the tavern, emptied inside it.
-// Still missing (lands with the trait rules): the traits 34 (fast) and 58
-// (slow) count as 0 meanwhile, so a warrior walks at its job's base speed.
+// captured while the player is outside the tavern, emptied inside it; and
+// the live hit-point and attack figures of a member at rest.
+// Still missing (the battle snapshots land with the dungeon module): max_hp
+// and attack_power read live values even during a run, and attack_power
+// leaves out the tower stage's attack transfer.
 #include "base/Value.hpp"
 
 namespace tovel {
@@ -12,6 +14,10 @@ class RuntimeState;
 namespace tovel::RoleActorParameters {
 
 Value fresh();
+// Maximum hit points: max(1, (gear hp + cell 12 + trait 18) x (1 - trait 45)).
+double max_hp(const RuntimeState& m, const Value& member);
+// Attack: (gear attack + cell 11 + trait 11) x (1 + trait 12 - trait 41 + rune 3).
+double attack_power(const RuntimeState& m, const Value& member);
 // {speed, base, fast, slow} of a member now; all 0 for a non-warrior.
 Value current(const RuntimeState& m, const Value& member);
 // Creates the record when empty; while visible adds every warrior without an

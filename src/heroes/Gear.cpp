@@ -80,4 +80,15 @@ int64_t category(const RuntimeState& m, const Value& item) {
 
 int64_t capacity(const RuntimeState& m) { return m.data_int(data_row::WAREHOUSE_CAPACITY); }
 
+double equipment_sum(const RuntimeState& m, int64_t uid, int64_t col) {
+  if (col < 1) return 0.0;
+  const Value* slots = find(m.equipped, std::to_string(uid));
+  if (!slots || !slots->is_array()) return 0.0;
+  double sum = 0.0;
+  for (const Value& item : *slots) {
+    if (item.is_object()) sum += as_real(get(get(item, "raw"), col - 1));
+  }
+  return sum;
+}
+
 }  // namespace tovel::Gear

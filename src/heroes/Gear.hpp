@@ -37,6 +37,8 @@ void rebuild_enhanced_equipment(RuntimeState& m);
 Value item(RuntimeState& m, int64_t row, const std::string& source);
 // Item kind: column 7 of the item table at the item's row (18 = a stack).
 int64_t category(const RuntimeState& m, const Value& item);
+// Sum of item column `col` (raw cell col - 1) over the member's worn items.
+double equipment_sum(const RuntimeState& m, int64_t uid, int64_t col);
 // Warehouse slots (data row 8).
 int64_t capacity(const RuntimeState& m);
 

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "camp/TavernDevices.hpp"
+#include "camp/TeacherPrice.hpp"
 #include "heroes/Growth.hpp"
 #include "model/RuntimeState.hpp"
 
@@ -19,7 +21,8 @@ const char* const FIXED = "2_特定角色表_Table";
 const char* const TEAM = "2_战队配置表_Table";
 const char* const NAMES = "1_姓名职业表_Table";
 const char* const MUSIC = "3_音乐配置表_Table";
-const char* const TAVERN = "3_酒吧等级配置表_Table";
+const char* const TRAIT_POOL = "2_职业特性随机表_Table";
+const char* const LINKED = "2_教官学习天赋表_Table";
 constexpr size_t RAW_CELLS = 81;
 
 int64_t rows(const RuntimeState& m, const char* table) { return static_cast<int64_t>(m.table(table).size()); }
@@ -91,6 +94,15 @@ Value eligibility(const RuntimeState& m, int64_t candidate) {
         }
       }
     }
+    for (const Value& g : m.guests) {
+      if (get_int(g, "kind") == get_int(d, "kind") && get_int(g, "role") == get_int(d, "role")) {
+        return {{"allowed", false}, {"reason", "酒馆里已有同职业的客人"}};
+      }
+    }
+    const int64_t r = get_int(d, "fixed");
+    const std::vector<int64_t> lamps = {to_int(m.number(FIXED, r, 42)), to_int(m.number(FIXED, r, 43)),
+                                        to_int(m.number(FIXED, r, 44))};
+    if (!TavernDevices::matches(m, lamps)) return {{"allowed", false}, {"reason", "灯光组合尚未满足"}};
   }
   double weight = m.number(MUSIC, m.music + 1, 5);
   for (const auto& [key, entry] : m.drinks.items()) {
@@ -99,6 +111,7 @@ Value eligibility(const RuntimeState& m, int64_t candidate) {
     weight += m.number(DRINKS, row, 9) * (1.0 + static_cast<double>(get_int(entry, "level")) * m.constant(33)) *
               get_real(d, "factor");
   }
+  if (get_int(d, "fixed") > 0) weight += Growth::rune(m, 39);
   return {{"allowed", true}, {"weight", weight}, {"descriptor", d}};
 }
 
@@ -144,8 +157,63 @@ bool visit(RuntimeState& m) {
   return m.commit(before, "visitor", details);
 }
 
-Value traits(RuntimeState&, Value&, int64_t attempts) {
-  return {{"positive", 0}, {"negative", 0}, {"attempts", attempts}};
+Value traits(RuntimeState& m, Value& raw, int64_t attempts) {
+  int64_t positive = attempts == 3 ? 2 : 0;
+  int64_t negative = attempts == 3 ? 3 : 0;
+  if (!raw.is_array() || raw.size() < static_cast<size_t>(Growth::RAW_CELLS)) {
+    return {{"positive", positive}, {"negative", negative}, {"attempts", attempts}};
+  }
+  struct Entry {
+    int64_t trait;
+    int64_t category;
+  };
+  std::vector<Entry> pool;
+  for (int64_t r = 1; r <= rows(m, TRAIT_POOL); ++r) {
+    pool.push_back({to_int(m.number(TRAIT_POOL, r, 1)), to_int(m.number(TRAIT_POOL, r, 2))});
+  }
+  auto drop = [&](int64_t trait) {
+    const int64_t opposite = to_int(m.number(Growth::HERO_TRAIT_TABLE, trait, 18));
+    std::erase_if(pool, [&](const Entry& e) { return e.trait == trait || (opposite > 0 && e.trait == opposite); });
+  };
+  auto count = [&] { return std::clamp<int64_t>(as_int(raw[14]), 0, 8); };
+  for (int64_t s = 0; s < count(); ++s) drop(as_int(raw[static_cast<size_t>(15 + s)]));
+  const double divisor = team(m, 7);
+  for (int64_t a = 0; a < attempts; ++a) {
+    if (pool.empty() || count() >= 8) break;
+    const int64_t roll = m.rng.randi_range(1, 10000);
+    const int64_t roll2 = m.rng.randi_range(1, 10000);
+    const size_t pick = static_cast<size_t>(m.rng.randi_range(0, static_cast<int64_t>(pool.size()) - 1));
+    const Entry chosen = pool[pick];
+    const int64_t acquired = positive + negative;
+    const double chance =
+        acquired == 0 ? 10000.0 : (divisor == 0 ? 0.0 : m.constant(32) / (divisor * static_cast<double>(acquired)));
+    if (static_cast<double>(roll) > chance ||
+        static_cast<double>(roll2) > m.number(Growth::HERO_TRAIT_TABLE, chosen.trait, 6) + team(m, 11)) {
+      continue;
+    }
+    const int64_t s = count();
+    raw[static_cast<size_t>(15 + s)] = chosen.trait;
+    raw[static_cast<size_t>(23 + s)] = 1;
+    raw[static_cast<size_t>(31 + s)] = Growth::random_trait_grade(m, chosen.trait);
+    raw[14] = s + 1;
+    if (chosen.category == 2) ++positive;
+    else ++negative;
+    drop(chosen.trait);
+  }
+  const int64_t top = std::max<int64_t>(1, to_int(team(m, 6)));
+  for (int64_t s = 2; s < count(); ++s) raw[static_cast<size_t>(23 + s)] = m.rng.randi_range(1, top);
+  return {{"positive", positive}, {"negative", negative}, {"attempts", attempts}};
+}
+
+int64_t warrior_price(const RuntimeState& m, const Value& raw, int64_t positive, double factor) {
+  const double terms = std::trunc(m.constant(25) * as_real(get(raw, 6))) +
+                       std::trunc(m.constant(26) * as_real(get(raw, 10))) +
+                       std::trunc(m.constant(28) * static_cast<double>(positive)) +
+                       std::trunc(m.constant(27) * as_real(get(raw, 9))) +
+                       std::trunc(m.constant(12) * as_real(get(raw, 7)));
+  const double price = std::ceil(std::min(m.constant(44), std::ceil(team(m, 15) * (1.0 + factor + terms))) *
+                                 get_real(m.rules(), "recruitment_fee_factor", 1.0));
+  return std::isfinite(price) ? to_int(price) : 0;
 }
 
 Value generate(RuntimeState& m, int64_t candidate, int64_t drink_index, double boost) {
@@ -188,14 +256,30 @@ Value generate(RuntimeState& m, int64_t candidate, int64_t drink_index, double b
     const double divisor = m.constant(52) == 0 ? 1.0 : m.constant(52);
     raw[8] = 2.0 * fixed_scale * (m.number(DRINKS, drink, 10) + boost) * m.number(TEACHERS, role, 6) *
              static_cast<double>(m.rng.randi_range(to_int(scale * 0.5), to_int(scale))) / 10000.0 / divisor;
-    raw[10] = 1;
+    const int64_t initial = fixed > 0 ? std::clamp<int64_t>(to_int(fixed_col(11)), 1, 8) : 1;
+    raw[10] = initial;
     raw[11] = m.rng.randi_range(1, 15);
-    raw[19] = 1;
-    raw[27] = 1;
+    const int64_t top = std::max<int64_t>(1, to_int(team(m, 5)));
+    const int64_t levelled = fixed > 0 ? 4 : 1;
+    for (int64_t s = 0; s < levelled; ++s) {
+      raw[static_cast<size_t>(19 + s)] = m.rng.randi_range(1, top);
+      raw[static_cast<size_t>(27 + s)] = 1;
+    }
+    if (fixed > 0) {
+      for (int64_t s = 1; s <= 3; ++s) raw[static_cast<size_t>(11 + s)] = to_int(fixed_col(12 + s));
+      raw[36] = m.rng.randi_range(66, 73);
+      const int64_t linked = rows(m, LINKED);
+      raw[37] = to_int(m.number(LINKED, m.rng.randi_range(1, std::min<int64_t>(37, std::max<int64_t>(1, linked))), 1));
+      raw[38] = to_int(m.number(LINKED, m.rng.randi_range(38, std::max<int64_t>(38, std::min<int64_t>(77, linked))), 1));
+    }
     raw[77] = fixed > 0 ? as_text(m.cell(FIXED, fixed, 45)) : as_text(m.cell(TEACHERS, role, 21));
     for (size_t i = 78; i <= 80; ++i) raw[i] = "clother_7";
+    Value teacher = m.member_from_raw(raw, uid);
+    Growth::add_teacher_innates(m, teacher, true);
     const double factor = fixed > 0 ? fixed_col(5) : m.number(TEACHERS, role, 8);
-    price = std::ceil(team(m, 15) * (1.0 + factor) * get_real(m.rules(), "recruitment_fee_factor", 1.0));
+    teacher["price"] = Training::teacher_price(m, get(teacher, "raw"), factor);
+    teacher["generation_revision"] = 3;
+    return teacher;
   } else {
     const double iq = static_cast<double>(fixed > 0 ? m.rng.randi_range(50, 150) : m.rng.randi_range(1, 100));
     raw[6] = iq;
@@ -212,11 +296,15 @@ Value generate(RuntimeState& m, int64_t candidate, int64_t drink_index, double b
     raw[12] = hp;
     raw[8] = hp;
     raw[13] = m.constant(13);
-    raw[14] = 2;
-    for (int64_t s = 0; s < 2; ++s) {
-      raw[static_cast<size_t>(15 + s)] = fixed > 0 ? to_int(fixed_col(16 + s)) : to_int(m.number(JOBS, role, 11 + s));
+    // A fixed character's count beyond 8 would write into the level cells.
+    const int64_t initial = fixed > 0 ? std::clamp<int64_t>(to_int(fixed_col(15)), 0, 8) : 2;
+    raw[14] = initial;
+    for (int64_t s = 0; s < initial; ++s) {
+      const int64_t trait = fixed > 0 ? to_int(fixed_col(16 + s)) : to_int(m.number(JOBS, role, 11 + s));
+      raw[static_cast<size_t>(15 + s)] = trait;
       raw[static_cast<size_t>(23 + s)] = 1;
-      raw[static_cast<size_t>(31 + s)] = 1;
+      raw[static_cast<size_t>(31 + s)] =
+          fixed > 0 ? std::clamp<int64_t>(to_int(fixed_col(32 + s)), 1, 3) : Growth::random_trait_grade(m, trait);
     }
     for (size_t i = 39; i <= 42; ++i) raw[i] = 2500;
     raw[52] = "375,688";
@@ -232,11 +320,7 @@ Value generate(RuntimeState& m, int64_t candidate, int64_t drink_index, double b
     }
     const Value extra = traits(m, raw, fixed > 0 ? 3 : 6);
     const double factor = fixed > 0 ? fixed_col(5) : m.number(JOBS, role, 20);
-    const double terms = std::trunc(m.constant(25) * iq) + std::trunc(m.constant(26) * growth) +
-                         std::trunc(m.constant(28) * static_cast<double>(get_int(extra, "positive"))) +
-                         std::trunc(m.constant(27) * cap) + std::trunc(m.constant(12) * courage);
-    price = std::ceil(std::min(m.constant(44), std::ceil(team(m, 15) * (1.0 + factor + terms))) *
-                      get_real(m.rules(), "recruitment_fee_factor", 1.0));
+    price = static_cast<double>(warrior_price(m, raw, get_int(extra, "positive"), factor));
   }
   Value guest = m.member_from_raw(raw, uid);
   guest["price"] = to_int(price);

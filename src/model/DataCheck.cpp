@@ -5,6 +5,7 @@
 
 #include "base/Json.hpp"
 #include "base/NumberText.hpp"
+#include "heroes/MemberDataCheck.hpp"
 #include "model/NotificationCheck.hpp"
 #include "platform/Files.hpp"
 
@@ -233,6 +234,7 @@ Registry standard_registry() {
   Registry r;
   add_model_needs(r);
   add_camp_needs(r);
+  MemberDataCheck::add_needs(r);
   return r;
 }
 

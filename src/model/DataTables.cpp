@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "base/Json.hpp"
+#include "base/Log.hpp"
 #include "base/NumberText.hpp"
 #include "platform/Files.hpp"
 
@@ -54,7 +55,7 @@ DataLoadError data_load_error(const std::string& file, const std::string& reason
 }
 
 DataTables::DataTables(const DataTables& other)
-    : tables_(other.tables_), rules_(other.rules_), load_error_(other.load_error_) {
+    : tables_(other.tables_), rules_(other.rules_), files_(other.files_), load_error_(other.load_error_) {
   reindex();
 }
 
@@ -62,6 +63,7 @@ DataTables& DataTables::operator=(const DataTables& other) {
   if (this != &other) {
     tables_ = other.tables_;
     rules_ = other.rules_;
+    files_ = other.files_;
     load_error_ = other.load_error_;
     reindex();
   }
@@ -86,6 +88,29 @@ bool DataTables::load(Files& files, const std::string& tables_path, const std::s
   reindex();
   return true;
 }
+
+bool DataTables::load_file(Files& files, const std::string& path, std::string* error) {
+  DataLoadError failure;
+  auto content = read_object(files, path, &failure);
+  if (!content) {
+    load_error_ = failure;
+    log_line(failure.log_line);
+    if (error) *error = failure.message;
+    return false;
+  }
+  files_[base_name(path)] = std::move(*content);
+  return true;
+}
+
+void DataTables::set_file(const std::string& name, Value content) { files_[name] = std::move(content); }
+
+const Value& DataTables::file(std::string_view name) const {
+  static const Value empty = Value::object();
+  const Value* v = find(files_, std::string(name));
+  return v ? *v : empty;
+}
+
+bool DataTables::has_file(std::string_view name) const { return find(files_, std::string(name)) != nullptr; }
 
 DataTables DataTables::from_values(Value tables, Value rules) {
   DataTables d;

@@ -51,6 +51,15 @@ class DataTables {
   // Tables and rules given directly (tests, the preview model).
   static DataTables from_values(Value tables, Value rules);
 
+  // Tuning files read at start-up beside the tables (e.g. "runes033.json"),
+  // by file name; an empty object for one not loaded.
+  // Reads one more such file (a JSON object), kept under its base name; a
+  // failure is kept as the load error like a failed table load.
+  bool load_file(Files& files, const std::string& path, std::string* error);
+  void set_file(const std::string& name, Value content);
+  const Value& file(std::string_view name) const;
+  bool has_file(std::string_view name) const;
+
   // The whole parsed objects (table name -> table record; rules object).
   const Value& tables() const { return tables_; }
   const Value& rules() const { return rules_; }
@@ -73,6 +82,7 @@ class DataTables {
  private:
   Value tables_ = Value::object();
   Value rules_ = Value::object();
+  Value files_ = Value::object();
   // Heterogeneous look-up: no std::string is built per query.
   struct NameHash {
     using is_transparent = void;

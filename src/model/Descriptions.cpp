@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/NumberText.hpp"
+#include "heroes/Growth.hpp"
 #include "model/RuntimeState.hpp"
 #include "model/TextFormat.hpp"
 
@@ -51,24 +52,8 @@ constexpr int64_t HERO_PROFICIENCY = 44;
 int64_t raw_int(const Value& raw, int64_t cell) { return as_int(get(raw, cell)); }
 double raw_real(const Value& raw, int64_t cell) { return as_real(get(raw, cell)); }
 
-// ---- stand-ins until the growth and battle modules provide these ----
-
-// The strength of a trait on this person: 0 unless held in its first
-// min(8, count) slots.
 double trait_value(const RuntimeState& m, const Value& raw, int64_t trait, bool teacher) {
-  const Layout& cells = teacher ? TEACHER_CELLS : HERO_CELLS;
-  const int64_t count = std::min<int64_t>(SLOTS, raw_int(raw, cells.count));
-  for (int64_t slot = 0; slot < count; ++slot) {
-    if (raw_int(raw, cells.ids + slot) != trait) continue;
-    const double level = raw_real(raw, cells.levels + slot);
-    if (teacher) return m.number(TEACHER_TRAITS, trait, 5) + m.number(TEACHER_TRAITS, trait, 6) * (level - 1);
-    const double base = m.number(HERO_TRAITS, trait, 7);
-    const int64_t grade = std::clamp<int64_t>(raw_int(raw, 31 + slot), 1, 3);
-    const double steps = m.constant(17);
-    if (steps == 0) return base;
-    return base + (m.number(HERO_TRAITS, trait, 7 + grade) - base) / steps * (level - 1);
-  }
-  return 0.0;
+  return Growth::trait_value(m, raw, trait, teacher);
 }
 
 double stamina_cost(const RuntimeState& m, const Value& member, int64_t skill) {

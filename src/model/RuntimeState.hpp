@@ -138,7 +138,7 @@ class RuntimeState {
   Value known_items = Value::object();
   int64_t next_item_id = 1;
   std::vector<int64_t> rune_tokens;
-  Value rune033_totals = Value::object();
+  mutable Value rune033_totals = Value::object();  // a cache of rune totals, never saved
   int64_t next_rune_id = 1;
 
   // ---- records owned by other modules, stored whole ----

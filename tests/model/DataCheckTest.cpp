@@ -130,7 +130,8 @@ TEST(DataCheck, BrokenCopiesFailNamingFileAndFault) {
 TEST(DataCheck, DamagedFilesOnDisk) {
   test::TempDir data;
   test::TempDir user;
-  for (const char* name : {DataCheck::TABLES_FILE, DataCheck::RULES_FILE, DataCheck::VISUAL_CONTRACT_FILE})
+  for (const char* name : {DataCheck::TABLES_FILE, DataCheck::RULES_FILE, DataCheck::VISUAL_CONTRACT_FILE,
+                           "runes033.json"})
     fs::copy_file(test::data_dir() / name, data.path() / name);
   {
     std::ofstream cut(data.path() / DataCheck::RULES_FILE, std::ios::trunc);
@@ -154,13 +155,13 @@ TEST(DataCheck, DamagedFilesOnDisk) {
 
 TEST(DataCheck, LaterModulesExtendTheRegistry) {
   auto registry = DataCheck::standard_registry();
-  registry.require_row("3_阵型配置表_Table", 10);
+  registry.require_row("3_阵型配置表_Table", 11);
   registry.require_table("4_新表_Table");
   registry.add_check("custom", [](const DataTables& d, DataCheck::Faults& out) {
     if (d.constant(124) < 100) out.push_back({DataCheck::TABLES_FILE, "too few shop goods"});
   });
   auto faults = DataCheck::check(shipped(), registry);
-  EXPECT_TRUE(names(faults, DataCheck::TABLES_FILE, "\"3_阵型配置表_Table\" row 10 is missing"));
+  EXPECT_TRUE(names(faults, DataCheck::TABLES_FILE, "\"3_阵型配置表_Table\" row 11 is missing"));
   EXPECT_TRUE(names(faults, DataCheck::TABLES_FILE, "\"4_新表_Table\" is missing"));
   EXPECT_TRUE(names(faults, DataCheck::TABLES_FILE, "too few shop goods"));
 }

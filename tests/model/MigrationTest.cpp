@@ -89,7 +89,16 @@ TEST(Migration, EveryOldRevisionLandsOnTheCurrentPayload) {
     ASSERT_EQ(rig.slot->writes().size(), 1u);
     EXPECT_EQ(get_int(rig.slot->stored(), "profile_revision"), 23);
     const Value got = m.snapshot();
-    for (const auto& [key, value] : expected.items()) EXPECT_EQ(get(got, key), value) << "payload key " << key;
+    Value want = expected;
+    // Teachers of the first revision are given their innate traits once.
+    if (revision < 2) {
+      for (const char* list : {"members", "guests"}) {
+        for (Value& person : want[list]) {
+          if (get_int(person, "kind") == 2) person["generation_revision"] = 2;
+        }
+      }
+    }
+    for (const auto& [key, value] : want.items()) EXPECT_EQ(get(got, key), value) << "payload key " << key;
   }
 }
 

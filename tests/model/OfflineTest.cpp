@@ -28,7 +28,7 @@ Value time_tables_patch(int64_t constant61) {
 struct Away : Tavern {
   explicit Away(const Value& tables = Value::object()) : Tavern(Value(), Value::object(), tables) {
     stock({0, 1});
-    hero = add_member(1, {{"6", 60}});
+    hero = add_member(1, {{"6", 60}, {"9", 10}});
   }
   const Value& report() { return get_object(m().world_time, "last_report"); }
   int64_t hero = 0;

@@ -1,0 +1,52 @@
+#include "heroes/Balance03.hpp"
+
+#include <algorithm>
+#include <functional>
+#include <limits>
+#include <vector>
+
+#include "heroes/Growth.hpp"
+#include "model/RuntimeState.hpp"
+
+namespace tovel::Balance03 {
+
+namespace {
+
+double stack_cap(const RuntimeState& m, int64_t column) {
+  switch (column) {
+    case 13:
+    case 16:
+      return 0.2;
+    case 28:
+    case 29:
+    case 30:
+    case 31:
+    case 34:
+      return 0.5;
+    case 43:
+      return std::max(0.0, m.constant(58) - 20.0);
+    case 3:
+      return std::numeric_limits<double>::infinity();
+    default:
+      return -1.0;
+  }
+}
+
+}  // namespace
+
+double rune(const RuntimeState& m, int64_t column, double sum) {
+  const double cap = stack_cap(m, column);
+  if (cap < 0) return sum;
+  std::vector<double> values;
+  for (const Value& row : m.saved_table(Growth::RUNE_SLOT_TABLE)) {
+    if (!row.is_array() || static_cast<int64_t>(row.size()) < column) continue;
+    const double v = as_real(get(row, column - 1));
+    if (v > 0) values.push_back(v);
+  }
+  std::sort(values.begin(), values.end(), std::greater<>());
+  double total = 0.0;
+  for (size_t i = 0; i < values.size(); ++i) total += values[i] * (i < 2 ? 1.0 : i < 4 ? 0.5 : 0.25);
+  return std::min(total, cap);
+}
+
+}  // namespace tovel::Balance03

@@ -1,0 +1,18 @@
+#pragma once
+// Revision 03 of the balance layer: the rules that sit on top of the legacy
+// tables while the balance switches are on. Here: the stacking of team runes
+// (diminishing weights and caps per column, so a full rune bar cannot push
+// a bonus past what the battles were tuned for).
+#include <cstdint>
+
+namespace tovel {
+class RuntimeState;
+}
+
+namespace tovel::Balance03 {
+
+// The rune total of `column` to use given its plain slot sum. Columns 3, 13,
+// 16, 28-31, 34 and 43 are stacked and capped; the others keep the sum.
+double rune(const RuntimeState& m, int64_t column, double sum);
+
+}  // namespace tovel::Balance03

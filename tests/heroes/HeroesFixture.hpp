@@ -1,0 +1,91 @@
+#pragma once
+// Models over the shipped data for the member, team and recruitment rules:
+// tables can be patched cell by cell before the model is built, the clock is
+// pinned and the save slot lives in memory.
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "base/Clock.hpp"
+#include "model/MemorySaveBackend.hpp"
+#include "model/RuntimeState.hpp"
+#include "model/SaveValidation.hpp"
+#include "platform/Files.hpp"
+#include "support/TestPaths.hpp"
+
+namespace tovel::test {
+
+inline const DataTables& shipped_tables() {
+  static const DataTables tables = [] {
+    TempDir user;
+    LocalFiles files(data_dir().string(), user.str());
+    DataTables d;
+    std::string error;
+    EXPECT_TRUE(RuntimeState::load_data(files, d, &error)) << error;
+    return d;
+  }();
+  return tables;
+}
+
+// Sets cell (row, column), both from 1, of a table record, growing the row.
+inline void set_cell(Value& tables, const std::string& table, int64_t row, int64_t column, const Value& v) {
+  Value& rows = tables[table]["rows"];
+  while (static_cast<int64_t>(rows.size()) < row) rows.push_back(Value::array());
+  Value& r = rows[static_cast<size_t>(row - 1)];
+  while (static_cast<int64_t>(r.size()) < column) r.push_back(0);
+  r[static_cast<size_t>(column - 1)] = v;
+}
+
+struct Heroes {
+  FakeClock clock{1767225600, 480};
+  MemoryFiles files;
+  std::unique_ptr<RuntimeState> model;
+  Value tables = shipped_tables().tables();
+  Value rules = shipped_tables().rules();
+  Value tuning = shipped_tables().file("runes033.json");
+  Value balance;  // null: the live balance set
+
+  RuntimeState& build() {
+    DataTables data = DataTables::from_values(tables, rules);
+    data.set_file("runes033.json", tuning);
+    ModelOptions options;
+    options.load_existing = false;
+    if (!balance.is_null()) options.candidate = balance;
+    model = std::make_unique<RuntimeState>(std::move(data), std::make_unique<MemorySaveBackend>(), clock, files,
+                                           std::move(options));
+    return *model;
+  }
+  RuntimeState& m() { return model ? *model : build(); }
+
+  // A full 81-cell warrior (kind 1) or teacher (kind 2) put into the party.
+  Value& add(int64_t kind, int64_t role, const Value& cells = Value::object()) {
+    RuntimeState& s = m();
+    Value raw = Value::array();
+    for (int i = 0; i < 81; ++i) raw.push_back(0);
+    const int64_t uid = s.next_id++;
+    raw[0] = (kind == 2 ? "教官" : "勇者") + std::to_string(uid);
+    raw[1] = uid;
+    raw[2] = role;
+    raw[3] = 1;
+    raw[5] = kind;
+    raw[9] = 50;
+    raw[52] = "375,688";
+    for (int i = 53; i <= 60; ++i) raw[static_cast<size_t>(i)] = 1;
+    raw[77] = "clother_7";
+    raw[78] = "hair_1";
+    raw[79] = "face_1";
+    raw[80] = "clother_7";
+    for (const auto& [k, v] : cells.items()) raw[std::stoul(k)] = v;
+    s.members.push_back(s.member_from_raw(raw, uid));
+    return s.members.back();
+  }
+
+  bool saveable() {
+    SaveCheckData data;
+    data.sanctuary_rules = get(rules, "sanctuary");
+    return SaveValidation::valid_payload(m().snapshot(), data);
+  }
+};
+
+}  // namespace tovel::test
