@@ -6,6 +6,7 @@
 #include "base/Json.hpp"
 #include "base/NumberText.hpp"
 #include "heroes/MemberDataCheck.hpp"
+#include "model/AudioContract.hpp"
 #include "model/NotificationCheck.hpp"
 #include "platform/Files.hpp"
 
@@ -241,6 +242,7 @@ Registry standard_registry() {
 Registry shipped_registry(Files& files) {
   Registry r = standard_registry();
   NotificationCheck::add_needs(r, files);
+  AudioContractCheck::add_needs(r, files);
   return r;
 }
 

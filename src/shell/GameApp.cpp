@@ -11,6 +11,7 @@
 #include "base/Log.hpp"
 #include "platform/Files.hpp"
 #include "platform/StoreBridge.hpp"
+#include "platform/sdl/SdlAudio.hpp"
 #include "platform/sdl/SdlGameHost.hpp"
 
 namespace tovel {
@@ -99,6 +100,10 @@ int run_game(int argc, char** argv) {
   bool quit = false;
   ShellServices services = host_services(*host, files, clock);
   services.bridge = &bridge;
+  // Silent when no device opens (no sound card, SDL_AUDIODRIVER=dummy).
+  SdlAudio audio;
+  services.audio = &audio;
+  services.assets_dir = assets_dir;
   services.quit = [&](int code) {
     exit_code = code;
     quit = true;

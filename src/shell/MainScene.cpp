@@ -168,11 +168,8 @@ bool MainScene::start() {
   trace("audio");
   if (live_game) {
     last_team_level = model->team_level;
-    game_audio = std::make_unique<GameAudio>();
-    game_audio->apply(*model);
-    model->presentation_event.connect([this](const Value& cue) {
-      if (game_audio) game_audio->receive(*model, cue);
-    });
+    if (!start_audio()) return false;
+    model->presentation_event.connect([this](const Value& cue) { receive_model_audio(cue); });
     audio_enabled = get_bool(model->settings, "audio", false);
     if (!model->last_error.empty()) {
       notify(model->last_error, 3.0);
@@ -219,7 +216,7 @@ bool MainScene::start() {
 
   // 18. Music and the display layout.
   trace("layout");
-  if (live_game && audio_enabled && game_audio) game_audio->start_music();
+  if (live_game && audio_enabled && game_audio) start_music();
   display_layout.initialize(*this);
 
   // 19. The camp behind the title is populated.
@@ -310,7 +307,7 @@ void MainScene::update(double delta) {
   advance_item_notices(delta);
   battle_remains.advance(delta);
   if (game_audio) {
-    for (const Value& cue : battle_remains.presentations) game_audio->receive(*model, cue);
+    for (const Value& cue : battle_remains.presentations) receive_model_audio(cue);
   }
   battle_remains.presentations = Value::array();
 
@@ -400,8 +397,11 @@ void MainScene::update(double delta) {
     dialogue.tick(*model, view, delta, !modal_open());
   }
 
-  // 30. Audio follows the settings.
-  if (live_game && game_audio) audio_enabled = get_bool(model->settings, "audio", false);
+  // 30. Audio follows the settings and the situation.
+  if (live_game && game_audio) {
+    audio_enabled = get_bool(model->settings, "audio", false);
+    game_audio->update(*model, audio_frame(delta));
+  }
 
   // 32. Targets that move with the scene.
   if (live_game && !modal_open()) replace_moving_targets();
@@ -481,7 +481,7 @@ void MainScene::save_and_leave(bool closing) {
     if (closing) {
       game_audio->shutdown();
     } else {
-      game_audio->suspend(true);
+      game_audio->set_suspended(true);
     }
   }
   if (closing) {
@@ -520,7 +520,7 @@ void MainScene::handle_lifecycle(Lifecycle kind) {
                           title_presentation());
       }
       suspended = false;
-      if (game_audio) game_audio->suspend(tap_service.community_open);
+      if (game_audio) game_audio->set_suspended(tap_service.community_open);
       break;
     }
     case Lifecycle::Resized:

@@ -52,6 +52,9 @@ struct ShellServices {
   Files* files = nullptr;
   Clock* clock = nullptr;
   StoreBridge* bridge = nullptr;  // none on desktop
+  // Sound output; the scene runs silent on a device of its own when unset.
+  AudioDevice* audio = nullptr;
+  std::string assets_dir;  // holds audio/; the build's assets folder when empty
   // Builds the save slot's backend; the on-disk store when unset. `check`
   // is what the save check reads of the game data; a substitute must run it.
   std::function<std::unique_ptr<SaveBackend>(Files&, const Clock&, const std::string& slot_path,
@@ -318,6 +321,21 @@ class MainScene final : public DisplayLayoutHost {
   // UI audio events (2000-2008) and named sounds, in the order played.
   void play_ui_event(int64_t id);
   void play_ui_sound(const std::string& name, double volume = 1.0);
+
+  // ---- audio glue (MainSceneAudio.cpp) ----
+  // The model's cues, the battle remains' replays and the duel's likes.
+  void receive_model_audio(const Value& cue);
+  // The sound switch of the audio settings screen.
+  void toggle_audio(bool force_on = false);
+  // A "-" (direction -1) or "+" (1) press on a volume row.
+  void step_audio_volume(const std::string& key, int direction);
+  void toggle_display_switch(const std::string& key);
+  // Brings the music in line with the situation of the moment.
+  void start_music();
+  // What the audio is told each frame.
+  AudioFrame audio_frame(double delta) const;
+  // The renovation show's music gain; the show lands with the dialog features.
+  double renovation_music_gain() const { return 1.0; }
   std::vector<Value> ui_sound_log;
   // The battle's encouragement, given a tap point; refused (false) until the
   // battle mood lands with the dungeon screens.
@@ -407,7 +425,12 @@ class MainScene final : public DisplayLayoutHost {
   QuestChestView quest_chests;
 
   // 2. Made during start-up or later.
+  // The device when the services bring none (silent); made before the
+  // component so it outlives it.
+  std::unique_ptr<AudioDevice> fallback_audio;
+  AudioDevice& audio_device();
   std::unique_ptr<GameAudio> game_audio;
+  VoiceId music_player = NO_VOICE;  // the scene's own music player
   double music_player_db = -12.0;
   std::map<std::string, Rect> button_rects;
   std::unique_ptr<Interface> interface;
@@ -597,6 +620,7 @@ class MainScene final : public DisplayLayoutHost {
 
  private:
   void trace(const char* step) { startup_trace_.emplace_back(step); }
+  bool start_audio();
   bool load_ui_data();
   void build_controls();
   void add_scene_controls();

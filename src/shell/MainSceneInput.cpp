@@ -392,15 +392,19 @@ void MainScene::advance_ui_feedback(double delta) {
 // ---------------------------------------------------------------- sounds
 
 void MainScene::play_ui_event(int64_t id) {
-  Value cue{{"kind", "ui_event"}, {"event", id}};
-  ui_sound_log.push_back(cue);
-  if (game_audio && model) game_audio->receive(*model, cue);
+  ui_sound_log.push_back(Value{{"kind", "event"}, {"event", id}});
+  if (game_audio && model) {
+    game_audio->apply(*model);
+    game_audio->event(id);
+  }
 }
 
 void MainScene::play_ui_sound(const std::string& name, double volume) {
-  Value cue{{"kind", "sound"}, {"name", name}, {"volume", volume}};
-  ui_sound_log.push_back(cue);
-  if (game_audio && model) game_audio->receive(*model, cue);
+  ui_sound_log.push_back(Value{{"kind", "play"}, {"name", name}, {"volume", volume}});
+  if (game_audio && model) {
+    game_audio->apply(*model);
+    game_audio->play(name, volume);
+  }
 }
 
 // ---------------------------------------------------------------- dispatch

@@ -183,7 +183,7 @@ void MainScene::go(const std::string& to_route, const std::string& member_origin
   if (new_book) play_ui_sound("002-System02");
   sync_scene_camera();
   update_film_overlay();
-  if (title_reopened && game_audio && audio_enabled) game_audio->start_music();
+  if (title_reopened && game_audio && audio_enabled) start_music();
   if (to == "adventure") {
     departure_prompt_checked = false;
     departure_prompt_wait = 0;

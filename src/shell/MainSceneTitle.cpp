@@ -142,7 +142,7 @@ void MainScene::draw_title_credits() {
 
 void MainScene::play_title_event(int64_t id) {
   title_audio_events.push_back(id);
-  if (game_audio && model) game_audio->receive(*model, Value{{"kind", "ui_event"}, {"event", id}});
+  if (game_audio && model) game_audio->event(id);
 }
 
 void MainScene::request_start(bool from_button) {
@@ -222,7 +222,7 @@ void MainScene::tap_community_changed(bool open) {
   (void)open;
   cancel_ui_pointer();
   ui_touches = Value::object();
-  if (game_audio) game_audio->suspend(suspended || tap_service.community_open);
+  if (game_audio) game_audio->set_suspended(suspended || tap_service.community_open);
   rebuild();
   invalidate_ui();
 }

@@ -170,6 +170,71 @@ std::vector<float> chime(const Sound& s, Rng&) {
   return out;
 }
 
+// A short cry: a falling glottal tone through two vowel formants, with a
+// little breath. Low `freq` for men, high for women.
+std::vector<float> voice(const Sound& s, Rng& rng) {
+  double f0 = get_real(s.params, "freq", 140.0);
+  double length = get_real(s.params, "length", 0.35);
+  double fall = get_real(s.params, "fall", 0.3);   // share of the pitch lost by the end
+  double f1 = get_real(s.params, "formant1", 700.0);
+  double f2 = get_real(s.params, "formant2", 1200.0);
+  double breath = get_real(s.params, "breath", 0.15);
+  std::vector<float> out(samples_for(length));
+  // Two resonators (two-pole band-passes) shape the buzz into a vowel.
+  auto resonator = [](double f, double bw) {
+    double r = std::exp(-PI * bw / RATE);
+    return std::array<double, 2>{2.0 * r * std::cos(TAU * f / RATE), -r * r};
+  };
+  auto c1 = resonator(f1, 110.0), c2 = resonator(f2, 160.0);
+  double y1[2] = {0, 0}, y2[2] = {0, 0};
+  double phase = 0.0;
+  for (size_t i = 0; i < out.size(); ++i) {
+    double t = static_cast<double>(i) / RATE;
+    double u = t / length;
+    double f = f0 * (1.0 + 0.15 * std::exp(-t / 0.03)) * (1.0 - fall * u);
+    phase += f / RATE;
+    if (phase >= 1.0) phase -= 1.0;
+    double source = (phase < 0.4 ? 1.0 : -0.6) + breath * noise(rng);
+    double a = c1[0] * y1[0] + c1[1] * y1[1] + source;
+    y1[1] = y1[0];
+    y1[0] = a;
+    double b = c2[0] * y2[0] + c2[1] * y2[1] + source;
+    y2[1] = y2[0];
+    y2[0] = b;
+    double env = std::min(1.0, t / 0.015) * std::pow(std::max(0.0, 1.0 - u), 1.5);
+    out[i] = static_cast<float>((a + 0.6 * b) * env);
+  }
+  soften_ends(out, 0.002, 0.03);
+  return out;
+}
+
+// Filtered noise whose band glides from `from` to `to` Hz: whooshes, page
+// turns, cards, blades and bubbles (`bubbles` adds a wobble).
+std::vector<float> sweep(const Sound& s, Rng& rng) {
+  double from = get_real(s.params, "from", 600.0);
+  double to = get_real(s.params, "to", 2400.0);
+  double length = get_real(s.params, "length", 0.25);
+  double wobble = get_real(s.params, "bubbles", 0.0);
+  double tone = get_real(s.params, "tone", 0.0);  // a sine riding the band
+  std::vector<float> out(samples_for(length));
+  OnePole lo(from), hi(from);
+  double phase = 0.0;
+  for (size_t i = 0; i < out.size(); ++i) {
+    double t = static_cast<double>(i) / RATE;
+    double u = t / length;
+    double f = from * std::pow(to / from, u);
+    if (wobble > 0) f *= 1.0 + 0.5 * std::sin(TAU * wobble * t);
+    lo.set(f * 1.5);
+    hi.set(f * 0.5);
+    double band = hi.highpass(lo.lowpass(noise(rng)));
+    phase += f / RATE;
+    double env = std::sin(PI * std::min(1.0, u)) * (1.0 - 0.5 * u);
+    out[i] = static_cast<float>((band + tone * std::sin(TAU * phase)) * env);
+  }
+  soften_ends(out, 0.002, 0.01);
+  return out;
+}
+
 // ---- ambience loops ----
 
 std::vector<float> ambience(const Sound& s, Rng& rng, std::string* error) {
@@ -214,6 +279,26 @@ std::vector<float> ambience(const Sound& s, Rng& rng, std::string* error) {
       }
       phase += 4300.0 / RATE;
       raw[i] = static_cast<float>(0.25 * gate * std::sin(TAU * phase) + air.lowpass(noise(rng)) * 0.6);
+    }
+  } else if (style == "patter") {
+    // Light steps or paws, evenly spaced so the loop holds its beat.
+    double rate = std::max(1.0, get_real(s.params, "rate", 6.0));
+    size_t every = std::max<size_t>(1, samples_for(length / std::round(length * rate)));
+    OnePole body(900.0);
+    for (size_t i = 0; i < raw.size(); ++i) {
+      size_t at = (i + every / 2) % every;  // taps off the seam
+      double t = static_cast<double>(at) / RATE;
+      double tap = at < samples_for(0.05) ? std::exp(-t / 0.012) : 0.0;
+      raw[i] = static_cast<float>(body.lowpass(noise(rng)) * tap * 3.0 + noise(rng) * 0.01);
+    }
+  } else if (style == "breath") {
+    // Slow, even breathing: in and out with whole cycles in the loop.
+    double cycles = std::max(1.0, std::round(get_real(s.params, "breaths", 2.0)));
+    OnePole air(700.0);
+    for (size_t i = 0; i < raw.size(); ++i) {
+      double t = static_cast<double>(i) / RATE;
+      double b = std::sin(PI * cycles * t / length);
+      raw[i] = static_cast<float>(air.lowpass(noise(rng)) * b * b);
     }
   } else {
     if (error) *error = "unknown ambience style " + style;
@@ -395,6 +480,8 @@ std::vector<float> render(const Sound& sound, std::string* error) {
   else if (sound.kind == "coin") out = coin(sound, rng);
   else if (sound.kind == "hit") out = hit(sound, rng);
   else if (sound.kind == "chime") out = chime(sound, rng);
+  else if (sound.kind == "voice") out = voice(sound, rng);
+  else if (sound.kind == "sweep") out = sweep(sound, rng);
   else if (sound.kind == "ambience") out = ambience(sound, rng, error);
   else if (sound.kind == "music") out = music(sound, rng);
   else {

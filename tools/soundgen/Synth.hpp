@@ -14,7 +14,7 @@ inline constexpr int RATE = 44100;
 
 struct Sound {
   std::string name;
-  std::string kind;     // click, coin, hit, chime, ambience, music
+  std::string kind;     // click, coin, hit, chime, voice, sweep, ambience, music
   tovel::Value params;  // kind-specific numbers; every one has a default
   uint64_t seed = 0;
 };

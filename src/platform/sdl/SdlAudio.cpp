@@ -3,8 +3,6 @@
 #include <SDL.h>
 
 
-#include "base/Log.hpp"
-
 namespace tovel {
 
 class SdlAudio::Lock {
@@ -42,8 +40,8 @@ SdlAudio::SdlAudio(int max_voices) {
   }
   // The callback cannot run before unpausing, so the mixer is in place in time.
   mixer_ = std::make_unique<Mixer>(rate, max_voices);
+  // Without a device the game simply runs silent; open_error() says why.
   if (device_ != 0) SDL_PauseAudioDevice(device_, 0);
-  else log_out("AUDIO_UNAVAILABLE " + open_error_);
 }
 
 SdlAudio::~SdlAudio() {
