@@ -136,7 +136,8 @@ AudioFrame MainScene::audio_frame(double delta) const {
     f.view = screen;
   }
   const bool toward_camp = tavern_passage.active() && !tavern_passage.entering();
-  f.in_tavern = is_tavern(screen) && !toward_camp;
+  // The tavern's help book counts as the tavern.
+  f.in_tavern = is_tavern() && !toward_camp;
   f.selected_uid = model ? model->selected_member : 0;
   f.delta = delta;
   f.camp_origin = CAMP_CAMERA_ORIGIN + camp_camera();
@@ -155,7 +156,7 @@ void MainScene::start_music() {
   if (game_audio && model) {
     AudioFrame f;
     f.view = startup.intro_running() ? "intro" : screen;
-    f.in_tavern = is_tavern(screen);
+    f.in_tavern = is_tavern();
     f.camp_origin = model->run_active() && battle_approach.duration > 0 ? battle_approach.origin
                                                                        : CAMP_CAMERA_ORIGIN + camp_camera();
     f.tavern_record_gain = renovation_music_gain();

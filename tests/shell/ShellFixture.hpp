@@ -58,6 +58,8 @@ struct ShellRig {
   std::vector<std::string> lines;
   std::vector<std::string> errors;
   int quits = 0;
+  // The sound device the scene plays on; the scene's own silent one when null.
+  AudioDevice* audio = nullptr;
   // When set, the model's slot is this memory backend (kept alive here).
   MemorySaveBackend* memory = nullptr;
   std::unique_ptr<HeadlessRunner> runner;
@@ -83,6 +85,8 @@ struct ShellRig {
     s.clock = &clock;
     s.quit = [this](int) { ++quits; };
     s.version = "0.4.91";
+    s.audio = audio;
+    s.assets_dir = assets_dir().string();
     return s;
   }
 
