@@ -5,6 +5,7 @@
 #include <random>
 
 #include "base/BuildInfo.hpp"
+#include "base/Log.hpp"
 #include "model/AudioSettings.hpp"
 #include "platform/audio/Mixer.hpp"
 #include "shell/MainScene.hpp"
