@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 #include "base/Utf8.hpp"
 
@@ -296,11 +297,12 @@ class CborReader {
         bool open_ended = info == 31;
         if (!open_ended && (!argument(info, n) || n > left())) return false;
         std::string name;
+        // A repeated key keeps its first place and takes the later value.
+        MemberSink members(out);
         for (uint64_t i = 0; open_ended || i < n; ++i) {
           if (open_ended && at_break()) return true;
           name.clear();
-          // A repeated key keeps its first place and takes the later value.
-          if (!key(name) || !read(out[name], depth)) return false;
+          if (!key(name) || !read(members.slot(std::move(name)), depth)) return false;
         }
         return true;
       }
@@ -361,10 +363,118 @@ class CborReader {
 
 }  // namespace
 
+namespace {
+
+// Builds the record from the parser's events, inserting members through a
+// MemberSink so that a map of many keys costs no more than a list.
+class Builder {
+ public:
+  explicit Builder(Value& root) : root_(root) {}
+
+  bool null() { return put(nullptr); }
+  bool boolean(bool v) { return put(v); }
+  bool number_integer(Value::number_integer_t v) { return put(v); }
+  bool number_unsigned(Value::number_unsigned_t v) { return put(v); }
+  bool number_float(Value::number_float_t v, const std::string&) { return put(v); }
+  bool string(std::string& v) { return put(std::move(v)); }
+  bool binary(Value::binary_t&) { return false; }
+  bool start_object(std::size_t) { return open(Value::object()); }
+  bool start_array(std::size_t) { return open(Value::array()); }
+  bool key(std::string& k) {
+    Frame& top = stack_.back();
+    top.pending = &top.sink->slot(std::move(k));
+    return true;
+  }
+  bool end_object() { return close(); }
+  bool end_array() { return close(); }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) {
+    message_ = e.what();
+    return false;
+  }
+  const std::string& message() const { return message_; }
+
+ private:
+  struct Frame {
+    Value* value;
+    std::unique_ptr<MemberSink> sink;  // objects only
+    Value* pending = nullptr;          // an object's slot for the next value
+  };
+
+  // Where the next value goes: the root, the open array's end, or the slot
+  // of the open object's last key.
+  Value& place() {
+    if (stack_.empty()) return root_;
+    Frame& top = stack_.back();
+    if (top.sink) {
+      Value* slot = top.pending;
+      top.pending = nullptr;
+      return *slot;
+    }
+    top.value->push_back(nullptr);
+    return top.value->back();
+  }
+  bool put(Value v) {
+    place() = std::move(v);
+    return true;
+  }
+  bool open(Value empty) {
+    Value& target = place();
+    bool is_object = empty.is_object();
+    target = std::move(empty);
+    Frame f{&target, nullptr, nullptr};
+    if (is_object) f.sink = std::make_unique<MemberSink>(target);
+    stack_.push_back(std::move(f));
+    return true;
+  }
+  bool close() {
+    stack_.pop_back();
+    return true;
+  }
+
+  Value& root_;
+  std::vector<Frame> stack_;
+  std::string message_;
+};
+
+// Below this many members a plain search beats building an index.
+constexpr size_t INDEX_FROM = 16;
+
+}  // namespace
+
+MemberSink::MemberSink(Value& object) {
+  if (!object.is_object()) object = Value::object();
+  members_ = &object.get_ref<Value::object_t&>();
+}
+
+Value& MemberSink::slot(std::string key) {
+  auto& members = *members_;
+  if (index_.empty() && members.size() < INDEX_FROM) {
+    for (auto& m : members)
+      if (m.first == key) return m.second;
+  } else {
+    if (index_.empty()) {
+      index_.reserve(members.size() * 2);
+      for (size_t i = 0; i < members.size(); ++i) index_.emplace((members.begin() + static_cast<std::ptrdiff_t>(i))->first, i);
+    }
+    auto [it, added] = index_.emplace(key, members.size());
+    if (!added) return (members.begin() + static_cast<std::ptrdiff_t>(it->second))->second;
+  }
+  // The container's own append: no search, since the key is known new.
+  members.emplace_back(std::move(key), nullptr);
+  return members.back().second;
+}
+
 std::optional<Value> parse(std::string_view text, std::string* error) {
-  Value v = Value::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
-  if (v.is_discarded()) {
-    if (error) *error = "not valid JSON";
+  // The parser stops at a NUL as at the end of the text, which would let
+  // anything after it pass unread.
+  if (text.find('\0') != std::string_view::npos) {
+    if (error) *error = "not valid JSON: NUL byte in the text";
+    return std::nullopt;
+  }
+  Value v;
+  Builder builder(v);
+  if (!Value::sax_parse(text.begin(), text.end(), &builder, nlohmann::json::input_format_t::json, /*strict=*/true)) {
+    if (error) *error = builder.message().empty() ? "not valid JSON" : "not valid JSON: " + builder.message();
     return std::nullopt;
   }
   return v;

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "base/Value.hpp"
@@ -12,7 +13,24 @@
 namespace tovel::json {
 
 // Parses one JSON text; nullopt when it does not parse (error says where).
+// The whole text must be the one value: a NUL byte anywhere is refused.
+// Time is linear in the text, however many members an object has.
 std::optional<Value> parse(std::string_view text, std::string* error = nullptr);
+
+// Fills an object member by member in linear time overall (the record
+// type's own keyed insertion searches every member, which turns a large
+// map quadratic). A repeated key keeps its first place and takes the later
+// value, as the ordinary parser does.
+class MemberSink {
+ public:
+  explicit MemberSink(Value& object);
+  // The value slot for `key`, added when new; valid until the next call.
+  Value& slot(std::string key);
+
+ private:
+  Value::object_t* members_;
+  std::unordered_map<std::string, size_t> index_;
+};
 
 // Why a value cannot be written: empty when it can.
 // Refuses non-finite reals, invalid UTF-8 in texts and keys, binary values.

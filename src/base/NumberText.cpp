@@ -1,5 +1,6 @@
 #include "base/NumberText.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -33,6 +34,42 @@ size_t number_length(std::string_view s) {
   return i;
 }
 
+// Whether a number text too large or too small for a double is large: the
+// decimal magnitude of its first significant digit, not the exponent's
+// sign, decides ("0.000…1e5" is tiny, "1000…0e-10" is huge).
+bool beyond_is_overflow(std::string_view s) {
+  size_t e = s.find_first_of("eE");
+  std::string_view mantissa = s.substr(0, e);
+  int64_t exponent = 0;
+  if (e != std::string_view::npos) {
+    size_t j = e + 1;
+    bool negative = j < s.size() && s[j] == '-';
+    if (j < s.size() && (s[j] == '+' || s[j] == '-')) ++j;
+    for (; j < s.size(); ++j) {
+      // Saturates far beyond any double's range.
+      if (exponent < 1'000'000'000) exponent = exponent * 10 + (s[j] - '0');
+    }
+    if (negative) exponent = -exponent;
+  }
+  size_t point = mantissa.find('.');
+  size_t int_digits = point == std::string_view::npos ? mantissa.size() : point;
+  int64_t position = 0;  // decimal magnitude of the first non-zero digit, 1 = units
+  bool found = false;
+  for (size_t i = 0; i < mantissa.size(); ++i) {
+    if (mantissa[i] == '.') continue;
+    if (mantissa[i] != '0') {
+      int64_t index = static_cast<int64_t>(i < int_digits ? i : i - 1);
+      position = static_cast<int64_t>(int_digits) - index;
+      found = true;
+      break;
+    }
+  }
+  if (!found) return false;
+  return position + exponent > 0;
+}
+
+// The value of a plain decimal number text (sign, digits, point, exponent);
+// ±infinity beyond the largest double, 0 for what is too small.
 double convert(std::string_view s) {
   // from_chars refuses a leading '+'.
   bool neg = false;
@@ -43,11 +80,7 @@ double convert(std::string_view s) {
   double d = 0.0;
   auto res = std::from_chars(s.data(), s.data() + s.size(), d, std::chars_format::general);
   if (res.ec == std::errc::result_out_of_range) {
-    // Either underflow (tiny) or overflow; tell them apart by the exponent sign.
-    bool tiny = false;
-    auto e = s.find_first_of("eE");
-    if (e != std::string_view::npos && e + 1 < s.size() && s[e + 1] == '-') tiny = true;
-    d = tiny ? 0.0 : std::numeric_limits<double>::max();
+    d = beyond_is_overflow(s) ? std::numeric_limits<double>::infinity() : 0.0;
   } else if (res.ec != std::errc()) {
     d = 0.0;
   }
@@ -63,14 +96,15 @@ double parse_number_prefix(std::string_view text) {
   std::string_view s = text.substr(start);
   size_t n = number_length(s);
   if (n == 0) return 0.0;
-  return convert(s.substr(0, n));
+  // Beyond the range reads as the largest number of its sign.
+  return std::clamp(convert(s.substr(0, n)), std::numeric_limits<double>::lowest(), std::numeric_limits<double>::max());
 }
 
 std::optional<double> parse_real_strict(std::string_view text) {
   size_t n = number_length(text);
   if (n == 0 || n != text.size()) return std::nullopt;
   double d = convert(text);
-  if (!std::isfinite(d) || std::fabs(d) == std::numeric_limits<double>::max()) return std::nullopt;
+  if (!std::isfinite(d)) return std::nullopt;
   return d;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 
 #include "camp/QuestRewards031.hpp"
@@ -103,19 +104,36 @@ int64_t expansion_license(const RuntimeState& m) {
   return LICENSE_BY_LEVEL[static_cast<size_t>(level)];
 }
 
+namespace {
+// Sale sums saturate: a long stretch at a high rate must not wrap to a loss.
+int64_t saturating_add(int64_t a, int64_t b) {
+  int64_t r = 0;
+  if (__builtin_add_overflow(a, b, &r)) return b < 0 ? std::numeric_limits<int64_t>::min() : std::numeric_limits<int64_t>::max();
+  return r;
+}
+int64_t saturating_mul(int64_t a, int64_t b) {
+  int64_t r = 0;
+  if (__builtin_mul_overflow(a, b, &r))
+    return (a < 0) != (b < 0) ? std::numeric_limits<int64_t>::min() : std::numeric_limits<int64_t>::max();
+  return r;
+}
+}  // namespace
+
 int64_t sale_rate(const RuntimeState& m) {
   int64_t sum = 0;
-  for (int64_t index : m.stocked) sum += to_int(m.number(DRINK_TABLE, index + 1, 15));
+  for (int64_t index : m.stocked) sum = saturating_add(sum, to_int(m.number(DRINK_TABLE, index + 1, 15)));
   if (enabled(m)) sum = std::min(sum, active_gold(tier(m)) * 30 / 6000);
   return sum;
 }
 
-int64_t online_sale(const RuntimeState& m, int64_t minutes) { return sale_rate(m) * std::max<int64_t>(0, minutes); }
+int64_t online_sale(const RuntimeState& m, int64_t minutes) {
+  return saturating_mul(sale_rate(m), std::max<int64_t>(0, minutes));
+}
 
 int64_t offline_sale(RuntimeState& m, int64_t seconds, const std::string&) {
   const int64_t counted = std::clamp<int64_t>(seconds, 0, OFFLINE_SECONDS);
   const int64_t carried = std::max<int64_t>(0, get_int(m.world_time, "tavern_offline_remainder"));
-  const int64_t total = sale_rate(m) * counted + carried;
+  const int64_t total = saturating_add(saturating_mul(sale_rate(m), counted), carried);
   m.world_time["tavern_offline_remainder"] = total % OFFLINE_GOLD_DIVISOR;
   return total / OFFLINE_GOLD_DIVISOR;
 }

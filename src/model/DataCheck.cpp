@@ -1,13 +1,19 @@
 #include "model/DataCheck.hpp"
 
 #include <cmath>
+#include <exception>
+#include <memory>
 #include <set>
 
+#include "base/Clock.hpp"
 #include "base/Json.hpp"
 #include "base/NumberText.hpp"
 #include "heroes/MemberDataCheck.hpp"
 #include "model/AudioContract.hpp"
+#include "model/DataRows.hpp"
+#include "model/MemorySaveBackend.hpp"
 #include "model/NotificationCheck.hpp"
+#include "model/RuntimeState.hpp"
 #include "platform/Files.hpp"
 
 namespace tovel::DataCheck {
@@ -126,6 +132,13 @@ void check_templates(const DataTables& data, Faults& out) {
     if (get_text(it.value(), "category") != "save-template")
       table_fault(out, "table \"" + it.key() + "\" is not marked \"save-template\"");
   }
+  const Value* capacity = at(get(data.table(data_row::TABLE), data_row::index(data_row::WAREHOUSE_CAPACITY)), 0);
+  if (capacity) {
+    double c = data.number(data_row::TABLE, data_row::WAREHOUSE_CAPACITY, 1);
+    if (!(c >= 0 && c <= static_cast<double>(data_row::WAREHOUSE_CAPACITY_MAX)))
+      table_fault(out, std::string(data_row::TABLE) + " row 8: warehouse capacity " + num(c) + " is not 0.." +
+                           std::to_string(data_row::WAREHOUSE_CAPACITY_MAX));
+  }
   const char* members = "保存_角色表_Table";
   const Value& rows = data.table(members);
   for (size_t i = 0; i < rows.size(); ++i) {
@@ -156,6 +169,7 @@ void Registry::require_row(std::string table, int64_t row, int64_t columns) {
   named_rows.push_back({std::move(table), row, columns});
 }
 void Registry::require_positive_rule(std::string key) { positive_rules.push_back(std::move(key)); }
+void Registry::require_rule_at_least(std::string key, double min) { rule_floors.push_back({std::move(key), min}); }
 void Registry::require_positive_constant(int64_t row) { constants.push_back({row, true, INFINITY}); }
 void Registry::require_constant_at_most(int64_t row, double max) { constants.push_back({row, false, max}); }
 void Registry::add_check(std::string name, CustomCheck check) { checks.push_back({std::move(name), std::move(check)}); }
@@ -207,9 +221,11 @@ void add_model_needs(Registry& r) {
   r.add_check("speech pools", check_speech_pools);
 
   // Divisors and loop steps of the tick, visitor clock and offline resume.
-  for (const char* key : {"sale_seconds", "visitor_counter_seconds", "empty_visitor_threshold",
-                          "occupied_visitor_threshold", "recruitment_fee_factor"})
-    r.require_positive_rule(key);
+  // Periods of at least a second, visits at least one counter period apart.
+  for (const char* key :
+       {"sale_seconds", "visitor_counter_seconds", "empty_visitor_threshold", "occupied_visitor_threshold"})
+    r.require_rule_at_least(key, 1);
+  r.require_positive_rule("recruitment_fee_factor");
   r.add_check("sanctuary rules", check_sanctuary);
 
   // Training duration, IQ reference, refill interval, hold time.
@@ -290,6 +306,15 @@ Faults check(const DataTables& data, const Registry& registry) {
       rules_fault(out, "\"" + key + "\" is " + json::compact_text(*v).value_or("?") + ", must be a number above 0");
     }
   }
+  for (const auto& floor : registry.rule_floors) {
+    const Value* v = find(data.rules(), floor.key);
+    if (!v) {
+      rules_fault(out, "\"" + floor.key + "\" is missing");
+    } else if (!v->is_number() || !std::isfinite(v->get<double>()) || v->get<double>() < floor.min) {
+      rules_fault(out, "\"" + floor.key + "\" is " + json::compact_text(*v).value_or("?") + ", must be a number of at least " +
+                           num(floor.min));
+    }
+  }
   for (const auto& bound : registry.constants) {
     double value = data.constant(bound.row);
     std::string at = std::string(CONSTANTS) + " constant " + std::to_string(bound.row) + " = " + num(value);
@@ -305,6 +330,39 @@ Faults check_files(Files& files, const Registry& registry) {
   for (const std::string& name : registry.files) {
     JsonFileError why;
     if (!read_json_file(files, files.data_path(name), JsonShape::OBJECT, &why)) out.push_back({name, why.reason});
+  }
+  return out;
+}
+
+SaveCheckData save_check_data(Files& files, const DataTables& data) {
+  SaveCheckData out;
+  out.sanctuary_rules = get_object(data.rules(), "sanctuary");
+  const std::string contract = files.data_path("battle_visual_contract.json");
+  if (files.exists(contract)) {
+    if (auto text = files.read(contract)) {
+      if (auto parsed = json::parse(*text); parsed && parsed->is_object()) out.visual_contract = std::move(*parsed);
+    }
+  }
+  return out;
+}
+
+Faults check_new_game(const DataTables& data, const SaveCheckData& check_data) {
+  Faults out;
+  const std::string what = "a new game built from the save templates ";
+  try {
+    // A scratch model: never loads, never writes, fixed time.
+    FakeClock clock;
+    MemoryFiles files;
+    ModelOptions options;
+    options.load_existing = false;
+    options.process_offline = false;
+    RuntimeState probe(data, std::make_unique<MemorySaveBackend>("data-check:slot"), clock, files, options);
+    Value payload = probe.snapshot();
+    if (!SaveValidation::valid_payload(payload, check_data)) table_fault(out, what + "fails the save check");
+  } catch (const std::exception& e) {
+    // The tables come from outside the program; whatever they make the
+    // model do wrong is their fault, reported as such.
+    table_fault(out, what + "cannot be built: " + e.what());
   }
   return out;
 }

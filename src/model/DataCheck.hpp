@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "model/DataTables.hpp"
+#include "model/SaveValidation.hpp"
 
 namespace tovel {
 
@@ -46,6 +47,9 @@ class Registry {
   void require_row(std::string table, int64_t row, int64_t columns = 1);
   // A rule value that must be a finite number above 0 (a divisor or a loop step).
   void require_positive_rule(std::string key);
+  // A rule period or count that must be a finite number of at least `min`:
+  // above 0 alone lets 1e-300 through, which loops or overflows the tick.
+  void require_rule_at_least(std::string key, double min);
   void require_positive_constant(int64_t row);
   void require_constant_at_most(int64_t row, double max);
   void add_check(std::string name, CustomCheck check);
@@ -65,6 +69,10 @@ class Registry {
     bool positive;
     double max;
   };
+  struct RuleFloor {
+    std::string key;
+    double min;
+  };
   struct Named {
     std::string name;
     CustomCheck check;
@@ -75,6 +83,7 @@ class Registry {
   std::vector<RowsNeed> rows;
   std::vector<RowNeed> named_rows;
   std::vector<std::string> positive_rules;
+  std::vector<RuleFloor> rule_floors;
   std::vector<ConstantBound> constants;
   std::vector<Named> checks;
 };
@@ -95,6 +104,14 @@ Faults check(const DataTables& data, const Registry& registry);
 // Reads every registered file through `files` (data_path of its name) and
 // checks that it parses to an object.
 Faults check_files(Files& files, const Registry& registry);
+
+// The data the save check reads: the shrine's rules from the loaded rules
+// and the battle visual contract from the data folder when it is there.
+SaveCheckData save_check_data(Files& files, const DataTables& data);
+// Builds a new game from the tables, as a first start would, and checks
+// that its snapshot passes the save check: a template cell of the wrong
+// kind would otherwise leave a game that can never be saved.
+Faults check_new_game(const DataTables& data, const SaveCheckData& check_data);
 
 // Every fault on its own line.
 std::string summary(const Faults& faults);

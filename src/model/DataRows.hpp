@@ -19,6 +19,9 @@ inline constexpr int64_t LAMP_SLOT_3 = 5;
 inline constexpr int64_t MUSIC_PLAYING = 6;  // record + 1, 0 for none
 inline constexpr int64_t GOLD = 7;
 inline constexpr int64_t WAREHOUSE_CAPACITY = 8;
+// Storage items raise the capacity no further; the snapshot pads the
+// warehouse table to it, so a larger value is never a real one.
+inline constexpr int64_t WAREHOUSE_CAPACITY_MAX = 500;
 inline constexpr int64_t EXAM_FLAGS = 9;  // two cells
 inline constexpr int64_t HERO_MEDALS = 10;
 inline constexpr int64_t DIFFICULTY = 11;  // permit tier

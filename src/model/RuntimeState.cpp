@@ -247,6 +247,8 @@ bool RuntimeState::load_data(Files& files, DataTables& out, std::string* error) 
   if (!out.load_file(files, files.data_path(Rune033::FILE), error)) return false;
   // Data the rules would divide by or loop on is refused here, before any model uses it.
   DataCheck::Faults faults = DataCheck::check_shipped(files, out);
+  // Only data that passed the checks above is safe to build a game from.
+  if (faults.empty()) faults = DataCheck::check_new_game(out, DataCheck::save_check_data(files, out));
   if (faults.empty()) return true;
   DataLoadError stop = DataCheck::stop_error(faults);
   if (error) *error = stop.message;
@@ -711,7 +713,10 @@ void RuntimeState::project_saved_tables(bool copy_inventory) {
   if (copy_inventory) {
     Value rows = Value::array();
     for (const Value& item : inventory) rows.push_back(get(item, "raw"));
-    const int64_t capacity_rows = data_int(data_row::WAREHOUSE_CAPACITY);
+    // The save check bounds the capacity; the clamp keeps a bad value from
+    // sizing the table before it gets there.
+    const int64_t capacity_rows =
+        std::clamp<int64_t>(data_int(data_row::WAREHOUSE_CAPACITY), 0, data_row::WAREHOUSE_CAPACITY_MAX);
     while (static_cast<int64_t>(rows.size()) < capacity_rows) {
       rows.push_back(Value::array());
       for (size_t i = 0; i < ITEM_RAW_CELLS; ++i) rows.back().push_back(0);

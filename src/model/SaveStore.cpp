@@ -386,6 +386,13 @@ Value SaveStore::load_slot() {
       return std::move(i.payload);
     }
   }
+  // A damaged temporary file alone is what a first save that failed half-way
+  // leaves: no save was ever complete, so it is kept aside and the game
+  // starts anew and writable instead of refusing every start.
+  if (any_exists && !files_.exists(path_) && !files_.exists(backup_path()) && preserve(temporary_path(), "corrupt")) {
+    error_.clear();
+    return Value::object();
+  }
   if (any_exists) error_ = TEXT_ALL_DAMAGED;
   return Value::object();
 }
@@ -443,7 +450,11 @@ bool SaveStore::write(const Value& payload) {
     back = std::move(temp);
   }
 
-  if (!files_.write(temporary, text, /*flush=*/true)) return fail(TEXT_WRITE_FAILED);
+  if (!files_.write(temporary, text, /*flush=*/true)) {
+    // A full disk leaves an empty or partial file: never a save, so it goes.
+    if (files_.exists(temporary)) files_.remove(temporary);
+    return fail(TEXT_WRITE_FAILED);
+  }
   if (!reads_back_valid(temporary, text, payload)) return fail(TEXT_TEMP_INVALID);
 
   // Nothing has touched the main file since it was inspected, nor the

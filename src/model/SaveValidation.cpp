@@ -12,6 +12,7 @@
 #include "base/Json.hpp"
 #include "heroes/Equipment032.hpp"
 #include "model/DataCheck.hpp"
+#include "model/DataRows.hpp"
 #include "model/ValidationWords.hpp"
 #include "platform/Files.hpp"
 
@@ -82,6 +83,14 @@ bool valid_role_actor_parameters(const Value& r, const Value& members) {
     if (!e.is_object() || e.size() != 4 || !all_finite(e, {"speed", "base", "fast", "slow"})) return false;
   }
   return true;
+}
+
+// The warehouse capacity sizes the saved warehouse table.
+bool valid_data_table(const Value& rows) {
+  if (!rows.is_array() || rows.size() != data_row::COUNT) return false;
+  const Value& row = rows[static_cast<size_t>(data_row::index(data_row::WAREHOUSE_CAPACITY))];
+  auto capacity = row.is_array() && !row.empty() ? cell_real(row[0]) : std::nullopt;
+  return capacity && *capacity >= 0 && *capacity <= static_cast<double>(data_row::WAREHOUSE_CAPACITY_MAX);
 }
 
 bool valid_help_table(const Value& rows) {
@@ -414,8 +423,7 @@ bool valid_payload(const Value& p, const SaveCheckData& data) {
   if (actors && !valid_role_actor_parameters(*actors, get(p, "members"))) return false;
 
   const Value& saved = get(p, "saved");
-  const Value& data_table = get(saved, DATA_TABLE);
-  if (!data_table.is_array() || data_table.size() != 66) return false;
+  if (!valid_data_table(get(saved, DATA_TABLE))) return false;
   if (!get(saved, WAREHOUSE_TABLE).is_array() || !get(saved, MEMBER_TABLE).is_array()) return false;
   if (!valid_help_table(get(saved, HELP_TABLE))) return false;
 

@@ -230,7 +230,14 @@ std::optional<std::string> FaultyFiles::read(const std::string& path) {
   return true;
 
 bool FaultyFiles::write(const std::string& path, const std::string& bytes, bool flush) {
-  TOVEL_FAULTY_FORWARD(FileOp::Write, path, inner_.write(path, bytes, flush))
+  if (should_fail(FileOp::Write, path)) {
+    // As a full disk does: the file is created or truncated and holds part
+    // of the bytes when the write gives up.
+    inner_.write(path, bytes.substr(0, bytes.size() / 2), flush);
+    return fail("injected write failure: " + path);
+  }
+  if (!inner_.write(path, bytes, flush)) return fail(inner_.last_error());
+  return true;
 }
 bool FaultyFiles::rename(const std::string& from, const std::string& to) {
   TOVEL_FAULTY_FORWARD(FileOp::Rename, from, inner_.rename(from, to))

@@ -94,7 +94,8 @@ class MemoryFiles final : public Files {
 };
 
 // Wraps another Files and makes chosen operations fail, for tests of what
-// happens when a disk write, rename or remove goes wrong half-way.
+// happens when a disk write, rename or remove goes wrong half-way. A failed
+// write leaves the file truncated to half the bytes, as a full disk does.
 class FaultyFiles final : public Files {
  public:
   explicit FaultyFiles(Files& inner) : inner_(inner) {}

@@ -41,10 +41,13 @@ void place(Slot& slot, const Scenario& s) {
   if (s.tmp) slot.put(slot.tmp(), *s.tmp);
 }
 
-int64_t loaded_tag(Slot& slot) {
+// The gold of what a fresh start loads; `error` gets its load error (a
+// start with one is read-only).
+int64_t loaded_tag(Slot& slot, std::string* error = nullptr) {
   LocalFiles files("/nonexistent-data", slot.dir.str());
   SaveStore fresh(files, slot.clock, slot.main(), test::check_data());
   Value p = fresh.load_slot();
+  if (error) *error = fresh.error();
   return p.empty() ? 0 : get_int(p, "gold");
 }
 
@@ -104,8 +107,11 @@ TEST(SaveStoreFaults, EveryFailedOperationLeavesAValidSave) {
         EXPECT_FALSE(store.write(test::tagged_payload(9))) << what;
         EXPECT_FALSE(store.error().empty()) << what;
 
-        int64_t tag = loaded_tag(slot);
+        std::string load_error;
+        int64_t tag = loaded_tag(slot, &load_error);
         EXPECT_TRUE(tag == 9 || tag == previous) << what << ": loads " << tag;
+        // Never read-only: every scenario started from a loadable slot.
+        EXPECT_EQ(load_error, "") << what;
         if (previous != 0) {
           EXPECT_NE(tag, 0) << what;
         }
@@ -120,6 +126,43 @@ TEST(SaveStoreFaults, EveryFailedOperationLeavesAValidSave) {
     }
   }
   EXPECT_GT(runs, 20);
+}
+
+// A full disk at the temporary file, with and without the clean-up able to
+// remove what it left: the next start is writable and finds the old save.
+TEST(SaveStoreFaults, FullDiskAtTheTemporaryFile) {
+  struct Case {
+    const char* what;
+    std::optional<std::string> main;
+    bool remove_fails;
+  };
+  const std::vector<Case> cases = {
+      {"first save", {}, false},
+      {"first save, clean-up fails too", {}, true},
+      {"later save", valid_file(1), false},
+      {"later save, clean-up fails too", valid_file(1), true},
+  };
+  for (const auto& c : cases) {
+    Slot slot;
+    if (c.main) slot.put(slot.main(), *c.main);
+    FaultyFiles full(slot.local);
+    full.fail_when([&](FileOp op, const std::string& path) {
+      return path == slot.tmp() && (op == FileOp::Write || (c.remove_fails && op == FileOp::Remove));
+    });
+    SaveStore store(full, slot.clock, slot.main(), test::check_data());
+    EXPECT_FALSE(store.write(test::tagged_payload(9))) << c.what;
+    EXPECT_EQ(store.error(), "无法写入存档") << c.what;
+    EXPECT_EQ(slot.listing().count("tovel_v1.json.tmp"), c.remove_fails ? 1u : 0u) << c.what;
+
+    // Space is freed; the game is started again.
+    std::string load_error;
+    EXPECT_EQ(loaded_tag(slot, &load_error), c.main ? 1 : 0) << c.what;
+    EXPECT_EQ(load_error, "") << c.what;
+    SaveStore next(slot.local, slot.clock, slot.main(), test::check_data());
+    next.load_slot();
+    EXPECT_TRUE(next.write(test::tagged_payload(10))) << c.what << ": " << next.error();
+    EXPECT_EQ(loaded_tag(slot), 10) << c.what;
+  }
 }
 
 TEST(SaveStoreFaults, FailedBeforeCloudCopyChangesNothing) {

@@ -196,7 +196,8 @@ TEST(SaveStore, LoadSlotOrderAndErrors) {
       {"damaged main, foreign backup, valid temporary", D, X, C, 0, FORMAT_TEXT, ""},
       {"foreign main, valid backup", X, B, {}, 0, FORMAT_TEXT, ""},
       {"all three damaged", D, D, D, 0, ALL_DAMAGED, ""},
-      {"one damaged file", {}, {}, D, 0, ALL_DAMAGED, ""},
+      {"one damaged main file", D, {}, {}, 0, ALL_DAMAGED, ""},
+      {"damaged backup and temporary file", {}, D, D, 0, ALL_DAMAGED, ""},
   };
   for (const auto& c : cases) {
     Slot slot;
@@ -211,6 +212,23 @@ TEST(SaveStore, LoadSlotOrderAndErrors) {
     EXPECT_EQ(slot.store->recovery_source(), source) << c.what;
     EXPECT_EQ(slot.store->recovered(), *c.source && std::string(c.source) != MAIN) << c.what;
     EXPECT_EQ(slot.listing(), before) << c.what << ": loading changed the files";
+  }
+}
+
+// What a first save on a full disk leaves: no save was ever complete. The
+// file is kept aside, the game starts writable and the next write works.
+TEST(SaveStore, ADamagedTemporaryFileAloneIsKeptAsideAndTheGameStartsWritable) {
+  for (const std::string& partial : {std::string(), valid_file(1).substr(0, 100), std::string(test::DAMAGED)}) {
+    Slot slot;
+    slot.put(slot.tmp(), partial);
+    EXPECT_TRUE(slot.store->load_slot().empty());
+    EXPECT_EQ(slot.store->error(), "");
+    Listing after = slot.listing();
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_EQ(after.begin()->first.rfind("tovel_v1.json.tmp.corrupt-", 0), 0u) << after.begin()->first;
+    EXPECT_EQ(after.begin()->second, partial);
+    EXPECT_TRUE(slot.store->write(test::tagged_payload(4)));
+    EXPECT_EQ(get_int(slot.store->load_slot(), "gold"), 4);
   }
 }
 

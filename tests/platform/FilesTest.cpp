@@ -134,7 +134,7 @@ class FaultyFilesTest : public ::testing::Test {
   FaultyFiles files{inner};
 };
 
-TEST_F(FaultyFilesTest, EveryOperationCanBeMadeToFailWithoutTouchingTheFiles) {
+TEST_F(FaultyFilesTest, EveryOperationCanBeMadeToFailAndAWriteLeavesHalf) {
   struct Case {
     FileOp op;
     std::function<bool()> run;
@@ -154,7 +154,8 @@ TEST_F(FaultyFilesTest, EveryOperationCanBeMadeToFailWithoutTouchingTheFiles) {
     EXPECT_FALSE(c.run()) << static_cast<int>(c.op);
     EXPECT_NE(files.last_error().find("injected"), std::string::npos) << static_cast<int>(c.op);
     EXPECT_EQ(inner.contents().size(), 1u);
-    EXPECT_EQ(inner.read("/user/slot.json"), "saved");
+    // A failed write leaves what a full disk leaves: the first half.
+    EXPECT_EQ(inner.read("/user/slot.json"), c.op == FileOp::Write ? "lo" : "saved");
     files.fail_always(c.op, false);
     EXPECT_TRUE(c.run()) << "cleared: " << static_cast<int>(c.op);
     inner.remove("/user/other.json");
@@ -168,7 +169,7 @@ TEST_F(FaultyFilesTest, NthCallFailsOnceCountingFromNow) {
   files.fail_nth(FileOp::Write, 2);
   EXPECT_TRUE(files.write("/user/b", "1"));
   EXPECT_FALSE(files.write("/user/c", "1"));
-  EXPECT_FALSE(inner.exists("/user/c"));
+  EXPECT_EQ(inner.read("/user/c"), "");
   EXPECT_TRUE(files.write("/user/d", "1"));
   EXPECT_EQ(files.calls(FileOp::Write), 3);
   EXPECT_EQ(files.calls(FileOp::Rename), 0);
