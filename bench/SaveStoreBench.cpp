@@ -109,6 +109,52 @@ void BM_EnvelopeText(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(SaveStore::envelope_text(payload));
 }
 
+// A save padded to just under the 10 MB bound with 385,000 extra top-level
+// keys, checksum and both copies correct: decoding must stay linear in the
+// member count, or a start-up on such a file freezes for minutes.
+std::string large_map_file(Value* payload_out = nullptr) {
+  Value payload = read_json("minimal_payload.json");
+  json::MemberSink members(payload);  // the record's own insertion is quadratic
+  for (int i = 0; i < 385000; ++i) {
+    static const char DIGITS[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    std::string key = "k";
+    for (int n = i, k = 0; k < 4; ++k, n /= 36) key += DIGITS[n % 36];
+    members.slot(std::move(key)) = i & 1;
+  }
+  if (payload_out) *payload_out = payload;
+  return SaveStore::envelope_text(payload);
+}
+
+// The store's whole inspection of that file (a local save or a downloaded
+// cloud archive: both go through it).
+void BM_InspectLargeMap(benchmark::State& state) {
+  MemoryFiles files;
+  FakeClock clock;
+  SaveStore store(files, clock, files.user_path("saves/tovel_v1.json"), check_data());
+  std::string text = large_map_file();
+  files.write(store.path(), text);
+  for (auto _ : state) {
+    Value r = store.inspect(store.path());
+    benchmark::DoNotOptimize(r);
+  }
+  state.counters["file_bytes"] = static_cast<double>(text.size());
+  state.counters["keys"] = 385000;
+}
+
+// The JSON text reader every data file and older save goes through.
+void BM_ParseLargeMap(benchmark::State& state) {
+  Value payload;
+  large_map_file(&payload);
+  std::string text = json::compact_text(payload).value_or("{}");
+  for (auto _ : state) {
+    auto v = json::parse(text);
+    benchmark::DoNotOptimize(v);
+  }
+  state.counters["text_bytes"] = static_cast<double>(text.size());
+}
+
+BENCHMARK(BM_InspectLargeMap)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ParseLargeMap)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(BM_Write, memory, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Write, disk, true)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadSlot)->Unit(benchmark::kMillisecond);

@@ -61,5 +61,39 @@ TEST(Json, ParseReportsFailureWithoutThrowing) {
   EXPECT_TRUE(json::parse("{\"a\":1}"));
 }
 
+// The parser would stop at a NUL as at the end, so "valid\0garbage" passed.
+TEST(Json, TextWithANulByteIsRefused) {
+  using namespace std::string_literals;
+  for (const std::string& text : {"{\"a\":1}\0{\"b\":2}garbage"s, "{\"a\":\"x\0y\"}"s, "\0"s, "{\"a\":1}\0"s}) {
+    std::string error;
+    EXPECT_FALSE(json::parse(text, &error)) << text.size();
+    EXPECT_NE(error.find("NUL"), std::string::npos);
+  }
+  EXPECT_EQ(*json::parse("{\"a\":\"x\\u0000y\"}"), Value({{"a", "x"s + '\0' + "y"}}));
+}
+
+// Large maps decode member by member: order, nesting and repeated keys come
+// out as the ordinary parser gives them (the speed is in bench/).
+TEST(Json, LargeMapsKeepOrderAndRepeatedKeys) {
+  std::string text = "{";
+  Value expected = Value::object();
+  for (int i = 0; i < 5000; ++i) {
+    std::string key = "k" + std::to_string((i * 7919) % 5000);
+    text += (i ? "," : "") + ("\"" + key + "\":" + std::to_string(i));
+    expected[key] = i;
+  }
+  text += ",\"k0\":{\"z\":1,\"a\":[1,{\"b\":null}],\"z\":2}}";
+  expected["k0"] = Value::parse(R"({"z":2,"a":[1,{"b":null}]})");
+  auto parsed = json::parse(text);
+  ASSERT_TRUE(parsed);
+  EXPECT_EQ(*parsed, expected);
+  EXPECT_EQ(parsed->begin().key(), "k0");
+  EXPECT_EQ(get(*parsed, "k0").begin().key(), "z");
+
+  auto cbor = json::to_cbor(expected);
+  ASSERT_TRUE(cbor);
+  EXPECT_EQ(*json::from_cbor(*cbor), expected);
+}
+
 }  // namespace
 }  // namespace tovel

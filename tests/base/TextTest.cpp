@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
+#include <string>
 
 #include "base/Base64.hpp"
 #include "base/Clock.hpp"
@@ -20,6 +22,39 @@ TEST(NumberText, PrefixParsing) {
                {"abc", 0},     {"", 0},           {"nan", 0},     {"inf", 0},     {"0x1A", 0}, {"  7", 7},
                {"+3", 3},      {"5.", 5},         {"-", 0},       {"1e400", 1.7976931348623157e308}};
   for (auto& c : cases) EXPECT_DOUBLE_EQ(parse_number_prefix(c.text), c.want) << c.text;
+}
+
+// Too large or too small for a double is judged by the value's decimal
+// magnitude, not by the sign of its exponent.
+TEST(NumberText, OutOfRangeByMagnitude) {
+  const std::string zeros(400, '0');
+  struct Case {
+    std::string text;
+    std::optional<double> strict;  // nullopt: refused
+    double prefix;
+  };
+  const double MAX = 1.7976931348623157e308;
+  const Case cases[] = {
+      {"1e400", std::nullopt, MAX},
+      {"-1e400", std::nullopt, -MAX},
+      {"1e-400", 0.0, 0.0},
+      {"0." + zeros + "1e5", 0.0, 0.0},
+      {"1" + zeros + "e-10", std::nullopt, MAX},
+      {"1" + zeros + "e-395", 1e5, 1e5},
+      {"1.7976931348623157e308", MAX, MAX},
+      {"-1.7976931348623157e308", -MAX, -MAX},
+      {"0.0e99999999999999999999", 0.0, 0.0},
+      {"1e99999999999999999999", std::nullopt, MAX},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text.size() > 40 ? c.text.substr(0, 12) + "…" + c.text.substr(c.text.size() - 8) : c.text);
+    auto strict = parse_real_strict(c.text);
+    EXPECT_EQ(strict.has_value(), c.strict.has_value());
+    if (strict && c.strict) {
+      EXPECT_DOUBLE_EQ(*strict, *c.strict);
+    }
+    EXPECT_DOUBLE_EQ(parse_number_prefix(c.text), c.prefix);
+  }
 }
 
 TEST(NumberText, StrictParsingAndPrinting) {

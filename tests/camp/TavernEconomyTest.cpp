@@ -83,6 +83,8 @@ TEST(TavernEconomy, SaleRateIsCappedOnlyUnderTheRevision) {
   t.m().balance03["economy038"] = true;
   EXPECT_EQ(TE::sale_rate(t.m()), 51);
   EXPECT_EQ(TE::online_sale(t.m(), -4), 0);
+  // A huge count of periods saturates instead of wrapping to a loss.
+  EXPECT_EQ(TE::online_sale(t.m(), INT64_MAX / 2), INT64_MAX);
 }
 
 TEST(TavernEconomy, OfflineSaleCarriesTheRemainder) {

@@ -141,6 +141,13 @@ TEST(SaveStore, InspectTellsValidDamagedAndForeignFiles) {
       {"an empty file", "", "damaged"},
       {"invalid UTF-8", "{\"format\":3,\"checksum\":\"\xff\"}", "damaged"},
       {"over 10 MB", good + std::string(10000001, ' '), "damaged"},
+      {"a NUL and more after the save", good + std::string(1, '\0') + "{\"format\":3}garbage", "damaged"},
+      {"a NUL after a format 1 file",
+       test::read_text(test::fixture("saves/format1_rev2.json").string()) + std::string(1, '\0') + "x", "damaged"},
+      {"warehouse capacity 1e12",
+       edited([](Value& p) { p["saved"]["保存_数据表_Table"][7][0] = 1e12; }), "damaged"},
+      {"warehouse capacity 100000",
+       edited([](Value& p) { p["saved"]["保存_数据表_Table"][7][0] = 100000; }), "damaged"},
   };
   Slot slot;
   for (const auto& c : cases) {
