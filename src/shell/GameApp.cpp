@@ -112,6 +112,10 @@ int run_game(int argc, char** argv) {
   services.in_editor = dev_tools_build();
   if (self_test) services.save_screen = [&host](const std::string& path, std::string* why) { return host->save_png(path, why); };
   services.version = project_version(files);
+  if (!host->font_settings_fault().empty()) {
+    services.data_fault_file = files.data_path("fonts.json");
+    services.data_fault_reason = host->font_settings_fault();
+  }
 
   {
     MainScene scene(std::move(services));

@@ -44,6 +44,16 @@ bool one_of(const std::string& s, const std::vector<std::string>& list) {
   return std::find(list.begin(), list.end(), s) != list.end();
 }
 
+// An interface data file; without it the screens lose their markers or
+// navigation, so a missing or damaged one stops the start (the fault says
+// which, for the player's message).
+std::optional<Value> read_ui_file(Files& files, const std::string& name, DataLoadError& fault) {
+  JsonFileError error;
+  auto v = read_json_file(files, files.data_path(name), JsonShape::OBJECT, &error);
+  if (!v && fault.file.empty()) fault = data_load_error(error.path, error.reason);
+  return v;
+}
+
 }  // namespace
 
 MainScene::MainScene(ShellServices services) : art(*services.textures), services_(std::move(services)) {
@@ -58,13 +68,10 @@ MainScene::~MainScene() {
 
 bool MainScene::load_ui_data() {
   Files& files = *services_.files;
-  JsonFileError error;
-  if (auto layout = read_json_file(files, files.data_path("ui_layout.json"), JsonShape::OBJECT, &error)) {
-    interface_layout_ = *layout;
-  } else {
-    log_line("UI_DATA " + error.text());
-  }
-  return true;
+  if (!services_.data_fault_file.empty())
+    ui_data_fault_ = data_load_error(services_.data_fault_file, services_.data_fault_reason);
+  if (auto layout = read_ui_file(files, "ui_layout.json", ui_data_fault_)) interface_layout_ = *layout;
+  return ui_data_fault_.file.empty();
 }
 
 bool MainScene::start() {
@@ -109,16 +116,7 @@ bool MainScene::start() {
   // 7. Arguments (editor only) and the navigation lists.
   trace("arguments");
   self_test_flags = parse_self_test_flags(services_.arguments, services_.in_editor);
-  {
-    JsonFileError error;
-    Files& files = *services_.files;
-    if (auto routes = read_json_file(files, files.data_path("ui_routes.json"), JsonShape::OBJECT, &error)) {
-      ui_routes = *routes;
-    } else {
-      log_line("UI_DATA " + error.text());
-      ui_routes = Value::object();
-    }
-  }
+  if (auto routes = read_ui_file(*services_.files, "ui_routes.json", ui_data_fault_)) ui_routes = *routes;
   capture_mode = self_test_flags.capture_mode;
   test_mode = self_test_flags.test_mode;
   runtime_test = self_test_flags.runtime_test;
@@ -131,7 +129,14 @@ bool MainScene::start() {
 
   // 8. The model.
   trace("model");
-  model = create_model();
+  if (ui_data_fault_.file.empty()) {
+    model = create_model();
+  } else {
+    // Without its interface data the game cannot be played; the stop
+    // screen names the file.
+    stop_message_ = ui_data_fault_.message;
+    log_line(ui_data_fault_.log_line);
+  }
   if (!model) {
     // The stop screen fits the window like any other; a development run
     // still ends, by its watchdog, with its report.
@@ -464,6 +469,17 @@ bool MainScene::checkpoint_on_exit() {
   return model->checkpoint_if_pending(true);
 }
 
+bool MainScene::second_close_quits() const {
+  return close_refused_ms_ >= 0 && services_.clock->monotonic_ms() - close_refused_ms_ <= SECOND_CLOSE_MS;
+}
+
+void MainScene::refuse_close() {
+  // The game stays open rather than lose the player's progress silently;
+  // the player now knows why, and asking again leaves.
+  notify(model->last_error.empty() ? model->store->error() : model->last_error, 3.0);
+  close_refused_ms_ = services_.clock->monotonic_ms();
+}
+
 void MainScene::save_and_leave(bool closing) {
   cancel_ui_pointer();
   ui_touches = Value::object();
@@ -472,9 +488,10 @@ void MainScene::save_and_leave(bool closing) {
     saved = checkpoint_on_exit();
     if (saved && !closing) cloud_save.flush_checkpoint();
   }
-  if (closing && !saved) {
-    // The game stays open rather than lose the player's progress.
-    notify(model->last_error.empty() ? model->store->error() : model->last_error, 3.0);
+  // A repeated close soon after a refused one leaves even when this save
+  // failed too: a failed write leaves the last good save as it was.
+  if (closing && !saved && !second_close_quits()) {
+    refuse_close();
     return;
   }
   if (game_audio) {

@@ -75,6 +75,11 @@ struct ShellServices {
   // their screenshots and reports go to (beside the data folder when empty).
   std::function<bool(const std::string& path, std::string* error)> save_screen;
   std::string qa_dir;
+  // A data file the host could not use (the font settings): the game stops
+  // in order naming it, drawn with the fallback font. Reason "missing" or
+  // what is wrong with the file; empty file name when all is well.
+  std::string data_fault_file;
+  std::string data_fault_reason;
 };
 
 struct HitTarget {
@@ -102,6 +107,8 @@ class MainScene final : public DisplayLayoutHost {
   static const std::vector<std::string> POPUP_SCREENS;
   static constexpr double POPUP_TRAVEL = 18.0;
   static constexpr double POPUP_DURATION = 0.22;
+  // A second close request this soon after a refused one leaves unsaved.
+  static constexpr int64_t SECOND_CLOSE_MS = 10000;
   static constexpr double WAREHOUSE_POPUP_TRAVEL = 30.0;
   static constexpr double WAREHOUSE_POPUP_DURATION = 0.28;
   static const std::vector<std::string> CAMP_MAIN_SCREENS;
@@ -646,6 +653,13 @@ class MainScene final : public DisplayLayoutHost {
   std::vector<std::string> startup_trace_;
   std::vector<HitTarget> hits_;
   Value interface_layout_ = Value::object();
+  // When a close whose save failed was last refused (monotonic ms, -1 for
+  // never): a second close request within SECOND_CLOSE_MS quits unsaved.
+  int64_t close_refused_ms_ = -1;
+  bool second_close_quits() const;
+  void refuse_close();
+  // The first interface data file that could not be used; the start stops.
+  DataLoadError ui_data_fault_;
   bool redraw_requested_ = true;
   bool quit_requested_ = false;
   bool removed_ = false;

@@ -316,11 +316,11 @@ void MainScene::handle_back(const std::string& origin) {
   if (screen == "tavern") return request_tavern_passage("adventure");
   if (screen == "adventure") return go("title");
   if (screen == "title") {
-    if (!live_game || (model && model->read_only) || checkpoint_on_exit()) {
+    if (!live_game || (model && model->read_only) || checkpoint_on_exit() || second_close_quits()) {
       quit_requested_ = true;
       if (services_.quit) services_.quit(0);
     } else if (model) {
-      notify(model->last_error.empty() ? model->store->error() : model->last_error);
+      refuse_close();
     }
     return;
   }

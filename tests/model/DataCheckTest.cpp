@@ -199,6 +199,29 @@ TEST(DataCheck, ShippedDataPassesTheStartUpCheck) {
   ASSERT_TRUE(RuntimeState::load_data(files, data, &error)) << error;
 }
 
+// A shipped contract that is gone is reported as missing, not as damaged.
+TEST(DataCheck, StartUpTellsAMissingContractFromADamagedOne) {
+  for (bool missing : {true, false}) {
+    SCOPED_TRACE(missing ? "missing" : "damaged");
+    test::TempDir data_dir;
+    test::TempDir user;
+    for (const auto& entry : fs::directory_iterator(test::data_dir()))
+      fs::copy_file(entry.path(), data_dir.path() / entry.path().filename());
+    const fs::path contract = data_dir.path() / "notification_contract.json";
+    if (missing) {
+      fs::remove(contract);
+    } else {
+      std::ofstream(contract, std::ios::trunc) << "{\"entries\":";
+    }
+    LocalFiles files(data_dir.str(), user.str());
+    DataTables data;
+    std::string error;
+    EXPECT_FALSE(RuntimeState::load_data(files, data, &error));
+    EXPECT_EQ(error, missing ? "缺少游戏数据文件「notification_contract.json」，游戏无法启动。请重新安装游戏后再试。"
+                             : "游戏数据文件「notification_contract.json」已损坏，游戏无法启动。请重新安装游戏后再试。");
+  }
+}
+
 TEST(DataCheck, StartUpRefusesDataTheRulesCannotUse) {
   test::TempDir data_dir;
   test::TempDir user;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 
 #include "ShellFixture.hpp"
 
@@ -165,6 +166,48 @@ TEST(MainScene, CloseSavesAndAFailedSaveKeepsTheGameOpen) {
   EXPECT_EQ(rig.memory->writes().size(), writes + 1);
   EXPECT_EQ(rig.quits, 1);
   EXPECT_TRUE(s.game_audio->shut_down);
+}
+
+// A close whose save fails is refused once with the reason; asking again
+// within 10 s leaves, the slot as it was. Later than that, the refusal holds.
+TEST(MainScene, ASecondCloseSoonAfterARefusedOneQuits) {
+  struct Case {
+    const char* what;
+    bool back_on_title;  // the Android back key on the title, else a window close
+    double wait;
+    int quits;
+  };
+  for (const Case& c : {Case{"close, close after 5 s", false, 5, 1}, {"close, close after 11 s", false, 11, 0},
+                        {"back, back after 9 s", true, 9, 1}, {"back, back after 10.5 s", true, 10.5, 0}}) {
+    SCOPED_TRACE(c.what);
+    ShellRig rig;
+    rig.use_memory_slot();
+    MainScene& s = rig.start();
+    if (c.back_on_title) {
+      s.startup.configure(false);  // a title at rest
+    } else {
+      test::enter_camp(s);
+    }
+    ASSERT_EQ(s.screen, c.back_on_title ? "title" : "adventure");
+    auto ask = [&] {
+      if (c.back_on_title) {
+        s.handle_lifecycle(Lifecycle::BackRequest);
+      } else {
+        s.handle_lifecycle(Lifecycle::CloseRequest);
+      }
+    };
+    s.model->checkpoint_pending = true;
+    rig.memory->fail_writes("磁盘已满");
+    const Value stored = rig.memory->stored();
+    ask();
+    EXPECT_EQ(rig.quits, 0);
+    rig.frames(1);
+    EXPECT_EQ(s.toast, "磁盘已满");
+    rig.clock.advance_seconds(c.wait);
+    ask();
+    EXPECT_EQ(rig.quits, c.quits);
+    EXPECT_EQ(rig.memory->stored(), stored);
+  }
 }
 
 TEST(MainScene, CloseDuringARunQuitsWithoutSaving) {
@@ -376,6 +419,60 @@ TEST(MainScene, StopScreenShowsTheWholeMessage) {
     EXPECT_EQ(shown, s.stop_message());
     EXPECT_NEAR(top - visible.y, visible.bottom() - bottom, visible.h * 0.05)
         << "top " << top << " bottom " << bottom << " visible " << visible.y << " " << visible.h;
+  }
+}
+
+// Interface data and font settings are shipped files like the tables: gone
+// or damaged, the start stops with the player's message naming the file.
+TEST(MainScene, MissingOrDamagedInterfaceDataStopsTheStart) {
+  const std::string GONE = "」，游戏无法启动。请重新安装游戏后再试。";
+  struct Case {
+    const char* file;
+    bool missing;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"ui_layout.json", true, "缺少游戏数据文件「ui_layout.json" + GONE},
+      {"ui_layout.json", false, "游戏数据文件「ui_layout.json」已损坏，游戏无法启动。请重新安装游戏后再试。"},
+      {"ui_routes.json", true, "缺少游戏数据文件「ui_routes.json" + GONE},
+      {"ui_routes.json", false, "游戏数据文件「ui_routes.json」已损坏，游戏无法启动。请重新安装游戏后再试。"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + (c.missing ? " missing" : " damaged"));
+    test::TempDir data;
+    std::filesystem::copy(test::data_dir(), data.path(), std::filesystem::copy_options::recursive);
+    if (c.missing) {
+      std::filesystem::remove(data.path() / c.file);
+    } else {
+      std::ofstream(data.path() / c.file, std::ios::trunc) << "[\"not an object\"]";
+    }
+    ShellRig rig;
+    rig.files = LocalFiles(data.str(), rig.user.str());
+    MainScene& s = rig.start();
+    EXPECT_FALSE(s.model);
+    EXPECT_EQ(s.stop_message(), c.message);
+    ASSERT_FALSE(rig.errors.empty());
+    EXPECT_EQ(rig.errors.back().rfind("DATA_LOAD_FAILED ", 0), 0u);
+    EXPECT_TRUE(std::filesystem::is_empty(rig.user.path()));  // no save was touched
+    // The stop screen shows the message.
+    rig.frames(1);
+    std::string shown;
+    for (const std::string& line : rig.canvas.texts()) shown += line;
+    EXPECT_NE(shown.find(c.file), std::string::npos) << shown;
+  }
+}
+
+TEST(MainScene, FontSettingsTheHostCouldNotUseStopTheStart) {
+  for (bool missing : {true, false}) {
+    ShellRig rig;
+    ShellServices services = rig.services();
+    services.data_fault_file = rig.files.data_path("fonts.json");
+    services.data_fault_reason = missing ? "missing" : "font settings: not a JSON object";
+    HeadlessRunner runner(std::move(services));
+    EXPECT_FALSE(runner.start());
+    EXPECT_EQ(runner.scene().stop_message(),
+              missing ? "缺少游戏数据文件「fonts.json」，游戏无法启动。请重新安装游戏后再试。"
+                      : "游戏数据文件「fonts.json」已损坏，游戏无法启动。请重新安装游戏后再试。");
   }
 }
 

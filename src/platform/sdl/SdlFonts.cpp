@@ -58,11 +58,18 @@ bool parse_font_settings(const std::string& json_text, const std::string& fonts_
   return font_settings_from(*v, fonts_dir, out, error);
 }
 
+FontFiles fallback_font_files(const std::string& fonts_dir) {
+  FontFiles files;
+  for (auto& path : files.paths) path = (std::filesystem::path(fonts_dir) / FALLBACK_FONT_FILE).string();
+  return files;
+}
+
 bool load_font_settings(const std::string& data_dir, const std::string& fonts_dir, FontFiles& out,
-                        std::string& error) {
+                        std::string& error, bool* missing) {
   LocalFiles files(data_dir, data_dir);
   JsonFileError why;
   auto v = read_json_file(files, files.data_path("fonts.json"), JsonShape::OBJECT, &why);
+  if (missing) *missing = !v && why.kind == JsonFileError::Kind::MISSING;
   if (!v) {
     error = "font settings: " + why.text();
     return false;

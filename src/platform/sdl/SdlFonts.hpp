@@ -21,9 +21,14 @@ struct FontFiles {
 // fonts folder). Every slot must be named with a plain file name.
 bool parse_font_settings(const std::string& json_text, const std::string& fonts_dir, FontFiles& out,
                          std::string& error);
-// Reads `fonts.json` from the data folder.
+// Reads `fonts.json` from the data folder; `missing` tells a file that is
+// not there from one that cannot be used.
 bool load_font_settings(const std::string& data_dir, const std::string& fonts_dir, FontFiles& out,
-                        std::string& error);
+                        std::string& error, bool* missing = nullptr);
+// Every slot on the game's own pixel font: what a start whose font settings
+// are unusable draws its stop message with.
+inline constexpr const char* FALLBACK_FONT_FILE = "unifont.otf";
+FontFiles fallback_font_files(const std::string& fonts_dir);
 
 class SdlFontMetrics final : public FontMetrics {
  public:

@@ -21,9 +21,11 @@ std::unique_ptr<SdlGameHost> SdlGameHost::open(const Options& options, std::stri
   host->options_ = options;
   FontFiles files;
   std::string why;
-  if (!load_font_settings(options.data_dir, options.assets_dir + "/fonts", files, why)) {
-    if (error) *error = why;
-    return nullptr;
+  bool missing = false;
+  const std::string fonts_dir = options.assets_dir + "/fonts";
+  if (!load_font_settings(options.data_dir, fonts_dir, files, why, &missing)) {
+    host->font_settings_fault_ = missing ? "missing" : why;
+    files = fallback_font_files(fonts_dir);
   }
   host->fonts_ = std::make_unique<SdlFontMetrics>(files);
   if (!host->fonts_->font(FontSlot::Ui, 16)) {

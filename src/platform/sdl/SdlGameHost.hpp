@@ -45,6 +45,9 @@ class SdlGameHost {
   // Waits at most this long for an event (frame pacing).
   void wait(double seconds);
   bool save_png(const std::string& path, std::string* error = nullptr);
+  // When data/fonts.json was missing ("missing") or unusable (why): the host
+  // opened on the fallback font so the game can show its stop message.
+  const std::string& font_settings_fault() const { return font_settings_fault_; }
 
  private:
   SdlGameHost() = default;
@@ -57,6 +60,7 @@ class SdlGameHost {
   std::unique_ptr<Display> display_;
   std::unique_ptr<SdlInput> sdl_input_;
   InputQueue queue_;
+  std::string font_settings_fault_;
 };
 
 }  // namespace tovel
