@@ -334,18 +334,6 @@ Faults check_files(Files& files, const Registry& registry) {
   return out;
 }
 
-SaveCheckData save_check_data(Files& files, const DataTables& data) {
-  SaveCheckData out;
-  out.sanctuary_rules = get_object(data.rules(), "sanctuary");
-  const std::string contract = files.data_path("battle_visual_contract.json");
-  if (files.exists(contract)) {
-    if (auto text = files.read(contract)) {
-      if (auto parsed = json::parse(*text); parsed && parsed->is_object()) out.visual_contract = std::move(*parsed);
-    }
-  }
-  return out;
-}
-
 Faults check_new_game(const DataTables& data, const SaveCheckData& check_data) {
   Faults out;
   const std::string what = "a new game built from the save templates ";

@@ -105,9 +105,6 @@ Faults check(const DataTables& data, const Registry& registry);
 // checks that it parses to an object.
 Faults check_files(Files& files, const Registry& registry);
 
-// The data the save check reads: the shrine's rules from the loaded rules
-// and the battle visual contract from the data folder when it is there.
-SaveCheckData save_check_data(Files& files, const DataTables& data);
 // Builds a new game from the tables, as a first start would, and checks
 // that its snapshot passes the save check: a template cell of the wrong
 // kind would otherwise leave a game that can never be saved.

@@ -248,7 +248,12 @@ bool RuntimeState::load_data(Files& files, DataTables& out, std::string* error) 
   // Data the rules would divide by or loop on is refused here, before any model uses it.
   DataCheck::Faults faults = DataCheck::check_shipped(files, out);
   // Only data that passed the checks above is safe to build a game from.
-  if (faults.empty()) faults = DataCheck::check_new_game(out, DataCheck::save_check_data(files, out));
+  if (faults.empty()) {
+    SaveCheckData check;
+    // The contract passed the file checks above.
+    load_check_data(files, out.rules(), check);
+    faults = DataCheck::check_new_game(out, check);
+  }
   if (faults.empty()) return true;
   DataLoadError stop = DataCheck::stop_error(faults);
   if (error) *error = stop.message;

@@ -38,7 +38,9 @@ const SaveCheckData& check_data() {
   static const SaveCheckData data = [] {
     test::TempDir user;
     LocalFiles files(test::data_dir().string(), user.str());
-    return DataCheck::save_check_data(files, shipped());
+    SaveCheckData out;
+    EXPECT_TRUE(load_check_data(files, shipped().rules(), out));
+    return out;
   }();
   return data;
 }
