@@ -239,6 +239,24 @@ TEST(CastArtTest, FramesKeepThePixelRules) {
       for (int i = 1; i <= frames(c.tables, job, col); ++i) frames_to_check.push_back({frame_key(job, CLIPS[col - 1], i), {2, 2}});
   for (const Value& row : table_rows(c.tables, "4_BOSS配置表_Table"))
     for (int64_t i = 1; i <= std::max<int64_t>(1, cell(row, 3)); ++i) frames_to_check.push_back({text_cell(row, 17) + std::to_string(i), {0, 0}});
+  // Icons, portrait layers and badges are whole art pixels from the corner.
+  for (const char* family : {"jian", "dao", "gong", "zhang", "qiang", "head", "cloth", "shoe", "glove", "leg", "back",
+                             "ring", "neck", "item", "book", "mat", "paper", "box", "stone", "tool", "gold", "exp",
+                             "badge"})
+    for (int n : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}) {
+      const std::string key = std::string(family) + "_" + std::to_string(n);
+      if (fs::exists(images() / (key + ".png"))) frames_to_check.push_back({key, {0, 0}});
+    }
+  for (const Value& row : table_rows(c.tables, "3_道具配置表_Table"))
+    if (std::string k = text_cell(row, 8); !k.empty()) frames_to_check.push_back({k, {0, 0}});
+  frames_to_check.push_back({"clother_7", {0, 0}});
+  for (int i = 1; i <= 24; ++i) {
+    frames_to_check.push_back({"face_" + std::to_string(i), {0, 0}});
+    if (i <= 20) frames_to_check.push_back({"hair_" + std::to_string(i), {0, 0}});
+    if (i <= 14) frames_to_check.push_back({"hair_women_" + std::to_string(i), {0, 0}});
+  }
+  for (size_t r = 1; r <= table_rows(c.tables, "2_战队配置表_Table").size(); ++r)
+    frames_to_check.push_back({"rankicon_" + std::to_string(r), {0, 0}});
   for (const auto& [key, off] : frames_to_check) {
     SCOPED_TRACE(key);
     Image img = load(images() / (key + ".png")), grid;

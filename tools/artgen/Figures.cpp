@@ -521,32 +521,34 @@ struct Rig {
   bool off_in_front() const { return is(L.off, "shield") || is(L.off, "tower") || is(L.off, "book"); }
 
   // ---- effects ----
+  // A crescent of the effect's colour: a lit leading rim over a body tone.
   void arc(P c, double r, double th, double a0, double a1, const char* rp) {
     P cc = T(c);
-    double rr = r * k, tt = th * k;
-    const Ramp& ramp_ = R(rp);
-    auto in = [=](double x, double y) {
-      double dx = x - cc.x, dy = y - cc.y;
-      double d = std::sqrt(dx * dx + dy * dy);
-      if (d > rr || d < rr - tt) return false;
-      double ang = std::atan2(dx, dy) * 180 / std::numbers::pi;  // 0 down, 90 forward
-      if (ang < 0) ang += 360;
-      double lo = std::fmod(a0 + 720, 360), hi = std::fmod(a1 + 720, 360);
-      return lo <= hi ? ang >= lo && ang <= hi : ang >= lo || ang <= hi;
+    const double rr = r * k, tt = th * k;
+    auto band = [=](double inner, double outer) {
+      return [=](double x, double y) {
+        double dx = x - cc.x, dy = y - cc.y;
+        double d = std::sqrt(dx * dx + dy * dy);
+        if (d > outer || d < inner) return false;
+        double ang = std::atan2(dx, dy) * 180 / std::numbers::pi;  // 0 down, 90 forward
+        if (ang < 0) ang += 360;
+        return ang >= a0 && ang <= a1;
+      };
     };
-    s.shape(in, cc - P{rr, rr}, cc + P{rr, rr}, ramp_, FLAT_LIGHT);
+    s.shape(band(rr - tt, rr), cc - P{rr, rr}, cc + P{rr, rr}, R(rp), 0);
+    s.shape(band(rr - 1.2, rr), cc - P{rr, rr}, cc + P{rr, rr}, R(rp), FLAT_LIGHT);
   }
+  // Strikes trail behind the figure, so the body stays readable.
+  bool fx_behind() const { return p.fx == 1 || p.fx == 2; }
   void effects() {
     const char* fx = L.fx;
     P h = hand(true);
     switch (p.fx) {
       case 1:
-        arc(shoulder(true), 12, 3.2, 40 + p.fx_t * 40, 170, fx);
+        arc(shoulder(true), 11.5, 2.6, 40 + p.fx_t * 50, 165, fx);
         break;
       case 2:
-        arc(shoulder(true), 15, 4.5, 20, 200, fx);
-        ell(P{10 * k, -1.5 * k}, 4.5, 1.8, fx, SHADE);
-        ell(P{16 * k, -1.5 * k}, 2.5, 1.2, fx, SHADE);
+        arc(shoulder(true), 13.5, 3.4, 25, 175, fx);
         break;
       case 3:
         cap(h + P{6 * k, 0}, h + P{(16 + 6 * p.fx_t) * k, 0}, 0.8, 0.3, fx, FLAT_LIGHT);
@@ -659,6 +661,7 @@ struct Rig {
   }
 
   void draw() {
+    if (fx_behind()) effects();
     cape();
     long_hair_back();
     // The far arm, and a far-hand dagger.
@@ -689,7 +692,12 @@ struct Rig {
       weapon(hand(true), p.weapon);
       hand_dot(true);
     }
-    effects();
+    if (!fx_behind()) effects();
+    if (p.fx == 2) {
+      // The big strike lands: dust where the blade meets the ground.
+      ell(P{12 * k, -1.2 * k}, 4.5, 1.6, L.fx, SHADE);
+      ell(P{18 * k, -1.0 * k}, 2.2, 1.0, L.fx, SHADE);
+    }
   }
 };
 

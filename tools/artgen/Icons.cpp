@@ -359,8 +359,8 @@ bool draw_rank(int n, Pixmap& out, std::string& error) {
             R("navy"), SHADE | LINE);
   const int chevrons = (n - 1) % 5 + 1;
   for (int i = 0; i < chevrons; ++i) {
-    double y = r * 0.45 - i * 3.2;
-    s.polygon({P{-5, y - 2}, P{0, y - 4.5}, P{5, y - 2}, P{5, y}, P{0, y - 2.5}, P{-5, y}}, R(m), SHADE);
+    double y = r * 0.5 - i * 2.7;
+    s.polygon({P{-5, y - 1.5}, P{0, y - 3.5}, P{5, y - 1.5}, P{5, y}, P{0, y - 2}, P{-5, y}}, R(m), SHADE);
   }
   s.finish();
   s.blit(out, 3, (out.width() - s.width() * 3) / 2, (out.height() - s.height() * 3) / 2);

@@ -69,8 +69,9 @@ struct Body {
   }
   void crown(P top) {
     if (tier < 9) return;
-    s.polygon({top + P{-3, 0}, top + P{-3, -3}, top + P{-1.5, -1.5}, top + P{0, -3.5}, top + P{1.5, -1.5},
-               top + P{3, -3}, top + P{3, 0}},
+    const double k = std::max(1.0, u);
+    s.polygon({top + P{-3 * k, 0}, top + P{-3 * k, -3 * k}, top + P{-1.5 * k, -1.5 * k}, top + P{0, -3.5 * k},
+               top + P{1.5 * k, -1.5 * k}, top + P{3 * k, -3 * k}, top + P{3 * k, 0}},
               R("gilt"));
   }
 
@@ -143,36 +144,36 @@ struct Body {
     double sway = std::sin(ph) * 4;
     double bob = std::round((1 - std::cos(ph)) * 0.5);
     const char* bone = tier == 12 || tier == 0 ? "bone" : "bone";
-    P hip{0, -H * 0.36 + bob};
-    P neck = hip + dir(180 - sway) * (H * 0.28);
+    P hip{0, -H * 0.40 + bob};
+    P neck = hip + dir(180 - sway) * (H * 0.27);
     // Legs
     for (int side : {-1, 1}) {
-      P knee = hip + P{side * 1.5 * u, H * 0.18};
-      s.capsule(hip + P{side * 1.0 * u, 0}, knee, 0.9 * u, 0.8 * u, R(bone));
-      s.capsule(knee, P{side * 2.2 * u, -1.2}, 0.8 * u, 0.8 * u, R(bone));
+      P knee = hip + P{side * 1.5 * u, H * 0.2};
+      s.capsule(hip + P{side * 1.0 * u, 0}, knee, 1.2 * u, 1.0 * u, R(bone));
+      s.capsule(knee, P{side * 2.2 * u, -1.2}, 1.0 * u, 1.0 * u, R(bone));
       s.ellipse(P{side * 2.2 * u + 1, -1.0}, 1.6 * u, 0.8, R(M()));
     }
     // Ragged cloth of the tier's colour.
     s.polygon({hip + P{-3.2 * u, -1}, hip + P{3.2 * u, -1}, hip + P{3.8 * u, 5 * u}, hip + P{1 * u, 3.5 * u},
                hip + P{-1 * u, 5.5 * u}, hip + P{-3.8 * u, 4 * u}},
               R(M()));
-    s.capsule(hip, neck, 2.6 * u, 3.2 * u, R(bone));
+    s.capsule(hip, neck, 3.0 * u, 3.8 * u, R(bone));
     for (int i = 1; i <= 3; ++i) {
       P r = hip + (neck - hip) * (0.25 * i + 0.05);
       s.line(r + P{-2.5 * u, 0}, r + P{2.5 * u, 0}, R(bone)[1]);
     }
     // Arms and a rusty blade.
     P sh = neck + P{0, 1.5 * u};
-    P hand = sh + dir(60 + sway * 2) * (H * 0.26);
-    s.capsule(sh + P{-1.5 * u, 0}, sh + P{-2.5 * u, H * 0.22}, 0.8 * u, 0.7 * u, R(bone));
-    P skull = neck + P{0.5 * u, -3.8 * u};
-    s.ellipse(skull, 4.0 * u, 3.8 * u, R(bone));
+    P hand = sh + dir(40 + sway * 2) * (H * 0.2);
+    s.capsule(sh + P{-1.5 * u, 0}, sh + P{-2.5 * u, H * 0.22}, 1.05 * u, 0.95 * u, R(bone));
+    P skull = neck + P{0.5 * u, -4.4 * u};
+    s.ellipse(skull, 4.8 * u, 4.4 * u, R(bone));
     s.rect(skull + P{-1.5 * u, 2 * u}, skull + P{2.5 * u, 4.2 * u}, R(bone));
     horns(skull + P{0, -3 * u}, u * 1.1);
     crown(skull + P{0, -3.2 * u});
-    s.capsule(sh + P{1 * u, 0}, hand, 0.8 * u, 0.7 * u, R(bone));
-    s.capsule(hand + dir(150) * (1.0 * u), hand + dir(150) * (H * 0.34), 1.0 * u, 0.6 * u, R(A()));
-    s.capsule(hand - P{1.8 * u, 0} + dir(150) * 1.5, hand + P{1.8 * u, 0} + dir(150) * 1.5, 0.6, 0.6, R("iron"));
+    s.capsule(sh + P{1 * u, 0}, hand, 1.05 * u, 0.95 * u, R(bone));
+    s.capsule(hand + dir(160) * (1.0 * u), hand + dir(160) * (H * 0.3), 1.1 * u, 0.7 * u, R(A()));
+    s.capsule(hand - P{1.8 * u, 0} + dir(160) * 1.5, hand + P{1.8 * u, 0} + dir(160) * 1.5, 0.7 * u, 0.7 * u, R("iron"));
     s.finish();
     // Hollow eyes with a glint.
     Rgba dark = R("raven")[0], glow = R(A())[3];
@@ -279,17 +280,30 @@ struct Body {
     s.plot(neck + P{0 * u, -3.2 * u}, e);
     s.plot(neck + P{0 * u + 1, -3.2 * u}, e);
   }
+  // A bat-like wing: arm to the elbow, fingers to a scalloped edge.
+  void wing(P root, double wy, double size, const char* rp) {
+    const double k = size * u;
+    P elbow = root + P{-4 * k, wy};
+    P tip = elbow + P{-13 * k, 1 * k};
+    P f1 = root + P{-17 * k, 2 * k}, f2 = root + P{-10 * k, 5 * k};
+    s.polygon({root, elbow, tip, tip + P{3 * k, 4 * k}, f1, f1 + P{3 * k, -1 * k}, f2, f2 + P{3 * k, -1 * k},
+               root + P{-3 * k, 5 * k}},
+              R(rp));
+    Rgba strut = R(rp)[0];
+    s.line(elbow, f1, strut);
+    s.line(elbow, f2, strut);
+    s.capsule(root, elbow, 1.3 * k, 1.0 * k, R(M()));
+    s.capsule(elbow, tip, 1.0 * k, 0.6 * k, R(M()));
+  }
   void dragon() {
     double flap = std::sin(ph);
     double br = std::round((1 - std::cos(ph)) * 0.6);
     const char* m = M();
     const char* belly = A();
-    P body{-2 * u, -H * 0.36 + br};
+    P body{-2 * u, -H * 0.38 + br};
+    double wy = -H * 0.40 * (0.55 + 0.45 * flap);
     // Far wing.
-    double wy = -H * 0.34 * (0.6 + 0.4 * flap);
-    s.polygon({body + P{-4 * u, -5 * u}, body + P{-16 * u, wy - 4 * u}, body + P{-22 * u, wy + 6 * u},
-               body + P{-14 * u, wy + 10 * u}, body + P{-8 * u, 0}},
-              R(belly));
+    wing(body + P{-3 * u, -6 * u}, wy, 0.8, belly);
     // Tail.
     s.capsule(body + P{-8 * u, 3 * u}, P{-W * 0.44, -3 * u + std::sin(ph) * 1.5}, 4 * u, 1.2 * u, R(m));
     // Legs.
@@ -297,10 +311,10 @@ struct Body {
       s.capsule(body + P{x * u, 4 * u}, P{x * u - 2 * u, -2.2 * u}, 3 * u, 2.4 * u, R(m));
       s.ellipse(P{x * u - 0.5 * u, -1.6 * u}, 3.2 * u, 1.6 * u, R(m));
     }
-    s.ellipse(body, 12 * u, 8 * u, R(m));
+    s.ellipse(body, 13 * u, 9 * u, R(m));
     s.ellipse(body + P{2 * u, 3.5 * u}, 8 * u, 3.5 * u, R(belly), SHADE);
     // Neck and head.
-    P head{W * 0.30, -H * 0.72 + br};
+    P head{W * 0.28, -H * 0.64 + br};
     s.capsule(body + P{8 * u, -2 * u}, head + P{-3 * u, 2 * u}, 4.2 * u, 3 * u, R(m));
     spikes(body + P{-6 * u, -8 * u}, body + P{6 * u, -8 * u}, u * 1.5);
     s.ellipse(head, 5 * u, 4 * u, R(m));
@@ -309,9 +323,7 @@ struct Body {
     s.capsule(head + P{0, -3 * u}, head + P{-3 * u, -9 * u}, 1.4 * u, 0.5 * u, R("bone"));
     crown(head + P{-1 * u, -3.6 * u});
     // Near wing.
-    s.polygon({body + P{0, -6 * u}, body + P{-8 * u, wy - 10 * u}, body + P{-15 * u, wy - 2 * u},
-               body + P{-10 * u, wy + 4 * u}, body + P{-3 * u, 0}},
-              R(belly));
+    wing(body + P{0, -6 * u}, wy, 1.0, belly);
     // Breath glow in the jaw.
     if (flap > 0.3) s.ellipse(head + P{9.5 * u, 3 * u}, 1.8 * u, 1.4 * u, R("fire"), FLAT_LIGHT);
     s.finish();

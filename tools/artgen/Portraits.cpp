@@ -113,6 +113,8 @@ void clothes(Sprite& s, int n) {
   s.polygon({P{-4, 9}, P{0, 14}, P{4, 9}, P{2.5, 8.5}, P{0, 11}, P{-2.5, 8.5}}, R(trim));
   s.line(P{0, 14}, P{0, 18}, R(c)[0]);
   s.finish();
+  // The bust runs off the frame: close it along the bottom edge.
+  s.seal();
 }
 
 }  // namespace

@@ -159,6 +159,40 @@ bool write_sheets(const std::vector<CastImage>& cast, const std::string& dir, st
     }
   }
 
+  // The battle stage at its real size: a party of four before a floor of
+  // foes, as a phone shows the 750-wide canvas.
+  {
+    Pixmap stage(750, 520);
+    const Ramp& sky = ramp("navy");
+    for (int y = 0; y < stage.height(); ++y)
+      for (int x = 0; x < stage.width(); ++x) {
+        Rgba c = y < 160 ? sky[0] : y < 300 ? sky[1] : y < 400 ? ramp("forest")[1] : ramp("wood")[(x / 60 + y / 14) % 2 + 1];
+        if (y >= 400 && y % 14 == 0) c = ramp("wood")[0];
+        stage.set(x, y, c);
+      }
+    const int foot = 420;
+    const int party[4][3] = {{10, 0, 0}, {6, 1, 3}, {5, 2, 3}, {13, 6, 1}};  // job, clip, frame
+    const char* clips[] = {"stand", "attack", "move", "skill", "win", "die", "skill2"};
+    for (int i = 0; i < 4; ++i) {
+      const std::string key = "role" + std::to_string(party[i][0]) + "_" + clips[party[i][1]] + "_" + std::to_string(party[i][2] + 1);
+      auto it = by_key.find(key);
+      if (it == by_key.end()) continue;
+      Pixmap img(1, 1);
+      if (!draw(*it->second, img, error)) return false;
+      stage.blend(img, 70 + i * 85 - HERO_FOOT_X, foot - HERO_FOOT_Y);
+    }
+    const int foes[] = {1, 12, 23, 8};
+    int x = 440;
+    for (int id : foes) {
+      EnemyLook look = enemy_look(id);
+      Pixmap img(look.w, look.h);
+      if (!draw_enemy_frame(id, 0, 4, img, error)) return false;
+      stage.blend(img, x, foot - look.h);
+      x += look.w / 2 + 30;
+    }
+    if (!save(stage, dir, "art_sheet_stage", error)) return false;
+  }
+
   // Portraits: random members built from the layers, then whole portraits.
   {
     const int P = PORTRAIT_SIZE + 8;

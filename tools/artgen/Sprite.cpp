@@ -33,6 +33,8 @@ void Sprite::fill(const std::function<bool(double, double)>& in, int x0, int y0,
         ++count;
       }
   if (count == 0) return;
+  // A speck of a shape has no room for light and shade: one flat tone.
+  if (count <= 6) flags &= ~(SHADE | LINE);
   for (int y = y0; y <= y1; ++y)
     for (int x = x0; x <= x1; ++x) {
       if (!m(x, y)) continue;
