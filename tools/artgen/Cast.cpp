@@ -145,11 +145,15 @@ bool recipe_for_key(const std::string& named, const Value& cast, CastImage& out,
     out.draw = [n](Pixmap& px, std::string& err) { return draw_help(n, px, err); };
     return true;
   }
-  if (stem == "portrait" || stem == "teacher_portrait") {
-    // Teachers' portraits are drawn from their own run of seeds.
-    int seed = stem == "portrait" ? n : 1000 + n;
+  if (stem == "portrait") {
     out.w = out.h = PORTRAIT_SIZE;
-    out.draw = [seed](Pixmap& px, std::string& err) { return draw_portrait(seed, px, err); };
+    out.draw = [n](Pixmap& px, std::string& err) { return draw_portrait(n, px, err); };
+    return true;
+  }
+  if (stem == "teacher_portrait") {
+    // A teacher's portrait wears its role's colours.
+    out.w = out.h = PORTRAIT_SIZE;
+    out.draw = [n](Pixmap& px, std::string& err) { return draw_dressed_portrait(teacher_portrait_look(n), n, px, err); };
     return true;
   }
   if (is_layer_family(stem)) {

@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "Palette.hpp"
+#include "Portraits.hpp"
 #include "Sprite.hpp"
 
 namespace artgen {
@@ -923,6 +924,12 @@ bool clip_known(const std::string& c) {
 }
 
 }  // namespace
+
+PortraitLook teacher_portrait_look(int role) {
+  Look L = teacher_look(std::max(1, role));
+  const char* top = is(L.top, "bare") ? L.skin : L.top;
+  return PortraitLook{L.skin, L.hair, L.hairstyle, L.gear, L.gear_r, L.gear_r2, top, L.trim};
+}
 
 bool draw_job_frame(int job, const ClipFrame& f, Pixmap& out, std::string& error) {
   if (job < 1 || job > JOB_COUNT) {

@@ -26,6 +26,10 @@ inline constexpr int HERO_FOOT_X = 128, HERO_FOOT_Y = 164;
 inline constexpr int TEACHER_FRAME = 100;
 inline constexpr int ART_SCALE = 3;
 
+struct PortraitLook;
+// The teacher role's look for its whole portrait.
+PortraitLook teacher_portrait_look(int role);
+
 // False with a message for a job outside 1..24 or an unknown clip.
 bool draw_job_frame(int job, const ClipFrame& f, Pixmap& out, std::string& error);
 // Teacher roles of any number: looks repeat with variations past the tenth.

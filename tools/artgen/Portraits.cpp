@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "Palette.hpp"
 #include "Sprite.hpp"
@@ -21,8 +22,7 @@ const char* SKINS[] = {"skin", "skin_tan", "skin_pale"};
 const char* HAIRS[] = {"brown", "raven", "blond", "ginger", "grey", "white", "plum", "navy", "teal", "wine"};
 const char* CLOTHES[] = {"leather", "blue", "red", "green", "purple", "teal", "navy", "wine", "linen", "orange"};
 
-void face(Sprite& s, int n) {
-  const char* skin = SKINS[(n - 1) % 3];
+void face(Sprite& s, int n, const char* skin) {
   // Neck runs down under the collar so no gap shows between the layers.
   s.capsule(P{0, 4}, P{0, 14}, 3.2, 3.6, R(skin));
   s.ellipse(P{0, 0}, 7.5, 8, R(skin));
@@ -61,9 +61,7 @@ void face(Sprite& s, int n) {
   }
 }
 
-void hair(Sprite& s, int n) {
-  const char* h = HAIRS[(n - 1) % 10];
-  const int style = ((n - 1) / 10) % 2 + ((n % 3) == 0 ? 2 : 0);
+void hair(Sprite& s, const char* h, int style) {
   // A cap over the crown, and a fringe over the brow.
   auto cap = [](double x, double y) {
     double u = x / 8.4, v = (y + 1.2) / 8.4;
@@ -89,9 +87,7 @@ void hair(Sprite& s, int n) {
   s.finish();
 }
 
-void long_hair(Sprite& s, int n) {
-  const char* h = HAIRS[(n - 1) % 10];
-  const int style = ((n - 1) / 10) % 2;
+void long_hair(Sprite& s, int n, const char* h, int style) {
   // Behind the head: down to the shoulders, under the clothes.
   s.ellipse(P{0, -1}, 9.2, 9.2, R(h));
   if (style == 0) {
@@ -105,9 +101,7 @@ void long_hair(Sprite& s, int n) {
   s.finish();
 }
 
-void clothes(Sprite& s, int n) {
-  const char* c = CLOTHES[(n - 1) % 10];
-  const char* trim = n % 2 ? "gilt" : "linen";
+void clothes(Sprite& s, const char* c, const char* trim) {
   // Shoulders across the bottom of the frame, with a collar round the neck.
   s.polygon({P{-15, 19}, P{-14, 13}, P{-8, 10}, P{-3, 9.5}, P{3, 9.5}, P{8, 10}, P{14, 13}, P{15, 19}}, R(c));
   s.polygon({P{-4, 9}, P{0, 14}, P{4, 9}, P{2.5, 8.5}, P{0, 11}, P{-2.5, 8.5}}, R(trim));
@@ -130,10 +124,10 @@ bool draw_layer(const std::string& f, int n, Pixmap& out, std::string& error) {
   }
   Sprite s(G, G);
   s.set_origin(HEAD_X, HEAD_Y);
-  if (f == "face") face(s, n);
-  else if (f == "hair") hair(s, n);
-  else if (f == "hair_women") long_hair(s, n);
-  else clothes(s, n);
+  if (f == "face") face(s, n, SKINS[(n - 1) % 3]);
+  else if (f == "hair") hair(s, HAIRS[(n - 1) % 10], ((n - 1) / 10) % 2 + ((n % 3) == 0 ? 2 : 0));
+  else if (f == "hair_women") long_hair(s, n, HAIRS[(n - 1) % 10], ((n - 1) / 10) % 2);
+  else clothes(s, CLOTHES[(n - 1) % 10], n % 2 ? "gilt" : "linen");
   s.blit(out, 3, 0, 0);
   return true;
 }
@@ -190,6 +184,58 @@ bool draw_portrait(int seed, Pixmap& out, std::string& error) {
   }
   extra.finish();
   extra.blit(out, 3, 0, 0);
+  return true;
+}
+
+bool draw_dressed_portrait(const PortraitLook& L, int seed, Pixmap& out, std::string& error) {
+  if (seed < 1) {
+    error = "no portrait " + std::to_string(seed);
+    return false;
+  }
+  Sprite s(G, G);
+  s.set_origin(HEAD_X, HEAD_Y);
+  static const char* backs[] = {"navy", "wine", "forest", "purple", "teal", "leather"};
+  s.ellipse(P{0, 3}, 15, 15, R(backs[seed % 6]), 0);
+  s.blit(out, 3, 0, 0);
+  auto layer = [&](const std::function<void(Sprite&)>& paint) {
+    Sprite part(G, G);
+    part.set_origin(HEAD_X, HEAD_Y);
+    paint(part);
+    Pixmap px(out.width(), out.height());
+    part.blit(px, 3, 0, 0);
+    out.blend(px, 0, 0);
+  };
+  const std::string style = L.hairstyle, gear = L.gear;
+  const bool covered = gear == "hood" || gear == "helm";
+  if (!covered && (style == "long" || style == "pony" || style == "wild")) layer([&](Sprite& p) { long_hair(p, seed, L.hair, style == "long" ? 0 : 1); });
+  layer([&](Sprite& p) { face(p, seed * 2, L.skin); });
+  if (!covered && style != "bald") layer([&](Sprite& p) { hair(p, L.hair, style == "wild" || style == "spiky" ? 1 : style == "short" ? 0 : 3); });
+  layer([&](Sprite& p) { clothes(p, L.top, L.trim); });
+  layer([&](Sprite& p) {
+    if (gear == "hood" || gear == "helm") {
+      const bool helm = gear == "helm";
+      auto hood = [helm](double x, double y) {
+        double u = x / 10.0, v = (y + 0.5) / 10.5;
+        bool outer = u * u + v * v <= 1.0 || (!helm && y > 0 && y < 11 && std::fabs(x) < 10 - y * 0.1);
+        double iu = x / 6.8, iv = (y - 1.8) / 7.6;
+        return outer && !(iu * iu + iv * iv <= 1.0 && y > (helm ? -3.5 : -5.5));
+      };
+      p.shape(hood, P{-11, -12}, P{11, 12}, R(L.gear_r), SHADE | LINE);
+    } else if (gear == "wizard") {
+      p.ellipse(P{0, -6}, 12, 2.2, R(L.gear_r));
+      p.polygon({P{-7, -7}, P{7, -7}, P{2, -12}, P{-6, -16}, P{-3, -11}}, R(L.gear_r));
+      p.capsule(P{-7, -7.5}, P{7, -7.5}, 0.9, 0.9, R(*L.gear_r2 ? L.gear_r2 : "gilt"), SHADE);
+    } else if (gear == "band" || gear == "bandana") {
+      p.capsule(P{-8, -3.5}, P{8, -3.5}, 1.2, 1.2, R(L.gear_r), SHADE);
+    } else if (gear == "circlet") {
+      p.capsule(P{-8, -3.5}, P{8, -3.5}, 0.7, 0.7, R(L.gear_r), SHADE);
+      p.ellipse(P{0, -3.5}, 1.2, 1.2, R("red"), 0);
+    } else if (gear == "cap") {
+      p.ellipse(P{0, -5.5}, 9, 4.5, R(L.gear_r));
+      p.capsule(P{-4, -8}, P{-12, -13}, 1.4, 0.6, R(*L.gear_r2 ? L.gear_r2 : "red"));
+    }
+    p.finish();
+  });
   return true;
 }
 

@@ -216,7 +216,9 @@ bool write_sheets(const std::vector<CastImage>& cast, const std::string& dir, st
     }
     for (int i = 0; i < 8; ++i) {
       Pixmap part(PORTRAIT_SIZE, PORTRAIT_SIZE);
-      if (!draw_portrait(i < 4 ? i + 1 : 1000 + i - 3, part, error)) return false;
+      if (!(i < 4 ? draw_portrait(i + 1, part, error)
+                  : draw_dressed_portrait(teacher_portrait_look(i - 3), i - 3, part, error)))
+        return false;
       const int x = i * P + 4, y = 3 * P + 4;
       sheet.fill_rect(x - 4, y - 4, P, P, cell_bg(i + 1));
       sheet.blend(part, x, y);
