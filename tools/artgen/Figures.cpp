@@ -201,13 +201,18 @@ struct Rig {
     P r{q.x * c - q.y * sn, q.x * sn + q.y * c};
     return {r.x + p.shift, r.y - p.lift + p.drop};
   }
+  bool far = false;  // limbs on the far side sit a tone deeper
+  Ramp tone(const char* rp) const {
+    Ramp r = R(rp);
+    return far ? Ramp{r[0], r[0], r[1], r[2]} : r;
+  }
   void cap(P a, P b, double r0, double r1, const char* rp, unsigned f = SHADE | LINE) {
-    s.capsule(T(a * 1.0), T(b), r0 * k, r1 * k, R(rp), f);
+    s.capsule(T(a), T(b), r0 * k, r1 * k, tone(rp), f);
   }
   void ell(P c, double rx, double ry, const char* rp, unsigned f = SHADE | LINE) {
     // Ellipses stay upright; under a body rotation they are small enough
     // (heads, pads) for that not to show.
-    s.ellipse(T(c), rx * k, ry * k, R(rp), f);
+    s.ellipse(T(c), rx * k, ry * k, tone(rp), f);
   }
   void poly(std::vector<P> pts, const char* rp, unsigned f = SHADE | LINE) {
     for (P& q : pts) q = T(q);
@@ -666,12 +671,14 @@ struct Rig {
     cape();
     long_hair_back();
     // The far arm, and a far-hand dagger.
+    far = true;
     arm(false);
     if (!off_in_front()) {
       if (is(L.off, "dagger")) off_item(hand(false));
       hand_dot(false);
     }
     leg(false);
+    far = false;
     robe(false);
     torso();
     leg(true);
