@@ -3,6 +3,7 @@
 
 #include "base/Log.hpp"
 #include "shell/MainScene.hpp"
+#include "shell/Routes.hpp"
 
 namespace tovel {
 
@@ -31,20 +32,9 @@ void FeatureView::draw_layer() {
   ui->paint_on(*layer_, [this] { paint(); });
 }
 
-namespace {
-
-// Screens whose own painting starts with the bottom panel.
-bool panel_route(const std::string& route) {
-  static const std::vector<std::string> routes = {
-      "adventure", "quests", "sanctuary", "team", "formations", "auras", "tavern", "guest", "drinks", "contracts",
-      "expand", "music", "lights", "inventory", "item_targets", "shop", "settings", "audio_settings", "frontline"};
-  return std::find(routes.begin(), routes.end(), route) != routes.end();
-}
-
-}  // namespace
-
 void FallbackView::paint() {
-  if (ui && panel_route(ui->screen)) ui->draw_panel_chrome();
+  const RouteRow* route = ui ? find_route(ui->screen) : nullptr;
+  if (route && route->panel) ui->draw_panel_chrome();
 }
 
 void ModalView::paint() {

@@ -4,41 +4,12 @@
 
 #include "shell/MainScene.hpp"
 #include "shell/PanelChromeView.hpp"
+#include "shell/Routes.hpp"
 
 namespace tovel {
 
-const std::vector<std::pair<std::string, std::string>>& Interface::ROUTES() {
-  static const std::vector<std::pair<std::string, std::string>> routes = {
-      {"title", "TitleView"},
-      {"adventure", "AdventureView"},       {"quests", "AdventureView"},       {"sanctuary", "AdventureView"},
-      {"team", "TeamView"},                 {"formations", "TeamView"},        {"auras", "TeamView"},
-      {"tavern", "TavernView"},             {"guest", "TavernView"},           {"drinks", "TavernView"},
-      {"contracts", "TavernView"},          {"expand", "TavernView"},          {"music", "TavernView"},
-      {"lights", "TavernView"},
-      {"inventory", "EquipmentView"},       {"warehouse", "EquipmentView"},    {"item_targets", "EquipmentView"},
-      {"equipment_pick", "EquipmentView"},
-      {"party", "MembersView"},
-      {"shop", "MarketView"},
-      {"settings", "SystemView"},           {"audio_settings", "SystemView"},  {"help", "SystemView"},
-      {"codex", "SystemView"},              {"statistics", "SystemView"},      {"battle_log", "SystemView"},
-      {"messages", "SystemView"},           {"local_records", "SystemView"},   {"member_records", "SystemView"},
-      {"achievements", "AchievementsView"},
-      {"training", "TrainingView"},         {"training_result", "TrainingView"},
-      {"battle", "BattleView"},             {"dungeon_result", "BattleView"},
-      {"letters", "DispatchView"},          {"frontline", "DispatchView"},
-  };
-  return routes;
-}
-
-const std::vector<std::string>& Interface::ROUTE_VIEW_NAMES() {
-  static const std::vector<std::string> names = {"TitleView",   "AdventureView",    "TeamView",     "TavernView",
-                                                 "EquipmentView", "MembersView",    "MarketView",   "SystemView",
-                                                 "AchievementsView", "TrainingView", "BattleView",  "DispatchView"};
-  return names;
-}
-
 Interface::Interface(FontMetrics& metrics, const Value& layout) : metrics_(metrics), layout_(layout) {
-  for (const std::string& name : ROUTE_VIEW_NAMES()) children_.push_back(std::make_unique<FallbackView>(name));
+  for (const std::string& name : route_view_names()) children_.push_back(make_route_view(name));
   children_.push_back(std::make_unique<PanelChromeView>());
   children_.push_back(std::make_unique<ArenaLobbyView>());
   children_.push_back(std::make_unique<ModalView>());
@@ -79,7 +50,7 @@ void Interface::configure(MainScene& host) {
   tip = dynamic_cast<TipBanner*>(child("TipBanner"));
   for (auto& c : children_) c->ui = &host;
   route_views.clear();
-  for (const auto& [route, name] : ROUTES()) route_views[route] = child(name);
+  for (const RouteRow& r : route_table()) route_views[std::string(r.name)] = child(std::string(r.view));
 }
 
 FeatureView* Interface::active_feature(const std::string& route) const {

@@ -19,10 +19,6 @@ class FontMetrics;
 
 class Interface {
  public:
-  // Route name -> view child name, 36 routes on 12 views.
-  static const std::vector<std::pair<std::string, std::string>>& ROUTES();
-  static const std::vector<std::string>& ROUTE_VIEW_NAMES();
-
   // `layout` is the interface layout (view name -> marker path -> [x, y, w, h]).
   Interface(FontMetrics& metrics, const Value& layout);
 

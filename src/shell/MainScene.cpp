@@ -14,29 +14,16 @@
 #include "platform/Files.hpp"
 #include "platform/StoreBridge.hpp"
 #include "shell/PanelChromeView.hpp"
+#include "shell/Routes.hpp"
 #include "shell/TitleView.hpp"
 
 namespace tovel {
 
-const std::vector<std::string> MainScene::POPUP_SCREENS = {
-    "achievements", "help", "codex", "statistics", "battle_log", "messages",
-    "local_records", "member_records", "quests", "letters", "warehouse"};
-const std::vector<std::string> MainScene::CAMP_MAIN_SCREENS = {"adventure", "team",     "inventory",
-                                                               "shop",      "settings", "frontline"};
 const std::vector<std::string> MainScene::SYSTEM_ENTRIES = {"codex", "statistics", "help", "local_records", "audio"};
 const std::vector<std::string> MainScene::GOLD_CELEBRATION_LINES = {
     "真是幸运女神降临！她还给铁砧点了个赞。",   "铁匠刚才擦了擦眼睛，又把数字数了一遍。",
     "连魔王都停下来问，今天是你过生日吗？",     "铁砧说它这辈子没见过这么顺眼的数字。",
     "幸运女神说这是手艺。她把骰子藏起来了。", "幸运女神亲自来敲了最后一锤。铁匠申请放一天假。"};
-const std::vector<std::string> MainScene::TAVERN_SCREENS = {"tavern",   "guest", "drinks", "contracts",
-                                                            "expand",   "music", "lights"};
-const std::vector<std::string> MainScene::ALL_SCREENS = {
-    "title",     "adventure",   "quests",         "sanctuary",    "team",       "formations",  "auras",
-    "tavern",    "guest",       "drinks",         "contracts",    "expand",     "music",       "lights",
-    "inventory", "warehouse",   "item_targets",   "equipment_pick", "party",    "shop",        "settings",
-    "audio_settings", "help",   "codex",          "statistics",   "battle_log", "messages",    "local_records",
-    "member_records", "achievements", "training", "training_result", "battle",  "dungeon_result", "letters",
-    "frontline"};
 
 namespace {
 
@@ -189,7 +176,7 @@ bool MainScene::start() {
   // 13. Fixed time and the development screen switch.
   trace("fixed_time");
   fixed_time = capture_mode || test_mode || runtime_test;
-  if (one_of(self_test_flags.screen, ALL_SCREENS)) screen = self_test_flags.screen;
+  if (find_route(self_test_flags.screen)) screen = self_test_flags.screen;
 
   // 14. First screen.
   trace("first_screen");
@@ -566,7 +553,10 @@ void MainScene::request_battle_entry(std::function<bool()> begin) {
   rebuild();
 }
 
-bool MainScene::is_tavern(const std::string& route) const { return one_of(route, TAVERN_SCREENS); }
+bool MainScene::is_tavern(const std::string& route) const {
+  const RouteRow* r = find_route(route);
+  return r && r->tavern;
+}
 
 bool MainScene::title_presentation() const {
   return screen == "title" || startup.intro_running() || startup.entry_running();
@@ -728,7 +718,6 @@ void MainScene::initialize_interface() {
   }
   if (!interface->configured()) {
     interface->configure(*this);
-    interface->install(std::make_unique<TitleView>());
     arena_lobby = dynamic_cast<ArenaLobbyView*>(interface->view("ArenaLobby"));
   }
 }

@@ -104,14 +104,12 @@ class MainScene final : public DisplayLayoutHost {
   static constexpr double W = 750.0;
   static constexpr double H = 1334.0;
   static constexpr double CAMP_CAMERA_ORIGIN = 270.0;
-  static const std::vector<std::string> POPUP_SCREENS;
   static constexpr double POPUP_TRAVEL = 18.0;
   static constexpr double POPUP_DURATION = 0.22;
   // A second close request this soon after a refused one leaves unsaved.
   static constexpr int64_t SECOND_CLOSE_MS = 10000;
   static constexpr double WAREHOUSE_POPUP_TRAVEL = 30.0;
   static constexpr double WAREHOUSE_POPUP_DURATION = 0.28;
-  static const std::vector<std::string> CAMP_MAIN_SCREENS;
   static const std::vector<std::string> SYSTEM_ENTRIES;
   static constexpr int CONTENT_MODAL_TITLE_SIZE = 32;
   static constexpr int CONTENT_MODAL_ACTION_ROW = 74;
@@ -155,8 +153,6 @@ class MainScene final : public DisplayLayoutHost {
   static constexpr Rect PERMIT_APPLY{144.5, 786.5, 461, 55};
   static constexpr Rect TAVERN_INFO_CLOSE{144.5, 866.5, 461, 55};
 
-  static const std::vector<std::string> TAVERN_SCREENS;
-  static const std::vector<std::string> ALL_SCREENS;
 
   explicit MainScene(ShellServices services);
   ~MainScene() override;

@@ -8,6 +8,7 @@
 
 #include "shell/MainScene.hpp"
 #include "shell/PanelChromeView.hpp"
+#include "shell/Routes.hpp"
 
 namespace tovel {
 
@@ -111,7 +112,8 @@ void MainScene::rebuild() {
     button_rects.clear();
     return;
   }
-  if (screen == "inventory" || screen == "equipment_pick" || (live_game && (screen == "shop" || screen == "letters"))) {
+  if (const RouteRow* r = find_route(screen);
+      r && (r->clamp == PageClamp::ALWAYS || (live_game && r->clamp == PageClamp::LIVE_GAME))) {
     page = std::clamp<int64_t>(page, 0, max_page());
   }
   for (HitTarget& h : hits_) h.used = false;

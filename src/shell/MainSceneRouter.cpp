@@ -16,6 +16,7 @@
 #include "model/TextFormat.hpp"
 #include "model/WorldTime.hpp"
 #include "shell/MainScene.hpp"
+#include "shell/Routes.hpp"
 
 namespace tovel {
 
@@ -25,13 +26,17 @@ bool one_of(const std::string& s, std::initializer_list<std::string_view> list) 
   return std::find(list.begin(), list.end(), s) != list.end();
 }
 
-bool known_route(const std::string& s) {
-  return std::find(MainScene::ALL_SCREENS.begin(), MainScene::ALL_SCREENS.end(), s) != MainScene::ALL_SCREENS.end();
+bool known_route(const std::string& s) { return find_route(s) != nullptr; }
+
+bool book_route(const std::string& s) {
+  const RouteRow* r = find_route(s);
+  return r && r->book;
 }
 
-bool book_route(const std::string& s) { return one_of(s, {"achievements", "codex", "help", "statistics"}); }
-
-bool paged_route(const std::string& s) { return one_of(s, {"inventory", "contracts", "drinks", "music"}); }
+bool paged_route(const std::string& s) {
+  const RouteRow* r = find_route(s);
+  return r && r->paged;
+}
 
 // The shrine keeps its records, but its screen is switched off.
 constexpr bool SANCTUARY_SCREEN = false;

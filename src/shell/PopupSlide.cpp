@@ -7,6 +7,7 @@
 #include "model/WorldTime.hpp"
 #include "shell/MainScene.hpp"
 #include "shell/PanelChromeView.hpp"
+#include "shell/Routes.hpp"
 
 namespace tovel {
 
@@ -39,7 +40,7 @@ void MainScene::sync_popup_motion() {
   std::string route;
   if (arena_lobby && arena_lobby->active()) {
     route = arena_lobby->popup_motion_route();
-  } else if (live_game && std::find(POPUP_SCREENS.begin(), POPUP_SCREENS.end(), screen) != POPUP_SCREENS.end()) {
+  } else if (const RouteRow* r = find_route(screen); live_game && r && r->popup) {
     route = screen;
   }
   const bool dialog = modal_open();

@@ -3,6 +3,7 @@
 #include "ShellFixture.hpp"
 #include "shell/Interface.hpp"
 #include "shell/OriginalArt.hpp"
+#include "shell/Routes.hpp"
 
 namespace tovel {
 namespace {
@@ -37,15 +38,21 @@ TEST(OriginalArt, FramesStopAtTheFirstGap) {
 }
 
 TEST(Interface, RoutesMapThirtySixScreensOnTwelveViews) {
-  const auto& routes = Interface::ROUTES();
+  const auto& routes = route_table();
   EXPECT_EQ(routes.size(), 36u);
-  std::set<std::string> views, names;
-  for (const auto& [route, view] : routes) {
-    views.insert(view);
-    names.insert(route);
+  std::set<std::string_view> views, names;
+  for (const RouteRow& r : routes) {
+    views.insert(r.view);
+    names.insert(r.name);
   }
+  EXPECT_EQ(names.size(), 36u) << "each route once";
   EXPECT_EQ(views.size(), 12u);
-  EXPECT_EQ(names, std::set<std::string>(MainScene::ALL_SCREENS.begin(), MainScene::ALL_SCREENS.end()));
+  EXPECT_EQ(route_view_names().size(), 12u);
+  // The lists the router reads are the table's own.
+  EXPECT_EQ(route_names(&RouteRow::tavern),
+            (std::vector<std::string>{"tavern", "guest", "drinks", "contracts", "expand", "music", "lights"}));
+  EXPECT_EQ(route_names(&RouteRow::book), (std::vector<std::string>{"help", "codex", "statistics", "achievements"}));
+  EXPECT_EQ(find_route("no_such_route"), nullptr);
 }
 
 class Primitives : public ::testing::Test {
