@@ -23,6 +23,7 @@
 #include "shell/AndroidBack.hpp"
 #include "shell/BattleCompanions.hpp"
 #include "shell/CloudSave.hpp"
+#include "shell/Controls.hpp"
 #include "model/Dialogue.hpp"
 #include "shell/DisplayLayout.hpp"
 #include "shell/GameAudio.hpp"
@@ -80,22 +81,6 @@ struct ShellServices {
   // what is wrong with the file; empty file name when all is well.
   std::string data_fault_file;
   std::string data_fault_reason;
-};
-
-struct HitTarget {
-  std::string id;
-  Rect rect{};  // as registered, without the popup slide
-  std::function<void()> action;
-  // Pool bookkeeping: registered in the current rebuild, moves with the
-  // popup slide, a pooled bag cell (hidden, never freed), a selection dot.
-  bool used = true;
-  bool popup_motion = false;
-  bool bag_pool = false;
-  bool visible = true;
-  std::string selection_dot_key;
-  bool on_press = false;  // activates on the press instead of the release
-  bool pending = false;   // took a press that a release may still activate
-  Rect placed{};          // on-screen rectangle (slide offset applied)
 };
 
 class MainScene final : public DisplayLayoutHost {
@@ -195,7 +180,9 @@ class MainScene final : public DisplayLayoutHost {
   bool modal_open() const { return modal.is_object() && !modal.empty(); }
 
   // ---- hit targets ----
-  void hit(const std::string& id, Rect rect, std::function<void()> action);
+  // Registers (or registers again) the control `id` at `rect`; the latest
+  // registration lies on top and its action and options win.
+  void hit(const std::string& id, Rect rect, std::function<void()> action, HitOptions options = {});
   void rebuild();
   const std::vector<HitTarget>& hit_targets() const { return hits_; }
   const HitTarget* find_hit(const std::string& id) const;
@@ -310,13 +297,8 @@ class MainScene final : public DisplayLayoutHost {
   static constexpr double COIN_GROUND_Y = 614.5;
   bool ui_action_allowed(const std::string& id) const;
   void activate_control(const std::string& id);
-  bool activates_on_press(const std::string& id) const;
-  bool control_fixed(const std::string& id) const;
   bool control_held(const std::string& id) const;
-  bool default_click_exempt(const std::string& id) const;
   bool source_book_view() const;
-  int64_t source_book_cue(const std::string& id) const;
-  bool is_reward_control(const std::string& id) const;
   std::string reward_hint_at(Vec2 point) const;
   void set_reward_hint(const std::string& id);
   void advance_ui_feedback(double delta);

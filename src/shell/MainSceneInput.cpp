@@ -14,28 +14,6 @@ namespace tovel {
 
 namespace {
 
-bool starts(const std::string& s, std::string_view prefix) { return s.rfind(prefix, 0) == 0; }
-
-bool one_of(const std::string& s, std::initializer_list<std::string_view> list) {
-  return std::find(list.begin(), list.end(), s) != list.end();
-}
-
-// "guest_3" but not "guest_trait_3" nor "guest_info".
-bool guest_selection(const std::string& id) {
-  if (!starts(id, "guest_") || starts(id, "guest_trait_")) return false;
-  size_t cut = id.rfind('_');
-  std::string tail = id.substr(cut + 1);
-  return !tail.empty() && std::all_of(tail.begin(), tail.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-bool integer_suffix(const std::string& id, std::string_view prefix) {
-  if (!starts(id, prefix) || id.size() == prefix.size()) return false;
-  return std::all_of(id.begin() + static_cast<std::ptrdiff_t>(prefix.size()), id.end(),
-                     [](char c) { return c >= '0' && c <= '9'; });
-}
-
-bool mixer_control(const std::string& id) { return starts(id, "blend_") || id == "craft_output" || id == "item_mix"; }
-
 double distance(Vec2 a, Vec2 b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
 // Whether a segment touches a coin's 33 x 39 box centred on its point: an
@@ -74,17 +52,7 @@ const HitTarget* MainScene::find_hit(const std::string& id) const {
   return nullptr;
 }
 
-bool MainScene::activates_on_press(const std::string& id) const {
-  if (id == "start" && live_game && startup.enabled && !startup.credits_showing()) return true;
-  if (live_game && guest_selection(id)) return true;
-  return source_book_view() && (starts(id, "codex_category_") || starts(id, "help_"));
-}
-
-bool MainScene::control_fixed(const std::string& id) const {
-  return id == "modal_blocker" || id == "taptap_community" || id == "enter_tavern" || starts(id, "nav_");
-}
-
-void MainScene::hit(const std::string& id, Rect rect, std::function<void()> action) {
+void MainScene::hit(const std::string& id, Rect rect, std::function<void()> action, HitOptions options) {
   HitTarget control;
   auto it = std::find_if(hits_.begin(), hits_.end(), [&](const HitTarget& h) { return h.id == id; });
   if (it != hits_.end()) {
@@ -93,8 +61,8 @@ void MainScene::hit(const std::string& id, Rect rect, std::function<void()> acti
   } else {
     control.id = id;
   }
-  control.on_press = activates_on_press(id);
-  control.popup_motion = !control_fixed(id) && (popup_is_dialog || !popup_route.empty());
+  control.options = std::move(options);
+  control.popup_motion = !control.options.fixed && (popup_is_dialog || !popup_route.empty());
   control.rect = rect;
   control.placed = rect;
   if (control.popup_motion) control.placed.y += popup_offset_y;
@@ -121,7 +89,7 @@ void MainScene::rebuild() {
   sync_popup_motion();
   build_controls();
   if (tap_community_visible() && !modal_open() && screen != "achievements") {
-    hit("taptap_community", tap_community_rect(), [this] { open_tap_community(); });
+    hit("taptap_community", tap_community_rect(), [this] { open_tap_community(); }, {.fixed = true});
   }
   // Leftovers are freed; pooled bag cells only hide.
   std::vector<HitTarget> kept;
@@ -177,7 +145,7 @@ Value MainScene::press_context() const {
 
 bool MainScene::ui_action_allowed(const std::string& id) const {
   if (suspended || ui_pointer_cancelled || ui_touches.size() > 1) return false;
-  if (mixer_control(id) && mixer_material_elapsed >= 0) return false;
+  if (const HitTarget* h = find_hit(id); h && h->options.busy && h->options.busy()) return false;
   if (id != ui_pointer_control) return true;
   const Value& then = ui_pointer_context;
   if (get_text(then, "screen") != screen || get_int(then, "page") != page ||
@@ -219,89 +187,18 @@ bool MainScene::source_book_view() const {
   return live_game && (screen == "codex" || screen == "help" || screen == "statistics");
 }
 
-int64_t MainScene::source_book_cue(const std::string& id) const {
-  const std::string action = get_text(modal, "action");
-  if (action == "information" && (id == "modal_text_previous" || id == "modal_text_next")) return 2003;
-  if (live_game && screen == "messages" && id == "book_refresh") return 2003;
-  bool log_book = live_game && (screen == "battle_log" || history_reading_view()) && screen != "local_records" &&
-                  screen != "messages";
-  if (log_book && id == "book_return") return 2004;
-  if (log_book && (id == "book_previous" || id == "book_next" || id == "book_refresh" ||
-                   starts(id, "member_record_category_"))) {
-    return 2003;
-  }
-  if (id == "portrait_records" && member_return_screen != "battle") return 2002;
-  if (screen == "local_records" && id == "book_return") return 2004;
-  if (screen == "title" && startup.credits_showing() && id == "start") return 2008;
-  if (screen == "settings" && std::find(SYSTEM_ENTRIES.begin(), SYSTEM_ENTRIES.end(), id) != SYSTEM_ENTRIES.end()) {
-    return 2003;
-  }
-  if (screen == "letters" && id == "letters_claim") return 2004;
-  if (screen == "letters" && (id == "mail_previous" || id == "mail_next")) return 2003;
-  if (source_book_view() && id == "book_return") return 2004;
-  if (source_book_view() && (id == "book_previous" || id == "book_next" || starts(id, "codex_category_") ||
-                             starts(id, "help_"))) {
-    return 2003;
-  }
-  return 0;
-}
-
-bool MainScene::default_click_exempt(const std::string& id) const {
-  const std::string action = get_text(modal, "action");
-  if (one_of(id, {"information_surface", "book_scroll", "messages"})) return true;
-  if (id == "book_return" && screen == "messages") return true;
-  if (const HitTarget* h = find_hit(id); h && !h->selection_dot_key.empty()) return true;
-  if (source_book_cue(id) != 0) return true;
-  if (id == "modal_blocker" &&
-      one_of(action, {"tactics", "dispatch_send", "teacher_departure", "offline_claim", "information"})) {
-    return true;
-  }
-  if (screen == "inventory" && !quick_sale && integer_suffix(id, "item_")) return true;
-  for (std::string_view prefix : {"modal_quest_reward_", "modal_offline_reward_", "rune_", "guest_", "equipped_",
-                                  "lamp_", "modal_light_", "blend_"}) {
-    if (starts(id, prefix)) return true;
-  }
-  if (screen == "party" && starts(id, "member_")) return true;
-  if (live_game && starts(id, "row_") && one_of(screen, {"contracts", "drinks", "music", "shop", "quests"})) return true;
-  if (live_game && id == "return" && screen == "training") return true;
-  if (one_of(id, {"start", "enter_tavern", "tavern_info", "leave_tavern", "certificate", "training", "quests",
-                  "dungeon", "modal_locked", "expand", "equipment_back", "portrait_tactics", "portrait_dispatch",
-                  "staff_dismiss", "quick_sale", "blend_action", "craft_output", "item_mix", "shop_refresh",
-                  "target_cancel", "quest_board_close", "formation_hint", "mailbox", "modal_apply",
-                  "item_primary"})) {
-    return true;
-  }
-  if (id == "modal_cancel" && get_bool(modal, "cancel_on_press")) return true;
-  if (id == "modal_confirm" &&
-      (get_bool(modal, "trade") ||
-       one_of(action, {"recruit", "staff_dismiss", "expand", "shop_refresh", "shop", "exam_apply", "exam_start",
-                       "training_start", "training_stop", "quest_start", "quest_overflow", "rune_delete",
-                       "dispatch_send", "equipment_manage", "music", "teacher_departure", "offline_claim"}))) {
-    return true;
-  }
-  return false;
-}
-
 void MainScene::activate_control(const std::string& id) {
   if (!ui_action_allowed(id)) return;
-  const std::string action = get_text(modal, "action");
-  if (id == "modal_blocker" && action != "information" && action != "equipment_manage") return;
-  if (starts(id, "trait_")) return;
-  if (scene_camera.dragging || scene_camera.suppress_release) return;
-  if (!default_click_exempt(id)) {
-    if (id == "modal_cancel" || id == "modal_close") {
-      play_ui_event(2004);
-    } else if (id.find("page") != std::string::npos || id == "book_next" || id == "book_previous") {
-      play_ui_event(2003);
-    } else if (starts(id, "actor_")) {
-      play_ui_event(2008);
-    } else {
-      play_ui_event(2001);
-    }
-  }
   // Read now: the latest registration wins. Copied, as the action may
   // rebuild the very registry it lives in.
   const HitTarget* h = find_hit(id);
+  if (!h) return;
+  const HitOptions& o = h->options;
+  if (o.dialog_outside && !o.outside_tap_closes) return;
+  if (o.hold_only) return;
+  if (scene_camera.dragging || scene_camera.suppress_release) return;
+  if (o.click_cue != ui_cue::NONE) play_ui_event(o.click_cue);
+  h = find_hit(id);
   if (!h || !h->action) return;
   std::function<void()> run = h->action;
   run();
@@ -309,7 +206,8 @@ void MainScene::activate_control(const std::string& id) {
 
 void MainScene::ui_button_press(const std::string& id) {
   if (ui_pointer_cancelled) return;
-  if (mixer_control(id) && mixer_material_elapsed >= 0) {
+  const HitTarget* h = find_hit(id);
+  if (h && h->options.busy && h->options.busy()) {
     ui_pointer_cancelled = true;
     return;
   }
@@ -317,38 +215,21 @@ void MainScene::ui_button_press(const std::string& id) {
   ui_pointer_context = press_context();
   ui_feedback[id] = Value{{"return_time", 0.0}};
   redraw_requested_ = true;
-  const std::string action = get_text(modal, "action");
-  if (int64_t cue = source_book_cue(id); cue != 0) play_ui_event(cue);
-  if (one_of(id, {"training", "tavern_info", "leave_tavern", "expand"}) ||
-      (id == "return" && screen == "training" && live_game)) {
-    play_ui_event(2003);
-  }
-  if (one_of(id, {"shop_refresh", "target_cancel", "quest_board_close"}) ||
-      (id == "modal_cancel" && get_bool(modal, "cancel_on_press")) ||
-      (id == "modal_confirm" && action == "offline_claim") || (id == "modal_blocker" && action == "information")) {
-    play_ui_event(2004);
-  }
-  if (id == "blend_action" && live_game) {
-    mixer_hold_elapsed = 0;
-    if (!mixer_open || (model && model->blend.empty() && model->craft_output.empty())) play_ui_event(2007);
-  }
-  if (is_reward_control(id) || id == "formation_hint" || starts(id, "guest_trait_") || starts(id, "trait_")) {
-    play_ui_event(2000);
-  }
-  if (starts(id, "equipped_")) play_ui_sound("tianfu_1", 0.8);
+  if (!h) return;
+  // Copied: a press hook may register controls again.
+  HitOptions o = h->options;
+  if (o.press_cue != ui_cue::NONE) play_ui_event(o.press_cue);
+  if (!o.press_sound.empty()) play_ui_sound(o.press_sound, o.press_sound_volume);
+  if (o.on_pressed) o.on_pressed();
 }
 
 // ---------------------------------------------------------------- reward hints
-
-bool MainScene::is_reward_control(const std::string& id) const {
-  return starts(id, "modal_quest_reward_") || starts(id, "modal_offline_reward_");
-}
 
 std::string MainScene::reward_hint_at(Vec2 point) const {
   const std::string action = get_text(modal, "action");
   if (action != "quest_start" && action != "offline_claim") return "";
   for (const HitTarget& h : hits_) {
-    if (h.visible && is_reward_control(h.id) && h.placed.contains(point)) return h.id;
+    if (h.visible && h.options.reward_icon && h.placed.contains(point)) return h.id;
   }
   return "";
 }
@@ -364,16 +245,8 @@ void MainScene::set_reward_hint(const std::string& id) {
 double MainScene::ui_button_offset(const std::string& id) const {
   const Value* entry = find(ui_feedback, id);
   if (!entry) return 0.0;
-  double travel = 10.0;
-  if (id == "portrait_tactics" || id == "portrait_dispatch") {
-    travel = 3.0;
-  } else if (id == "portrait_records") {
-    travel = 4.0;
-  } else if (id == "mailbox") {
-    travel = 5.0;
-  } else if (starts(id, "arena_slot_")) {
-    travel = -4.0;
-  }
+  const HitTarget* h = find_hit(id);
+  double travel = h ? h->options.press_travel : HitOptions{}.press_travel;
   if (control_held(id)) return travel;
   double t = 1.0 - std::min(1.0, get_real(*entry, "return_time") / 0.1);
   return travel * t * t;
@@ -483,11 +356,9 @@ bool MainScene::handle_ui_pointer(const InputEvent& event, Vec2 point) {
   }
   if (const auto* motion = std::get_if<MouseMotionEvent>(&event)) {
     bool hover = !ui_pointer_down && motion->buttons == 0 && !motion->from_touch && ui_touches.empty();
-    const std::string action = get_text(modal, "action");
-    bool reward_drag = ui_pointer_down && !ui_pointer_cancelled && motion->held(MouseButton::Left) &&
-                       (is_reward_control(ui_pointer_control) ||
-                        (ui_pointer_control == "modal_blocker" &&
-                         (action == "quest_start" || action == "offline_claim"))) &&
+    const HitTarget* pressed = ui_pointer_control.empty() ? nullptr : find_hit(ui_pointer_control);
+    bool reward_drag = ui_pointer_down && !ui_pointer_cancelled && motion->held(MouseButton::Left) && pressed &&
+                       (pressed->options.reward_icon || pressed->options.hint_drag) &&
                        get_int(ui_pointer_context, "modal_token") == modal_token;
     if (hover || reward_drag) {
       set_reward_hint(reward_hint_at(point));
@@ -499,7 +370,10 @@ bool MainScene::handle_ui_pointer(const InputEvent& event, Vec2 point) {
         destructive_hold_elapsed = 0;
         destructive_hold_modal = Value::object();
         destructive_hold_action.clear();
-        if (ui_pointer_control == "blend_action") mixer_gold_pressed = false;
+        if (h && h->options.on_press_lost) {
+          std::function<void()> lost = h->options.on_press_lost;
+          lost();
+        }
         redraw_requested_ = true;
       }
     }
@@ -515,7 +389,7 @@ bool MainScene::control_input(const InputEvent& event, Vec2 point) {
     HitTarget* h = control_at(point);
     if (!h) return false;
     const std::string id = h->id;
-    const bool on_press = h->on_press;
+    const bool on_press = h->options.on_press;
     h->pending = !ui_pointer_cancelled;
     ui_button_press(id);
     if (on_press) {

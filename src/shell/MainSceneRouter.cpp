@@ -138,7 +138,7 @@ void MainScene::go(const std::string& to_route, const std::string& member_origin
     rebuild();
     return;
   }
-  if (to == "quests" && live_game && model && screen != "quests") play_ui_event(2002);
+  if (to == "quests" && live_game && model && screen != "quests") play_ui_event(ui_cue::OPEN);
   if (to == "shop" && live_game && model && !Commerce::ensure(*model)) {
     last_go_refusal = "shop";
     notify(model->last_error);
@@ -232,7 +232,7 @@ bool MainScene::handle_key(const KeyEvent& key) {
   if (int digit = key_digit(key.key); digit > 0) {
     const HitTarget* h = find_hit("nav_" + std::to_string(digit - 1));
     if (h && h->visible && h->action) {
-      play_ui_event(2001);
+      play_ui_event(ui_cue::CLICK);
       std::function<void()> run = h->action;
       run();
     }
@@ -271,7 +271,7 @@ void MainScene::handle_back(const std::string& origin) {
   if (modal_open()) {
     if (action == "quest_start") {
       close_modal();
-      play_ui_event(2002);
+      play_ui_event(ui_cue::OPEN);
     } else if (action != "teacher_departure") {
       close_modal();
     }

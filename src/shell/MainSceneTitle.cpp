@@ -152,8 +152,8 @@ void MainScene::request_start(bool from_button) {
     return;
   }
   if (startup.credits_showing()) {
-    // The start control's own press cue already sounds 2008.
-    if (!from_button) play_title_event(2008);
+    // The start control's own press cue already sounds the figure cue.
+    if (!from_button) play_title_event(ui_cue::FIGURE);
     startup.close_credits();
     rebuild();
     invalidate_ui();
@@ -172,7 +172,7 @@ void MainScene::finish_title_start() {
   }
   if (startup.enabled && destination == "adventure") {
     startup.begin_enter(CAMP_CAMERA_ORIGIN + camp_camera());
-    play_title_event(2005);
+    play_title_event(ui_cue::ENTER);
   } else {
     startup.enabled = false;
     startup.intro = false;

@@ -50,10 +50,12 @@ void PanelChromeView::bind_navigation() {
   MainScene* host = ui;
   for (size_t i = 0; i < list.size(); ++i) {
     std::string target = get_text(list[i], "screen");
-    host->hit("nav_" + std::to_string(i), navigation_rect(static_cast<int64_t>(i)), [host, target] { host->go(target); });
+    host->hit("nav_" + std::to_string(i), navigation_rect(static_cast<int64_t>(i)), [host, target] { host->go(target); },
+              {.fixed = true});
   }
   if (!host->is_tavern()) {
-    host->hit("enter_tavern", host->tavern_entry_rect(), [host] { host->request_tavern_passage("tavern"); });
+    host->hit("enter_tavern", host->tavern_entry_rect(), [host] { host->request_tavern_passage("tavern"); },
+              {.fixed = true, .click_cue = ui_cue::NONE});
   }
   // Inside the tavern the guests and lamps add their own controls.
 }

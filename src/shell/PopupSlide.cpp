@@ -103,16 +103,23 @@ void MainScene::draw_popup_shade(double alpha) {
 }
 
 void MainScene::pagination() {
-  hit("previous_page", page_button_rect(90), [this] {
-    page = std::max<int64_t>(0, page - 1);
-    rebuild();
-    invalidate_ui();
-  });
-  hit("next_page", page_button_rect(360), [this] {
-    page = std::min(max_page(), page + 1);
-    rebuild();
-    invalidate_ui();
-  });
+  const HitOptions paging{.click_cue = ui_cue::PAGE};
+  hit(
+      "previous_page", page_button_rect(90),
+      [this] {
+        page = std::max<int64_t>(0, page - 1);
+        rebuild();
+        invalidate_ui();
+      },
+      paging);
+  hit(
+      "next_page", page_button_rect(360),
+      [this] {
+        page = std::min(max_page(), page + 1);
+        rebuild();
+        invalidate_ui();
+      },
+      paging);
 }
 
 Rect MainScene::page_button_rect(double x, const std::string& view) const {

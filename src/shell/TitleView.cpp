@@ -66,7 +66,13 @@ bool TitleView::bind_primary() {
     return true;
   }
   MainScene* host = &s;
-  s.hit("start", s.screen_rect(), [host] { host->request_start(true); });
+  // The start plays its own cues; it acts at once while the timeline runs,
+  // and closes the credits with the figure cue.
+  HitOptions start;
+  start.on_press = s.live_game && s.startup.enabled && !s.startup.credits_showing();
+  start.click_cue = ui_cue::NONE;
+  start.press_cue = s.startup.credits_showing() ? ui_cue::FIGURE : ui_cue::NONE;
+  s.hit("start", s.screen_rect(), [host] { host->request_start(true); }, start);
   return true;
 }
 

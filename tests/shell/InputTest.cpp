@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "InputSupport.hpp"
+#include "TitleRig.hpp"
 
 namespace tovel {
 namespace {
@@ -27,8 +28,9 @@ class ProbeView final : public FeatureView {
   bool register_second = true;
   bool second_action = false;
   std::string press_id = "probe";
+  HitOptions press_options;
   bool bind_panel() override {
-    ui->hit(press_id, PROBE, [this] { ++runs; });
+    ui->hit(press_id, PROBE, [this] { ++runs; }, press_options);
     if (register_second) {
       ui->hit("second", {400, 800, 200, 80}, [this] { second_action ? second_runs += 10 : ++second_runs; });
     }
@@ -154,35 +156,94 @@ TEST(Input, SecondFingerOrKeyDuringAPressCancelsIt) {
 }
 
 TEST(Input, PressModeControlsActOnThePress) {
-  ShellRig rig;
-  MainScene& s = test::camp(rig);
-  struct Case {
-    const char* screen;
-    const char* id;
-    bool on_press;
-  };
-  s.startup.enabled = true;
-  const Case cases[] = {
-      {"adventure", "start", true},         {"adventure", "guest_3", true},      {"adventure", "guest_trait_3", false},
-      {"adventure", "guest_info", false},   {"codex", "codex_category_2", true}, {"help", "help_4", true},
-      {"adventure", "codex_category_2", false}, {"adventure", "probe", false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.screen) + " " + c.id);
-    s.screen = c.screen;
-    EXPECT_EQ(s.activates_on_press(c.id), c.on_press);
+  // The title's start acts at the press while the start-up timeline runs
+  // and no credits show, and at the release otherwise.
+  {
+    test::TitleRig rig;
+    MainScene& s = rig.boot();
+    rig.play(11.0);
+    ASSERT_TRUE(s.startup.enabled);
+    const HitTarget* start = s.find_hit("start");
+    ASSERT_NE(start, nullptr);
+    EXPECT_TRUE(start->options.on_press);
+    EXPECT_EQ(start->options.click_cue, ui_cue::NONE) << "it plays its own cues";
+    s.startup.enabled = false;
+    s.rebuild();
+    ASSERT_NE(s.find_hit("start"), nullptr);
+    EXPECT_FALSE(s.find_hit("start")->options.on_press);
   }
-  s.startup.enabled = false;
-  EXPECT_FALSE(s.activates_on_press("start"));
 
   ProbeRig p;
   p.view->press_id = "guest_2";
+  p.view->press_options.on_press = true;
   p.s->rebuild();
   Vec2 at = centre(PROBE);
   send(p.rig, {mouse(*p.s, at, true)});
   EXPECT_EQ(p.view->runs, 1);
   send(p.rig, {mouse(*p.s, at, false)});
   EXPECT_EQ(p.view->runs, 1);
+  // A release-mode control with the same id prefix waits for the release:
+  // nothing is read from the id.
+  p.view->press_options.on_press = false;
+  p.s->rebuild();
+  send(p.rig, {mouse(*p.s, at, true)});
+  EXPECT_EQ(p.view->runs, 1);
+  send(p.rig, {mouse(*p.s, at, false)});
+  EXPECT_EQ(p.view->runs, 2);
+}
+
+// What a control declares decides its cues, whether it can act and what a
+// tap outside a dialog does.
+TEST(Input, DeclaredOptionsDecideCuesAndRefusals) {
+  auto events = [](const MainScene& s) {
+    std::vector<int64_t> out;
+    for (const Value& cue : s.ui_sound_log) {
+      if (get_text(cue, "kind") == "ui_event") out.push_back(get_int(cue, "event"));
+    }
+    return out;
+  };
+  struct Case {
+    const char* name;
+    HitOptions options;
+    std::vector<int64_t> cues;
+    int runs;
+  };
+  bool busy = true;
+  const Case cases[] = {
+      {"default click", {}, {ui_cue::CLICK}, 1},
+      {"own cue on press, none on release", {.click_cue = ui_cue::NONE, .press_cue = ui_cue::CLOSE}, {ui_cue::CLOSE}, 1},
+      {"paging", {.click_cue = ui_cue::PAGE}, {ui_cue::PAGE}, 1},
+      {"outside a dialog that stays", {.dialog_outside = true}, {}, 0},
+      {"outside a dialog that closes", {.dialog_outside = true, .outside_tap_closes = true}, {ui_cue::CLICK}, 1},
+      {"held only", {.press_cue = ui_cue::HINT, .hold_only = true}, {ui_cue::HINT}, 0},
+      {"busy", {.busy = [&busy] { return busy; }}, {}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProbeRig p;
+    p.view->press_options = c.options;
+    p.s->rebuild();
+    p.s->ui_sound_log.clear();
+    test::tap(p.rig, centre(PROBE));
+    EXPECT_EQ(events(*p.s), c.cues);
+    EXPECT_EQ(p.view->runs, c.runs);
+  }
+  // A press sound and the press hooks.
+  ProbeRig p;
+  int pressed = 0, lost = 0;
+  p.view->press_options = {.press_sound = "tianfu_1", .press_sound_volume = 0.8,
+                           .on_pressed = [&] { ++pressed; }, .on_press_lost = [&] { ++lost; }};
+  p.s->rebuild();
+  Vec2 at = centre(PROBE);
+  send(p.rig, {mouse(*p.s, at, true), drag_to(*p.s, at, {at.x, at.y + 150}), mouse(*p.s, {at.x, at.y + 150}, false)});
+  EXPECT_EQ(pressed, 1);
+  EXPECT_EQ(lost, 1);
+  EXPECT_EQ(p.view->runs, 0);
+  bool sounded = false;
+  for (const Value& cue : p.s->ui_sound_log) {
+    sounded = sounded || (get_text(cue, "name") == "tianfu_1" && get_real(cue, "volume") == 0.8);
+  }
+  EXPECT_TRUE(sounded);
 }
 
 TEST(Input, RebuildReusesControlsFreesLeftoversAndHidesBagCells) {
@@ -231,6 +292,9 @@ TEST(Input, PressFeedbackEasesBack) {
   p.rig.frames(1, 0.05);
   EXPECT_EQ(s.ui_button_offset("probe"), 0.0);
   EXPECT_TRUE(s.ui_feedback.empty());
+  // Controls declare their own travel.
+  s.hit("arena_slot_1", {0, 900, 50, 50}, {}, {.press_travel = -4.0});
+  s.hit("mailbox", {60, 900, 50, 50}, {}, {.press_travel = 5.0});
   s.ui_feedback["arena_slot_1"] = Value{{"return_time", 0.0}};
   s.ui_feedback["mailbox"] = Value{{"return_time", 0.0}};
   EXPECT_EQ(s.ui_button_offset("arena_slot_1"), -4.0);

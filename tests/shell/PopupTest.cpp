@@ -16,7 +16,7 @@ class PopupProbe final : public FeatureView {
   PopupProbe() : FeatureView("SystemView") {}
   bool bind_primary() override {
     ui->hit("book_return", {181, 910.5, 461, 55}, [] {});
-    ui->hit("nav_0", {0, 1200, 150, 100}, [] {});
+    ui->hit("nav_0", {0, 1200, 150, 100}, [] {}, {.fixed = true});
     return true;
   }
 };
