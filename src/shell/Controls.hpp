@@ -47,6 +47,8 @@ struct HitOptions {
   bool hint_drag = false;
   // How far its painted button sinks while held (negative: rises).
   double press_travel = 10.0;
+  // A painted nine-slice button keeps its plate still and sinks its label.
+  bool label_sinks_only = false;
   // While this says so, a press on it cancels the pointer and it never acts
   // (the mixer while it works).
   std::function<bool()> busy{};

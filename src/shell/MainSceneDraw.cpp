@@ -23,10 +23,10 @@ std::vector<std::string> split_lines(const std::string& value) {
   return lines;
 }
 
-double press_offset_for(const MainScene& scene, Rect rect, std::string* id) {
+double press_offset_for(const MainScene& scene, Rect rect, const HitTarget** control) {
   for (const HitTarget& h : scene.hit_targets()) {
     if (h.rect == rect) {
-      if (id) *id = h.id;
+      if (control) *control = &h;
       return scene.ui_button_offset(h.id);
     }
   }
@@ -239,10 +239,10 @@ void MainScene::text_button(const std::string& key, Rect rect, const std::string
 
 void MainScene::nine_button(Rect rect, const std::string& value, int size, Color color, Color tint) {
   extra_button_style = true;
-  std::string id;
-  double offset = press_offset_for(*this, rect, &id);
+  const HitTarget* control = nullptr;
+  double offset = press_offset_for(*this, rect, &control);
   double label_offset = 0;
-  if (id == "portrait_records") {
+  if (control && control->options.label_sinks_only) {
     label_offset = offset;
   } else {
     rect.y += offset;
