@@ -30,6 +30,12 @@ class FeatureView {
   virtual bool bind_primary() { return false; }
   // False lets the main scene add the camp or tavern figure controls.
   virtual bool bind_panel() { return false; }
+  // A screen change (`go`): the view of the screen being left hears
+  // on_leave, then the view of the screen being opened hears on_enter, both
+  // with the two routes and after the switch. Each holds its screens' own
+  // resets; a route change inside one view calls both.
+  virtual void on_leave(const std::string& /*from*/, const std::string& /*to*/) {}
+  virtual void on_enter(const std::string& /*from*/, const std::string& /*to*/) {}
 
   // Marker rectangles of this view in the interface layout ("A/B" paths).
   Rect region(const std::string& path) const;

@@ -6,11 +6,13 @@
 #include "base/Clock.hpp"
 #include "base/Json.hpp"
 #include "base/Log.hpp"
+#include "dungeon/views/BattleScreenState.hpp"
 #include "model/DataCheck.hpp"
-#include "model/Messages.hpp"
 #include "model/MemorySaveBackend.hpp"
+#include "model/Messages.hpp"
 #include "model/SaveStore.hpp"
 #include "model/WorldTime.hpp"
+#include "party/views/MixerScreenState.hpp"
 #include "platform/Files.hpp"
 #include "platform/StoreBridge.hpp"
 #include "shell/PanelChromeView.hpp"
@@ -306,7 +308,7 @@ void MainScene::update(double delta) {
   // 10. Result screen.
   if (live_game && screen == "dungeon_result") {
     if (quest_chests.step(*model, delta)) rebuild();
-    battle_result_age += delta;
+    state<BattleScreenState>().battle_result_age += delta;
   }
 
   // 11-13. Start-up timeline, passage, guests.
@@ -330,7 +332,7 @@ void MainScene::update(double delta) {
 
   // 16. Lobby and timers.
   if (arena_lobby) arena_lobby->advance(delta);
-  mixer_result_age = std::min(0.25, mixer_result_age + delta);
+  state<MixerScreenState>().mixer_result_age = std::min(0.25, state<MixerScreenState>().mixer_result_age + delta);
 
   // 17. Presentation clock.
   if (!fixed_time) elapsed += delta;
@@ -346,7 +348,7 @@ void MainScene::update(double delta) {
 
   // 20. The world moves only off the title, outside coin sweeps, and on
   // mobile once logged in.
-  bool sweeping = screen == "dungeon_result" && (coin_pointer_active || !battle_coin_pickups.empty());
+  bool sweeping = screen == "dungeon_result" && (state<BattleScreenState>().coin_pointer_active || !state<BattleScreenState>().battle_coin_pickups.empty());
   bool logged_in = !tap_service.mobile || tap_service.authenticated;
   if (live_game && !runtime_test && !title_presentation() && !sweeping && logged_in) {
     model->tick(delta, combat_delta);
@@ -359,7 +361,7 @@ void MainScene::update(double delta) {
   }
 
   // 22. Inspected foes that are gone.
-  if (live_game && screen == "battle" && inspected_foe_uid != 0 && !model->run_active()) inspected_foe_uid = 0;
+  if (live_game && screen == "battle" && state<BattleScreenState>().inspected_foe_uid != 0 && !model->run_active()) state<BattleScreenState>().inspected_foe_uid = 0;
 
   // 23. A finished training shows its result.
   if (live_game && get_text(model->training, "state") == "finished" &&
@@ -407,28 +409,28 @@ void MainScene::advance_battle_arrival(double& combat_delta, bool& stop_frame) {
   if (battle_approach.active()) {
     combat_delta = battle_approach.advance(combat_delta, game_audio.get());
     if (!battle_approach.active()) {
-      battle_arrival_origin = BattleApproach::CAMERA_X;
-      battle_arrival_left = BATTLE_ARRIVAL_DURATION;
+      state<BattleScreenState>().battle_arrival_origin = BattleApproach::CAMERA_X;
+      state<BattleScreenState>().battle_arrival_left = BATTLE_ARRIVAL_DURATION;
     }
   }
-  if (!(battle_arrival_left > 0)) return;
-  if (battle_entry_action) {
+  if (!(state<BattleScreenState>().battle_arrival_left > 0)) return;
+  if (state<BattleScreenState>().battle_entry_action) {
     // Held at 1.0 s of black until the battle has been set up: the frame
     // that gets there only redraws, the next one runs the start.
-    double before = battle_arrival_left;
-    battle_arrival_left = std::max(BATTLE_ARRIVAL_HOLD, battle_arrival_left - combat_delta);
+    double before = state<BattleScreenState>().battle_arrival_left;
+    state<BattleScreenState>().battle_arrival_left = std::max(BATTLE_ARRIVAL_HOLD, state<BattleScreenState>().battle_arrival_left - combat_delta);
     combat_delta = 0;
-    if (battle_arrival_left <= BATTLE_ARRIVAL_HOLD) {
+    if (state<BattleScreenState>().battle_arrival_left <= BATTLE_ARRIVAL_HOLD) {
       if (before > BATTLE_ARRIVAL_HOLD) {
         stop_frame = true;
         return;
       }
-      auto action = std::move(battle_entry_action);
-      battle_entry_action = nullptr;
+      auto action = std::move(state<BattleScreenState>().battle_entry_action);
+      state<BattleScreenState>().battle_entry_action = nullptr;
       if (action()) {
         go("battle");
       } else {
-        battle_arrival_left = 0;
+        state<BattleScreenState>().battle_arrival_left = 0;
         battle_approach.clear();
         if (!model->last_error.empty()) notify(model->last_error, 3.0);
         rebuild();
@@ -436,8 +438,8 @@ void MainScene::advance_battle_arrival(double& combat_delta, bool& stop_frame) {
     }
     return;
   }
-  battle_arrival_left = std::max(0.0, battle_arrival_left - combat_delta);
-  if (battle_arrival_left <= 0) rebuild();
+  state<BattleScreenState>().battle_arrival_left = std::max(0.0, state<BattleScreenState>().battle_arrival_left - combat_delta);
+  if (state<BattleScreenState>().battle_arrival_left <= 0) rebuild();
 }
 
 void MainScene::replace_moving_targets() {
@@ -544,11 +546,11 @@ void MainScene::removed() {
 
 void MainScene::request_battle_entry(std::function<bool()> begin) {
   if (battle_transition_active() || !begin) return;
-  battle_entry_action = std::move(begin);
-  battle_arrival_origin = CAMP_CAMERA_ORIGIN + camp_camera();
-  battle_caption_shift = 0;
+  state<BattleScreenState>().battle_entry_action = std::move(begin);
+  state<BattleScreenState>().battle_arrival_origin = CAMP_CAMERA_ORIGIN + camp_camera();
+  state<BattleScreenState>().battle_caption_shift = 0;
   // No hero walks out yet: the arrival starts at once.
-  battle_arrival_left = BATTLE_ARRIVAL_DURATION;
+  state<BattleScreenState>().battle_arrival_left = BATTLE_ARRIVAL_DURATION;
   cancel_ui_pointer();
   rebuild();
 }
@@ -563,7 +565,7 @@ bool MainScene::title_presentation() const {
 }
 
 bool MainScene::battle_transition_active() const {
-  return battle_approach.active() || battle_arrival_left > 0 || battle_departure_age >= 0;
+  return battle_approach.active() || state<BattleScreenState>().battle_arrival_left > 0 || state<BattleScreenState>().battle_departure_age >= 0;
 }
 
 bool MainScene::history_reading_view() const {
@@ -641,12 +643,12 @@ void MainScene::sync_scene_camera() {
 
 double MainScene::source_camp_camera() const {
   if (battle_approach.active()) return battle_approach.origin - CAMP_CAMERA_ORIGIN;
-  if (battle_departure_age >= BATTLE_CAMP_REVEAL) {
-    double t = std::clamp((battle_departure_age - BATTLE_CAMP_REVEAL) / BATTLE_RETURN_FADE, 0.0, 1.0);
+  if (state<BattleScreenState>().battle_departure_age >= BATTLE_CAMP_REVEAL) {
+    double t = std::clamp((state<BattleScreenState>().battle_departure_age - BATTLE_CAMP_REVEAL) / BATTLE_RETURN_FADE, 0.0, 1.0);
     double eased = 1 - (1 - t) * (1 - t);
     return BATTLE_RETURN_ORIGIN + (SourceStartup::CAMP_ORIGIN - BATTLE_RETURN_ORIGIN) * eased - CAMP_CAMERA_ORIGIN;
   }
-  if (battle_arrival_left > 0) return battle_arrival_origin - CAMP_CAMERA_ORIGIN;
+  if (state<BattleScreenState>().battle_arrival_left > 0) return state<BattleScreenState>().battle_arrival_origin - CAMP_CAMERA_ORIGIN;
   if (screen == "adventure" && tavern_passage.active() && !tavern_passage.entering()) {
     return tavern_passage.return_camera() - CAMP_CAMERA_ORIGIN;
   }
@@ -687,7 +689,7 @@ bool MainScene::handle_scene_pan(const InputEvent& event) {
       bool on_stage = point.y >= 0 && point.y < 681 && point.x >= visible.x && point.x < visible.right();
       scene_camera.begin(point, current, allowed && on_stage);
     } else if (scene_camera.release(point)) {
-      encourage_pending = false;
+      state<BattleScreenState>().encourage_pending = false;
       actor_pressed_uid = 0;
     }
     return false;
@@ -698,7 +700,7 @@ bool MainScene::handle_scene_pan(const InputEvent& event) {
       return false;
     }
     if (scene_camera.move(point)) {
-      encourage_pending = false;
+      state<BattleScreenState>().encourage_pending = false;
       actor_pressed_uid = 0;
       sync_scene_camera();
       rebuild();
@@ -742,7 +744,7 @@ void MainScene::invalidate_ui() {
 }
 
 bool MainScene::regular_feature_visible() const {
-  return font && !battle_escape_focus() && !battle_approach.active() && battle_arrival_left <= 0 &&
+  return font && !battle_escape_focus() && !battle_approach.active() && state<BattleScreenState>().battle_arrival_left <= 0 &&
          !startup.intro_running() && !startup.entry_running() && !startup.opening_line_showing();
 }
 
@@ -751,7 +753,7 @@ bool MainScene::feature_needs_animation() const {
                                                     "party",  "battle",    "dungeon_result", "training",
                                                     "training_result", "codex", "music", "letters"};
   if (one_of(screen, animated)) return true;
-  if ((screen == "inventory" || screen == "warehouse") && mixer_open) return true;
+  if ((screen == "inventory" || screen == "warehouse") && state<MixerScreenState>().mixer_open) return true;
   return ui_pointer_down || !ui_feedback.empty();
 }
 
@@ -761,7 +763,7 @@ bool MainScene::overlay_needed() const {
   if (!live_game) return false;
   return screen == "quests" || (source_banner.is_object() && !source_banner.empty()) || dialogue.current().size() > 0 ||
          camera_context() == "battle" || !item_notices.empty() || tavern_passage.active() ||
-         battle_departure_age >= 0 || renovation_age >= 0;
+         state<BattleScreenState>().battle_departure_age >= 0 || renovation_age >= 0;
 }
 
 Rect MainScene::system_entry_rect(int64_t row_index) {

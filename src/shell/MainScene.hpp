@@ -32,6 +32,7 @@
 #include "shell/OriginalArt.hpp"
 #include "shell/Palette.hpp"
 #include "shell/SceneCamera.hpp"
+#include "shell/ScreenStates.hpp"
 #include "shell/SelfTestFlags.hpp"
 #include "shell/SourceStartup.hpp"
 #include "shell/TapTapService.hpp"
@@ -423,9 +424,6 @@ class MainScene final : public DisplayLayoutHost {
   ArenaLobbyView* arena_lobby = nullptr;
   bool escape_camera_layer_visible = false;
   FontMetrics* font = nullptr;
-  void* quest_day_clock = nullptr;
-  void* film_overlay = nullptr;
-  void* reading_panel = nullptr;
   Canvas* active_canvas = nullptr;
   Canvas* sprite_canvas = nullptr;
 
@@ -435,9 +433,7 @@ class MainScene final : public DisplayLayoutHost {
   Value modal = Value::object();
   std::string member_return_screen = "adventure";
   std::string inventory_parent_screen = "adventure";
-  std::string equipment_parent_screen = "adventure";
   std::string letters_return_screen = "settings";
-  Value letters_return_context = Value::object();
   std::string book_parent = "settings";
   std::string guest_return_screen = "tavern";
   int64_t guest_return_page = 0;
@@ -479,129 +475,38 @@ class MainScene final : public DisplayLayoutHost {
   Value ui_feedback = Value::object();
   std::string reward_hint_control;
   int64_t actor_pressed_uid = 0;
-  int64_t lamp_pointer_slot = -1;
-  Vec2 lamp_pointer_origin{};
-  double lamp_pointer_x = 0.0;
-  double lamp_drag_x = std::numeric_limits<double>::quiet_NaN();
   std::string last_back_origin;
   int64_t last_back_tick = -1000;
-  bool encourage_pending = false;
-  Vec2 encourage_point{};
-  bool encourage_dragged = false;
-  Vec2 coin_pointer{};
-  bool coin_pointer_active = false;
 
   // 7. Popups, toasts and dialogs.
   std::string popup_route;
   bool popup_is_dialog = false;
   double popup_offset_y = 0.0;
   double popup_paint_y = 0.0;
-  double reading_panel_base_y = 0.0;
   std::string toast;
   double toast_left = 0.0;
   double toast_age = 0.0;
   Value toast_queue = Value::array();
   Value source_banner = Value::object();
   Value item_notices = Value::array();
-  Value announced_tower_items = Value::object();
-  int64_t destructive_hold_token = 0;
   double destructive_hold_elapsed = 0.0;
   Value destructive_hold_modal = Value::object();
   std::string destructive_hold_action;
   std::map<std::string, int> content_styles;  // image key -> nine-slice margin of its first use
   bool extra_button_style = false;
 
-  // 8. Battle presentation.
-  double battle_arrival_left = 0.0;
-  std::function<bool()> battle_entry_action;
-  double battle_arrival_origin = 0.0;
-  double battle_departure_age = -1.0;
-  Value battle_exit_runners = Value::array();
-  double battle_caption_shift = 0.0;
-  double battle_result_age = 0.0;
-  Value battle_result_fragments = Value::array();
-  Value battle_result_walk;
-  bool battle_victory_cues = false;
-  bool battle_auto_exit_tried = false;
-  double battle_coin_total = 0.0;
-  double battle_coin_display = 0.0;
-  double battle_coin_notice = 0.0;
-  Value battle_coin_pickups = Value::array();
-  Value battle_coin_landings = Value::array();
-  Value coin_sweep = Value::object();
-  int64_t coin_sweep_start_count = 0;
-  int64_t inspected_foe_uid = 0;
-  double escape_camera_focus_x = 0.0;
-  std::string battle_rank_mode = "dps";
-  Value glow_pool = Value::object();
-  Value glow_material;
-
-  // 9. Books and records.
-  int64_t codex_category = 0;
-  Value codex_pages = Value::array({0, 0, 0});
-  double codex_frame_start = 0.0;
-  int64_t help_topic = 0;
-  int64_t help_page = 0;
-  int64_t help_parent_page = 0;
-  int64_t battle_log_page = 0;
-  Value book_log_snapshot = Value::array();
-  Value book_log_lines_cache = Value::array();
-  bool book_log_lines_valid = false;
-  bool book_drag = false;
-  double book_drag_y = 0.0;
-  double book_drag_start_y = 0.0;
-  bool book_dragged = false;
-  std::string history_error;
-  int64_t record_member_uid = 0;
-  std::string record_member_name;
-  int64_t record_category = 0;
-  Value record_category_pages = Value::object();
-  Value battle_record_tail = Value::array();
-  int64_t record_source_size = -1;
-  Value record_source_tail = Value::array();
-  Value record_wrap_cache = Value::object();
-
-  // 10. Camp, tavern, team and items.
+  // 8. The camp and the screens around it: the figure the screens select,
+  // the renovation show that holds every screen still, the model the
+  // camera was set up for.
   int64_t selected_actor_uid = 0;
-  int64_t selected_guest_uid = 0;
-  Value selection_dots = Value::array();
-  bool hint_from_tavern = false;
   double renovation_age = -1.0;
-  std::unique_ptr<LayerCanvas> tavern_canvas;
-  std::unique_ptr<LayerCanvas> tavern_people;
-  std::unique_ptr<LayerCanvas> tavern_lamps;
-  std::unique_ptr<LayerCanvas> tavern_beams;
-  double formation_badge_age = 0.0;
-  double mailbox_age = 0.0;
-  double mailbox_notice_at = 1.0;
-  std::string letters_error;
-  int64_t frontline_mail_page = -1;
-  Value training_result_lines = Value::array();
-  int64_t training_result_index = 0;
-  double training_result_camera = 0.0;
-  int64_t pending_item = 0;
-  std::string target_action;
-  int64_t pending_target = 0;
-  int64_t equipment_target_uid = 0;
-  int64_t equipment_slot = 0;
-  bool quick_sale = false;
-  int64_t quick_sale_epoch = 0;
-  int64_t inventory_pointer_page = 0;
-  bool mixer_open = false;
-  double mixer_material_elapsed = -1.0;
-  double mixer_hold_elapsed = 0.0;
-  bool mixer_gold_pressed = false;
-  bool mixer_gold_attempted = false;
-  bool mixer_gold_blocked = false;
-  int64_t mixer_gold_single_id = 0;
-  double mixer_result_age = 0.25;
-  int64_t quest_chest_hover = 0;
-  Vec2 pending_tactic_point{375, 688};
-  bool tactic_drag = false;
-  Vec2 tactic_last_cue{0, 0};
-  double tactic_pulse_at = -1.0;
-  Value shrine_view = Value{{"mode", "wish"}, {"page", 0}, {"preview", Value::object()}};
   const RuntimeState* camera_model_instance = nullptr;
+
+  // 9. Each screen family's own state, declared with its views.
+  template <class T>
+  T& state() const {
+    return screen_states_.get<T>();
+  }
 
  private:
   void trace(const char* step) { startup_trace_.emplace_back(step); }
@@ -642,6 +547,7 @@ class MainScene final : public DisplayLayoutHost {
   bool quit_requested_ = false;
   bool removed_ = false;
   bool started_ = false;
+  ScreenStates screen_states_;
 };
 
 }  // namespace tovel

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/Utf8.hpp"
+#include "dungeon/views/BattleScreenState.hpp"
 #include "model/TextFormat.hpp"
 #include "shell/MainScene.hpp"
 
@@ -80,8 +81,8 @@ void MainScene::draw() {
       return false;
     }
     // 5. The arrival's black-out.
-    if (battle_arrival_left > 0) {
-      double age = BATTLE_ARRIVAL_DURATION - battle_arrival_left;
+    if (state<BattleScreenState>().battle_arrival_left > 0) {
+      double age = BATTLE_ARRIVAL_DURATION - state<BattleScreenState>().battle_arrival_left;
       if (age < 1.0) {
         draw_stage(true);
         c.fill_rect(screen_rect(), BLACK.with_alpha(static_cast<float>(std::clamp(age, 0.0, 1.0))));

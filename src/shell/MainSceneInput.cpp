@@ -6,9 +6,15 @@
 #include <cmath>
 #include <string_view>
 
+#include "camp/views/CampScreenState.hpp"
+#include "dungeon/views/BattleScreenState.hpp"
+#include "party/views/BooksScreenState.hpp"
+#include "party/views/MixerScreenState.hpp"
+#include "party/views/PartyScreenState.hpp"
 #include "shell/MainScene.hpp"
 #include "shell/PanelChromeView.hpp"
 #include "shell/Routes.hpp"
+#include "shell/TacticsState.hpp"
 
 namespace tovel {
 
@@ -139,8 +145,12 @@ HitTarget* MainScene::control_at(Vec2 point) {
 // ---------------------------------------------------------------- press rule
 
 Value MainScene::press_context() const {
-  return Value{{"screen", screen},         {"page", page},           {"modal_token", modal_token},
-               {"selected", selected_actor_uid}, {"target", pending_target}, {"slot", equipment_slot}};
+  return Value{{"screen", screen},
+               {"page", page},
+               {"modal_token", modal_token},
+               {"selected", selected_actor_uid},
+               {"target", state<PartyScreenState>().pending_target},
+               {"slot", state<PartyScreenState>().equipment_slot}};
 }
 
 bool MainScene::ui_action_allowed(const std::string& id) const {
@@ -149,8 +159,8 @@ bool MainScene::ui_action_allowed(const std::string& id) const {
   if (id != ui_pointer_control) return true;
   const Value& then = ui_pointer_context;
   if (get_text(then, "screen") != screen || get_int(then, "page") != page ||
-      get_int(then, "selected") != selected_actor_uid || get_int(then, "target") != pending_target ||
-      get_int(then, "slot") != equipment_slot) {
+      get_int(then, "selected") != selected_actor_uid || get_int(then, "target") != state<PartyScreenState>().pending_target ||
+      get_int(then, "slot") != state<PartyScreenState>().equipment_slot) {
     return false;
   }
   // A dialog is the same only when no other was opened since, whatever
@@ -163,22 +173,22 @@ bool MainScene::control_held(const std::string& id) const {
 }
 
 void MainScene::cancel_ui_pointer() {
-  lamp_pointer_slot = -1;
-  lamp_drag_x = std::numeric_limits<double>::quiet_NaN();
+  state<CampScreenState>().lamp_pointer_slot = -1;
+  state<CampScreenState>().lamp_drag_x = std::numeric_limits<double>::quiet_NaN();
   ui_pointer_cancelled = true;
   ui_pointer_down = false;
   set_reward_hint("");
-  book_drag = false;
-  book_dragged = false;
-  coin_pointer_active = false;
-  tactic_drag = false;
-  mixer_gold_pressed = false;
+  state<BooksScreenState>().book_drag = false;
+  state<BooksScreenState>().book_dragged = false;
+  state<BattleScreenState>().coin_pointer_active = false;
+  state<TacticsState>().tactic_drag = false;
+  state<MixerScreenState>().mixer_gold_pressed = false;
   destructive_hold_elapsed = 0;
   destructive_hold_modal = Value::object();
   destructive_hold_action.clear();
   scene_camera.cancel();
   actor_pressed_uid = 0;
-  encourage_pending = false;
+  state<BattleScreenState>().encourage_pending = false;
   for (HitTarget& h : hits_) h.pending = false;
   redraw_requested_ = true;
 }
@@ -323,7 +333,7 @@ bool MainScene::handle_ui_pointer(const InputEvent& event, Vec2 point) {
   if (std::holds_alternative<TouchDragEvent>(event)) return true;
   if (const auto* key = std::get_if<KeyEvent>(&event)) {
     if (key->pressed) {
-      if (ui_pointer_down || lamp_pointer_slot >= 0) cancel_ui_pointer();
+      if (ui_pointer_down || state<CampScreenState>().lamp_pointer_slot >= 0) cancel_ui_pointer();
       ui_pointer_control.clear();
       ui_pointer_cancelled = false;
       actor_pressed_uid = 0;
@@ -416,21 +426,21 @@ void MainScene::unhandled_input(const InputEvent& event, Vec2 point) {
   const auto* motion = std::get_if<MouseMotionEvent>(&event);
   if (!button && !motion) return;
   if (!live_game || screen != "battle" || battle_transition_active() || modal_open() || !model->run_active()) {
-    encourage_pending = false;
+    state<BattleScreenState>().encourage_pending = false;
     return;
   }
   if (button && button->button == MouseButton::Left) {
     if (button->pressed) {
-      encourage_pending = true;
-      encourage_point = point;
-      encourage_dragged = false;
+      state<BattleScreenState>().encourage_pending = true;
+      state<BattleScreenState>().encourage_point = point;
+      state<BattleScreenState>().encourage_dragged = false;
       return;
     }
-    bool tap = encourage_pending && !encourage_dragged && distance(point, encourage_point) <= ENCOURAGE_SLOP;
-    encourage_pending = false;
+    bool tap = state<BattleScreenState>().encourage_pending && !state<BattleScreenState>().encourage_dragged && distance(point, state<BattleScreenState>().encourage_point) <= ENCOURAGE_SLOP;
+    state<BattleScreenState>().encourage_pending = false;
     if (!tap) return;
-    if (inspected_foe_uid != 0) {
-      inspected_foe_uid = 0;
+    if (state<BattleScreenState>().inspected_foe_uid != 0) {
+      state<BattleScreenState>().inspected_foe_uid = 0;
       redraw_requested_ = true;
       return;
     }
@@ -441,7 +451,7 @@ void MainScene::unhandled_input(const InputEvent& event, Vec2 point) {
     }
     return;
   }
-  if (motion && encourage_pending && distance(point, encourage_point) > ENCOURAGE_SLOP) encourage_dragged = true;
+  if (motion && state<BattleScreenState>().encourage_pending && distance(point, state<BattleScreenState>().encourage_point) > ENCOURAGE_SLOP) state<BattleScreenState>().encourage_dragged = true;
 }
 
 // ---------------------------------------------------------------- coins
@@ -452,22 +462,22 @@ bool MainScene::collect_coin_stroke(Vec2 from, Vec2 to) {
   for (const Value& coin : get_array(model->dungeon, "coin_rewards")) {
     if (get_bool(coin, "claimed")) continue;
     const std::string token = std::to_string(get_int(coin, "token"));
-    if (has(coin_sweep, token)) continue;
+    if (has(state<BattleScreenState>().coin_sweep, token)) continue;
     // A coin still in the air cannot be picked.
     bool landing = false;
-    for (const Value& l : battle_coin_landings) {
+    for (const Value& l : state<BattleScreenState>().battle_coin_landings) {
       if (get_int(l, "token") == get_int(coin, "token") && !get_bool(l, "landed", true)) landing = true;
     }
     if (landing) continue;
     if (!stroke_hits({get_real(coin, "x"), get_real(coin, "y")}, from, to)) continue;
     double amount = get_real(coin, "amount");
-    coin_sweep[token] = amount;
-    battle_coin_total += amount;
+    state<BattleScreenState>().coin_sweep[token] = amount;
+    state<BattleScreenState>().battle_coin_total += amount;
     picked = true;
   }
   if (picked) {
-    battle_coin_display = battle_coin_total;
-    battle_coin_notice = 5.0;
+    state<BattleScreenState>().battle_coin_display = state<BattleScreenState>().battle_coin_total;
+    state<BattleScreenState>().battle_coin_notice = 5.0;
     Value cue{{"kind", "sound_node"}, {"source", "A067-B00023"}, {"x", 375.0}};
     ui_sound_log.push_back(cue);
     if (game_audio) game_audio->receive(*model, cue);
@@ -491,9 +501,9 @@ bool MainScene::coin_input(const InputEvent& event, Vec2 point) {
     return hovering && collect_coin_stroke(previous, point);
   }
   if (button && button->button == MouseButton::Left && !button->pressed) {
-    if (!coin_pointer_active) return false;
-    coin_pointer_active = false;
-    if (!ui_pointer_cancelled) collect_coin_stroke(coin_pointer, point);
+    if (!state<BattleScreenState>().coin_pointer_active) return false;
+    state<BattleScreenState>().coin_pointer_active = false;
+    if (!ui_pointer_cancelled) collect_coin_stroke(state<BattleScreenState>().coin_pointer, point);
     return true;
   }
   bool press = button && button->button == MouseButton::Left && button->pressed;
@@ -501,14 +511,14 @@ bool MainScene::coin_input(const InputEvent& event, Vec2 point) {
   if (!press && !drag) return false;
   if (press && point.y > COIN_GROUND_Y + 19.5) return false;
   if (press && ui_pointer_down && !ui_pointer_cancelled) {
-    coin_pointer_active = true;
-    coin_sweep_start_count = static_cast<int64_t>(coin_sweep.size());
-  } else if (drag && !coin_pointer_active && ui_pointer_down && !ui_pointer_cancelled && ui_pointer_control.empty()) {
-    coin_pointer_active = true;
-    coin_sweep_start_count = static_cast<int64_t>(coin_sweep.size());
+    state<BattleScreenState>().coin_pointer_active = true;
+    state<BattleScreenState>().coin_sweep_start_count = static_cast<int64_t>(state<BattleScreenState>().coin_sweep.size());
+  } else if (drag && !state<BattleScreenState>().coin_pointer_active && ui_pointer_down && !ui_pointer_cancelled && ui_pointer_control.empty()) {
+    state<BattleScreenState>().coin_pointer_active = true;
+    state<BattleScreenState>().coin_sweep_start_count = static_cast<int64_t>(state<BattleScreenState>().coin_sweep.size());
   }
-  coin_pointer = point;
-  if (!coin_pointer_active || ui_pointer_cancelled) return false;
+  state<BattleScreenState>().coin_pointer = point;
+  if (!state<BattleScreenState>().coin_pointer_active || ui_pointer_cancelled) return false;
   return collect_coin_stroke(drag ? previous : point, point);
 }
 

@@ -8,13 +8,18 @@
 #include "camp/TavernEconomy.hpp"
 
 #include "base/Log.hpp"
+#include "camp/views/CampScreenState.hpp"
 #include "dungeon/RoleActorParameters.hpp"
+#include "dungeon/views/BattleScreenState.hpp"
 #include "heroes/Commerce.hpp"
 #include "heroes/Progression.hpp"
 #include "model/HelpHints.hpp"
 #include "model/Messages.hpp"
 #include "model/TextFormat.hpp"
 #include "model/WorldTime.hpp"
+#include "party/views/BooksScreenState.hpp"
+#include "party/views/MixerScreenState.hpp"
+#include "party/views/PartyScreenState.hpp"
 #include "shell/MainScene.hpp"
 #include "shell/Routes.hpp"
 
@@ -65,8 +70,8 @@ void MainScene::go(const std::string& to_route, const std::string& member_origin
   }
   if (to == "sanctuary" && !SANCTUARY_SCREEN) to = "adventure";
   if (to != "inventory" && to != "warehouse") {
-    mixer_hold_elapsed = 0;
-    mixer_gold_pressed = false;
+    state<MixerScreenState>().mixer_hold_elapsed = 0;
+    state<MixerScreenState>().mixer_gold_pressed = false;
   }
   // 4. The crossing save: the warriors' walking record follows the camp, and
   // the pending save is written at the camp and tavern thresholds.
@@ -83,51 +88,28 @@ void MainScene::go(const std::string& to_route, const std::string& member_origin
   destructive_hold_elapsed = 0;
   destructive_hold_modal = Value::object();
   destructive_hold_action.clear();
-  lamp_pointer_slot = -1;
-  lamp_drag_x = std::numeric_limits<double>::quiet_NaN();
+  state<CampScreenState>().lamp_pointer_slot = -1;
+  state<CampScreenState>().lamp_drag_x = std::numeric_limits<double>::quiet_NaN();
   scene_camera.cancel();
   actor_pressed_uid = 0;
-  if (to != "help") inspected_foe_uid = 0;
+  if (to != "help") state<BattleScreenState>().inspected_foe_uid = 0;
   if (to == "adventure" || to == "title") {
-    battle_result_fragments = Value::array();
+    state<BattleScreenState>().battle_result_fragments = Value::array();
     battle_remains.clear();
-    announced_tower_items = Value::object();
-  }
-  // 7. The result screen resumes when coming back from the bag.
-  bool resume_result = to == "dungeon_result" && screen == "inventory" && inventory_parent_screen == "dungeon_result";
-  if (to == "dungeon_result" && screen != "dungeon_result" && !resume_result) {
-    double picked = 0;
-    if (model) {
-      for (const Value& coin : get_array(model->dungeon, "coin_rewards")) {
-        if (get_bool(coin, "claimed")) picked += get_real(coin, "amount");
-      }
-    }
-    battle_result_age = 0;
-    battle_result_walk = Value();
-    battle_auto_exit_tried = false;
-    battle_coin_total = battle_coin_display = picked;
-    battle_coin_notice = 0;
-    coin_sweep = Value::object();
-    battle_coin_pickups = Value::array();
-    battle_coin_landings = Value::array();
-    coin_pointer_active = false;
-  }
-  if (to == "training_result" && screen != "training_result") {
-    training_result_lines = Value::array();
-    training_result_index = 0;
+    state<BattleScreenState>().announced_tower_items = Value::object();
   }
   if (to != "dungeon_result") {
     quest_chests.clear();
-    quest_chest_hover = 0;
+    state<CampScreenState>().quest_chest_hover = 0;
   } else if (live_game && model) {
     quest_chests.sync(*model);
   }
-  if (to != "inventory") quick_sale = false;
+  if (to != "inventory") state<PartyScreenState>().quick_sale = false;
   bool inside_now = is_tavern();
   if (to == "adventure" && inside_now) {
-    hint_from_tavern = true;
+    state<CampScreenState>().hint_from_tavern = true;
   } else if (to != "adventure" && to != "help" && screen != "help") {
-    hint_from_tavern = false;
+    state<CampScreenState>().hint_from_tavern = false;
   }
   // 12. A save that cannot be written keeps the player on the title.
   if (live_game && model && model->read_only) {
@@ -157,29 +139,35 @@ void MainScene::go(const std::string& to_route, const std::string& member_origin
     }
     if (!model->members.empty()) selected_actor_uid = model->selected_member;
   } else if (to == "item_targets") {
-    selected_actor_uid = pending_target;
+    selected_actor_uid = state<PartyScreenState>().pending_target;
   } else if (to == "equipment_pick") {
-    selected_actor_uid = equipment_target_uid;
+    selected_actor_uid = state<PartyScreenState>().equipment_target_uid;
   } else if (to == "guest") {
-    selected_actor_uid = selected_guest_uid;
+    selected_actor_uid = state<CampScreenState>().selected_guest_uid;
   } else if (to != "help" && to != "letters") {
     selected_actor_uid = 0;
   }
   bool was_inside = inside_now;
+  const std::string from = screen;
   bool result_return = live_game && screen == "dungeon_result" && to == "adventure";
   bool title_reopened = live_game && to == "title" && screen != "title";
   bool new_book = live_game && screen != to && book_route(to);
   if (title_reopened) startup.reopen_title();
   if (new_book && to == "codex") {
-    codex_category = 0;
-    codex_pages = Value::array({0, 0, 0});
-    codex_frame_start = elapsed;
+    state<BooksScreenState>().codex_category = 0;
+    state<BooksScreenState>().codex_pages = Value::array({0, 0, 0});
+    state<BooksScreenState>().codex_frame_start = elapsed;
   }
-  if (screen != to && screen != "help" && to != "help") selection_dots = Value::array();
-  // 19. The switch.
+  if (screen != to && screen != "help" && to != "help") state<PartyScreenState>().selection_dots = Value::array();
+  // 19. The switch; the views of both screens hear of it.
   modal = Value::object();
   screen = to;
   page = paged_route(to) ? std::clamp<int64_t>(restore_page, 0, max_page()) : 0;
+  if (from != to) {
+    initialize_interface();
+    if (FeatureView* left = interface->active_feature(from)) left->on_leave(from, to);
+    if (FeatureView* entered = interface->active_feature(to)) entered->on_enter(from, to);
+  }
   bool inside = is_tavern();
   if (live_game && inside != was_inside) {
     guest_motion.entry_left = inside && tavern_passage.active() && tavern_passage.entering() ? 1.0 : 0.0;
@@ -265,7 +253,7 @@ void MainScene::handle_back(const std::string& origin) {
     return;
   }
   if (services_.display->is_android() && services_.in_editor) log_out("NAV_BACK " + origin + " " + screen);
-  encourage_pending = false;
+  state<BattleScreenState>().encourage_pending = false;
   const bool live = live_game && model;
 
   if (modal_open()) {
@@ -287,8 +275,8 @@ void MainScene::handle_back(const std::string& origin) {
   if (screen == "item_targets") return return_to_inventory();
   if (screen == "equipment_pick") return equipment_back();
   if (live && screen == "party") return close_member_detail();
-  if (live && screen == "battle" && inspected_foe_uid != 0) {
-    inspected_foe_uid = 0;
+  if (live && screen == "battle" && state<BattleScreenState>().inspected_foe_uid != 0) {
+    state<BattleScreenState>().inspected_foe_uid = 0;
     invalidate_ui();
     return;
   }
@@ -337,7 +325,7 @@ void MainScene::close_guest() { go(guest_return_screen, "", guest_return_page); 
 void MainScene::close_member_records() { go("party"); }
 void MainScene::close_source_book() {
   if (screen == "help") {
-    go(book_parent, "", help_parent_page);
+    go(book_parent, "", state<BooksScreenState>().help_parent_page);
   } else {
     go("settings");
   }
@@ -451,9 +439,9 @@ void MainScene::advance_tavern_passage(double delta) {
                                [](const Value& m) { return get_int(m, "kind") == 2; });
     if ((topic == 10 || teacher) && !HelpHints::seen(*model, topic)) {
       book_parent = screen;
-      help_topic = topic - 1;
-      help_page = 0;
-      help_parent_page = page;
+      state<BooksScreenState>().help_topic = topic - 1;
+      state<BooksScreenState>().help_page = 0;
+      state<BooksScreenState>().help_parent_page = page;
       go("help");
     }
   }

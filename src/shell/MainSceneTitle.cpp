@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "model/WorldTime.hpp"
+#include "party/views/MixerScreenState.hpp"
 #include "platform/Files.hpp"
 #include "shell/MainScene.hpp"
 #include "shell/TitleView.hpp"
@@ -345,7 +346,7 @@ void MainScene::sync_tap_achievements() {
 }
 
 void MainScene::sync_tap_score() {
-  if (!live_game || !model || model->read_only || model->run_active() || mixer_gold_pressed) return;
+  if (!live_game || !model || model->read_only || model->run_active() || state<MixerScreenState>().mixer_gold_pressed) return;
   tap_service.sync_scores(model->published_leaderboard_scores);
 }
 

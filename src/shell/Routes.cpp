@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "camp/views/TrainingView.hpp"
+#include "dungeon/views/BattleView.hpp"
 #include "shell/FeatureView.hpp"
 #include "shell/TitleView.hpp"
 
@@ -86,6 +88,8 @@ std::vector<std::string> route_view_names() {
 std::unique_ptr<FeatureView> make_route_view(std::string_view view) {
   // The views with painters of their own; one line each as they arrive.
   if (view == "TitleView") return std::make_unique<TitleView>();
+  if (view == "BattleView") return std::make_unique<BattleView>();
+  if (view == "TrainingView") return std::make_unique<TrainingView>();
   return std::make_unique<FallbackView>(std::string(view));
 }
 

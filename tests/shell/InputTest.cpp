@@ -5,6 +5,8 @@
 
 #include "InputSupport.hpp"
 #include "TitleRig.hpp"
+#include "dungeon/views/BattleScreenState.hpp"
+#include "party/views/PartyScreenState.hpp"
 
 namespace tovel {
 namespace {
@@ -79,8 +81,8 @@ TEST(Input, ReleaseRunsNothingWhenThePressContextMoved) {
       {"page", [](MainScene& s) { s.page = 1; }},
       {"dialog opened", [](MainScene& s) { s.open_modal(Value{{"action", "information"}}); }},
       {"selected member", [](MainScene& s) { s.selected_actor_uid = 7; }},
-      {"item target", [](MainScene& s) { s.pending_target = 3; }},
-      {"equipment slot", [](MainScene& s) { s.equipment_slot = 2; }},
+      {"item target", [](MainScene& s) { s.state<PartyScreenState>().pending_target = 3; }},
+      {"equipment slot", [](MainScene& s) { s.state<PartyScreenState>().equipment_slot = 2; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -335,14 +337,14 @@ TEST(Input, BattleTapEncouragesWithinTwelvePixels) {
     s.handle_input(drag_to(s, at, to));
     s.handle_input(mouse(s, to, false));
     EXPECT_EQ(encouraged, c.expected);
-    EXPECT_FALSE(s.encourage_pending);
+    EXPECT_FALSE(s.state<BattleScreenState>().encourage_pending);
   }
   // An inspected foe is cleared instead.
-  s.inspected_foe_uid = 9;
+  s.state<BattleScreenState>().inspected_foe_uid = 9;
   encouraged = 0;
   s.handle_input(mouse(s, at, true));
   s.handle_input(mouse(s, at, false));
-  EXPECT_EQ(s.inspected_foe_uid, 0);
+  EXPECT_EQ(s.state<BattleScreenState>().inspected_foe_uid, 0);
   EXPECT_EQ(encouraged, 0);
 }
 
@@ -363,16 +365,16 @@ TEST(Input, OneStrokeSweepsEveryLandedCoinWithOneSound) {
   s.handle_input(mouse(s, from, true));
   s.handle_input(drag_to(s, from, to));
   s.handle_input(mouse(s, to, false));
-  EXPECT_EQ(s.coin_sweep.size(), 3u);
-  EXPECT_DOUBLE_EQ(s.battle_coin_total, 30.0);
-  EXPECT_DOUBLE_EQ(s.battle_coin_notice, 5.0);
+  EXPECT_EQ(s.state<BattleScreenState>().coin_sweep.size(), 3u);
+  EXPECT_DOUBLE_EQ(s.state<BattleScreenState>().battle_coin_total, 30.0);
+  EXPECT_DOUBLE_EQ(s.state<BattleScreenState>().battle_coin_notice, 5.0);
   int pickups = 0;
   for (const Value& cue : s.ui_sound_log) pickups += get_text(cue, "source") == "A067-B00023" ? 1 : 0;
   EXPECT_EQ(pickups, 1);
-  EXPECT_FALSE(s.coin_pointer_active);
+  EXPECT_FALSE(s.state<BattleScreenState>().coin_pointer_active);
   // A press below the ground line starts no stroke.
   s.handle_input(mouse(s, {600, 700}, true));
-  EXPECT_FALSE(s.coin_pointer_active);
+  EXPECT_FALSE(s.state<BattleScreenState>().coin_pointer_active);
 }
 
 }  // namespace

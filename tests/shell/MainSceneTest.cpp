@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "ShellFixture.hpp"
+#include "dungeon/views/BattleScreenState.hpp"
 
 namespace tovel {
 namespace {
@@ -236,20 +237,20 @@ TEST(MainScene, BattleEntryRunsOneFrameAfterTheBlackout) {
   rig.frames(1, 0.5);
   rig.frames(1, 0.5);  // reaches 1.0 s: only a redraw
   EXPECT_EQ(runs, 0);
-  EXPECT_DOUBLE_EQ(s.battle_arrival_left, 2.5);
+  EXPECT_DOUBLE_EQ(s.state<BattleScreenState>().battle_arrival_left, 2.5);
   rig.frames(1, 0.5);
   EXPECT_EQ(runs, 1);
   EXPECT_EQ(s.screen, "battle");
   // Combat time stood still while the entry was pending.
   EXPECT_NEAR(play_seconds(s), play + 1.0, 1e-9);
   rig.frames(6, 0.5);
-  EXPECT_EQ(s.battle_arrival_left, 0);
+  EXPECT_EQ(s.state<BattleScreenState>().battle_arrival_left, 0);
 
   // A start that fails ends the arrival and shows why.
   s.go("adventure");
   s.request_battle_entry([&] { return s.model->fail("金币不足以支付委托保证金"); });
   rig.frames(3, 0.5);
-  EXPECT_EQ(s.battle_arrival_left, 0);
+  EXPECT_EQ(s.state<BattleScreenState>().battle_arrival_left, 0);
   EXPECT_EQ(s.screen, "adventure");
   rig.frames(1);
   EXPECT_EQ(s.toast, "金币不足以支付委托保证金");

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "InputSupport.hpp"
+#include "camp/views/CampScreenState.hpp"
+#include "dungeon/views/BattleScreenState.hpp"
 #include "model/DataRows.hpp"
 #include "model/Messages.hpp"
 
@@ -169,6 +171,36 @@ TEST(Router, FrameClockLeavesOutTimeSpentSuspended) {
   EXPECT_DOUBLE_EQ(clock.next(1'016'000, false), 0.016);
   EXPECT_EQ(clock.next(61'016'000, true), 0.0) << "a minute away while paused";
   EXPECT_DOUBLE_EQ(clock.next(61'032'000, false), 0.016);
+}
+
+// Entering a screen resets what its view keeps: a new battle result starts
+// from the coins the run holds, but back from the bag it carries on.
+TEST(Router, ScreensResetTheirOwnStateOnEntry) {
+  ShellRig rig;
+  MainScene& s = test::camp(rig);
+  s.model->dungeon["coin_rewards"] =
+      Value::array({Value{{"token", 1}, {"amount", 7.0}, {"claimed", true}}, Value{{"token", 2}, {"amount", 3.0}}});
+  BattleScreenState& b = s.state<BattleScreenState>();
+  b.coin_sweep["9"] = 1.0;
+  b.battle_result_age = 4.0;
+  s.go("dungeon_result");
+  EXPECT_TRUE(b.coin_sweep.empty());
+  EXPECT_DOUBLE_EQ(b.battle_result_age, 0.0);
+  EXPECT_DOUBLE_EQ(b.battle_coin_total, 7.0);
+
+  b.coin_sweep["2"] = 3.0;
+  s.inventory_parent_screen = "dungeon_result";
+  s.go("inventory");
+  s.go("dungeon_result");
+  EXPECT_EQ(b.coin_sweep.size(), 1u) << "resumed from the bag";
+
+  CampScreenState& camp = s.state<CampScreenState>();
+  camp.training_result_index = 3;
+  s.go("training_result");
+  EXPECT_EQ(camp.training_result_index, 0);
+  camp.training_result_index = 2;
+  s.go("training_result");
+  EXPECT_EQ(camp.training_result_index, 2) << "the same screen again is no entry";
 }
 
 }  // namespace

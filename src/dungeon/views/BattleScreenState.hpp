@@ -1,0 +1,43 @@
+#pragma once
+// What the battle screens show between frames: the walk out and the
+// arrival, the result screen's coins and fragments, the inspected foe and
+// the encouragement tap.
+#include <cstdint>
+#include <functional>
+
+#include "base/Value.hpp"
+#include "platform/Geometry.hpp"
+
+namespace tovel {
+
+struct BattleScreenState {
+  // The arrival: seconds left of its black-out, the entry it holds back and
+  // where the camp camera stood.
+  double battle_arrival_left = 0.0;
+  std::function<bool()> battle_entry_action;
+  double battle_arrival_origin = 0.0;
+  double battle_departure_age = -1.0;
+  double battle_caption_shift = 0.0;
+  // The result screen.
+  double battle_result_age = 0.0;
+  Value battle_result_fragments = Value::array();
+  Value battle_result_walk;
+  bool battle_auto_exit_tried = false;
+  double battle_coin_total = 0.0;
+  double battle_coin_display = 0.0;
+  double battle_coin_notice = 0.0;
+  Value battle_coin_pickups = Value::array();
+  Value battle_coin_landings = Value::array();
+  Value coin_sweep = Value::object();
+  int64_t coin_sweep_start_count = 0;
+  Vec2 coin_pointer{};
+  bool coin_pointer_active = false;
+  Value announced_tower_items = Value::object();
+  // The fight.
+  int64_t inspected_foe_uid = 0;
+  bool encourage_pending = false;
+  Vec2 encourage_point{};
+  bool encourage_dragged = false;
+};
+
+}  // namespace tovel

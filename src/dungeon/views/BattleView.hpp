@@ -1,0 +1,16 @@
+#pragma once
+// The battle and its result screen. Their painting arrives with the dungeon
+// screens; the view already holds what the screens reset on entry.
+#include <string>
+
+#include "shell/FeatureView.hpp"
+
+namespace tovel {
+
+class BattleView final : public FeatureView {
+ public:
+  BattleView() : FeatureView("BattleView") {}
+  void on_enter(const std::string& from, const std::string& to) override;
+};
+
+}  // namespace tovel

@@ -1,0 +1,21 @@
+#pragma once
+// The books (codex, help, statistics, records): where the reader is and the
+// page drag.
+#include <cstdint>
+
+#include "base/Value.hpp"
+
+namespace tovel {
+
+struct BooksScreenState {
+  int64_t codex_category = 0;
+  Value codex_pages = Value::array({0, 0, 0});
+  double codex_frame_start = 0.0;
+  int64_t help_topic = 0;
+  int64_t help_page = 0;
+  int64_t help_parent_page = 0;
+  bool book_drag = false;
+  bool book_dragged = false;
+};
+
+}  // namespace tovel
