@@ -123,22 +123,6 @@ class MainScene final : public DisplayLayoutHost {
   static constexpr const char* SAVE_SLOT = "saves/tovel_v1.json";
   static constexpr const char* WINDOW_TITLE = "Mervane";
 
-  // Fixed hit rectangles other screens bind controls to.
-  static constexpr Rect ITEM_CANCEL{148, 789.5, 206, 55};
-  static constexpr Rect ITEM_CONFIRM{396, 789.5, 206, 55};
-  static constexpr Rect ITEM_CHANGE{144.5, 902, 461, 55};
-  static constexpr Rect ITEM_SELL{115, 399, 50, 50};
-  static constexpr Rect FORMATION_BADGE{344, 793, 54, 48};
-  static constexpr Rect BOOK_PREVIOUS{181, 826.5, 206, 55};
-  static constexpr Rect BOOK_NEXT{436, 826.5, 206, 55};
-  static constexpr Rect BOOK_RETURN{181, 910.5, 461, 55};
-  static constexpr Rect STATISTICS_RETURN{144.5, 910.5, 461, 55};
-  static constexpr Rect MAIL_PREVIOUS{144.5, 826.5, 206, 55};
-  static constexpr Rect MAIL_NEXT{399.5, 826.5, 206, 55};
-  static constexpr Rect BATTLE_RETREAT{155, 557, 124, 50};
-  static constexpr Rect PERMIT_APPLY{144.5, 786.5, 461, 55};
-  static constexpr Rect TAVERN_INFO_CLOSE{144.5, 866.5, 461, 55};
-
 
   explicit MainScene(ShellServices services);
   ~MainScene() override;
@@ -253,8 +237,6 @@ class MainScene final : public DisplayLayoutHost {
   const Value& layout_markers() const { return interface_layout_; }
 
   // ---- start-up timeline, title and the store login gate ----
-  static constexpr Rect TAP_TITLE_LOGIN{172.5, 1072, 405, 75};
-  static constexpr Rect TAP_TITLE_PRIVACY{223, 1155, 304, 57};
   static constexpr const char* PRIVACY_POLICY = "android_privacy_policy.md";
   static constexpr const char* READ_ONLY_TITLE_LINE = "存档校验失败，原文件已保留";
   void advance_startup(double delta);

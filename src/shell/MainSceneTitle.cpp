@@ -234,7 +234,7 @@ void MainScene::draw_tap_controls() {
     sprite("community_tap", r.x + 8, r.y + 8, 96, 96);
   }
   if (!tap_title_controls_visible()) return;
-  const Rect& login = TAP_TITLE_LOGIN;
+  const Rect& login = TitleView::TAP_TITLE_LOGIN;
   if (tap_service.account_restricted) {
     text_button("btn_9px", login, "切换账户");
   } else if (model && model->read_only && tap_service.authenticated) {
@@ -242,7 +242,7 @@ void MainScene::draw_tap_controls() {
   } else {
     sprite("login_taptap", login.x, login.y, login.w, login.h);
   }
-  const Rect& privacy = TAP_TITLE_PRIVACY;
+  const Rect& privacy = TitleView::TAP_TITLE_PRIVACY;
   const std::string link = "查看隐私政策";
   text(link, privacy.x, privacy.y + privacy.h / 2, 28, palette::INK, privacy.w, ALIGN_CENTER);
   double width = canvas_target().metrics().text_width(FontSlot::Ui, 28, link);

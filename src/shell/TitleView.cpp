@@ -60,8 +60,8 @@ bool TitleView::bind_primary() {
   if (s.tap_service.mobile) {
     if (s.tap_title_controls_visible()) {
       MainScene* host = &s;
-      s.hit("tap_title_login", MainScene::TAP_TITLE_LOGIN, [host] { host->request_tap_login(); });
-      s.hit("tap_title_privacy", MainScene::TAP_TITLE_PRIVACY, [host] { host->open_privacy_policy(); });
+      s.hit("tap_title_login", TAP_TITLE_LOGIN, [host] { host->request_tap_login(); });
+      s.hit("tap_title_privacy", TAP_TITLE_PRIVACY, [host] { host->open_privacy_policy(); });
     }
     return true;
   }

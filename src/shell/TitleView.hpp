@@ -13,6 +13,9 @@ class TitleView final : public FeatureView {
  public:
   static constexpr double READ_ONLY_DARKNESS = 0.72;
   static constexpr double CREDIT_OFFSETS[8] = {357, 427, 525, 595, 693, 763, 813, 863};
+  // The store login and privacy link on a mobile title.
+  static constexpr Rect TAP_TITLE_LOGIN{172.5, 1072, 405, 75};
+  static constexpr Rect TAP_TITLE_PRIVACY{223, 1155, 304, 57};
 
   TitleView() : FeatureView("TitleView") {}
 

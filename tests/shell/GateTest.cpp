@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "TitleRig.hpp"
+#include "shell/TitleView.hpp"
 
 namespace tovel {
 namespace {
@@ -75,7 +76,7 @@ TEST(Gate, AndroidAsksForConsentOnceThenLogsInAndEntersTheCamp) {
   EXPECT_EQ(s.screen, "title");
   const HitTarget* login = s.find_hit("tap_title_login");
   ASSERT_NE(login, nullptr);
-  EXPECT_EQ(login->rect, MainScene::TAP_TITLE_LOGIN);
+  EXPECT_EQ(login->rect, TitleView::TAP_TITLE_LOGIN);
   ASSERT_NE(s.find_hit("tap_title_privacy"), nullptr);
   login->action();
   EXPECT_EQ(s.tap_login_message, "正在登录 TapTap…");

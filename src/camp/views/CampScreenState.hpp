@@ -5,10 +5,17 @@
 #include <limits>
 
 #include "base/Value.hpp"
+#include "platform/Geometry.hpp"
 
 namespace tovel {
 
 struct CampScreenState {
+  // Fixed buttons of the letters, the permit exam and the tavern information.
+  static constexpr Rect MAIL_PREVIOUS{144.5, 826.5, 206, 55};
+  static constexpr Rect MAIL_NEXT{399.5, 826.5, 206, 55};
+  static constexpr Rect PERMIT_APPLY{144.5, 786.5, 461, 55};
+  static constexpr Rect TAVERN_INFO_CLOSE{144.5, 866.5, 461, 55};
+
   int64_t selected_guest_uid = 0;
   bool hint_from_tavern = false;
   int64_t lamp_pointer_slot = -1;

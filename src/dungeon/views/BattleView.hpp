@@ -9,6 +9,9 @@ namespace tovel {
 
 class BattleView final : public FeatureView {
  public:
+  // The retreat button over the fight.
+  static constexpr Rect BATTLE_RETREAT{155, 557, 124, 50};
+
   BattleView() : FeatureView("BattleView") {}
   void on_enter(const std::string& from, const std::string& to) override;
 };

@@ -4,10 +4,17 @@
 #include <cstdint>
 
 #include "base/Value.hpp"
+#include "platform/Geometry.hpp"
 
 namespace tovel {
 
 struct BooksScreenState {
+  // The books' fixed buttons.
+  static constexpr Rect BOOK_PREVIOUS{181, 826.5, 206, 55};
+  static constexpr Rect BOOK_NEXT{436, 826.5, 206, 55};
+  static constexpr Rect BOOK_RETURN{181, 910.5, 461, 55};
+  static constexpr Rect STATISTICS_RETURN{144.5, 910.5, 461, 55};
+
   int64_t codex_category = 0;
   Value codex_pages = Value::array({0, 0, 0});
   double codex_frame_start = 0.0;

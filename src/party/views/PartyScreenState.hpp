@@ -5,10 +5,19 @@
 #include <cstdint>
 
 #include "base/Value.hpp"
+#include "platform/Geometry.hpp"
 
 namespace tovel {
 
 struct PartyScreenState {
+  // Fixed rectangles of the item dialog, the bag's sell corner and the
+  // formation badge.
+  static constexpr Rect ITEM_CANCEL{148, 789.5, 206, 55};
+  static constexpr Rect ITEM_CONFIRM{396, 789.5, 206, 55};
+  static constexpr Rect ITEM_CHANGE{144.5, 902, 461, 55};
+  static constexpr Rect ITEM_SELL{115, 399, 50, 50};
+  static constexpr Rect FORMATION_BADGE{344, 793, 54, 48};
+
   int64_t pending_target = 0;
   int64_t equipment_target_uid = 0;
   int64_t equipment_slot = 0;
