@@ -22,10 +22,6 @@
 namespace tovel {
 
 const std::vector<std::string> MainScene::SYSTEM_ENTRIES = {"codex", "statistics", "help", "local_records", "audio"};
-const std::vector<std::string> MainScene::GOLD_CELEBRATION_LINES = {
-    "真是幸运女神降临！她还给铁砧点了个赞。",   "铁匠刚才擦了擦眼睛，又把数字数了一遍。",
-    "连魔王都停下来问，今天是你过生日吗？",     "铁砧说它这辈子没见过这么顺眼的数字。",
-    "幸运女神说这是手艺。她把骰子藏起来了。", "幸运女神亲自来敲了最后一锤。铁匠申请放一天假。"};
 
 namespace {
 
@@ -410,7 +406,7 @@ void MainScene::advance_battle_arrival(double& combat_delta, bool& stop_frame) {
     combat_delta = battle_approach.advance(combat_delta, game_audio.get());
     if (!battle_approach.active()) {
       state<BattleScreenState>().battle_arrival_origin = BattleApproach::CAMERA_X;
-      state<BattleScreenState>().battle_arrival_left = BATTLE_ARRIVAL_DURATION;
+      state<BattleScreenState>().battle_arrival_left = BattleScreenState::BATTLE_ARRIVAL_DURATION;
     }
   }
   if (!(state<BattleScreenState>().battle_arrival_left > 0)) return;
@@ -418,10 +414,10 @@ void MainScene::advance_battle_arrival(double& combat_delta, bool& stop_frame) {
     // Held at 1.0 s of black until the battle has been set up: the frame
     // that gets there only redraws, the next one runs the start.
     double before = state<BattleScreenState>().battle_arrival_left;
-    state<BattleScreenState>().battle_arrival_left = std::max(BATTLE_ARRIVAL_HOLD, state<BattleScreenState>().battle_arrival_left - combat_delta);
+    state<BattleScreenState>().battle_arrival_left = std::max(BattleScreenState::BATTLE_ARRIVAL_HOLD, state<BattleScreenState>().battle_arrival_left - combat_delta);
     combat_delta = 0;
-    if (state<BattleScreenState>().battle_arrival_left <= BATTLE_ARRIVAL_HOLD) {
-      if (before > BATTLE_ARRIVAL_HOLD) {
+    if (state<BattleScreenState>().battle_arrival_left <= BattleScreenState::BATTLE_ARRIVAL_HOLD) {
+      if (before > BattleScreenState::BATTLE_ARRIVAL_HOLD) {
         stop_frame = true;
         return;
       }
@@ -550,7 +546,7 @@ void MainScene::request_battle_entry(std::function<bool()> begin) {
   state<BattleScreenState>().battle_arrival_origin = CAMP_CAMERA_ORIGIN + camp_camera();
   state<BattleScreenState>().battle_caption_shift = 0;
   // No hero walks out yet: the arrival starts at once.
-  state<BattleScreenState>().battle_arrival_left = BATTLE_ARRIVAL_DURATION;
+  state<BattleScreenState>().battle_arrival_left = BattleScreenState::BATTLE_ARRIVAL_DURATION;
   cancel_ui_pointer();
   rebuild();
 }
@@ -643,10 +639,10 @@ void MainScene::sync_scene_camera() {
 
 double MainScene::source_camp_camera() const {
   if (battle_approach.active()) return battle_approach.origin - CAMP_CAMERA_ORIGIN;
-  if (state<BattleScreenState>().battle_departure_age >= BATTLE_CAMP_REVEAL) {
-    double t = std::clamp((state<BattleScreenState>().battle_departure_age - BATTLE_CAMP_REVEAL) / BATTLE_RETURN_FADE, 0.0, 1.0);
+  if (state<BattleScreenState>().battle_departure_age >= BattleScreenState::BATTLE_CAMP_REVEAL) {
+    double t = std::clamp((state<BattleScreenState>().battle_departure_age - BattleScreenState::BATTLE_CAMP_REVEAL) / BattleScreenState::BATTLE_RETURN_FADE, 0.0, 1.0);
     double eased = 1 - (1 - t) * (1 - t);
-    return BATTLE_RETURN_ORIGIN + (SourceStartup::CAMP_ORIGIN - BATTLE_RETURN_ORIGIN) * eased - CAMP_CAMERA_ORIGIN;
+    return BattleScreenState::BATTLE_RETURN_ORIGIN + (SourceStartup::CAMP_ORIGIN - BattleScreenState::BATTLE_RETURN_ORIGIN) * eased - CAMP_CAMERA_ORIGIN;
   }
   if (state<BattleScreenState>().battle_arrival_left > 0) return state<BattleScreenState>().battle_arrival_origin - CAMP_CAMERA_ORIGIN;
   if (screen == "adventure" && tavern_passage.active() && !tavern_passage.entering()) {

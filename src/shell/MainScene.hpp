@@ -99,30 +99,11 @@ class MainScene final : public DisplayLayoutHost {
   static const std::vector<std::string> SYSTEM_ENTRIES;
   static constexpr int CONTENT_MODAL_TITLE_SIZE = 32;
   static constexpr int CONTENT_MODAL_ACTION_ROW = 74;
-  static constexpr int QUEST_BOARD_CELLS = 12;
-  static constexpr int QUEST_REWARD_SLOTS = 7;
-  // The equipment pick grid; the bag itself pages by 28.
-  static constexpr int EQUIPMENT_PAGE_SIZE = 31;
-  static constexpr int INVENTORY_PAGE_SIZE = 28;
-  static constexpr double MIXER_WINDUP = 0.5;
-  static constexpr double MIXER_DURATION = 1.5;
-  static constexpr double GOLD_TAP_DURATION = 1.0;
-  static constexpr double GOLD_REPEAT_INTERVAL = 0.25;
-  static constexpr double RETREAT_ARROW_TRAVEL = 8.0;
-  static constexpr double RETREAT_ARROW_PERIOD = 1.2;
   static constexpr double ITEM_NOTICE_SPACING = 0.25;
   static constexpr double ITEM_NOTICE_DURATION = 2.0;
-  static constexpr double BATTLE_ARRIVAL_DURATION = 3.5;
-  static constexpr double BATTLE_ARRIVAL_HOLD = 2.5;  // time left at which the entry action runs
-  static constexpr double BATTLE_EXIT_FADE = 3.0;
-  static constexpr double BATTLE_CAMP_REVEAL = 6.5;
-  static constexpr double BATTLE_RETURN_FADE = 2.0;
-  static constexpr double BATTLE_RETURN_ORIGIN = 700.0;
   static constexpr const char* TAVERN_LEVELS = "3_酒吧等级配置表_Table";
-  static const std::vector<std::string> GOLD_CELEBRATION_LINES;
   static constexpr const char* SAVE_SLOT = "saves/tovel_v1.json";
   static constexpr const char* WINDOW_TITLE = "Mervane";
-
 
   explicit MainScene(ShellServices services);
   ~MainScene() override;
@@ -276,8 +257,6 @@ class MainScene final : public DisplayLayoutHost {
   void after_frame();
 
   // ---- pointer input and controls (MainSceneInput.cpp) ----
-  static constexpr double ENCOURAGE_SLOP = 12.0;
-  static constexpr double COIN_GROUND_Y = 614.5;
   bool ui_action_allowed(const std::string& id) const;
   void activate_control(const std::string& id);
   bool control_held(const std::string& id) const;

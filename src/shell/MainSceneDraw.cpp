@@ -82,7 +82,7 @@ void MainScene::draw() {
     }
     // 5. The arrival's black-out.
     if (state<BattleScreenState>().battle_arrival_left > 0) {
-      double age = BATTLE_ARRIVAL_DURATION - state<BattleScreenState>().battle_arrival_left;
+      double age = BattleScreenState::BATTLE_ARRIVAL_DURATION - state<BattleScreenState>().battle_arrival_left;
       if (age < 1.0) {
         draw_stage(true);
         c.fill_rect(screen_rect(), BLACK.with_alpha(static_cast<float>(std::clamp(age, 0.0, 1.0))));

@@ -436,7 +436,7 @@ void MainScene::unhandled_input(const InputEvent& event, Vec2 point) {
       state<BattleScreenState>().encourage_dragged = false;
       return;
     }
-    bool tap = state<BattleScreenState>().encourage_pending && !state<BattleScreenState>().encourage_dragged && distance(point, state<BattleScreenState>().encourage_point) <= ENCOURAGE_SLOP;
+    bool tap = state<BattleScreenState>().encourage_pending && !state<BattleScreenState>().encourage_dragged && distance(point, state<BattleScreenState>().encourage_point) <= BattleScreenState::ENCOURAGE_SLOP;
     state<BattleScreenState>().encourage_pending = false;
     if (!tap) return;
     if (state<BattleScreenState>().inspected_foe_uid != 0) {
@@ -451,7 +451,7 @@ void MainScene::unhandled_input(const InputEvent& event, Vec2 point) {
     }
     return;
   }
-  if (motion && state<BattleScreenState>().encourage_pending && distance(point, state<BattleScreenState>().encourage_point) > ENCOURAGE_SLOP) state<BattleScreenState>().encourage_dragged = true;
+  if (motion && state<BattleScreenState>().encourage_pending && distance(point, state<BattleScreenState>().encourage_point) > BattleScreenState::ENCOURAGE_SLOP) state<BattleScreenState>().encourage_dragged = true;
 }
 
 // ---------------------------------------------------------------- coins
@@ -509,7 +509,7 @@ bool MainScene::coin_input(const InputEvent& event, Vec2 point) {
   bool press = button && button->button == MouseButton::Left && button->pressed;
   bool drag = motion && motion->held(MouseButton::Left);
   if (!press && !drag) return false;
-  if (press && point.y > COIN_GROUND_Y + 19.5) return false;
+  if (press && point.y > BattleScreenState::COIN_GROUND_Y + 19.5) return false;
   if (press && ui_pointer_down && !ui_pointer_cancelled) {
     state<BattleScreenState>().coin_pointer_active = true;
     state<BattleScreenState>().coin_sweep_start_count = static_cast<int64_t>(state<BattleScreenState>().coin_sweep.size());

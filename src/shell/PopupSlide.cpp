@@ -5,6 +5,7 @@
 
 #include "heroes/Gear.hpp"
 #include "model/WorldTime.hpp"
+#include "party/views/PartyScreenState.hpp"
 #include "shell/MainScene.hpp"
 #include "shell/PanelChromeView.hpp"
 #include "shell/Routes.hpp"
@@ -154,11 +155,11 @@ int64_t MainScene::max_page() const {
   }
   if (screen == "equipment_pick") {
     return last_page(static_cast<int64_t>(get_array(model->auxiliary, "equipment_choices").size()),
-                     EQUIPMENT_PAGE_SIZE);
+                     PartyScreenState::EQUIPMENT_PAGE_SIZE);
   }
   if (screen == "inventory") {
     int64_t rows = live_game ? Gear::capacity(*model) : static_cast<int64_t>(model->inventory.size());
-    return last_page(rows, INVENTORY_PAGE_SIZE);
+    return last_page(rows, PartyScreenState::INVENTORY_PAGE_SIZE);
   }
   int64_t rows = 0;
   if (screen == "contracts") rows = static_cast<int64_t>(model->table("3_签约配置表_Table").size());

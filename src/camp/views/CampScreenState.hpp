@@ -10,6 +10,8 @@
 namespace tovel {
 
 struct CampScreenState {
+  static constexpr int QUEST_BOARD_CELLS = 12;
+  static constexpr int QUEST_REWARD_SLOTS = 7;
   // Fixed buttons of the letters, the permit exam and the tavern information.
   static constexpr Rect MAIL_PREVIOUS{144.5, 826.5, 206, 55};
   static constexpr Rect MAIL_NEXT{399.5, 826.5, 206, 55};

@@ -11,6 +11,16 @@
 namespace tovel {
 
 struct BattleScreenState {
+  static constexpr double RETREAT_ARROW_TRAVEL = 8.0;
+  static constexpr double RETREAT_ARROW_PERIOD = 1.2;
+  static constexpr double BATTLE_ARRIVAL_DURATION = 3.5;
+  static constexpr double BATTLE_ARRIVAL_HOLD = 2.5;  // time left at which the entry action runs
+  static constexpr double BATTLE_EXIT_FADE = 3.0;
+  static constexpr double BATTLE_CAMP_REVEAL = 6.5;
+  static constexpr double BATTLE_RETURN_FADE = 2.0;
+  static constexpr double BATTLE_RETURN_ORIGIN = 700.0;
+  static constexpr double ENCOURAGE_SLOP = 12.0;
+  static constexpr double COIN_GROUND_Y = 614.5;
   // The arrival: seconds left of its black-out, the entry it holds back and
   // where the camp camera stood.
   double battle_arrival_left = 0.0;

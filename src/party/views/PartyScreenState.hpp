@@ -10,6 +10,8 @@
 namespace tovel {
 
 struct PartyScreenState {
+  static constexpr int EQUIPMENT_PAGE_SIZE = 31;
+  static constexpr int INVENTORY_PAGE_SIZE = 28;
   // Fixed rectangles of the item dialog, the bag's sell corner and the
   // formation badge.
   static constexpr Rect ITEM_CANCEL{148, 789.5, 206, 55};
