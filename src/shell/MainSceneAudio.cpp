@@ -9,6 +9,7 @@
 #include "model/AudioSettings.hpp"
 #include "platform/audio/Mixer.hpp"
 #include "shell/MainScene.hpp"
+#include "dungeon/views/BattleScreenState.hpp"
 
 namespace tovel {
 
@@ -49,8 +50,8 @@ void MainScene::receive_model_audio(const Value& cue) {
     const std::string via = get_text(cue, "via");
     const std::string iid = std::to_string(get_int(cue, "iid"));
     if (via == "tower_drop") {
-      announced_tower_items[iid] = true;
-    } else if ((via == "dungeon_claim" || via == "dungeon_ack") && has(announced_tower_items, iid)) {
+      state<BattleScreenState>().announced_tower_items[iid] = true;
+    } else if ((via == "dungeon_claim" || via == "dungeon_ack") && has(state<BattleScreenState>().announced_tower_items, iid)) {
       return;  // shown once already, when it dropped
     }
     queue_item_notice(get_int(cue, "item_id"));
@@ -62,7 +63,7 @@ void MainScene::receive_model_audio(const Value& cue) {
   }
   if (kind == "coin_pickup") {
     if (screen == "dungeon_result" && get_text(model->dungeon, "state") == "finished") {
-      for (const Value& coin : get_array(cue, "coins")) battle_coin_pickups.push_back(coin);
+      for (const Value& coin : get_array(cue, "coins")) state<BattleScreenState>().battle_coin_pickups.push_back(coin);
     }
     return;
   }
@@ -73,7 +74,7 @@ void MainScene::receive_model_audio(const Value& cue) {
   if (kind == "wish_ready") return;  // the sanctuary screen is switched off in this build
   if (kind == "battle_remains") return;  // the battle remains take these once they land
   if (kind == "settlement_fragments") {
-    battle_result_fragments = get_array(cue, "objects");
+    state<BattleScreenState>().battle_result_fragments = get_array(cue, "objects");
     return;
   }
   if (!game_audio) return;
@@ -81,7 +82,7 @@ void MainScene::receive_model_audio(const Value& cue) {
   const int64_t id = notice ? get_int(cue, "id") : 0;
   if (notice && id == 2 && get_text(model->dungeon, "reason") == "victory") {
     // The battle result plays it at its own victory moment.
-    battle_victory_cues = true;
+    state<BattleScreenState>().battle_victory_cues = true;
     return;
   }
   if (notice && id == 31 && renovation_age >= 0) return;
@@ -147,7 +148,7 @@ AudioFrame MainScene::audio_frame(double delta) const {
   if (startup.entry_running()) f.entry_fraction = startup.entry_fraction();
   if (tavern_passage.active() && tavern_passage.entering()) f.scene_ambience = 0.0;
   if (toward_camp) f.scene_ambience = std::min(1.0, tavern_passage.age);
-  if (battle_departure_age > BATTLE_CAMP_REVEAL) f.scene_ambience = std::min(1.0, battle_departure_age - BATTLE_CAMP_REVEAL);
+  if (state<BattleScreenState>().battle_departure_age > BattleScreenState::BATTLE_CAMP_REVEAL) f.scene_ambience = std::min(1.0, state<BattleScreenState>().battle_departure_age - BattleScreenState::BATTLE_CAMP_REVEAL);
   f.tavern_record_gain = renovation_music_gain();
   f.battle_ambience_lead = battle_approach.age;
   return f;

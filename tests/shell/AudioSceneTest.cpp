@@ -6,6 +6,7 @@
 #include "InputSupport.hpp"
 #include "model/AudioSettings.hpp"
 #include "shell/AudioRig.hpp"
+#include "dungeon/views/BattleScreenState.hpp"
 
 namespace tovel {
 namespace {
@@ -186,7 +187,7 @@ TEST(AudioScene, SoundSwitchVolumeRowsAndCues) {
   s.model->dungeon["reason"] = "victory";
   rig.device.clear_calls();
   s.receive_model_audio({{"kind", "notification_sound"}, {"id", 2}});
-  EXPECT_TRUE(s.battle_victory_cues);
+  EXPECT_TRUE(s.state<BattleScreenState>().battle_victory_cues);
   EXPECT_EQ(rig.started("notice_victory"), 0);
 }
 

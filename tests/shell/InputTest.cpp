@@ -104,7 +104,7 @@ TEST(Input, OpenDialogChangingInPlaceKeepsThePress) {
   s.ui_pointer_control = "probe";
   s.ui_pointer_context = {{"screen", s.screen},         {"page", s.page},
                           {"modal_token", s.modal_token}, {"selected", s.selected_actor_uid},
-                          {"target", s.pending_target}, {"slot", s.equipment_slot}};
+                          {"target", s.state<PartyScreenState>().pending_target}, {"slot", s.state<PartyScreenState>().equipment_slot}};
   s.ui_pointer_cancelled = false;
   ASSERT_TRUE(s.ui_action_allowed("probe"));
   // Its text turned a page while the finger was down: still the same dialog.
@@ -200,7 +200,7 @@ TEST(Input, DeclaredOptionsDecideCuesAndRefusals) {
   auto events = [](const MainScene& s) {
     std::vector<int64_t> out;
     for (const Value& cue : s.ui_sound_log) {
-      if (get_text(cue, "kind") == "ui_event") out.push_back(get_int(cue, "event"));
+      if (get_text(cue, "kind") == "event") out.push_back(get_int(cue, "event"));
     }
     return out;
   };

@@ -33,6 +33,7 @@ struct BattleScreenState {
   Value battle_result_fragments = Value::array();
   Value battle_result_walk;
   bool battle_auto_exit_tried = false;
+  bool battle_victory_cues = false;
   double battle_coin_total = 0.0;
   double battle_coin_display = 0.0;
   double battle_coin_notice = 0.0;
