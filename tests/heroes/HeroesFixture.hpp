@@ -45,15 +45,19 @@ struct Heroes {
   Value rules = shipped_tables().rules();
   Value tuning = shipped_tables().file("runes033.json");
   Value balance;  // null: the live balance set
+  MemorySaveBackend* slot = nullptr;  // owned by the model
 
-  RuntimeState& build() {
+  // A new game, or with `payload` a model that loads it from its slot.
+  RuntimeState& build(const Value& payload = Value()) {
     DataTables data = DataTables::from_values(tables, rules);
     data.set_file("runes033.json", tuning);
     ModelOptions options;
-    options.load_existing = false;
+    options.load_existing = !payload.is_null();
     if (!balance.is_null()) options.candidate = balance;
-    model = std::make_unique<RuntimeState>(std::move(data), std::make_unique<MemorySaveBackend>(), clock, files,
-                                           std::move(options));
+    auto backend = std::make_unique<MemorySaveBackend>("/user/saves/tovel_v1.json");
+    if (!payload.is_null()) backend->set_load(payload);
+    slot = backend.get();
+    model = std::make_unique<RuntimeState>(std::move(data), std::move(backend), clock, files, std::move(options));
     return *model;
   }
   RuntimeState& m() { return model ? *model : build(); }
