@@ -279,6 +279,8 @@ class MainScene final : public DisplayLayoutHost {
   void toggle_display_switch(const std::string& key);
   // Brings the music in line with the situation of the moment.
   void start_music();
+  // The tavern's record player switch: the record starts or stops at once.
+  void switch_record_player();
   // What the audio is told each frame.
   AudioFrame audio_frame(double delta) const;
   // The renovation show's music gain; the show lands with the dialog features.

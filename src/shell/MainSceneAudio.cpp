@@ -176,8 +176,20 @@ void MainScene::start_music() {
   AudioStreamRef s = device.load_stream(name, assets + "/audio/" + name + ".ogg");
   if (!s) s = device.load_stream("ost_4", assets + "/audio/ost_4.ogg");
   if (!s) return;
+  device.set_gain(music_player, gain_from_db(music_player_db));
   device.set_loop(music_player, true);
   device.play(music_player, s);
+}
+
+void MainScene::switch_record_player() {
+  if (!model) return;
+  if (!model->toggle_record_player()) {
+    notify(model->last_error);
+    return;
+  }
+  audio_enabled = get_bool(model->settings, "audio", false);
+  start_music();
+  show_source_notice(model->music >= 0 ? 38 : 39);
 }
 
 }  // namespace tovel

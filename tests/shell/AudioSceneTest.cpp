@@ -5,6 +5,7 @@
 
 #include "InputSupport.hpp"
 #include "model/AudioSettings.hpp"
+#include "model/DataRows.hpp"
 #include "shell/AudioRig.hpp"
 #include "dungeon/views/BattleScreenState.hpp"
 
@@ -189,6 +190,31 @@ TEST(AudioScene, SoundSwitchVolumeRowsAndCues) {
   s.receive_model_audio({{"kind", "notification_sound"}, {"id", 2}});
   EXPECT_TRUE(s.state<BattleScreenState>().battle_victory_cues);
   EXPECT_EQ(rig.started("notice_victory"), 0);
+}
+
+
+TEST(AudioScene, RecordPlayerSwitchStartsTheRecordAtOnce) {
+  HeardRig rig;
+  MainScene& s = test::camp(rig);
+  GameAudio& a = rig.a();
+  rig.click("enter_tavern");
+  rig.play(7.0);
+  ASSERT_TRUE(s.is_tavern());
+  EXPECT_EQ(rig.on(a.music), "");
+  s.model->set_data_value(data_row::RECORD_PLAYER, 1);
+  s.model->music_owned = {3};
+  s.switch_record_player();
+  ASSERT_EQ(s.model->music, 3);
+  EXPECT_EQ(a.requested_music, "ost_4");
+  rig.play(1.6);
+  EXPECT_EQ(rig.on(a.music), "ost_4");
+  s.switch_record_player();
+  EXPECT_EQ(s.model->music, -1);
+  rig.frame();
+  EXPECT_EQ(rig.on(a.music), "");
+  s.model->music_owned.clear();
+  s.switch_record_player();
+  EXPECT_EQ(s.model->last_error, "尚未获得唱片");
 }
 
 }  // namespace
