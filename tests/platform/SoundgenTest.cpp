@@ -97,11 +97,15 @@ TEST(Soundgen, EveryKindRendersTheSameBytesTwice) {
     {"name": "wind", "kind": "ambience", "params": {"style": "wind", "length": 3}},
     {"name": "fire", "kind": "ambience", "params": {"style": "fire", "length": 3}},
     {"name": "night", "kind": "ambience", "params": {"style": "night", "length": 3}},
-    {"name": "tune", "kind": "music", "seed": 5, "params": {"bars": 4, "scale": "minor", "tempo": 140}}
+    {"name": "tune", "kind": "music", "seed": 5, "params": {"bars": 4, "scale": "minor", "tempo": 140}},
+    {"name": "cry", "kind": "voice", "params": {"freq": 250}},
+    {"name": "swish", "kind": "sweep", "params": {"from": 3000, "to": 800}},
+    {"name": "paws", "kind": "ambience", "params": {"style": "patter", "length": 2}},
+    {"name": "breath", "kind": "ambience", "params": {"style": "breath", "length": 3}}
   ]})";
   ASSERT_EQ(run_tool(manifest, dir.path() / "one"), 0);
   ASSERT_EQ(run_tool(manifest, dir.path() / "two"), 0);
-  for (const char* name : {"c", "k", "h", "b", "sea", "wind", "fire", "night", "tune"}) {
+  for (const char* name : {"c", "k", "h", "b", "sea", "wind", "fire", "night", "tune", "cry", "swish", "paws", "breath"}) {
     std::string file = std::string(name) + ".ogg";
     std::string one = read_bytes(dir.path() / "one" / file);
     ASSERT_FALSE(one.empty()) << name;
