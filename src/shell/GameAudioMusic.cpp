@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/NumberText.hpp"
 #include "model/RuntimeState.hpp"
 #include "shell/GameAudio.hpp"
 #include "shell/audio/AudioSituation.hpp"
@@ -233,7 +234,7 @@ void GameAudio::update_owned(RuntimeState& m, const std::string& view, int64_t s
     for (const auto& [uid_text, unit] : get_object(m.dungeon, "units").items()) {
       if (!(get_real(unit, "hp") > 0)) continue;
       const std::string phase = get_text(unit, "phase");
-      const int64_t uid = get_int(unit, "uid", to_int(as_real(Value(uid_text), 0)));
+      const int64_t uid = get_int(unit, "uid", parse_int_strict(uid_text).value_or(0));
       const std::string uid_key = std::to_string(uid);
       const double x = get_real(unit, "x");
       if (phase == "move" || phase == "wander" || phase == "flee") {
@@ -254,7 +255,7 @@ void GameAudio::update_owned(RuntimeState& m, const std::string& view, int64_t s
     foot_cursors = std::move(kept);
 
     for (const Value& object : get_array(get_object(m.dungeon, "visuals"), "objects")) {
-      const std::string id = as_text(get(object, "id"), number_text(get_int(object, "id")));
+      const std::string id = as_text(get(object, "id"));
       const double x = get_real(object, "x");
       if (get_text(object, "kind") == "pet") {
         const std::string key = "pet:" + id;
