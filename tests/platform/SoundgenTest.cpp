@@ -56,8 +56,12 @@ Shape shape_of(const AudioStream& s) {
   }
   out.rms = std::sqrt(sum / static_cast<double>(std::max<size_t>(1, s.samples.size())));
   out.seam = std::abs(s.samples.back() / 32768.0 - s.samples.front() / 32768.0);
-  std::sort(jumps.begin(), jumps.end());
-  out.typical = jumps.empty() ? 0.0 : jumps[jumps.size() * 99 / 100];
+  if (!jumps.empty()) {
+    // Only the 99th percentile is needed, not the whole order (music is long).
+    auto at = jumps.begin() + static_cast<long>(jumps.size() * 99 / 100);
+    std::nth_element(jumps.begin(), at, jumps.end());
+    out.typical = *at;
+  }
   return out;
 }
 
