@@ -337,7 +337,11 @@ TEST(CastArtTest, DataNamingAKeyNoRecipeDrawsFailsTheBuild) {
   auto tables = [&](const std::string& icon) {
     fs::path p = dir.path() / "tables.json";
     std::ofstream(p) << R"({"2_角色动画配置表_Table": {"rows": [[2, 2, 2, 2, 2, 2, 2, 1, 0, 1, 2, 1, 0, 1, 0]]},
-      "3_道具配置表_Table": {"rows": [["剑", "", "", "", "", "", 11, ")" + icon + R"("]]}})";
+      "3_道具配置表_Table": {"rows": [["剑", "", "", "", "", "", 11, ")" + icon + R"("]]},
+      "1_符文配置表_Table": {"rows": [["符文", "", "", "", "", "", 1, 0, 0, "rune_5", 2]]},
+      "1_帮助配表_Table": {"rows": [["帮助", "", "help_3"]]},
+      "2_教官配置表_Table": {"rows": [["教官", "", 1, 0, 80, 30, 1000, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 20, "", "",
+                                    "teacher_portrait_12"]]}})";
     return p;
   };
   auto run = [&](const std::string& icon) {
@@ -347,7 +351,8 @@ TEST(CastArtTest, DataNamingAKeyNoRecipeDrawsFailsTheBuild) {
   // Any number of a known family draws; anything else stops the build.
   EXPECT_EQ(run("jian_977"), 0);
   EXPECT_TRUE(fs::exists(dir.path() / "out" / "jian_977.png"));
-  EXPECT_TRUE(fs::exists(dir.path() / "out" / "role1_skill2_2.png"));
+  for (const char* key : {"role1_skill2_2", "role1_sleep_1", "rune_5", "help_3", "teacher_portrait_12", "hair_women_14"})
+    EXPECT_TRUE(fs::exists(dir.path() / "out" / (std::string(key) + ".png"))) << key;
   for (const char* bad : {"sword_3", "jian", "jian_0", "jian_x", "../jian_1"}) {
     SCOPED_TRACE(bad);
     EXPECT_NE(run(bad), 0);

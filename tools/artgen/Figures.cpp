@@ -69,7 +69,7 @@ const Look JOBS[JOB_COUNT] = {
     {1, "skin_tan", "raven", "short", "bandana", "wine", "", "black", "leather", "black", "black", "leather", "wine",
      0, 0, "dagger", "steel", "leather", "dagger", "steel", 3.4, "purple", "slash"},
     // 武僧
-    {1, "skin_tan", "raven", "bald", "none", "", "", "orange", "straw", "bare", "brown", "linen", "", 1, 0, "fists",
+    {1, "skin_tan", "raven", "bald", "band", "red", "", "orange", "straw", "bare", "brown", "linen", "", 1, 0, "fists",
      "bronze", "bronze", "", "", 4.0, "straw", "punch"},
     // 骑士
     {1, "skin", "brown", "short", "plume", "steel", "red", "steel", "gilt", "steel", "steel", "iron", "blue", 0, 2,
@@ -871,7 +871,8 @@ void pose_for(const Look& L, const ClipFrame& f, Pose& p) {
     double e = t * t;
     p.rot = -92 * e;
     p.drop = -3.2 * e;
-    p.shift = -3 * t;
+    // Falls backward and comes to rest centred over where it stood.
+    p.shift = 15 * e;
     p.lean = -12 * (1 - t);
     p.fs = lerp(p.fs, 140, t), p.fe = lerp(p.fe, 10, t), p.bs = lerp(p.bs, 150, t), p.be = 10;
     p.fh = lerp(0, 25, t), p.fk = lerp(0, 20, std::min(1.0, t * 2)), p.bh = lerp(0, 10, t);
@@ -905,7 +906,7 @@ void draw_figure(const Look& L, const ClipFrame& f, double k, Sprite& s) {
     Pose ground = p;
     ground.rot = 0, ground.shift = 0, ground.drop = 0, ground.lift = 0;
     Rig lying{s, L, ground, k};
-    lying.weapon(P{4 * k, -1.2 * k}, 90);
+    lying.weapon(P{14 * k, -1.2 * k}, 90);
   }
   s.finish();
   rig.eyes();

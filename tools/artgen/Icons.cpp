@@ -153,12 +153,11 @@ struct Icon {
     s.ellipse(P{-1.5, -8.5}, 1.3, 1.1, R(gem(n)), FLAT_LIGHT);
   }
   void neck() {  // an amulet on a chain
-    Rgba chain = R("gilt")[2];
-    for (int i = 0; i < 14; ++i) {
-      double a = std::numbers::pi * (0.1 + 0.8 * i / 13.0);
-      s.plot(P{-std::cos(a) * 11, -std::sin(a) * 11 + 0}, chain);
-      s.plot(P{-std::cos(a) * 11 + 0.7, -std::sin(a) * 11 + 0.7}, chain);
-    }
+    auto chain = [](double x, double y) {
+      double d = std::sqrt(x * x + y * y);
+      return d <= 11.5 && d >= 10 && y < 0;
+    };
+    s.shape(chain, P{-12, -12}, P{12, 1}, R("gilt"), SHADE);
     s.polygon({P{0, -2}, P{7, 4}, P{0, 13}, P{-7, 4}}, R(n % 2 ? "gilt" : "steel"));
     s.ellipse(P{0, 4.5}, 3.5, 4, R(gem(n)));
   }

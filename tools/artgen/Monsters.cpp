@@ -283,9 +283,9 @@ struct Body {
   // A bat-like wing: arm to the elbow, fingers to a scalloped edge.
   void wing(P root, double wy, double size, const char* rp) {
     const double k = size * u;
-    P elbow = root + P{-4 * k, wy};
-    P tip = elbow + P{-13 * k, 1 * k};
-    P f1 = root + P{-17 * k, 2 * k}, f2 = root + P{-10 * k, 5 * k};
+    P elbow = root + P{-3 * k, wy};
+    P tip = elbow + P{-12 * k, -4 * k};
+    P f1 = root + P{-16 * k, 0}, f2 = root + P{-9 * k, 4 * k};
     s.polygon({root, elbow, tip, tip + P{3 * k, 4 * k}, f1, f1 + P{3 * k, -1 * k}, f2, f2 + P{3 * k, -1 * k},
                root + P{-3 * k, 5 * k}},
               R(rp));

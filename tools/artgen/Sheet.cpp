@@ -62,7 +62,7 @@ bool write_sheets(const std::vector<CastImage>& cast, const std::string& dir, st
 
   // Figures: one row per job, its clips left to right; teachers below.
   {
-    const int cw = 132, ch = 120, sx = HERO_FOOT_X - 60, sy = HERO_FOOT_Y - 108;
+    const int cw = 156, ch = 138, sx = HERO_FOOT_X - 72, sy = HERO_FOOT_Y - 126;
     std::vector<std::vector<const CastImage*>> rows;
     for (int job = 1; job <= JOB_COUNT; ++job) {
       std::vector<const CastImage*> row;
