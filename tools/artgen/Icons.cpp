@@ -42,14 +42,14 @@ struct Icon {
   int n;
 
   void jian() {  // a sword, point up-right
-    double len = 12 + var(n, 1) * 1.5;
+    double len = 15 + var(n, 1) * 1.5;
     P d = dir(135), nrm = dir(45);
-    P h{-6, 6};
+    P h{-8, 8};
     s.capsule(h - d * 3, h + d * 1, 1.1, 1.1, R(var(n, 2) ? "leather" : "wood"));
     s.ellipse(h - d * 3.5, 1.6, 1.6, R("gilt"));
     s.capsule(h + d * 1.8 + nrm * 4, h + d * 1.8 - nrm * 4, 1.1, 1.1, R(n % 2 ? "gilt" : "bronze"));
-    s.polygon({h + d * 2.5 + nrm * 1.8, h + d * (2.5 + len) + nrm * 1.2, h + d * (4.5 + len),
-               h + d * (2.5 + len) - nrm * 1.2, h + d * 2.5 - nrm * 1.8},
+    s.polygon({h + d * 2.5 + nrm * 2.2, h + d * (2.5 + len) + nrm * 1.6, h + d * (4.5 + len),
+               h + d * (2.5 + len) - nrm * 1.6, h + d * 2.5 - nrm * 2.2},
               R(metal(n)));
     s.line(h + d * 3, h + d * (2 + len), R(metal(n))[3]);
   }
