@@ -479,3 +479,40 @@ TEST(MainScene, FontSettingsTheHostCouldNotUseStopTheStart) {
 
 }  // namespace
 }  // namespace tovel
+
+namespace tovel {
+namespace {
+
+// A new user whose per-user folder cannot be written (read-only, full, or
+// `saves` a file): the title says why once it is at rest, the start stays
+// possible, and closing twice leaves.
+TEST(MainScene, ANewUserOnAFolderThatCannotBeWrittenSeesWhyAndCanLeave) {
+  ShellRig rig;
+  FaultyFiles disk(rig.files);
+  const std::string user = rig.user.str();
+  disk.fail_when([&](FileOp op, const std::string& path) {
+    return path.rfind(user, 0) == 0 && op != FileOp::Read && op != FileOp::List;
+  });
+  ShellServices services = rig.services();
+  services.files = &disk;
+  HeadlessRunner runner(std::move(services));
+  ASSERT_TRUE(runner.start());
+  MainScene& s = runner.scene();
+  ASSERT_TRUE(s.model);
+  EXPECT_EQ(s.screen, "title");
+  EXPECT_FALSE(s.model->last_error.empty());
+  // The film runs to its end; the title at rest shows the error.
+  s.startup.configure(false);
+  runner.frame(0.1);
+  EXPECT_EQ(s.toast, "无法写入存档");
+  EXPECT_TRUE(std::filesystem::is_empty(rig.user.path()));
+
+  s.handle_lifecycle(Lifecycle::CloseRequest);
+  EXPECT_EQ(rig.quits, 0);
+  rig.clock.advance_seconds(2);
+  s.handle_lifecycle(Lifecycle::CloseRequest);
+  EXPECT_EQ(rig.quits, 1);
+}
+
+}  // namespace
+}  // namespace tovel
