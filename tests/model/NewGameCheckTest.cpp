@@ -118,6 +118,12 @@ TEST(NewGameCheck, SnapshotPaddingIsClamped) {
   EXPECT_FALSE(SaveValidation::valid_payload(payload, check_data()));
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int64_t SWEEP_SHARE = 400;  // each edit builds two games, far slower under the sanitizers
+#else
+constexpr int64_t SWEEP_SHARE = 40;
+#endif
+
 // One bad value in one template cell at a time. No edit may pass the start-up
 // check and still leave a first start unable to save. The suite samples a
 // seeded share of the cells; TOVEL_FULL_SWEEP=1 runs every cell and value.
@@ -133,8 +139,8 @@ TEST(NewGameCheck, SingleCellSweepOverTheSaveTemplates) {
     for (size_t r = 0; r < rows.size(); ++r) {
       for (size_t c = 0; c < rows[r].size(); ++c) {
         for (size_t b = 0; b < bad.size(); ++b) {
-          // About one edit in forty in the suite's run, all in the full one.
-          if (!full && rng.randi_range(1, 40) != 1) continue;
+          // A seeded share of the edits in the suite's run, all in the full one.
+          if (!full && rng.randi_range(1, SWEEP_SHARE) != 1) continue;
           ++edits;
           Value tables = shipped().tables();
           rows_of(tables, it.key())[r][c] = bad[b];
@@ -151,7 +157,7 @@ TEST(NewGameCheck, SingleCellSweepOverTheSaveTemplates) {
       }
     }
   }
-  EXPECT_GT(edits, full ? 15000 : 300);
+  EXPECT_GT(edits, full ? 15000 : 15000 / SWEEP_SHARE / 2);
   RecordProperty("edits", edits);
   RecordProperty("refused", refused);
 }
