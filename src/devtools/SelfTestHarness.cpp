@@ -113,7 +113,10 @@ void SelfTestHarness::frame_done() {
 bool SelfTestHarness::click_control(const std::string& id) {
   const HitTarget* target = scene_.find_hit(id);
   if (!target) return false;
-  Vec2 centre{target->rect.x + target->rect.w / 2, target->rect.y + target->rect.h / 2};
+  // Where the control is on screen now (a sliding popup moves it), not
+  // where it was registered.
+  const Rect& r = target->placed;
+  Vec2 centre{r.x + r.w / 2, r.y + r.h / 2};
   // Canvas coordinates back to the window pixels the input path expects.
   CanvasTransform t = scene_.display_layout.installed ? scene_.display_layout.canvas_transform() : CanvasTransform{};
   Vec2 window = t.apply(centre);
@@ -155,27 +158,70 @@ std::string SelfTestHarness::check_controls(const MainScene& scene) {
   return "";
 }
 
+bool SelfTestHarness::press(const std::string& id) {
+  const HitTarget* h = scene_.find_hit(id);
+  if (!h) return false;
+  std::function<void()> action = h->action;  // the action rebuilds the registry that holds it
+  if (action) action();
+  return true;
+}
+
+bool SelfTestHarness::blend_works() {
+  if (!scene_.model) return false;
+  // Emptied first, so each press shows in what the blend holds.
+  scene_.model->blend = Value::array();
+  if (!press("item_0") || get_text(scene_.modal, "action") != "blend") return false;
+  if (!press("modal_confirm") || scene_.model->blend.size() != 1) return false;
+  return press("blend_0") && scene_.model->blend.empty();
+}
+
+bool SelfTestHarness::member_selection_works() {
+  return scene_.model && press("member_1") && scene_.model->selected_member == 1;
+}
+
+bool SelfTestHarness::lamp_selection_works() {
+  return scene_.model && press("light_4") && scene_.model->selected_light == 4;
+}
+
 // ---------------------------------------------------------------- runs
 
 void SelfTestHarness::schedule_capture() {
-  auto saved = std::make_shared<int64_t>(0);
-  auto capture = [this, saved](const std::string& name) {
+  auto capture = [this](const std::string& name) {
     std::string why;
     if (save_screen(name + ".png", &why)) {
-      ++*saved;
+      ++captured_;
     } else {
       fail("cannot save " + name + ".png: " + why);
     }
   };
   for (const std::string& screen : CAPTURE_SCREENS) {
     then(1, [this, screen] { scene_.go(screen); });
-    then(1, [capture, screen] { capture(screen); });
+    then(1, [this, capture, screen] {
+      // A screen the run cannot reach is never saved under its name.
+      if (scene_.screen != screen) {
+        return fail("cannot reach " + screen + " (the router stayed on " + scene_.screen + ")");
+      }
+      capture(screen);
+    });
   }
   then(1, [this] {
     scene_.go("inventory");
-    if (const HitTarget* cell = scene_.find_hit("item_0")) cell->action();
+    if (scene_.screen != "inventory") return fail("cannot reach item_dialog: the router stayed on " + scene_.screen);
+    const HitTarget* cell = scene_.find_hit("item_0");
+    if (!cell) {
+      // The bag grid is not built yet: nothing to open, and the report says so.
+      skipped_.push_back("item_dialog");
+      log_line("UI_CAPTURE_SKIPPED item_dialog: no bag cell item_0 on inventory");
+      return;
+    }
+    std::function<void()> open = cell->action;
+    if (open) open();
   });
-  then(1, [capture] { capture("item_dialog"); });
+  then(1, [this, capture] {
+    if (!skipped_.empty() && skipped_.back() == "item_dialog") return;
+    if (!scene_.modal_open()) return fail("cannot reach item_dialog: bag cell item_0 opened no dialog");
+    capture("item_dialog");
+  });
   on_failure_ = [this] { print_capture_report(); };
   then(1, on_failure_);
 }
@@ -184,7 +230,10 @@ void SelfTestHarness::print_capture_report() {
   on_failure_ = nullptr;
   Value missing = Value::array();
   for (const std::string& key : scene_.art.missing()) missing.push_back(key);
-  Value report{{"screens", 12}, {"missing_assets", missing}};
+  // Only screens that were saved are counted; the skipped ones are named.
+  Value skipped = Value::array();
+  for (const std::string& name : skipped_) skipped.push_back(name);
+  Value report{{"screens", captured_}, {"missing_assets", missing}, {"skipped", skipped}};
   if (!errors_.empty()) {
     Value errors = Value::array();
     for (const std::string& e : errors_) errors.push_back(e);
@@ -205,13 +254,6 @@ void SelfTestHarness::schedule_ui_tests() {
     });
   }
   // Presses through the controls' own actions.
-  auto press = [this](const std::string& id) {
-    const HitTarget* h = scene_.find_hit(id);
-    if (!h) return false;
-    auto action = h->action;
-    if (action) action();
-    return true;
-  };
   auto expect = [this](bool ok, const char* check, const std::string& why) {
     if (ok) return true;
     checks_[check] = "fail";
@@ -219,35 +261,35 @@ void SelfTestHarness::schedule_ui_tests() {
     return false;
   };
   then(1, [this] { scene_.go("adventure"); });
-  then(2, [this, press, expect] {
+  then(2, [this, expect] {
     if (expect(press("nav_2") && scene_.screen == "inventory", "navigation", "nav_2 does not lead to the inventory")) {
       checks_["navigation"] = "pass";
     }
   });
-  then(1, [this, press, expect] {
-    if (!expect(press("item_0") && get_text(scene_.modal, "action") == "blend", "item_modal_and_blend",
-                "item_0 does not open the blend dialog")) {
-      return;
+  then(1, [this, expect] {
+    if (expect(blend_works(), "item_modal_and_blend",
+               "item_0, modal_confirm and blend_0 do not fill and empty the blend")) {
+      checks_["item_modal_and_blend"] = "pass";
     }
-    if (!expect(press("modal_confirm") && press("blend_0"), "item_modal_and_blend", "the blend does not take the item")) {
-      return;
-    }
-    checks_["item_modal_and_blend"] = "pass";
   });
   then(1, [this] { scene_.go("tavern"); });
-  then(2, [this, press, expect] {
+  then(2, [this, expect] {
     double gold = scene_.model->gold;
     bool ok = press("nav_2") && scene_.screen == "contracts" && press("row_2") && press("modal_confirm") &&
               scene_.model->gold < gold;
     if (expect(ok, "contract_purchase", "contract 2 could not be bought")) checks_["contract_purchase"] = "pass";
   });
   then(1, [this] { scene_.go("party"); });
-  then(2, [this, press, expect] {
-    if (expect(press("member_1"), "member_selection", "member_1 cannot be selected")) checks_["member_selection"] = "pass";
+  then(2, [this, expect] {
+    if (expect(member_selection_works(), "member_selection", "member_1 is not selected by its control")) {
+      checks_["member_selection"] = "pass";
+    }
   });
   then(1, [this] { scene_.go("lights"); });
-  then(2, [this, press, expect] {
-    if (expect(press("light_4"), "lamp_selection", "light_4 cannot be selected")) checks_["lamp_selection"] = "pass";
+  then(2, [this, expect] {
+    if (expect(lamp_selection_works(), "lamp_selection", "light_4 is not selected by its control")) {
+      checks_["lamp_selection"] = "pass";
+    }
   });
   // The same presses as pointer input.
   then(1, [this] { scene_.go("adventure"); });

@@ -35,6 +35,14 @@ class SelfTestHarness final : public SelfTestRun {
   // Saves the last drawn frame under qa/; false with a reason on failure.
   bool save_screen(const std::string& name, std::string* error = nullptr);
 
+  // Runs a control's action directly; false when it is not registered.
+  bool press(const std::string& id);
+  // The regression checks of the preview test: each press must show in the
+  // model, not merely find its control.
+  bool blend_works();
+  bool member_selection_works();
+  bool lamp_selection_works();
+
   // Every registered control lies inside the visible screen, and at least
   // one exists; the reason otherwise.
   static std::string check_controls(const MainScene& scene);
@@ -72,6 +80,8 @@ class SelfTestHarness final : public SelfTestRun {
   double watchdog_seconds_ = 0;
   int64_t armed_at_ms_ = 0;
   int64_t screens_checked_ = 0;
+  int64_t captured_ = 0;
+  std::vector<std::string> skipped_;
   Value checks_ = Value::object();
 };
 

@@ -132,14 +132,21 @@ void DisplayLayout::refresh() {
   safe = applied.safe;
   host_->layout_applied();
 
+  // Rounding noise of the fitting arithmetic (1.1368683772161603e-13) would
+  // make two equal layouts print differently.
+  auto tidy = [](double v) {
+    const double whole = std::round(v);
+    return std::fabs(v - whole) <= 1e-9 ? whole + 0.0 : v;
+  };
   Value line = Value::object();
   line["tablet"] = tablet;
   line["smallest_dp"] = smallest_dp;
   line["pixels"] = Value::array({to_int(pixels.x), to_int(pixels.y)});
   line["viewport"] = Value::array({to_int(applied.viewport.x), to_int(applied.viewport.y)});
-  line["origin"] = Value::array({applied.origin.x, applied.origin.y});
-  line["scale"] = applied.scale;
-  line["visible"] = Value::array({applied.visible.x, applied.visible.y, applied.visible.w, applied.visible.h});
+  line["origin"] = Value::array({tidy(applied.origin.x), tidy(applied.origin.y)});
+  line["scale"] = tidy(applied.scale);
+  line["visible"] = Value::array(
+      {tidy(applied.visible.x), tidy(applied.visible.y), tidy(applied.visible.w), tidy(applied.visible.h)});
   std::string profile = json::compact_text(line).value_or("{}");
   if (profile != last_profile) {
     last_profile = profile;

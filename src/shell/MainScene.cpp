@@ -516,7 +516,8 @@ void MainScene::handle_lifecycle(Lifecycle kind) {
     case Lifecycle::Resume: {
       display_layout.lock_android_orientation();
       display_layout.request_refresh();
-      if (suspended && live_game && model) {
+      // Runtime self-test runs keep world time where the run put it.
+      if (suspended && live_game && !runtime_test && model) {
         Clock& clock = *services_.clock;
         WorldTime::resume(*model, clock.unix_seconds(), clock.tz_offset_minutes(), model->last_seen,
                           title_presentation());

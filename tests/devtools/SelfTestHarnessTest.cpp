@@ -20,25 +20,178 @@ std::string marker(const std::vector<std::string>& lines, const std::string& pre
   return "";
 }
 
-TEST(SelfTestHarness, CaptureRunSavesEveryScreenAndReports) {
+// A bag screen with one cell whose tap opens its item card, as the bag grid
+// will; `opens` false makes the cell do nothing.
+class BagProbe final : public FeatureView {
+ public:
+  explicit BagProbe(bool opens) : FeatureView("EquipmentView"), opens_(opens) {}
+  bool bind_primary() override {
+    MainScene* s = ui;
+    bool opens = opens_;
+    ui->hit("item_0", {100, 300, 90, 90}, [s, opens] {
+      if (opens) s->open_modal(Value{{"action", "item_actions"}, {"index", 1}});
+    });
+    return true;
+  }
+
+ private:
+  bool opens_;
+};
+
+TEST(SelfTestHarness, CaptureRunSavesOnlyTheScreensItReaches) {
+  struct Case {
+    const char* name;
+    int bag;  // 0: no bag grid, 1: a cell that opens its card, 2: a cell that opens nothing
+    size_t captures;
+    int exit;
+    bool skipped;
+  };
+  const Case cases[] = {
+      {"no bag grid yet: the item dialog is skipped and named", 0, 11, 0, true},
+      {"a bag cell opens its card", 1, 12, 0, false},
+      {"a bag cell that opens nothing fails the run", 2, 11, 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TitleRig rig;
+    test::TempDir qa;
+    rig.qa = qa.str();
+    rig.capture_to_files = true;
+    MainScene& s = rig.boot(false, {"--capture-ui"}, true);
+    ASSERT_NE(s.self_test, nullptr);
+    EXPECT_FALSE(s.live_game);
+    EXPECT_TRUE(s.fixed_time);
+    if (c.bag > 0) s.interface->install(std::make_unique<BagProbe>(c.bag == 1));
+    rig.play(4.0);
+    ASSERT_EQ(rig.quits, 1);
+    ASSERT_EQ(rig.captures.size(), c.captures);
+    EXPECT_EQ(rig.captures.front(), qa.str() + "/title.png");
+    EXPECT_EQ(rig.captures[1], qa.str() + "/adventure.png");
+    const bool dialog = rig.captures.back() == qa.str() + "/item_dialog.png";
+    EXPECT_EQ(dialog, c.bag == 1) << "item_dialog.png only when the card opened";
+    auto report = json::parse(marker(rig.lines, "REPLICA_CAPTURE_COMPLETE "));
+    ASSERT_TRUE(report);
+    EXPECT_EQ(get_int(*report, "screens"), static_cast<int64_t>(c.captures));
+    EXPECT_EQ(get_array(*report, "skipped").dump(), c.skipped ? "[\"item_dialog\"]" : "[]");
+    EXPECT_EQ(rig.last_exit, c.exit);
+    if (c.exit == 1) {
+      EXPECT_NE(get_array(*report, "errors").dump().find("item_dialog"), std::string::npos);
+    }
+  }
+}
+
+TEST(SelfTestHarness, CaptureRunFailsOnAScreenItCannotReach) {
   test::TitleRig rig;
+  rig.android();  // without a store login the router keeps the title
   test::TempDir qa;
   rig.qa = qa.str();
   rig.capture_to_files = true;
   MainScene& s = rig.boot(false, {"--capture-ui"}, true);
   ASSERT_NE(s.self_test, nullptr);
-  EXPECT_FALSE(s.live_game);
-  EXPECT_TRUE(s.fixed_time);
   rig.play(4.0);
   ASSERT_EQ(rig.quits, 1);
-  ASSERT_EQ(rig.captures.size(), 12u);
-  EXPECT_EQ(rig.captures.front(), qa.str() + "/title.png");
-  EXPECT_EQ(rig.captures[1], qa.str() + "/adventure.png");
-  EXPECT_EQ(rig.captures.back(), qa.str() + "/item_dialog.png");
+  EXPECT_EQ(rig.last_exit, 1);
+  ASSERT_EQ(rig.captures.size(), 1u) << "nothing is saved under the name of a screen not reached";
   auto report = json::parse(marker(rig.lines, "REPLICA_CAPTURE_COMPLETE "));
   ASSERT_TRUE(report);
-  EXPECT_EQ(get_int(*report, "screens"), 12);
-  EXPECT_EQ(rig.last_exit, get_array(*report, "missing_assets").empty() ? 0 : 1);
+  EXPECT_EQ(get_int(*report, "screens"), 1);
+  EXPECT_NE(get_array(*report, "errors").dump().find("cannot reach adventure"), std::string::npos)
+      << report->dump();
+}
+
+// A painter that registers one control with the given action.
+class OneControl final : public FeatureView {
+ public:
+  OneControl(const char* view, std::string id, Rect rect, std::function<void()> action)
+      : FeatureView(view), id_(std::move(id)), rect_(rect), action_(std::move(action)) {}
+  bool bind_primary() override {
+    ui->hit(id_, rect_, action_);
+    return true;
+  }
+
+ private:
+  std::string id_;
+  Rect rect_;
+  std::function<void()> action_;
+};
+
+// A check passes only when the press shows in the model, not when the
+// control merely exists.
+TEST(SelfTestHarness, RegressionChecksLookAtWhatThePressDid) {
+  struct Case {
+    const char* name;
+    const char* view;
+    const char* screen;
+    const char* id;
+    bool works;
+  };
+  const Case cases[] = {
+      {"member_1 that selects nothing", "MembersView", "party", "member_1", false},
+      {"member_1 that selects member 1", "MembersView", "party", "member_1", true},
+      {"light_4 that selects nothing", "TavernView", "lights", "light_4", false},
+      {"light_4 that selects light 4", "TavernView", "lights", "light_4", true},
+      {"item_0 that opens nothing", "EquipmentView", "inventory", "item_0", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TitleRig rig;
+    MainScene& s = rig.boot();
+    test::enter_camp(s);
+    const std::string id = c.id;
+    const bool works = c.works;
+    s.interface->install(std::make_unique<OneControl>(c.view, id, Rect{100, 300, 90, 90}, [&s, id, works] {
+      if (!works) return;
+      if (id == "member_1") s.model->selected_member = 1;
+      if (id == "light_4") s.model->selected_light = 4;
+    }));
+    s.go(c.screen);
+    s.rebuild();
+    ASSERT_NE(s.find_hit(c.id), nullptr);
+    SelfTestHarness h(s, SelfTestFlags{});
+    const std::string check = id == "member_1" ? "member" : id == "light_4" ? "lamp" : "blend";
+    const bool ok = check == "member" ? h.member_selection_works()
+                    : check == "lamp" ? h.lamp_selection_works()
+                                      : h.blend_works();
+    EXPECT_EQ(ok, c.works);
+  }
+}
+
+// The pointer driver aims where the control is drawn: during a popup's
+// slide that is not where it was registered.
+TEST(SelfTestHarness, ClickControlAimsAtThePlacedRectangle) {
+  test::TitleRig rig;
+  MainScene& s = rig.boot();
+  test::enter_camp(s);
+  int clicks = 0;
+  s.interface->install(std::make_unique<OneControl>("SystemView", "thin", Rect{300, 900, 150, 20}, [&] { ++clicks; }));
+  s.go("statistics");
+  s.rebuild();
+  const HitTarget* thin = s.find_hit("thin");
+  ASSERT_NE(thin, nullptr);
+  ASSERT_TRUE(s.popup_sliding());
+  ASSERT_GT(std::abs(thin->placed.y - thin->rect.y), thin->rect.h / 2) << "the slide moved it past its centre";
+  SelfTestHarness h(s, SelfTestFlags{});
+  ASSERT_TRUE(h.click_control("thin"));
+  EXPECT_EQ(clicks, 1);
+}
+
+TEST(SelfTestHarness, RuntimeRunsDoNotResumeWorldTimeAfterAPause) {
+  test::TitleRig rig;
+  test::TempDir qa;
+  rig.qa = qa.str();
+  MainScene& s = rig.boot(false, {"--runtime-ui-test"}, true);
+  ASSERT_TRUE(s.runtime_test);
+  EXPECT_TRUE(s.model->quest_day_ready) << "runtime runs have the quest day at once";
+  auto resumes = [&] {
+    int n = 0;
+    for (const Value& e : s.model->events) n += get_text(e, "event") == "world_resume" ? 1 : 0;
+    return n;
+  };
+  const int before = resumes();
+  s.handle_lifecycle(Lifecycle::Pause);
+  rig.clock.advance_seconds(3600);
+  s.handle_lifecycle(Lifecycle::Resume);
+  EXPECT_EQ(resumes(), before);
 }
 
 TEST(SelfTestHarness, RegressionRunWritesItsReportEvenWhenACheckFails) {
@@ -150,11 +303,15 @@ TEST(SelfTestHarness, CommandLineCaptureWritesPngFiles) {
   fs::path qa = fs::path(TOVEL_TEST_BINARY_DIR) / "qa";
   fs::remove(qa / "title.png");
   fs::remove(qa / "adventure.png");
+  fs::remove(qa / "item_dialog.png");
   std::string command = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy TOVEL_USER_DIR='" + user.str() + "' '" +
                         game.string() + "' --capture-ui > '" + user.str() + "/out.txt' 2>&1";
   int status = std::system(command.c_str());
   std::string out = test::read_text(user.path() / "out.txt");
-  EXPECT_NE(out.find("REPLICA_CAPTURE_COMPLETE {\"screens\":12"), std::string::npos) << out;
+  EXPECT_NE(out.find("REPLICA_CAPTURE_COMPLETE {\"screens\":"), std::string::npos) << out;
+  // The item card is saved only when the bag grid can open it.
+  const bool skipped = out.find("\"skipped\":[\"item_dialog\"]") != std::string::npos;
+  EXPECT_EQ(fs::exists(qa / "item_dialog.png"), !skipped) << out;
   EXPECT_TRUE(fs::exists(qa / "title.png"));
   EXPECT_TRUE(fs::exists(qa / "adventure.png"));
   EXPECT_GT(fs::file_size(qa / "adventure.png"), 1000u);

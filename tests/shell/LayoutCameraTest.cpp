@@ -105,6 +105,19 @@ TEST(DisplayLayout, RefreshPrintsEachLayoutOnceAndFollowsTheWindow) {
   EXPECT_EQ(host.applied, 2);
 }
 
+TEST(DisplayLayout, LayoutLinePrintsNearWholeValuesWhole) {
+  // This window's fit leaves 1.1368683772161603e-13 in the visible rectangle.
+  Host host;
+  host.display.window = {300, 378};
+  DisplayLayout layout;
+  LogCapture log;
+  layout.initialize(host);
+  ASSERT_EQ(log.lines().size(), 1u);
+  const std::string& line = log.lines()[0];
+  EXPECT_EQ(line.find("e-"), std::string::npos) << line;
+  EXPECT_EQ(line.find("0000000"), std::string::npos) << line;
+}
+
 TEST(DisplayLayout, AndroidSettleSeriesKeepsOnlyTheNewest) {
   Host host;
   host.display.android = true;
