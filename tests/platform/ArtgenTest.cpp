@@ -94,6 +94,24 @@ TEST(ArtgenTest, BadManifestsAreRefused) {
   }
 }
 
+// Faces the game draws without a caption of its own must carry their words.
+TEST(ArtgenTest, ButtonFacesWithoutACaptionAreLettered) {
+  const Value m = manifest();
+  for (const char* key : {"login_taptap"}) {
+    SCOPED_TRACE(key);
+    const Value* entry = nullptr;
+    for (const Value& image : get_array(m, "images")) {
+      if (get_text(image, "key") == key) entry = &image;
+    }
+    ASSERT_NE(entry, nullptr);
+    bool lettered = false;
+    for (const Value& layer : get_array(*entry, "layers")) {
+      lettered = lettered || (get_text(layer, "recipe") == "text" && !get_text(get(layer, "params"), "text").empty());
+    }
+    EXPECT_TRUE(lettered);
+  }
+}
+
 TEST(ArtgenTest, LetteringIsCrispAndPlacedWhereAsked) {
   test::TempDir dir;
   fs::path m = dir.path() / "manifest.json";
