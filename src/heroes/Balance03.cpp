@@ -49,4 +49,9 @@ double rune(const RuntimeState& m, int64_t column, double sum) {
   return std::min(total, cap);
 }
 
+double weapon_base(const RuntimeState& m, int64_t row, double value) {
+  const int64_t tier = std::clamp<int64_t>(to_int(m.number("3_道具配置表_Table", row, 24)), 1, 11);
+  return std::min(value, WEAPON[static_cast<size_t>(tier - 1)]);
+}
+
 }  // namespace tovel::Balance03

@@ -8,6 +8,7 @@
 #include "base/Clock.hpp"
 #include "base/Json.hpp"
 #include "base/NumberText.hpp"
+#include "heroes/ItemDataCheck.hpp"
 #include "heroes/MemberDataCheck.hpp"
 #include "model/AudioContract.hpp"
 #include "model/DataRows.hpp"
@@ -252,6 +253,7 @@ Registry standard_registry() {
   add_model_needs(r);
   add_camp_needs(r);
   MemberDataCheck::add_needs(r);
+  Gear::add_data_needs(r);
   return r;
 }
 

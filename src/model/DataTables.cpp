@@ -121,6 +121,7 @@ DataTables DataTables::from_values(Value tables, Value rules) {
 }
 
 void DataTables::reindex() {
+  recipe_index_.reset();
   index_.clear();
   index_.reserve(tables_.size());
   for (auto it = tables_.begin(); it != tables_.end(); ++it) {

@@ -4,6 +4,7 @@
 // load, so every look-up is direct indexing and no look-up copies a row.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,6 +15,8 @@
 namespace tovel {
 
 class Files;
+// The mixer's index of the recipe table (heroes/Mixer.cpp builds it).
+struct RecipeIndex;
 
 // Why load() refused a data file: what the shell shows on its stop screen
 // (`message`, Chinese) and what goes to the log (`log_line`).
@@ -79,6 +82,11 @@ class DataTables {
   // number("1_常量配置表_Table", row, 1).
   double constant(int64_t row) const;
 
+  // The mixer's recipe index, built from these tables' recipe rows on first
+  // use and dropped whenever the tables are reindexed.
+  const std::shared_ptr<const RecipeIndex>& recipe_index() const { return recipe_index_; }
+  void set_recipe_index(std::shared_ptr<const RecipeIndex> index) const { recipe_index_ = std::move(index); }
+
  private:
   Value tables_ = Value::object();
   Value rules_ = Value::object();
@@ -94,6 +102,7 @@ class DataTables {
   };
   std::unordered_map<std::string, Entry, NameHash, std::equal_to<>> index_;
   DataLoadError load_error_;
+  mutable std::shared_ptr<const RecipeIndex> recipe_index_;
 };
 
 }  // namespace tovel

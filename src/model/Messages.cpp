@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "base/Json.hpp"
+#include "heroes/Gear.hpp"
 #include "model/RuntimeState.hpp"
 #include "model/TextFormat.hpp"
 #include "platform/Files.hpp"
@@ -17,7 +18,6 @@ const char* const CONTRACT_TABLE = "3_签约配置表_Table";
 const char* const DRINK_TABLE = "3_酒吧商品配置表_Table";
 const char* const RUNE_TABLE = "1_符文配置表_Table";
 const char* const TEAM_TABLE = "2_战队配置表_Table";
-const char* const ITEM_TABLE = "3_道具配置表_Table";
 
 struct ContractCache {
   bool loaded = false;
@@ -60,16 +60,9 @@ std::string fill_text_markers(std::string text, std::initializer_list<std::strin
   return text;
 }
 
-// Item names until the item module provides them: the row's localized name,
-// and the gold upgrade level after a "+" when the item has one.
-std::string template_name(const RuntimeState& m, int64_t row) { return localized(m, ITEM_TABLE, row); }
+std::string template_name(const RuntimeState& m, int64_t row) { return Gear::template_name(m, row); }
 
-std::string display_name(const RuntimeState& m, const Value& item) {
-  std::string name = template_name(m, get_int(item, "id") + 1);
-  double level = as_real(get(get_array(item, "raw"), 12));
-  if (level > 0) name += "+" + TextFormat::number(level, 3);
-  return name;
-}
+std::string display_name(const RuntimeState& m, const Value& item) { return Gear::display_name(m, item); }
 
 // The notice of a finished run, by how it ended.
 int64_t outcome_notice(const Value& run) {

@@ -144,9 +144,11 @@ std::vector<std::string> check(const Value& contract, const Value& audio_contrac
       out.push_back(where(id) + "audio plays it by id, so its sound list must not be empty");
     }
   }
-  // Items name the notice shown after their use.
+  // Items name the notice shown after their use; a carried item (type 18)
+  // holds its supply kind in that column instead.
   const Value& items = tables.table(ITEM_TABLE);
   for (size_t i = 0; i < items.size(); ++i) {
+    if (to_int(cell_number(get(items[i], 6))) == 18) continue;
     const int64_t id = to_int(cell_number(get(items[i], ITEM_NOTICE_COLUMN - 1)));
     if (id > 0 && !present(id)) {
       out.push_back(where(id) + "item row " + std::to_string(i + 1) + " names it but it is missing");

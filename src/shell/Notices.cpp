@@ -2,6 +2,7 @@
 // the walk between camp and tavern.
 #include <algorithm>
 
+#include "heroes/Gear.hpp"
 #include "model/Messages.hpp"
 #include "model/TextFormat.hpp"
 #include "shell/MainScene.hpp"
@@ -185,8 +186,7 @@ void MainScene::advance_item_notices(double delta) {
 
 std::string MainScene::item_notice_name(int64_t item_id) const {
   if (!model) return "";
-  const Value& name = model->cell("3_道具配置表_Table", item_id + 1, 1);
-  return name.is_string() ? name.get<std::string>() : "";
+  return Gear::template_name(*model, item_id + 1);
 }
 
 void MainScene::draw_item_notices() {

@@ -171,7 +171,7 @@ TEST(MessagesStaged, EntriesPerEvent) {
       {"equip",
        {{"member", 1}, {"item", 77}, {"slot", 0}},
        [](RuntimeState& m) { m.inventory.clear(); },
-       {{"装备了短剑", 59, 1, "event"}}},
+       {{"装备了1阶 短剑", 59, 1, "event"}}},
       {"equip", {{"member", 1}, {"item", 5}, {"slot", 0}}, nullptr, {{"装备了装备", 59, 1, "event"}}},
       // A disabled notice without a fallback logs nothing.
       {"unequip", {{"member", 1}, {"item", 77}, {"slot", 0}}, nullptr, {}},
@@ -185,7 +185,7 @@ TEST(MessagesStaged, EntriesPerEvent) {
       {"music", {{"row", 0}}, [](RuntimeState& m) { m.music = -1; }, {}},
       {"music", {{"row", 1}}, [](RuntimeState& m) { m.music = 0; }, {}},
       {"mixer_result", {{"success", true}, {"target", 4}, {"quiet", true}}, nullptr, {}},
-      {"mixer_result", {{"success", true}, {"target", 4}}, nullptr, {{"合成成功：短剑", 115, 0, "event"}}},
+      {"mixer_result", {{"success", true}, {"target", 4}}, nullptr, {{"合成成功：1阶 短剑", 115, 0, "event"}}},
       {"letter_claim",
        {{"gold", 1500}, {"xp", 23456}},
        nullptr,
