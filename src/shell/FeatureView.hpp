@@ -63,7 +63,7 @@ class FeatureView {
 
 // The painter of a screen whose own view is not in the game yet: it shows
 // the panel chrome on the camp and tavern screens and nothing else.
-class FallbackView final : public FeatureView {
+class FallbackView : public FeatureView {
  public:
   using FeatureView::FeatureView;
   void paint() override;

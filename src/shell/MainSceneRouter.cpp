@@ -153,11 +153,6 @@ void MainScene::go(const std::string& to_route, const std::string& member_origin
   bool title_reopened = live_game && to == "title" && screen != "title";
   bool new_book = live_game && screen != to && book_route(to);
   if (title_reopened) startup.reopen_title();
-  if (new_book && to == "codex") {
-    state<BooksScreenState>().codex_category = 0;
-    state<BooksScreenState>().codex_pages = Value::array({0, 0, 0});
-    state<BooksScreenState>().codex_frame_start = elapsed;
-  }
   if (screen != to && screen != "help" && to != "help") state<PartyScreenState>().selection_dots = Value::array();
   // 19. The switch; the views of both screens hear of it.
   modal = Value::object();

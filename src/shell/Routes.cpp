@@ -5,6 +5,7 @@
 #include "camp/views/TrainingView.hpp"
 #include "dungeon/views/BattleView.hpp"
 #include "shell/FeatureView.hpp"
+#include "shell/SystemView.hpp"
 #include "shell/TitleView.hpp"
 
 namespace tovel {
@@ -90,6 +91,7 @@ std::unique_ptr<FeatureView> make_route_view(std::string_view view) {
   if (view == "TitleView") return std::make_unique<TitleView>();
   if (view == "BattleView") return std::make_unique<BattleView>();
   if (view == "TrainingView") return std::make_unique<TrainingView>();
+  if (view == "SystemView") return std::make_unique<SystemView>();
   return std::make_unique<FallbackView>(std::string(view));
 }
 

@@ -6,6 +6,7 @@
 #include "InputSupport.hpp"
 #include "camp/views/CampScreenState.hpp"
 #include "dungeon/views/BattleScreenState.hpp"
+#include "party/views/BooksScreenState.hpp"
 #include "model/DataRows.hpp"
 #include "model/Messages.hpp"
 
@@ -201,6 +202,14 @@ TEST(Router, ScreensResetTheirOwnStateOnEntry) {
   camp.training_result_index = 2;
   s.go("training_result");
   EXPECT_EQ(camp.training_result_index, 2) << "the same screen again is no entry";
+
+  BooksScreenState& books = s.state<BooksScreenState>();
+  books.codex_category = 2;
+  s.go("codex");
+  EXPECT_EQ(books.codex_category, 0) << "a codex opened anew starts at the first category";
+  books.codex_category = 1;
+  s.go("codex");
+  EXPECT_EQ(books.codex_category, 1);
 }
 
 }  // namespace
