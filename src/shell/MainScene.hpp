@@ -1,9 +1,9 @@
 #pragma once
 // The one scene the game runs: an immediate-mode host on the 750 x 1334
-// portrait canvas. It owns the model, every presentation timer and
-// selection, the companion services, the hit targets, the dialog, the
-// toasts and the current screen; views and rule modules reach the shared
-// state through it.
+// portrait canvas. It owns the model, the companion services, the hit
+// targets, the dialog, the toasts, the current screen and what else crosses
+// screens; each screen family keeps its own state (`state<T>()`), declared
+// beside its views.
 #include <cmath>
 #include <cstdint>
 #include <functional>
