@@ -8,6 +8,7 @@
 #include "base/Clock.hpp"
 #include "base/Json.hpp"
 #include "base/NumberText.hpp"
+#include "heroes/Achievements.hpp"
 #include "heroes/ItemDataCheck.hpp"
 #include "heroes/MemberDataCheck.hpp"
 #include "model/AudioContract.hpp"
@@ -261,6 +262,7 @@ Registry shipped_registry(Files& files) {
   Registry r = standard_registry();
   NotificationCheck::add_needs(r, files);
   AudioContractCheck::add_needs(r, files);
+  Achievements::add_needs(r, files);
   return r;
 }
 

@@ -55,7 +55,9 @@ TEST(DataCheck, EveryShippedDataFileParsesToAnObject) {
     std::string error;
     auto parsed = json::parse(text, &error);
     ASSERT_TRUE(parsed.has_value()) << entry.path() << ": " << error;
-    EXPECT_TRUE(parsed->is_object()) << entry.path();
+    // The achievement catalogue is the one list.
+    if (entry.path().filename() == "achievements.json") EXPECT_TRUE(parsed->is_array());
+    else EXPECT_TRUE(parsed->is_object()) << entry.path();
     ++count;
   }
   EXPECT_GE(count, 2);

@@ -40,6 +40,8 @@ TEST(RuntimeStateOnSaveStore, LoadOutcomesAndTheFilesAfterwards) {
   EXPECT_FALSE(again->read_only);
   EXPECT_TRUE(again->last_error.empty());
   EXPECT_EQ(again->startup_save_hash.size(), 64u);
+  again->checkpoint_pending = true;
+  ASSERT_TRUE(again->checkpoint()) << again->last_error;  // main and backup both hold 77
   again.reset();
 
   // A damaged main file: the backup loads, and the next checkpoint writes.
