@@ -1,5 +1,7 @@
 #include "camp/Dispatch.hpp"
 
+#include <algorithm>
+
 #include "base/Clock.hpp"
 #include "model/RuntimeState.hpp"
 
@@ -38,6 +40,29 @@ bool daily_internal(RuntimeState& m, int64_t now, int64_t offset) {
   if (get_text(m.dispatch, "last_day") == day) return false;
   m.dispatch["last_day"] = day;
   return true;
+}
+
+void deliver_loot(RuntimeState& m, const Value& items, bool quest_victory) {
+  if (!items.is_array() || items.empty()) return;
+  initialize(m);
+  const int64_t now = m.mail_time();
+  const int64_t id = std::max<int64_t>(1, get_int(m.dispatch, "next_letter_id", 1));
+  m.dispatch["next_letter_id"] = id + 1;
+  Value letter = {{"id", id},
+                  {"uid", 0},
+                  {"name", "战利品补寄"},
+                  {"day", Clock::day_key(now, m.clock().tz_offset_minutes())},
+                  {"text", "仓库装不下的战利品已寄到这里。"},
+                  {"xp", 0},
+                  {"gold", 0},
+                  {"claimed", false},
+                  {"read", true},
+                  {"delivery_at", now},
+                  {"expires_at", now + LOOT_MAIL_LIFETIME},
+                  {"items", items},
+                  {"quest_victory", quest_victory}};
+  Value& letters = m.dispatch["letters"];
+  letters.insert(letters.begin(), std::move(letter));
 }
 
 bool expire_loot(RuntimeState& m) {

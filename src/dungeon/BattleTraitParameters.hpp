@@ -1,10 +1,10 @@
 #pragma once
 // The trait values frozen into a hero's battle unit when a run starts, so a
-// level-up or a changed rune does not alter a fight half-way. Still missing
-// (the parameter snapshots land with the dungeon module): initialize reports
-// no change meanwhile.
+// level-up or a changed rune does not alter a fight half-way.
 #include <array>
 #include <cstdint>
+
+#include "base/Value.hpp"
 
 namespace tovel {
 class RuntimeState;
@@ -31,6 +31,11 @@ inline constexpr std::array<TraitType, 28> TYPES = {{
     {76, TraitKind::Integer},  {24, TraitKind::Integer},  {50, TraitKind::Integer},  {52, TraitKind::Integer},
 }};
 
+bool snapshotted(int64_t id);
+void capture(const RuntimeState& m, Value& unit, const Value& member);
+// The stored value when the member's unit has a snapshot (running or
+// finished run) and id is one of TYPES; else the live trait value.
+double value(const RuntimeState& m, const Value& member, int64_t id);
 // Completes the trait snapshot of every unit of a running run after a load.
 bool initialize(RuntimeState& m);
 

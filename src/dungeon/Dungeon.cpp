@@ -4,19 +4,292 @@
 #include <cmath>
 #include <string>
 
+#include "base/Clock.hpp"
+#include "camp/Dispatch.hpp"
+#include "camp/Sanctuary.hpp"
+#include "dungeon/BattleClock.hpp"
+#include "dungeon/BattleDecisionParameters.hpp"
+#include "dungeon/BattleEquipmentParameters.hpp"
+#include "dungeon/BattlePartyParameters.hpp"
+#include "dungeon/BattleReductionParameters.hpp"
+#include "dungeon/BattleTraitParameters.hpp"
+#include "dungeon/RoleActorParameters.hpp"
+#include "heroes/Gear.hpp"
+#include "heroes/Growth.hpp"
+#include "heroes/Rune033.hpp"
+#include "heroes/Team.hpp"
+#include "model/Messages.hpp"
+#include "model/DataRows.hpp"
 #include "model/RuntimeState.hpp"
+#include "model/TextFormat.hpp"
 
 namespace tovel::Dungeon {
+namespace {
+
+double half_up(double x) { return std::floor(x + 0.5); }
+
+std::string key_of(int64_t uid) { return std::to_string(uid); }
+
+bool is_warrior(const Value& member) { return as_int(get(member, "kind")) == 1; }
+
+std::string enemy_name(const RuntimeState& m, int64_t id) { return as_text(m.cell(ENEMIES, id, 1)); }
+
+int64_t table_rows(const RuntimeState& m, const char* name) {
+  const Value& rows = m.table(name);
+  return rows.is_array() ? static_cast<int64_t>(rows.size()) : 0;
+}
+
+// An enemy has landed once its entry settled; records without an entry
+// are on the ground already.
+bool landed(const Value& enemy) {
+  const Value& entry = get_object(enemy, "entry");
+  if (entry.empty()) return true;
+  return get_text(entry, "phase") == "settled";
+}
+
+Value unit_for(RuntimeState& m, const Value& member) {
+  const double hp = RoleActorParameters::max_hp(m, member);
+  return {{"uid", as_int(get(member, "uid"))},
+          {"hp", hp},
+          {"max_hp", hp},
+          {"stamina", to_int(max_stamina(m))},
+          {"x", static_cast<double>(m.rng.randi_range(1000, 1200))},
+          {"y", GROUND_Y},
+          {"phase", "think"},
+          {"timer", 0.0},
+          {"think_pending", true},
+          {"pose_age", 0.0},
+          {"clip", "stand"},
+          {"hits", Value::array()},
+          {"skill", 0},
+          {"charge", 0.0},
+          {"guard_until", 0.0},
+          {"damage", 0.0}};
+}
+
+const Value* member_of(const RuntimeState& m, const std::string& key) {
+  for (const Value& member : m.members)
+    if (key_of(as_int(get(member, "uid"))) == key) return &member;
+  return nullptr;
+}
+
+void capture_snapshots(RuntimeState& m) {
+  Value& units = m.dungeon["units"];
+  for (auto& [key, unit] : units.items()) {
+    const Value* member = member_of(m, key);
+    if (!member) continue;
+    unit["stamina_parameters"] = entry_stamina_parameters(m, *member);
+    BattleTraitParameters::capture(m, unit, *member);
+    BattleDecisionParameters::capture(m, unit, *member);
+    BattleEquipmentParameters::capture(m, unit, *member);
+  }
+  // The rest value shows on the member's page while the run lasts.
+  for (Value& member : m.members) {
+    const Value& unit = get_object(units, key_of(as_int(get(member, "uid"))));
+    Value* raw = find(member, "raw");
+    if (!unit.empty() && raw && raw->is_array() && raw->size() > 74)
+      (*raw)[74] = get(get(unit, "stamina_parameters"), "rest");
+  }
+  BattlePartyParameters::capture(m);
+}
+
+void capture_reductions(RuntimeState& m) {
+  for (auto& [key, unit] : m.dungeon["units"].items()) {
+    if (const Value* member = member_of(m, key)) BattleReductionParameters::capture(m, unit, *member);
+  }
+}
+
+// Moves the first `count` loot items to the end of storage.
+int64_t store_loot(RuntimeState& m, int64_t count) {
+  Value& loot = m.dungeon["loot"];
+  count = std::clamp<int64_t>(count, 0, static_cast<int64_t>(loot.size()));
+  for (int64_t i = 0; i < count; ++i) m.inventory.push_back(loot[static_cast<size_t>(i)]);
+  loot.erase(loot.begin(), loot.begin() + count);
+  return count;
+}
+
+int64_t free_places(const RuntimeState& m) {
+  return Gear::capacity(m) - static_cast<int64_t>(m.inventory.size());
+}
+
+const char* closing_line(const std::string& reason, bool exam) {
+  if (reason == "timeout") return exam ? "考核时间耗尽" : "探索时间耗尽";
+  if (reason == "victory") return "战斗胜利";
+  if (reason == "defeated") return "全队倒下，返回营地";
+  if (reason == "completed") return "地下城探索完成，带回战利品";
+  return "主动撤退，带回战利品";
+}
+
+}  // namespace
 
 Value idle() { return {{"state", "idle"}, {"loot", Value::array()}}; }
 
 bool active(const RuntimeState& m) { return get_text(m.dungeon, "state") == "running"; }
 
+bool battle_ready(const RuntimeState& m) { return active(m) && !target_pool(m).empty(); }
+
+bool accepts_commands(const RuntimeState& m) { return active(m) && !BattleClock::pending(m); }
+
+int64_t floor_number(const RuntimeState& m) { return std::max<int64_t>(1, m.data_int(data_row::TOWER_FLOOR)); }
+
+bool start(RuntimeState& m, const Value& options) {
+  if (active(m)) return m.fail("已经在地下城中");
+  if (m.training_running()) return m.fail("请先结束训练");
+  if (get_text(m.training, "state") == "finished" && !get_bool(m.training, "acknowledged"))
+    return m.fail("请先确认训练结果");
+  if (get_text(m.dungeon, "state", "idle") == "finished" || !get_array(m.dungeon, "loot").empty())
+    return m.fail("请先处理上次地下城的结算");
+  const std::string mode = get_text(options, "mode", "tower");
+  if (mode != "tower" && mode != "exam" && mode != "quest") return m.fail("无效战斗类型");
+  // Exam and commission battles need their enemy set-up, which is not
+  // built yet; refuse them plainly rather than open a tower run instead.
+  if (mode != "tower") return m.fail("考核尚未开放");
+  if (std::none_of(m.members.begin(), m.members.end(), is_warrior)) return m.fail("至少需要一名勇者");
+  // The last save before the battle: a run is never saved while it lasts.
+  if (!m.checkpoint_if_pending()) return false;
+
+  Value before = m.snapshot();
+  Sanctuary::begin_run(m);
+  RoleActorParameters::activate(m);
+  Value units = Value::object();
+  for (const Value& member : m.members) {
+    if (is_warrior(member)) units[key_of(as_int(get(member, "uid")))] = unit_for(m, member);
+  }
+  const int64_t floor = floor_number(m);
+  m.dungeon = {{"state", "running"},   {"floor", floor},         {"start_floor", floor},
+               {"kills", 0},           {"gold", 0.0},            {"xp", 0.0},
+               {"elapsed", 0.0},       {"fraction", 0.0},        {"units", std::move(units)},
+               {"effects", Value::array()}, {"loot", Value::array()}, {"log", Value::array()},
+               {"numbers", Value::array()}, {"hazards", Value::array()}, {"hazard_clock", 0.0},
+               {"transition", 0.0},    {"claimed_gold", false}};
+  m.dungeon["hero_ai_enabled"] = get_bool(options, "hero_ai_enabled", true);
+  capture_snapshots(m);
+  spawn_floor(m);
+  m.dungeon["mode"] = "tower";
+  capture_reductions(m);
+  m.dungeon["target_phase"] = {{"entered", false}, {"due", 0.0}};
+  BattleClock::initialize(m);
+  m.queue_sound_id(2005);
+  log_line(m, TextFormat::replace_values("进入地下城，第 %d 层", {floor}));
+  const int64_t warriors = static_cast<int64_t>(get_object(m.dungeon, "units").size());
+  return m.commit(before, "dungeon_enter", {{"floor", floor}, {"warriors", warriors}});
+}
+
+void log_line(RuntimeState& m, const std::string& text, int64_t uid, const std::string& kind) {
+  Value& log = m.dungeon["log"];
+  if (!log.is_array()) log = Value::array();
+  log.push_back({{"time", get_real(m.dungeon, "elapsed")}, {"text", text}, {"uid", uid}, {"kind", kind}});
+  if (log.size() > LOG_LIMIT) log.erase(log.begin(), log.begin() + static_cast<long>(log.size() - LOG_LIMIT));
+  if (kind == "level" || kind == "skill_level") {
+    Messages::add(m, text, 0, uid, "battle_" + kind);
+    if (kind == "skill_level") m.queue_sound_id(1000);
+  }
+}
+
+void number_popup(RuntimeState& m, double x, const std::string& text, bool friendly, int direction, double y) {
+  Value& numbers = m.dungeon["numbers"];
+  if (!numbers.is_array()) numbers = Value::array();
+  Value popup = {{"x", x}, {"text", text}, {"friendly", friendly}, {"age", 0.0}};
+  if (direction != 0) {
+    popup["throw_direction"] = direction < 0 ? -1 : 1;
+    popup["y"] = y;
+  }
+  numbers.push_back(std::move(popup));
+  if (numbers.size() > POPUP_LIMIT)
+    numbers.erase(numbers.begin(), numbers.begin() + static_cast<long>(numbers.size() - POPUP_LIMIT));
+}
+
+void finish_internal(RuntimeState& m, const std::string& reason) {
+  if (get_text(m.dungeon, "state") != "running") return;
+  Value& run = m.dungeon;
+  run["state"] = "finished";
+  run["reason"] = reason;
+  BattleClock::finish(m);
+  run["armed"] = false;
+  run["fraction"] = 0.0;
+  run["transition"] = 0.0;
+  run["hazard_clock"] = 0.0;
+  run["hazards"] = Value::array();
+  run["hazard_schedule"] = Value::object();
+  run["periodic"] = Value::object();
+  run.erase("finish_due");
+  for (auto& [key, unit] : run["units"].items()) {
+    unit["timer"] = 0.0;
+    unit["hits"] = Value::array();
+    unit["y"] = GROUND_Y;
+    for (const char* field : {"attack_motion", "attack_facing", "landing_age", "landing_from", "attack_holding",
+                              "attack_recovery", "mood_due", "collapse_due", "collapse_courage", "calm_clock",
+                              "hope_clock", "regen_clock"})
+      unit.erase(field);
+  }
+  // Coin rewards are not built yet: the run's gold is paid whole on
+  // acknowledgement, so nothing stays pending here.
+  run["claimed_gold"] = true;
+  m.set_data_value(data_row::DAMAGE_DEALT, m.data_value(data_row::DAMAGE_DEALT) + BattleClock::total_damage(m));
+  log_line(m, closing_line(reason, get_text(run, "mode") == "exam"));
+}
+
+bool retreat(RuntimeState& m) {
+  if (!active(m)) return m.fail("当前没有正在进行的地下城");
+  if (BattleClock::pending(m)) return m.fail("时间已到，正在结算");
+  Value before = m.snapshot();
+  finish_internal(m, "retreat");
+  return m.commit(before, "dungeon_retreat",
+                  {{"kills", get_int(m.dungeon, "kills")}, {"gold", get_real(m.dungeon, "gold")}});
+}
+
+bool claim(RuntimeState& m, int64_t iid) {
+  if (get_text(m.dungeon, "state") != "finished") return m.fail("请先结束本次地下城");
+  const Value& loot = get_array(m.dungeon, "loot");
+  if (loot.empty()) return m.fail("没有待领取的物品");
+  int64_t index = -1;
+  if (iid >= 0) {
+    for (size_t i = 0; i < loot.size(); ++i)
+      if (get_int(loot[i], "iid", -1) == iid) index = static_cast<int64_t>(i);
+    if (index < 0) return m.fail("这件战利品已经领取或不存在");
+  }
+  const int64_t places = free_places(m);
+  if (places <= 0) return m.fail("仓库已满，返回时剩余战利品会寄到邮箱");
+  Value before = m.snapshot();
+  int64_t moved = 0;
+  if (index >= 0) {
+    Value& list = m.dungeon["loot"];
+    m.inventory.push_back(list[static_cast<size_t>(index)]);
+    list.erase(list.begin() + index);
+    m.queue_sound_node("A068-B00014", 375.0);
+    m.queue_sound_node("A068-B00073", 375.0);
+    moved = 1;
+  } else {
+    moved = store_loot(m, places);
+  }
+  const int64_t left = static_cast<int64_t>(get_array(m.dungeon, "loot").size());
+  return m.commit(before, "dungeon_claim", {{"items", moved}, {"remaining", left}});
+}
+
+bool acknowledge(RuntimeState& m, bool collect_and_mail) {
+  if (get_text(m.dungeon, "state") != "finished") return m.fail("当前没有地下城结算");
+  if (!get_array(m.dungeon, "loot").empty() && !collect_and_mail) return m.fail("请先领取战利品");
+  Value before = m.snapshot();
+  const bool retreated = get_text(m.dungeon, "reason") == "retreat";
+  const int64_t stored = retreated ? 0 : store_loot(m, std::max<int64_t>(0, free_places(m)));
+  Value rest = get_array(m.dungeon, "loot");
+  const int64_t mailed = static_cast<int64_t>(rest.size());
+  if (mailed > 0) {
+    const bool quest_victory =
+        get_text(m.dungeon, "mode") == "quest" && get_text(m.dungeon, "reason") == "victory";
+    Dispatch::deliver_loot(m, rest, quest_victory);
+  }
+  // Without coin rewards the run's gold is paid here, all at once.
+  m.gold += std::max(0.0, get_real(m.dungeon, "gold"));
+  m.dungeon = idle();
+  return m.commit(before, "dungeon_ack", {{"items", stored}, {"mailed", mailed}});
+}
+
 void project(RuntimeState& m) {
   if (!active(m)) return;
   const Value& units = get_object(m.dungeon, "units");
   for (Value& member : m.members) {
-    const Value* unit = find(units, std::to_string(as_int(get(member, "uid"))));
+    const Value* unit = find(units, key_of(as_int(get(member, "uid"))));
     Value* raw = find(member, "raw");
     if (!unit || !raw || !raw->is_array() || raw->size() <= 74) continue;
     (*raw)[8] = get(*unit, "hp");
@@ -31,7 +304,7 @@ void restore_links(RuntimeState& m) {
   if (units && units->is_object() && !units->empty()) {
     Value ordered = Value::object();
     for (const Value& member : m.members) {
-      std::string key = std::to_string(as_int(get(member, "uid")));
+      std::string key = key_of(as_int(get(member, "uid")));
       if (Value* u = find(*units, key)) ordered[key] = std::move(*u);
     }
     for (auto& [key, unit] : units->items()) {
@@ -39,12 +312,11 @@ void restore_links(RuntimeState& m) {
     }
     *units = std::move(ordered);
   }
-  const Value& monsters = get_array(m.dungeon, "monsters");
-  if (!has(m.dungeon, "monsters") || !find(m.dungeon, "monsters")->is_array()) return;
-  if (monsters.empty()) return;
-  const Value* pick = &monsters[0];
-  for (const Value& e : monsters) {
-    if (get_real(e, "hp") > 0 && get_bool(e, "ready", true)) {
+  const Value* list = find(m.dungeon, "monsters");
+  if (!list || !list->is_array() || list->empty()) return;
+  const Value* pick = &(*list)[0];
+  for (const Value& e : *list) {
+    if (get_real(e, "hp") > 0 && landed(e)) {
       pick = &e;
       break;
     }
@@ -53,9 +325,186 @@ void restore_links(RuntimeState& m) {
   m.dungeon["monster"] = std::move(chosen);
 }
 
-bool initialize_stamina_parameters(RuntimeState&) { return false; }
-bool initialize_think_clocks(RuntimeState&) { return false; }
+// ---- floors and enemies ----
 
+double effect(const RuntimeState& m, int64_t id) {
+  for (const Value& e : get_array(m.dungeon, "effects")) {
+    if (get_int(e, "id") != id) continue;
+    return m.number(AFFIXES, id, 5) + static_cast<double>(get_int(e, "level", 1) - 1) * m.number(AFFIXES, id, 6);
+  }
+  return 0.0;
+}
+
+int64_t effect_level_cap(int64_t floor) {
+  const double f = static_cast<double>(std::min<int64_t>(5000, floor));
+  const double v = 3e-18 * std::pow(f, 5) - 9e-14 * std::pow(f, 4) + 9e-10 * std::pow(f, 3) - 0.000004 * f * f +
+                   0.0087 * f + 1;
+  return std::max<int64_t>(1, to_int(std::floor(v)));
+}
+
+double guard_multiplier(const RuntimeState& m, int64_t floor) {
+  const int64_t period = std::max<int64_t>(1, to_int(m.constant(101)));
+  return (floor + 1) % period == 0 ? m.constant(19) : 1.0;
+}
+
+Value monster_stats(const RuntimeState& m, int64_t id, double level, int64_t floor, double multiplier) {
+  auto c = [&](int64_t column) { return m.number(ENEMIES, id, column); };
+  double guard = guard_multiplier(m, floor >= 0 ? floor : to_int(level));
+  if (multiplier >= 0) guard = multiplier;
+  const double life =
+      std::ceil((std::pow(level, c(8)) + 50 * level - 261 + c(6)) / 10 * (1 + effect(m, 5)) * guard) * 10;
+  double defense = (c(7) + std::pow(level - 1, c(9))) * (1 + effect(m, 1));
+  const double pulse = get_real(get_object(m.dungeon, "death_pulse"), "defense");
+  if (pulse > 0) defense = std::ceil(defense * (1 + pulse));
+  const double hp = std::max(0.0, std::ceil(life * (1 - Growth::rune(m, 13))));
+  return {{"id", id},
+          {"level", to_int(level)},
+          {"hp", hp},
+          {"max_hp", life},
+          {"defense", defense},
+          {"magic_defense", (c(13) + std::pow(level - 1, c(14))) * (1 + effect(m, 3))},
+          {"evasion", std::floor(c(12) + effect(m, 2) + 100 * std::pow(1.00046, level - 1) + 0.5)},
+          {"xp", std::ceil(c(10) + (level - 1) * c(11))},
+          {"x", 570.0},
+          {"y", GROUND_Y},
+          {"age", 0.0},
+          {"regen_clock", 0.0},
+          {"hurt", 0.0}};
+}
+
+int64_t tower_pool(const RuntimeState& m, int64_t floor) {
+  const int64_t intervals = std::max<int64_t>(1, table_rows(m, INTERVALS));
+  const int64_t interval =
+      std::clamp<int64_t>(to_int(std::ceil(static_cast<double>(std::max<int64_t>(1, floor) + 1) / 50.0)), 1,
+                          intervals);
+  return std::clamp<int64_t>(to_int(m.number(INTERVALS, interval, 1)), 1, std::max<int64_t>(1, table_rows(m, POOLS)));
+}
+
+void spawn_floor(RuntimeState& m) {
+  Value& run = m.dungeon;
+  const int64_t f = std::max<int64_t>(1, get_int(run, "floor", 1));
+  run["floor"] = f;
+  run["highest_challenged_floor"] = std::max(get_int(run, "highest_challenged_floor"), f);
+  run["effects"] = Value::array();
+  const int64_t cap = effect_level_cap(f);
+  std::vector<int64_t> candidates;
+  for (int64_t id = 1; id <= table_rows(m, AFFIXES); ++id) candidates.push_back(id);
+  const int64_t picks = std::min<int64_t>(cap, static_cast<int64_t>(candidates.size()));
+  for (int64_t i = 0; i < picks; ++i) {
+    const int64_t index = m.rng.randi_range(0, static_cast<int64_t>(candidates.size()) - 1);
+    const int64_t id = candidates[static_cast<size_t>(index)];
+    candidates.erase(candidates.begin() + index);
+    run["effects"].push_back({{"id", id}, {"level", m.rng.randi_range(1, cap)}});
+  }
+  const int64_t pool = tower_pool(m, f);
+  const int64_t n = std::max<int64_t>(1, to_int(m.number(POOLS, pool, 1)));
+  // A damaged pool cell gives enemy 1 rather than an id the save refuses.
+  int64_t id = to_int(m.number(POOLS, pool, m.rng.randi_range(2, n + 1)));
+  if (id < 1 || id > 104) id = 1;
+  const double level = std::max(1.0, std::ceil(std::pow(static_cast<double>(f), m.constant(92))));
+  run["monster"] = monster_stats(m, id, level, f);
+  run["monster"]["x"] = static_cast<double>(m.rng.randi_range(800, 1200));
+  const int64_t serial = get_int(run, "enemy_serial") + 1;
+  run["enemy_serial"] = serial;
+  run["monster"]["uid"] = serial;
+  log_line(m, "第 " + std::to_string(f) + " 层：" + enemy_name(m, id));
+}
+
+std::vector<const Value*> enemies(const RuntimeState& m) {
+  std::vector<const Value*> out;
+  const Value* list = find(m.dungeon, "monsters");
+  if (list && list->is_array() && !list->empty()) {
+    for (const Value& e : *list) out.push_back(&e);
+  } else if (const Value* one = find(m.dungeon, "monster"); one && one->is_object() && !one->empty()) {
+    out.push_back(one);
+  }
+  return out;
+}
+
+std::vector<const Value*> target_pool(const RuntimeState& m) {
+  std::vector<const Value*> out;
+  for (const Value* e : enemies(m))
+    if (!e->empty() && get_real(*e, "hp") > 0 && landed(*e)) out.push_back(e);
+  return out;
+}
+
+double tower_gold(const RuntimeState& m, const Value& run) {
+  const double floor = static_cast<double>(get_int(run, "floor", 1));
+  return 2.0 * 1.3 * (200 + std::pow(floor, m.constant(96))) *
+         (1 + 0.025 * static_cast<double>(std::min<int64_t>(get_int(run, "kills"), 200)));
+}
+
+double chest_bonus(const RuntimeState& m) { return Rune033::enabled(m) ? Growth::rune(m, 37) : 0.0; }
+
+void roll_loot(RuntimeState& m) {
+  if (!active(m)) return;
+  const int64_t f = get_int(m.dungeon, "floor", 1);
+  const int64_t roll = m.rng.randi_range(1, 13000);
+  const int64_t item_roll = m.rng.randi_range(1, 10000);
+  const double threshold = 10000 + chest_bonus(m);
+  if (static_cast<double>(roll) > threshold) return;
+  const double quality = static_cast<double>(roll) * 10000 / threshold;
+  const double fd = static_cast<double>(f);
+  const double small = 0.0001 * fd * fd - 2 * fd + 10000;
+  const double large = 0.0001 * fd * fd - 0.1 * fd;
+  const int64_t box = quality <= small ? 1 : (quality <= small + large ? 3 : 2);
+  const Value& rows = m.table(CHESTS);
+  double count = 0;
+  for (const Value& row : rows) count += as_real(get(row, 2 * box - 1));
+  if (count <= 0) return;
+  const int64_t limit = std::min<int64_t>(to_int(count), static_cast<int64_t>(rows.size()));
+  const Value& row = rows[static_cast<size_t>(m.rng.randi_range(0, limit - 1))];
+  const int64_t id = as_int(get(row, 2 * box - 2));
+  if (id < 4) return;
+  if (static_cast<double>(item_roll) > m.number("3_道具配置表_Table", id, 25) + m.constant(100) * fd) return;
+  Value item = Gear::item(m, id, f % 10 == 0 ? "guard" : "tower");
+  if (item.empty()) return;
+  Gear::assign_identity(m, item);
+  m.queue_presentation({{"kind", "item_acquired"}, {"item_id", get(item, "id")}, {"iid", get(item, "iid")},
+                        {"via", "tower_drop"}});
+  log_line(m, "宝箱：" + get_text(item, "name"));
+  m.dungeon["loot"].push_back(std::move(item));
+}
+
+// ---- stamina ----
+
+double stamina_cost(const RuntimeState& m, const Value& member, int64_t skill) {
+  const double base = skill == 0 ? m.number("2_职业配置表_Table", as_int(get(member, "role")), 6)
+                                  : m.number("2_角色特性配置表_Table", skill, 19);
+  return half_up(base * (1 - BattleTraitParameters::value(m, member, 19)) *
+                 (1 + BattleTraitParameters::value(m, member, 47)));
+}
+
+Value entry_stamina_parameters(const RuntimeState& m, const Value& member) {
+  const Value& raw = get(member, "raw");
+  Value costs = Value::array();
+  costs.push_back(to_int(stamina_cost(m, member, 0)));
+  costs.push_back(to_int(stamina_cost(m, member, as_int(get(raw, 15)))));
+  costs.push_back(to_int(stamina_cost(m, member, as_int(get(raw, 16)))));
+  return {{"version", 1},
+          {"costs", std::move(costs)},
+          {"miss", to_int(half_up(BattleTraitParameters::value(m, member, 49)))},
+          {"rest", to_int(half_up(BattleTraitParameters::value(m, member, 99)))}};
+}
+
+double max_stamina(const RuntimeState& m) {
+  return std::ceil(2000 + Growth::rune(m, 38) + Team::formation_bonus(m, "stamina"));
+}
+
+bool initialize_stamina_parameters(RuntimeState& m) {
+  if (!active(m)) return false;
+  bool changed = false;
+  for (auto& [key, unit] : m.dungeon["units"].items()) {
+    if (has(unit, "stamina_parameters")) continue;
+    const Value* member = member_of(m, key);
+    if (!member) continue;
+    unit["stamina_parameters"] = entry_stamina_parameters(m, *member);
+    changed = true;
+  }
+  return changed;
+}
+
+bool initialize_think_clocks(RuntimeState&) { return false; }
 
 void tick(RuntimeState& m, double delta) {
   if (!active(m) || !(delta > 0) || !std::isfinite(delta)) return;

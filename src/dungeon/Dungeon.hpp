@@ -1,10 +1,14 @@
 #pragma once
-// The dungeon run record (the model's `dungeon`) as the model needs it.
-// Built here: active, project, restore_links. Still missing (the dungeon
-// module lands separately): retreat, the run's set-up and end, the stamina
-// and think-clock completion (both report no change meanwhile), and the
-// battle step (tick only counts fixed 0.02 s steps into the run's
-// `elapsed`).
+// The dungeon run record (the model's `dungeon`): opening and closing a run,
+// the tower floors with their enemies, kills and chests, and the queries the
+// battle screens ask. Still missing (lands with the battle step): tick only
+// counts fixed 0.02 s steps into `elapsed`, and the think clocks are not
+// set up; exam and commission battles are not configured yet, so `start`
+// opens tower runs only.
+#include <cstdint>
+#include <string>
+#include <vector>
+
 #include "base/Value.hpp"
 
 namespace tovel {
@@ -14,16 +18,65 @@ class RuntimeState;
 namespace tovel::Dungeon {
 
 inline constexpr double STEP = 0.02;
+inline constexpr size_t LOG_LIMIT = 2000;
+inline constexpr size_t POPUP_LIMIT = 24;
+inline constexpr double GROUND_Y = 634.0;
+inline constexpr const char* ENEMIES = "4_BOSS配置表_Table";
+inline constexpr const char* AFFIXES = "4_副本特效配置表_Table";
+inline constexpr const char* POOLS = "4_BOSS池配置表_Table";
+inline constexpr const char* INTERVALS = "4_BOSS爬塔区间池配置表_Table";
+inline constexpr const char* CHESTS = "3_宝箱掉率表_Table";
+inline constexpr const char* CODEX = "保存_解锁表_Table";
 
 Value idle();
 // The run's state is "running".
 bool active(const RuntimeState& m);
+// Active and some enemy is alive and has landed.
+bool battle_ready(const RuntimeState& m);
+// Active with no timeout pending: retreat, foe selection and cheering are offered.
+bool accepts_commands(const RuntimeState& m);
+// The highest tower floor reached so far, at least 1.
+int64_t floor_number(const RuntimeState& m);
+
+// Options: mode ("tower"), quest_uid, allow_quest_overflow, hero_ai_enabled.
+bool start(RuntimeState& m, const Value& options = Value::object());
+void log_line(RuntimeState& m, const std::string& text, int64_t uid = 0, const std::string& kind = "event");
+void number_popup(RuntimeState& m, double x, const std::string& text, bool friendly = false, int direction = 0,
+                  double y = 470.0);
+// Ends a running run without a commit of its own; nothing on a finished run.
+void finish_internal(RuntimeState& m, const std::string& reason);
+bool retreat(RuntimeState& m);
+// iid < 0 moves as many loot items as fit.
+bool claim(RuntimeState& m, int64_t iid = -1);
+bool acknowledge(RuntimeState& m, bool collect_and_mail = false);
+
 // During a run: every unit's hp, stamina and stamina rest into its
 // member's raw cells 8, 13 and 74.
 void project(RuntimeState& m);
 // Units follow the member order; `monster` re-linked to the first living,
-// ready enemy of `monsters` (else the first).
+// landed enemy of `monsters` (else the first).
 void restore_links(RuntimeState& m);
+
+// ---- floors and enemies ----
+double effect(const RuntimeState& m, int64_t id);
+int64_t effect_level_cap(int64_t floor);
+double guard_multiplier(const RuntimeState& m, int64_t floor);
+Value monster_stats(const RuntimeState& m, int64_t id, double level, int64_t floor = -1, double multiplier = -1.0);
+int64_t tower_pool(const RuntimeState& m, int64_t floor);
+void spawn_floor(RuntimeState& m);
+// The enemy list of the run: `monsters` when present, else the single `monster`.
+std::vector<const Value*> enemies(const RuntimeState& m);
+// Alive and landed enemies (heroes attack only these).
+std::vector<const Value*> target_pool(const RuntimeState& m);
+double tower_gold(const RuntimeState& m, const Value& run);
+double chest_bonus(const RuntimeState& m);
+// One chest roll for the current floor (two draws, always).
+void roll_loot(RuntimeState& m);
+
+// ---- stamina ----
+double stamina_cost(const RuntimeState& m, const Value& member, int64_t skill);
+Value entry_stamina_parameters(const RuntimeState& m, const Value& member);
+double max_stamina(const RuntimeState& m);
 bool initialize_stamina_parameters(RuntimeState& m);
 bool initialize_think_clocks(RuntimeState& m);
 // Nothing unless a run is active and delta > 0.

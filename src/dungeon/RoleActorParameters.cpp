@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "dungeon/BattleEquipmentParameters.hpp"
 #include "heroes/Gear.hpp"
 #include "heroes/Growth.hpp"
 #include "heroes/Team.hpp"
@@ -13,18 +14,14 @@
 namespace tovel::RoleActorParameters {
 
 namespace {
-double half_up(double x) { return std::floor(x + 0.5); }
 
-// The gear part of the equipment snapshot, computed now.
+// The gear parts through the equipment snapshot: frozen while a run lasts.
 double gear_hp(const RuntimeState& m, const Value& member) {
-  const Value& raw = get(member, "raw");
-  const int64_t uid = as_int(get(member, "uid"));
-  return half_up(Team::formation_bonus(m, "hp") + Growth::rune(m, 20) + Gear::equipment_sum(m, uid, 4) +
-                 Growth::trait_value(m, raw, 113) + Growth::trait_value(m, raw, 153));
+  return BattleEquipmentParameters::value(m, member, "hp");
 }
 
 double gear_attack(const RuntimeState& m, const Value& member) {
-  return half_up(Growth::rune(m, 2) + Gear::equipment_sum(m, as_int(get(member, "uid")), 3));
+  return BattleEquipmentParameters::value(m, member, "attack");
 }
 
 bool is_warrior_uid(const RuntimeState& m, const std::string& key) {
@@ -87,6 +84,23 @@ bool reconcile(RuntimeState& m) {
   for (const std::string& key : drop) values.erase(key);
   return changed || !drop.empty();
 }
+
+void activate(RuntimeState& m) {
+  if (!m.role_actor_parameters.is_object() || m.role_actor_parameters.empty()) m.role_actor_parameters = fresh();
+  m.role_actor_parameters["visible"] = true;
+  reconcile(m);
+}
+
+Value details(RuntimeState& m, const Value& member) {
+  if (as_int(get(member, "kind")) != 1) return current(m, member);
+  reconcile(m);
+  if (!get_bool(m.role_actor_parameters, "visible", true)) return current(m, member);
+  const Value& entry =
+      get_object(get_object(m.role_actor_parameters, "values"), std::to_string(as_int(get(member, "uid"))));
+  return entry.empty() ? current(m, member) : entry;
+}
+
+double value(RuntimeState& m, const Value& member) { return get_real(details(m, member), "speed"); }
 
 bool set_visible(RuntimeState& m, bool visible, bool save_node) {
   reconcile(m);
