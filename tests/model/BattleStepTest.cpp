@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "dungeon/BattleClock.hpp"
+
 #include "RuntimeStateFixture.hpp"
 #include "model/DataRows.hpp"
 
@@ -104,6 +106,8 @@ TEST(BattleStep, RollbackRestoresWhatAStepChanges) {
   ModelRig rig;
   RuntimeState& m = rig.scratch();
   start_run(m);
+  // A restored run gets its clock and damage total, so give them up front.
+  BattleClock::initialize(m, true);
   // The rollback point is itself a reused snapshot.
   ASSERT_TRUE(m.commit(m.snapshot_for_battle_step(), "dungeon_step", STEP));
   m.gold += 3.0;

@@ -36,6 +36,7 @@ Value current_run() {
   units["1"]["target_x"] = 1400.0;
   run["visuals"] = {{"objects", Value::array({arrow(1, 3), arrow(2, 5)})}, {"next_id", 3}};
   run["enemy_serial"] = 3;
+  run["damage_total"] = 0.0;
   return run;
 }
 
@@ -98,7 +99,15 @@ TEST(Migration, EveryOldRevisionLandsOnTheCurrentPayload) {
         }
       }
     }
-    for (const auto& [key, value] : want.items()) EXPECT_EQ(get(got, key), value) << "payload key " << key;
+    for (const auto& [key, value] : want.items()) {
+      // The run record's key order carries no meaning (fields are filled in
+      // at load in whatever order the revision needs).
+      if (key == "dungeon") {
+        EXPECT_EQ(nlohmann::json(get(got, key)), nlohmann::json(value)) << "payload key " << key;
+      } else {
+        EXPECT_EQ(get(got, key), value) << "payload key " << key;
+      }
+    }
   }
 }
 
