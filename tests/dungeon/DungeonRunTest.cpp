@@ -36,6 +36,7 @@ TEST(DungeonStart, RefusesInOrderWithoutDrawing) {
   RunFixture t;
   RuntimeState& s = t.m();
   s.members = Value::array();
+  const Value leftover = t.loot_item();  // made first: gear rolls draw
   const uint64_t rng_before = s.rng.state();
   EXPECT_FALSE(Dungeon::start(s));
   EXPECT_EQ(s.last_error, "至少需要一名勇者");
@@ -45,7 +46,7 @@ TEST(DungeonStart, RefusesInOrderWithoutDrawing) {
   EXPECT_FALSE(Dungeon::start(s, {{"mode", "arena"}}));
   EXPECT_EQ(s.last_error, "无效战斗类型");
   s.dungeon = Dungeon::idle();
-  s.dungeon["loot"].push_back(t.loot_item());
+  s.dungeon["loot"].push_back(leftover);
   EXPECT_FALSE(Dungeon::start(s));
   EXPECT_EQ(s.last_error, "请先处理上次地下城的结算");
   s.dungeon = Dungeon::idle();
