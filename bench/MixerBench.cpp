@@ -4,11 +4,11 @@
 
 #include <memory>
 
+#include "BenchModel.hpp"
 #include "base/BuildInfo.hpp"
 #include "base/Clock.hpp"
 #include "heroes/Gear.hpp"
 #include "heroes/Mixer.hpp"
-#include "model/MemorySaveBackend.hpp"
 #include "model/RuntimeState.hpp"
 #include "platform/Files.hpp"
 
@@ -23,13 +23,8 @@ struct Mixer {
   // One gear item and seven materials: the costliest path (enchant lookup,
   // fallback scan and the enchanted copy of the preview).
   explicit Mixer(bool gear) {
-    DataTables tables;
-    std::string error;
-    if (!RuntimeState::load_data(files, tables, &error)) return;
-    ModelOptions options;
-    options.load_existing = false;
-    m = std::make_unique<RuntimeState>(std::move(tables), std::make_unique<MemorySaveBackend>(), clock, files,
-                                       options);
+    m = bench::new_game(files, clock);
+    if (!m) return;
     m->set_data_value(data_row::MIXER, 1);
     m->set_data_value(data_row::WAREHOUSE_CAPACITY, 100);
     const int64_t rows[8] = {gear ? 10 : 1400, 1400, 1401, 1402, 1403, 1404, 1405, 1406};

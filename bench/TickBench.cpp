@@ -4,9 +4,9 @@
 
 #include <memory>
 
+#include "BenchModel.hpp"
 #include "base/BuildInfo.hpp"
 #include "base/Clock.hpp"
-#include "model/MemorySaveBackend.hpp"
 #include "model/RuntimeState.hpp"
 #include "model/WorldTime.hpp"
 #include "platform/Files.hpp"
@@ -20,13 +20,8 @@ struct Busy {
   std::unique_ptr<RuntimeState> m;
 
   Busy() {
-    DataTables tables;
-    std::string error;
-    if (!RuntimeState::load_data(files, tables, &error)) return;
-    ModelOptions options;
-    options.load_existing = false;
-    m = std::make_unique<RuntimeState>(std::move(tables), std::make_unique<MemorySaveBackend>(), clock, files,
-                                       options);
+    m = bench::new_game(files, clock);
+    if (!m) return;
     m->gold = 1e7;
     m->tavern_level = 5;
     m->sign_contract(0);

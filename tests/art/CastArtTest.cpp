@@ -13,7 +13,6 @@
 #include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
 
 #include "Palette.hpp"
 #include "base/BuildInfo.hpp"
@@ -25,14 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-Value load_json(const fs::path& p) { return Value::parse(slurp(p), nullptr, false); }
+Value load_json(const fs::path& p) { return Value::parse(test::read_file(p), nullptr, false); }
 fs::path source(const std::string& rel) { return fs::path(build_info::SOURCE_DIR) / rel; }
 fs::path images() { return test::assets_dir() / "images"; }
 fs::path tool() { return fs::path(TOVEL_TEST_BINARY_DIR) / "tools" / "artgen" / "artgen"; }
@@ -368,7 +360,7 @@ TEST(CastArtTest, TheCastIsTheSameBytesEveryRun) {
   size_t compared = 0;
   for (const auto& entry : fs::directory_iterator(dir.path())) {
     SCOPED_TRACE(entry.path().filename().string());
-    ASSERT_EQ(slurp(entry.path()), slurp(images() / entry.path().filename()));
+    ASSERT_EQ(test::read_file(entry.path()), test::read_file(images() / entry.path().filename()));
     ++compared;
   }
   EXPECT_GT(compared, 1000u);

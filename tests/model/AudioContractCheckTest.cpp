@@ -7,7 +7,6 @@
 #include <fstream>
 #include <regex>
 #include <set>
-#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -25,22 +24,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string read_text(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 Value shipped_contract() {
-  auto v = json::parse(read_text(test::data_dir() / AudioContract::FILE));
+  auto v = json::parse(test::read_file(test::data_dir() / AudioContract::FILE));
   EXPECT_TRUE(v && v->is_object());
   return v ? *v : Value::object();
 }
 
 // The files the sound generator writes, as contract paths.
 std::set<std::string> manifest_outputs() {
-  auto v = json::parse(read_text(fs::path(build_info::SOURCE_DIR) / "tools" / "soundgen" / "manifest.json"));
+  auto v = json::parse(test::read_file(fs::path(build_info::SOURCE_DIR) / "tools" / "soundgen" / "manifest.json"));
   std::set<std::string> out;
   if (!v) return out;
   for (const Value& s : get_array(*v, "sounds")) out.insert("assets/audio/" + get_text(s, "name") + ".ogg");
@@ -76,7 +68,7 @@ TEST(AudioContractCheck, EverySoundTheCodeNamesIsOnTheUseList) {
   for (const auto& entry : fs::recursive_directory_iterator(fs::path(build_info::SOURCE_DIR) / "src")) {
     if (!entry.is_regular_file() || entry.path().extension() != ".cpp") continue;
     if (entry.path().filename() == "AudioContract.cpp") continue;
-    const std::string text = read_text(entry.path());
+    const std::string text = test::read_file(entry.path());
     for (std::sregex_iterator it(text.begin(), text.end(), sound), end; it != end; ++it, ++seen)
       EXPECT_TRUE(assets.count((*it)[1])) << (*it)[1] << " in " << entry.path();
     for (std::sregex_iterator it(text.begin(), text.end(), play), end; it != end; ++it, ++seen)

@@ -9,6 +9,7 @@
 #include "model/DataCheck.hpp"
 #include "model/DataTables.hpp"
 #include "model/RuntimeState.hpp"
+#include "model/ShippedDataFixture.hpp"
 #include "platform/Files.hpp"
 #include "support/TestPaths.hpp"
 
@@ -16,19 +17,6 @@ namespace tovel {
 namespace {
 
 namespace fs = std::filesystem;
-
-const DataTables& shipped() {
-  static const DataTables data = [] {
-    test::TempDir user;
-    LocalFiles files(test::data_dir().string(), user.str());
-    DataTables d;
-    std::string error;
-    EXPECT_TRUE(d.load(files, files.data_path(DataCheck::TABLES_FILE), files.data_path(DataCheck::RULES_FILE), &error))
-        << error;
-    return d;
-  }();
-  return data;
-}
 
 bool names(const DataCheck::Faults& faults, const std::string& file, const std::string& words) {
   for (const auto& f : faults)
@@ -41,7 +29,7 @@ TEST(DataCheck, ShippedDataPasses) {
   LocalFiles files(test::data_dir().string(), user.str());
   auto registry = DataCheck::standard_registry();
   auto faults = DataCheck::check_files(files, registry);
-  auto more = DataCheck::check(shipped(), registry);
+  auto more = DataCheck::check(test::shipped_tables(), registry);
   faults.insert(faults.end(), more.begin(), more.end());
   EXPECT_TRUE(faults.empty()) << DataCheck::summary(faults);
 }
@@ -132,8 +120,8 @@ TEST(DataCheck, BrokenCopiesFailNamingFileAndFault) {
   auto registry = DataCheck::standard_registry();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Value tables = shipped().tables();
-    Value rules = shipped().rules();
+    Value tables = test::shipped_tables().tables();
+    Value rules = test::shipped_tables().rules();
     c.damage(tables, rules);
     auto faults = DataCheck::check(DataTables::from_values(std::move(tables), std::move(rules)), registry);
     EXPECT_TRUE(names(faults, c.file, c.words)) << DataCheck::summary(faults);
@@ -173,7 +161,7 @@ TEST(DataCheck, LaterModulesExtendTheRegistry) {
   registry.add_check("custom", [](const DataTables& d, DataCheck::Faults& out) {
     if (d.constant(124) < 100) out.push_back({DataCheck::TABLES_FILE, "too few shop goods"});
   });
-  auto faults = DataCheck::check(shipped(), registry);
+  auto faults = DataCheck::check(test::shipped_tables(), registry);
   EXPECT_TRUE(names(faults, DataCheck::TABLES_FILE, "\"3_阵型配置表_Table\" row 11 is missing"));
   EXPECT_TRUE(names(faults, DataCheck::TABLES_FILE, "\"4_新表_Table\" is missing"));
   EXPECT_TRUE(names(faults, DataCheck::TABLES_FILE, "too few shop goods"));

@@ -10,14 +10,7 @@
 
 namespace tovel::test {
 
-inline Value read_messages_fixture(const std::string& name) {
-  std::ifstream in(fixture("messages/" + name));
-  std::stringstream text;
-  text << in.rdbuf();
-  auto parsed = json::parse(text.str());
-  EXPECT_TRUE(parsed.has_value()) << name;
-  return parsed ? *parsed : Value::object();
-}
+inline Value read_messages_fixture(const std::string& name) { return fixture_json("messages/" + name); }
 
 // A cell-addressed row: `cells` maps columns (from 1) to values, the rest 0.
 inline Value table_row(size_t width, std::initializer_list<std::pair<int, Value>> cells) {

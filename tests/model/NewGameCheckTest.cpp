@@ -14,6 +14,7 @@
 #include "model/DataRows.hpp"
 #include "model/DataTables.hpp"
 #include "model/RuntimeState.hpp"
+#include "model/ShippedDataFixture.hpp"
 #include "model/SaveStore.hpp"
 #include "platform/Files.hpp"
 #include "support/TestPaths.hpp"
@@ -21,25 +22,12 @@
 namespace tovel {
 namespace {
 
-const DataTables& shipped() {
-  static const DataTables data = [] {
-    test::TempDir user;
-    LocalFiles files(test::data_dir().string(), user.str());
-    DataTables d;
-    std::string error;
-    EXPECT_TRUE(d.load(files, files.data_path(DataCheck::TABLES_FILE), files.data_path(DataCheck::RULES_FILE), &error))
-        << error;
-    return d;
-  }();
-  return data;
-}
-
 const SaveCheckData& check_data() {
   static const SaveCheckData data = [] {
     test::TempDir user;
     LocalFiles files(test::data_dir().string(), user.str());
     SaveCheckData out;
-    EXPECT_TRUE(load_check_data(files, shipped().rules(), out));
+    EXPECT_TRUE(load_check_data(files, test::shipped_tables().rules(), out));
     return out;
   }();
   return data;
@@ -69,9 +57,9 @@ bool first_start_saves(const DataTables& data, std::string* why) {
 }
 
 TEST(NewGameCheck, ShippedTemplatesMakeASaveableNewGame) {
-  EXPECT_TRUE(DataCheck::check_new_game(shipped(), check_data()).empty());
+  EXPECT_TRUE(DataCheck::check_new_game(test::shipped_tables(), check_data()).empty());
   std::string why;
-  EXPECT_TRUE(first_start_saves(shipped(), &why)) << why;
+  EXPECT_TRUE(first_start_saves(test::shipped_tables(), &why)) << why;
 }
 
 // Cells the save check fixes that the table checks alone let through.
@@ -93,9 +81,9 @@ TEST(NewGameCheck, TemplateCellsTheSaveRefusesStopTheStart) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    Value tables = shipped().tables();
+    Value tables = test::shipped_tables().tables();
     rows_of(tables, c.table)[c.row][c.cell] = c.bad;
-    DataTables data = DataTables::from_values(std::move(tables), shipped().rules());
+    DataTables data = DataTables::from_values(std::move(tables), test::shipped_tables().rules());
     DataCheck::Faults faults = start_up_faults(data);
     ASSERT_FALSE(faults.empty());
     EXPECT_EQ(faults.front().file, DataCheck::TABLES_FILE);
@@ -110,7 +98,7 @@ TEST(NewGameCheck, SnapshotPaddingIsClamped) {
   MemoryFiles files;
   ModelOptions options;
   options.load_existing = false;
-  RuntimeState model(shipped(), nullptr, clock, files, options);
+  RuntimeState model(test::shipped_tables(), nullptr, clock, files, options);
   model.set_data_value(data_row::WAREHOUSE_CAPACITY, Value(1e12));
   Value payload = model.snapshot();
   const Value& warehouse = get(get(payload, "saved"), "保存_仓库表_Table");
@@ -133,7 +121,7 @@ TEST(NewGameCheck, SingleCellSweepOverTheSaveTemplates) {
   Rng rng;
   rng.set_seed(20260107);
   int edits = 0, refused = 0;
-  for (auto it = shipped().tables().begin(); it != shipped().tables().end(); ++it) {
+  for (auto it = test::shipped_tables().tables().begin(); it != test::shipped_tables().tables().end(); ++it) {
     if (it.key().rfind("保存_", 0) != 0) continue;
     const Value& rows = get(it.value(), "rows");
     for (size_t r = 0; r < rows.size(); ++r) {
@@ -142,9 +130,9 @@ TEST(NewGameCheck, SingleCellSweepOverTheSaveTemplates) {
           // A seeded share of the edits in the suite's run, all in the full one.
           if (!full && rng.randi_range(1, SWEEP_SHARE) != 1) continue;
           ++edits;
-          Value tables = shipped().tables();
+          Value tables = test::shipped_tables().tables();
           rows_of(tables, it.key())[r][c] = bad[b];
-          DataTables data = DataTables::from_values(std::move(tables), shipped().rules());
+          DataTables data = DataTables::from_values(std::move(tables), test::shipped_tables().rules());
           std::string what = it.key() + " row " + std::to_string(r + 1) + " cell " + std::to_string(c + 1) + " = " +
                              bad[b].dump();
           if (!start_up_faults(data).empty()) {

@@ -19,14 +19,7 @@
 
 namespace tovel::test {
 
-inline Value read_fixture_json(const std::string& name) {
-  std::ifstream in(fixture("model/" + name));
-  std::stringstream text;
-  text << in.rdbuf();
-  auto parsed = json::parse(text.str());
-  EXPECT_TRUE(parsed.has_value()) << name;
-  return parsed ? *parsed : Value::object();
-}
+inline Value read_fixture_json(const std::string& name) { return fixture_json("model/" + name); }
 
 inline const DataTables& fixture_tables() {
   static const DataTables tables =

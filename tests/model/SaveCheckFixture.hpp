@@ -18,12 +18,7 @@ namespace tovel::test {
 
 inline const Value& fixture_visual_contract() {
   static const Value contract = [] {
-    std::ifstream in(fixture("saves/check_data.json"));
-    std::stringstream text;
-    text << in.rdbuf();
-    auto parsed = json::parse(text.str());
-    EXPECT_TRUE(parsed.has_value()) << "saves/check_data.json";
-    return parsed ? get_object(*parsed, "visual_contract") : Value::object();
+    return get_object(fixture_json("saves/check_data.json"), "visual_contract");
   }();
   return contract;
 }

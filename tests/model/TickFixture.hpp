@@ -20,14 +20,7 @@
 
 namespace tovel::test {
 
-inline Value time_fixture(const std::string& name) {
-  std::ifstream in(fixture("time/" + name));
-  std::stringstream text;
-  text << in.rdbuf();
-  auto parsed = json::parse(text.str());
-  EXPECT_TRUE(parsed.has_value()) << name;
-  return parsed ? *parsed : Value::object();
-}
+inline Value time_fixture(const std::string& name) { return fixture_json("time/" + name); }
 
 inline const DataTables& time_tables() {
   static const DataTables tables = DataTables::from_values(time_fixture("tables.json"), time_fixture("rules.json"));

@@ -8,7 +8,6 @@
 #include <cstring>
 #include <fstream>
 #include <set>
-#include <sstream>
 
 #include "base/BuildInfo.hpp"
 #include "base/Value.hpp"
@@ -18,13 +17,6 @@ namespace tovel {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 fs::path tool() { return fs::path(TOVEL_TEST_BINARY_DIR) / "tools" / "artgen" / "artgen"; }
 fs::path manifest_path() { return fs::path(build_info::SOURCE_DIR) / "tools" / "artgen" / "manifest.json"; }
@@ -37,7 +29,7 @@ int run_tool(const fs::path& manifest, const fs::path& out, const fs::path& font
   return std::system(cmd.c_str());
 }
 
-Value manifest() { return Value::parse(slurp(manifest_path()), nullptr, false); }
+Value manifest() { return Value::parse(test::read_file(manifest_path()), nullptr, false); }
 
 TEST(ArtgenTest, EveryManifestImageIsBuiltAtItsSize) {
   Value m = manifest();
@@ -62,9 +54,9 @@ TEST(ArtgenTest, ASecondRunGivesTheSameBytes) {
   for (const Value& entry : get_array(m, "images")) {
     std::string name = get_text(entry, "key") + ".png";
     SCOPED_TRACE(name);
-    std::string fresh = slurp(out.path() / name);
+    std::string fresh = test::read_file(out.path() / name);
     EXPECT_FALSE(fresh.empty());
-    EXPECT_EQ(fresh, slurp(test::assets_dir() / "images" / name));
+    EXPECT_EQ(fresh, test::read_file(test::assets_dir() / "images" / name));
   }
 }
 

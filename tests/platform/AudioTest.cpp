@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -45,13 +44,6 @@ std::vector<float> pull(Mixer& m, int frames) {
   std::vector<float> out(static_cast<size_t>(frames) * 2, 7.0f);
   m.mix(out.data(), frames);
   return out;
-}
-
-std::string read_bytes(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
 }
 
 TEST(Mixer, GainsOfVoiceBusAndMasterMultiplyAndMuteSilences) {
@@ -258,7 +250,7 @@ TEST(AudioStreams, LoadOnceByNameAndRefuseWhatIsNotVorbis) {
   auto junk = dir.path() / "junk.ogg";
   std::ofstream(junk) << "this is not an ogg file";
   auto real = test::assets_dir() / "audio" / "button3.ogg";
-  std::string bytes = read_bytes(real);
+  std::string bytes = test::read_file(real);
   ASSERT_FALSE(bytes.empty()) << real;
 
   Mixer m;

@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,13 +19,6 @@ namespace tovel {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string read_bytes(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 fs::path tool() { return fs::path(TOVEL_TEST_BINARY_DIR) / "tools" / "soundgen" / "tovel_soundgen"; }
 fs::path manifest_path() { return fs::path(build_info::SOURCE_DIR) / "tools" / "soundgen" / "manifest.json"; }
@@ -68,7 +60,7 @@ Shape shape_of(const AudioStream& s) {
 // Every sound of the shipped manifest is in the build's assets, plays as a
 // stream, stays clear of clipping and is not silent; loops close smoothly.
 TEST(Soundgen, ShippedSoundsAreBuiltCleanAndAudible) {
-  auto manifest = json::parse(read_bytes(manifest_path()));
+  auto manifest = json::parse(test::read_file(manifest_path()));
   ASSERT_TRUE(manifest && manifest->is_object());
   const Value& sounds = get_array(*manifest, "sounds");
   ASSERT_FALSE(sounds.empty());
@@ -111,9 +103,9 @@ TEST(Soundgen, EveryKindRendersTheSameBytesTwice) {
   ASSERT_EQ(run_tool(manifest, dir.path() / "two"), 0);
   for (const char* name : {"c", "k", "h", "b", "sea", "wind", "fire", "night", "tune", "cry", "swish", "paws", "breath"}) {
     std::string file = std::string(name) + ".ogg";
-    std::string one = read_bytes(dir.path() / "one" / file);
+    std::string one = test::read_file(dir.path() / "one" / file);
     ASSERT_FALSE(one.empty()) << name;
-    EXPECT_EQ(one, read_bytes(dir.path() / "two" / file)) << name;
+    EXPECT_EQ(one, test::read_file(dir.path() / "two" / file)) << name;
     std::string error;
     auto stream = decode_ogg(one, name, &error);
     ASSERT_NE(stream, nullptr) << error;
@@ -122,7 +114,7 @@ TEST(Soundgen, EveryKindRendersTheSameBytesTwice) {
     EXPECT_GT(sh.rms, 0.005) << name;
   }
   // Four bars at 140 beats a minute, exactly, so the loop keeps time.
-  auto tune = decode_ogg(read_bytes(dir.path() / "one" / "tune.ogg"), "tune");
+  auto tune = decode_ogg(test::read_file(dir.path() / "one" / "tune.ogg"), "tune");
   ASSERT_NE(tune, nullptr);
   EXPECT_NEAR(tune->duration(), 4 * 4 * 60.0 / 140.0, 1e-3);
   EXPECT_FALSE(fs::exists(dir.path() / "one" / "tune.ogg.part"));

@@ -1,11 +1,16 @@
 #include "support/TestPaths.hpp"
 
+#include <gtest/gtest.h>
+
 #include <atomic>
+#include <fstream>
 #include <random>
+#include <sstream>
 #include <system_error>
 #include <unistd.h>
 
 #include "base/BuildInfo.hpp"
+#include "base/Json.hpp"
 
 namespace tovel::test {
 
@@ -13,6 +18,19 @@ std::filesystem::path fixture_dir() { return TOVEL_TEST_FIXTURES; }
 std::filesystem::path fixture(const std::string& name) { return fixture_dir() / name; }
 std::filesystem::path data_dir() { return build_info::DATA_DIR; }
 std::filesystem::path assets_dir() { return build_info::ASSETS_DIR; }
+
+std::string read_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+Value fixture_json(const std::string& name) {
+  auto parsed = json::parse(read_file(fixture(name)));
+  EXPECT_TRUE(parsed.has_value()) << name;
+  return parsed ? *parsed : Value::object();
+}
 
 TempDir::TempDir() {
   static std::atomic<unsigned> counter{0};

@@ -2,6 +2,8 @@
 #include <filesystem>
 #include <string>
 
+#include "base/Value.hpp"
+
 namespace tovel::test {
 
 // Folder of small fixture files under tests/fixtures.
@@ -10,6 +12,12 @@ std::filesystem::path fixture(const std::string& name);
 // The data and asset folders of the build tree the tests run from.
 std::filesystem::path data_dir();
 std::filesystem::path assets_dir();
+
+// The whole file as bytes; "" when it cannot be read.
+std::string read_file(const std::filesystem::path& path);
+// A fixture file parsed as JSON; a file that does not parse fails the test
+// and gives an empty object so the test can go on to report more.
+Value fixture_json(const std::string& name);
 
 // A fresh folder under the system temp dir, removed when the object goes.
 class TempDir {

@@ -1,0 +1,26 @@
+#pragma once
+// A new game on the shipped data with a memory save slot, the starting
+// point most benchmarks dress up before they time anything.
+#include <memory>
+#include <string>
+
+#include "base/Clock.hpp"
+#include "model/DataTables.hpp"
+#include "model/MemorySaveBackend.hpp"
+#include "model/RuntimeState.hpp"
+#include "platform/Files.hpp"
+
+namespace tovel::bench {
+
+// Null when the data does not load; the benchmark then has nothing to time.
+inline std::unique_ptr<RuntimeState> new_game(Files& files, Clock& clock) {
+  DataTables tables;
+  std::string error;
+  if (!RuntimeState::load_data(files, tables, &error)) return nullptr;
+  ModelOptions options;
+  options.load_existing = false;
+  return std::make_unique<RuntimeState>(std::move(tables), std::make_unique<MemorySaveBackend>(), clock, files,
+                                        options);
+}
+
+}  // namespace tovel::bench
