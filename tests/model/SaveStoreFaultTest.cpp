@@ -35,11 +35,7 @@ std::vector<Scenario> scenarios() {
   };
 }
 
-void place(Slot& slot, const Scenario& s) {
-  if (s.main) slot.put(slot.main(), *s.main);
-  if (s.bak) slot.put(slot.bak(), *s.bak);
-  if (s.tmp) slot.put(slot.tmp(), *s.tmp);
-}
+void place(Slot& slot, const Scenario& s) { slot.place(s.main, s.bak, s.tmp); }
 
 // The gold of what a fresh start loads; `error` gets its load error (a
 // start with one is read-only).

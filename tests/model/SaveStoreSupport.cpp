@@ -42,6 +42,13 @@ Slot::Slot(Files* files) : local("/nonexistent-data", dir.str()), clock(17672256
 
 void Slot::put(const std::string& path, const std::string& bytes) { write_text(path, bytes); }
 
+void Slot::place(const std::optional<std::string>& main_file, const std::optional<std::string>& bak_file,
+                 const std::optional<std::string>& tmp_file) {
+  if (main_file) put(main(), *main_file);
+  if (bak_file) put(bak(), *bak_file);
+  if (tmp_file) put(tmp(), *tmp_file);
+}
+
 Listing Slot::listing() {
   Listing out;
   for (const auto& entry : std::filesystem::directory_iterator(folder()))

@@ -2,6 +2,7 @@
 // A save slot in a real temporary folder, and save files of every kind.
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "base/Clock.hpp"
@@ -34,6 +35,10 @@ struct Slot {
   std::string tmp() const { return store->path() + ".tmp"; }
   std::string folder() const { return dir.str() + "/saves"; }
   void put(const std::string& path, const std::string& bytes);
+  // Writes the slot's main, backup and temporary files; one not given
+  // stays absent.
+  void place(const std::optional<std::string>& main_file, const std::optional<std::string>& bak_file = {},
+             const std::optional<std::string>& tmp_file = {});
   // Every file of the slot's folder: name -> content.
   Listing listing();
 

@@ -208,9 +208,7 @@ TEST(SaveStore, LoadSlotOrderAndErrors) {
   };
   for (const auto& c : cases) {
     Slot slot;
-    if (c.main) slot.put(slot.main(), *c.main);
-    if (c.bak) slot.put(slot.bak(), *c.bak);
-    if (c.tmp) slot.put(slot.tmp(), *c.tmp);
+    slot.place(c.main, c.bak, c.tmp);
     Listing before = slot.listing();
     Value payload = slot.store->load_slot();
     EXPECT_EQ(payload.empty() ? 0 : get_int(payload, "gold"), c.tag) << c.what;
@@ -271,9 +269,7 @@ TEST(SaveStore, WriteRotatesAndPreservesFiles) {
   };
   for (const auto& c : cases) {
     Slot slot;
-    if (c.main) slot.put(slot.main(), *c.main);
-    if (c.bak) slot.put(slot.bak(), *c.bak);
-    if (c.tmp) slot.put(slot.tmp(), *c.tmp);
+    slot.place(c.main, c.bak, c.tmp);
     Listing before = slot.listing();
     EXPECT_EQ(slot.store->write(test::tagged_payload(9)), c.ok) << c.what;
     EXPECT_EQ(slot.store->error(), c.error) << c.what;
