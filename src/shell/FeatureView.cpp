@@ -37,8 +37,4 @@ void FallbackView::paint() {
   if (route && route->panel) ui->draw_panel_chrome();
 }
 
-void ModalView::paint() {
-  if (ui) ui->draw_screen_overlays();
-}
-
 }  // namespace tovel

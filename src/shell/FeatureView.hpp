@@ -69,13 +69,6 @@ class FallbackView : public FeatureView {
   void paint() override;
 };
 
-// The overlay layer: dialogs, speech, banners, notices, transitions.
-class ModalView final : public FeatureView {
- public:
-  ModalView() : FeatureView("ModalView") {}
-  void paint() override;
-};
-
 // The arena lobby. Closed for now: the lobby opens from the arena machine.
 class ArenaLobbyView final : public FeatureView {
  public:

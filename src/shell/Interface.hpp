@@ -9,6 +9,7 @@
 
 #include "base/Value.hpp"
 #include "shell/FeatureView.hpp"
+#include "shell/ModalView.hpp"
 #include "shell/TipBanner.hpp"
 
 namespace tovel {

@@ -39,6 +39,22 @@ std::optional<Value> read_ui_file(Files& files, const std::string& name, DataLoa
   return v;
 }
 
+// The first marker of `view` that is missing or lies outside the canvas,
+// as the reason a start-up stop gives; empty when all are in place.
+std::string missing_marker(const Value& layout, const std::string& view, const std::vector<std::string>& names) {
+  for (const std::string& name : names) {
+    const Value& r = get(get(layout, view), name);
+    bool numbers = r.is_array() && r.size() == 4;
+    for (size_t i = 0; numbers && i < 4; ++i) numbers = is_number(get(r, i));
+    if (!numbers) return "marker " + view + "/" + name + " missing";
+    double x = as_real(get(r, 0)), y = as_real(get(r, 1)), w = as_real(get(r, 2)), h = as_real(get(r, 3));
+    if (!(x >= 0 && y >= 0 && w > 0 && h > 0 && x + w <= MainScene::W && y + h <= MainScene::H)) {
+      return "marker " + view + "/" + name + " outside the screen";
+    }
+  }
+  return "";
+}
+
 }  // namespace
 
 MainScene::MainScene(ShellServices services) : art(*services.textures), services_(std::move(services)) {
@@ -55,7 +71,14 @@ bool MainScene::load_ui_data() {
   Files& files = *services_.files;
   if (!services_.data_fault_file.empty())
     ui_data_fault_ = data_load_error(services_.data_fault_file, services_.data_fault_reason);
-  if (auto layout = read_ui_file(files, "ui_layout.json", ui_data_fault_)) interface_layout_ = *layout;
+  if (auto layout = read_ui_file(files, "ui_layout.json", ui_data_fault_)) {
+    interface_layout_ = *layout;
+    // The dialogs cannot be answered without their buttons' markers.
+    if (ui_data_fault_.file.empty()) {
+      std::string bad = missing_marker(interface_layout_, "ModalView", ModalView::MARKERS);
+      if (!bad.empty()) ui_data_fault_ = data_load_error(files.data_path("ui_layout.json"), bad);
+    }
+  }
   return ui_data_fault_.file.empty();
 }
 
@@ -277,6 +300,7 @@ void MainScene::update(double delta) {
   if (arena_lobby && arena_lobby->stage == ArenaLobbyView::Stage::DUEL) return;
   display_layout.advance(delta);
   advance_ui_feedback(delta);
+  advance_destructive_hold(delta);
   advance_popup_slide(delta);
 
   // 3-4. Store and cloud.
@@ -789,6 +813,9 @@ void MainScene::draw_navigation(double offset_x, const std::string& view) {
 
 void MainScene::draw_screen_overlays() {
   if (screen != "achievements") draw_tap_controls();
+  if (modal_open() && interface && interface->overlay) {
+    paint_popup([this] { interface->overlay->draw_modal(); }, true);
+  }
   // Speech, captions, dialogs, banners and notices paint here as their
   // screens land; the order is fixed by the frame's layering.
   if (live_game && screen != "title" && screen != "letters" && !history_reading_view()) draw_source_banner();

@@ -301,15 +301,54 @@ class MainScene final : public DisplayLayoutHost {
   void pagination();
   Rect page_button_rect(double x, const std::string& view = "") const;
   int64_t max_page() const;
-  // Every dialog opening is a new record; the token tells two apart even
-  // when their contents match.
-  void open_modal(Value record);
-  void close_modal();
   int64_t modal_token = 0;
   int64_t popup_dialog_token = -1;
   double popup_slide_age = -1.0;
   double popup_slide_travel = 0.0;
   double popup_slide_duration = 0.0;
+
+  // ---- dialogs (Dialogs.cpp) ----
+  // Every dialog opening is a new record; `modal_token` tells two apart
+  // even when their contents match. The payload never replaces the title,
+  // message, action or index.
+  void show_dialog(const std::string& title, const std::string& message, const std::string& action = "close",
+                   int64_t index = -1, const Value& payload = Value::object());
+  void close_modal();
+  // A notice only its owner closes (no control, back ignored).
+  void show_blocking_notice(const std::string& title, const std::string& message, const std::string& owner = "");
+  // The confirm control of every form: runs the dialog's operation.
+  void confirm_modal();
+  // The tavern trade card's dialogs and the ones whose cancel sounds on press.
+  bool trade_popup() const;
+  bool source_cancel_on_press() const;
+  bool modal_closes_outside() const;
+  bool content_modal() const;
+  // Page layout of the open dialog: the current page's lines, the page,
+  // the page count and where the page buttons sit.
+  struct PageLayout {
+    std::vector<std::string> lines;
+    int64_t page = 0;
+    int64_t pages = 1;
+    double nav_y = 0;
+    Rect panel{};
+  };
+  PageLayout modal_layout();
+  PageLayout dialog_pages(const std::vector<std::string>& lines, int64_t limit, double nav_y) const;
+  void modal_text_page(int direction);
+  // Hold-to-confirm of the destructive dialogs (rune deletion, sales).
+  void cancel_destructive_hold();
+  void bind_destructive_hold(const std::string& id);
+  void destructive_hold_press();
+  void destructive_hold_release(bool cancelled);
+  void destructive_hold_motion(Vec2 point);
+  void advance_destructive_hold(double delta);
+  double destructive_hold_fraction() const;
+  double destructive_hold_time() const;
+  // Game operations the dialogs confirm whose rules are still to come;
+  // each refuses with the model's error until its module lands.
+  bool start_renovation();
+  bool delete_rune(int64_t token);
+  bool sell_item(int64_t iid);
 
   // ---- notices, toasts and banners (Notices.cpp) ----
   void show_source_notice(int64_t id, const Value& values = Value::array(), bool play_audio = true);
@@ -452,9 +491,15 @@ class MainScene final : public DisplayLayoutHost {
   Value toast_queue = Value::array();
   Value source_banner = Value::object();
   Value item_notices = Value::array();
+  // The running hold: its subject (0 = none), seconds held, the opening
+  // token of the dialog it belongs to and the action at the press.
+  int64_t destructive_hold_token = 0;
   double destructive_hold_elapsed = 0.0;
-  Value destructive_hold_modal = Value::object();
+  int64_t destructive_hold_modal = -1;
   std::string destructive_hold_action;
+  std::string destructive_hold_control;
+  // The reading panel of the open card: how far its rows are scrolled.
+  double reading_offset = 0.0;
   std::map<std::string, int> content_styles;  // image key -> nine-slice margin of its first use
   bool extra_button_style = false;
 

@@ -118,13 +118,16 @@ void MainScene::build_controls() {
       battle_transition_active()) {
     return;
   }
-  // The dialog registers its own controls.
-  if (modal_open()) return;
+  initialize_interface();
+  // The dialog registers its own controls, and only those.
+  if (modal_open()) {
+    if (interface && interface->overlay) interface->overlay->bind_modal();
+    return;
+  }
   if (arena_lobby && arena_lobby->active()) {
     arena_lobby->bind();
     return;
   }
-  initialize_interface();
   FeatureView* view = interface ? interface->active_feature(screen) : nullptr;
   if (!view) return;
   if (view->bind_primary()) return;
@@ -183,9 +186,7 @@ void MainScene::cancel_ui_pointer() {
   state<BattleScreenState>().coin_pointer_active = false;
   state<TacticsState>().tactic_drag = false;
   state<MixerScreenState>().mixer_gold_pressed = false;
-  destructive_hold_elapsed = 0;
-  destructive_hold_modal = Value::object();
-  destructive_hold_action.clear();
+  cancel_destructive_hold();
   scene_camera.cancel();
   actor_pressed_uid = 0;
   state<BattleScreenState>().encourage_pending = false;
@@ -373,13 +374,12 @@ bool MainScene::handle_ui_pointer(const InputEvent& event, Vec2 point) {
     if (hover || reward_drag) {
       set_reward_hint(reward_hint_at(point));
     } else if (ui_pointer_down && !ui_pointer_control.empty() && !ui_pointer_cancelled) {
+      destructive_hold_motion(point);
       const HitTarget* h = find_hit(ui_pointer_control);
       if (!h || !h->placed.contains(point)) {
         // Leaving the control ends the press for good.
         ui_pointer_cancelled = true;
-        destructive_hold_elapsed = 0;
-        destructive_hold_modal = Value::object();
-        destructive_hold_action.clear();
+        cancel_destructive_hold();
         if (h && h->options.on_press_lost) {
           std::function<void()> lost = h->options.on_press_lost;
           lost();
@@ -413,7 +413,9 @@ bool MainScene::control_input(const InputEvent& event, Vec2 point) {
   if (it == hits_.end()) return false;
   it->pending = false;
   const std::string id = it->id;
-  if (it->visible && it->placed.contains(point) && !button->cancelled) activate_control(id);
+  const bool inside = it->visible && it->placed.contains(point) && !button->cancelled;
+  if (id == destructive_hold_control) destructive_hold_release(!inside || ui_pointer_cancelled);
+  if (inside) activate_control(id);
   return true;
 }
 

@@ -85,9 +85,7 @@ void MainScene::go(const std::string& to_route, const std::string& member_origin
     }
   }
   // 5. Gestures and holds of the old screen end here.
-  destructive_hold_elapsed = 0;
-  destructive_hold_modal = Value::object();
-  destructive_hold_action.clear();
+  cancel_destructive_hold();
   state<CampScreenState>().lamp_pointer_slot = -1;
   state<CampScreenState>().lamp_drag_x = std::numeric_limits<double>::quiet_NaN();
   scene_camera.cancel();
@@ -290,10 +288,7 @@ void MainScene::handle_back(const std::string& origin) {
   if (live && screen == "dungeon_result") return;
   if (live && model->training_running()) {
     int64_t language = get_int(model->settings, "language", 0);
-    open_modal(Value{{"title", ""},
-                     {"message", TextFormat::localized(model->data(), language, Messages::TEXT_TABLE, 9)},
-                     {"action", "training_stop"},
-                     {"index", 0}});
+    show_dialog("", TextFormat::localized(model->data(), language, Messages::TEXT_TABLE, 9), "training_stop");
     rebuild();
     invalidate_ui();
     return;
@@ -341,7 +336,7 @@ bool MainScene::can_expand_tavern() const {
 
 void MainScene::expand_dialog() {
   if (!live_game) {
-    open_modal(Value{{"title", "扩建酒馆"}, {"message", "界面预览不执行升级"}, {"action", "plain"}, {"index", 0}});
+    show_dialog("扩建酒馆", "界面预览不执行升级", "plain");
     rebuild();
     return;
   }
@@ -356,10 +351,7 @@ void MainScene::expand_dialog() {
   std::string message = TextFormat::replace_values(
       TextFormat::localized(model->data(), language, Messages::TEXT_TABLE, 41), {Value(model->tavern_level)});
   if (TavernEconomy::enabled(*model)) message += "\n费用 " + std::to_string(model->tavern_value(3)) + " G";
-  open_modal(Value{{"title", TextFormat::localized(model->data(), language, "1_翻译文本表_Table", 41)},
-                   {"message", message},
-                   {"action", "expand"},
-                   {"index", 0}});
+  show_dialog(TextFormat::localized(model->data(), language, "1_翻译文本表_Table", 41), message, "expand");
   rebuild();
   invalidate_ui();
 }
@@ -374,10 +366,7 @@ void MainScene::training_dialog() {
                                 [](const Value& m) { return get_int(m, "kind") == 2; });
   if (!instructor) return show_source_notice(13);
   int64_t language = get_int(model->settings, "language", 0);
-  open_modal(Value{{"title", ""},
-                   {"message", TextFormat::localized(model->data(), language, Messages::TEXT_TABLE, 8)},
-                   {"action", "training_start"},
-                   {"index", 0}});
+  show_dialog("", TextFormat::localized(model->data(), language, Messages::TEXT_TABLE, 8), "training_start");
   rebuild();
   invalidate_ui();
 }

@@ -310,7 +310,7 @@ void MainScene::open_privacy_policy() {
     notify(PRIVACY_MISSING, 3.0);
     return;
   }
-  open_modal(Value{{"title", "隐私政策"}, {"message", body}, {"action", "privacy"}});
+  show_dialog("隐私政策", body, "privacy");
   rebuild();
   invalidate_ui();
 }
@@ -320,9 +320,7 @@ void MainScene::accept_game_privacy() {
     notify(PRIVACY_NOT_SAVED, 3.0);
     return;
   }
-  modal = Value::object();
-  rebuild();
-  invalidate_ui();
+  close_modal();
 }
 
 void MainScene::refuse_game_privacy() {
@@ -335,7 +333,7 @@ void MainScene::refuse_game_privacy() {
 
 void MainScene::open_cloud_backup() {
   // The cloud-save panel paints and binds itself from this dialog record.
-  open_modal(Value{{"title", "云存档"}, {"message", ""}, {"action", "cloud_save"}});
+  show_dialog("云存档", "", "cloud_save");
   rebuild();
   invalidate_ui();
 }

@@ -25,18 +25,6 @@ int64_t last_page(int64_t rows, int64_t per_page) { return std::max<int64_t>(0, 
 
 }  // namespace
 
-void MainScene::open_modal(Value record) {
-  modal = std::move(record);
-  ++modal_token;
-}
-
-void MainScene::close_modal() {
-  // Emptied in place: a press taken under it still counts as the same dialog.
-  modal = Value::object();
-  rebuild();
-  invalidate_ui();
-}
-
 void MainScene::sync_popup_motion() {
   std::string route;
   if (arena_lobby && arena_lobby->active()) {

@@ -69,7 +69,7 @@ TEST(BackChain, DialogsAndTheTavernDoor) {
   for (Case c : {Case{"quest_start", false}, Case{"teacher_departure", true}, Case{"information", false},
                  Case{"privacy", true}, Case{"blocking_notice", true}}) {
     SCOPED_TRACE(c.action);
-    s.open_modal(Value{{"action", c.action}});
+    s.show_dialog("", "", c.action);
     s.ui_sound_log.clear();
     back(rig);
     EXPECT_EQ(s.modal_open(), c.stays_open);

@@ -79,7 +79,7 @@ TEST(Input, ReleaseRunsNothingWhenThePressContextMoved) {
   };
   const Case cases[] = {
       {"page", [](MainScene& s) { s.page = 1; }},
-      {"dialog opened", [](MainScene& s) { s.open_modal(Value{{"action", "information"}}); }},
+      {"dialog opened", [](MainScene& s) { s.show_dialog("", "", "information"); }},
       {"selected member", [](MainScene& s) { s.selected_actor_uid = 7; }},
       {"item target", [](MainScene& s) { s.state<PartyScreenState>().pending_target = 3; }},
       {"equipment slot", [](MainScene& s) { s.state<PartyScreenState>().equipment_slot = 2; }},
@@ -98,7 +98,7 @@ TEST(Input, ReleaseRunsNothingWhenThePressContextMoved) {
 TEST(Input, OpenDialogChangingInPlaceKeepsThePress) {
   ProbeRig p;
   MainScene& s = *p.s;
-  s.open_modal(Value{{"action", "information"}, {"message", "一"}});
+  s.show_dialog("", "一", "information");
   s.rebuild();
   // A press taken under the open dialog.
   s.ui_pointer_control = "probe";
@@ -111,7 +111,7 @@ TEST(Input, OpenDialogChangingInPlaceKeepsThePress) {
   s.modal["page"] = 1;
   EXPECT_TRUE(s.ui_action_allowed("probe"));
   // Another opening with the very same contents is not.
-  s.open_modal(s.modal);
+  s.show_dialog(get_text(s.modal, "title"), get_text(s.modal, "message"), get_text(s.modal, "action"));
   EXPECT_FALSE(s.ui_action_allowed("probe"));
 }
 

@@ -77,7 +77,7 @@ TEST(Popup, SlidesItsTravelAndFixedControlsStay) {
 TEST(Popup, NewDialogRestartsTheSlideTheSameOneDoesNot) {
   PopupRig p;
   MainScene& s = *p.s;
-  s.open_modal(Value{{"action", "information"}, {"message", "一"}});
+  s.show_dialog("", "一", "information");
   s.rebuild();
   EXPECT_DOUBLE_EQ(s.popup_offset_y, -18.0);
   s.advance_popup_slide(0.11);
@@ -92,7 +92,7 @@ TEST(Popup, NewDialogRestartsTheSlideTheSameOneDoesNot) {
   s.rebuild();
   EXPECT_DOUBLE_EQ(s.popup_offset_y, midway) << "changed in place: no restart";
   // Another dialog with the very same contents is still a new one.
-  s.open_modal(Value{{"action", "information"}, {"message", "一"}});
+  s.show_dialog("", "一", "information");
   s.rebuild();
   EXPECT_DOUBLE_EQ(s.popup_offset_y, -18.0);
   s.close_modal();

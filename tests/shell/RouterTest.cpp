@@ -70,7 +70,7 @@ TEST(Router, NumberKeysPressTheNavigationBar) {
   EXPECT_EQ(s.screen, "inventory");
   ASSERT_EQ(s.ui_sound_log.size(), 1u);
   EXPECT_EQ(get_int(s.ui_sound_log[0], "event"), 2001);
-  s.open_modal(Value{{"action", "information"}});
+  s.show_dialog("", "", "information");
   send(rig, {test::key(Key::Digit1)});
   EXPECT_EQ(s.screen, "inventory");
   // Repeats are ignored.

@@ -68,8 +68,8 @@ TEST(Toast, WaitsWhileNotAllowed) {
   };
   const Case cases[] = {
       {"camp", [](MainScene&) {}, true},
-      {"quest dialog", [](MainScene& m) { m.open_modal(Value{{"action", "quest_start"}}); }, true},
-      {"other dialog", [](MainScene& m) { m.open_modal(Value{{"action", "expand"}}); }, false},
+      {"quest dialog", [](MainScene& m) { m.show_dialog("", "", "quest_start"); }, true},
+      {"other dialog", [](MainScene& m) { m.show_dialog("", "", "expand"); }, false},
       {"renovation", [](MainScene& m) { m.renovation_age = 0.5; }, false},
       {"message list", [](MainScene& m) { m.screen = "messages"; }, false},
       // A title at rest shows them (a refused start, a failed save); its film does not.

@@ -1,0 +1,90 @@
+#pragma once
+// The overlay layer: the open dialog, speech, banners, notices and
+// transitions. It picks the open dialog's form from its action, registers
+// only that form's controls and paints the forms that belong to the shell.
+#include <string>
+#include <vector>
+
+#include "platform/Geometry.hpp"
+#include "shell/FeatureView.hpp"
+
+namespace tovel {
+
+enum class ModalForm {
+  BLOCKING_NOTICE,
+  CLOUD_SAVE,
+  CONTENT,
+  OFFLINE_REPORT,
+  DISPATCH,
+  TACTICS,
+  LEADERBOARD,
+  TRADE,
+  LAMP_PICKER,
+  RUNE,
+  QUEST,
+  PERMIT,
+  TAVERN_INFO,
+  REFRESH_BOX,
+  CAMP_BOX,
+  DUNGEON_BOX,
+  GENERIC,
+};
+
+// The form a dialog of this action takes; the content form and the trade
+// card exist only in the live game.
+ModalForm modal_form(const std::string& action, bool live_game);
+bool is_item_popup(const std::string& action);
+bool is_trade_action(const std::string& action);
+
+class ModalView final : public FeatureView {
+ public:
+  ModalView() : FeatureView("ModalView") {}
+
+  static constexpr Rect BOARD_PANEL{93, 278.5, 564, 766};
+  static constexpr Rect BLOCKING_PANEL{93, 548, 564, 238};
+  static constexpr Rect CAMP_BOX_PANEL{93, 468, 564, 398};
+  static constexpr Rect GENERIC_PANEL{160, 485, 460, 485};
+  static constexpr Rect GENERIC_CANCEL{190, 884, 185, 55};
+  static constexpr Rect GENERIC_CONFIRM{390, 884, 195, 55};
+  static constexpr Rect GENERIC_CLOSE{160, 488, 55, 55};
+  static constexpr Rect ITEM_SELL{115, 399, 50, 50};
+  static constexpr Rect ITEM_CANCEL{148, 789.5, 206, 55};
+  static constexpr Rect ITEM_CONFIRM{396, 789.5, 206, 55};
+  static constexpr Rect PERMIT_APPLY{144.5, 786.5, 461, 55};
+  static constexpr Rect TAVERN_INFO_CLOSE{144.5, 866.5, 461, 55};
+  static constexpr Rect OFFLINE_PREVIOUS{145, 748, 100, 30};
+  static constexpr Rect OFFLINE_NEXT{505, 748, 100, 30};
+  // The markers every dialog form needs from the interface layout.
+  static const std::vector<std::string> MARKERS;
+
+  void paint() override;
+  // Registers the open dialog's controls in place of the screen's.
+  void bind_modal();
+  void draw_modal();
+
+  // Content form geometry (cards): panel, body, the button row.
+  struct ContentLayout {
+    std::string heading;
+    std::vector<std::string> headings;
+    std::vector<std::string> rows;
+    Rect panel{};
+    Rect body{};
+    double button_y = 0;
+  };
+  ContentLayout content_layout() const;
+  Rect content_cancel_rect(const ContentLayout& layout) const;
+  static constexpr Rect content_confirm_rect(double button_y) { return {396, button_y, 206, 55}; }
+
+ private:
+  void bind_content();
+  void bind_box_buttons();
+  void bind_generic();
+  void draw_content();
+  void draw_blocking();
+  void draw_box(const std::string& action);
+  void draw_generic();
+  void draw_information_window(const std::string& action);
+  void button(const std::string& art_key, const std::string& id, const std::string& label);
+};
+
+}  // namespace tovel

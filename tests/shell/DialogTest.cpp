@@ -1,0 +1,305 @@
+// The one dialog: its forms and controls, the confirm router, text pages,
+// hold-to-confirm frame by frame, and the cards' geometry.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <set>
+
+#include "InputSupport.hpp"
+#include "shell/ModalView.hpp"
+
+namespace tovel {
+namespace {
+
+using test::ShellRig;
+
+std::set<std::string> controls(const MainScene& s) {
+  std::set<std::string> out;
+  for (const HitTarget& h : s.hit_targets()) {
+    if (h.visible && h.id != "taptap_community") out.insert(h.id);
+  }
+  return out;
+}
+
+Rect marker(MainScene& s, const std::string& name) { return s.interface->overlay->region(name); }
+
+void set_hold_time(MainScene& s, double seconds) {
+  DataTables data = s.model->data();
+  data.mutable_tables()["1_常量配置表_Table"]["rows"][58][0] = seconds;
+  s.model->set_data(data);
+}
+
+TEST(Dialog, EachActionTakesItsFormAndOnlyItsControls) {
+  ShellRig rig;
+  MainScene& s = test::camp(rig);
+  struct Case {
+    const char* action;
+    ModalForm form;
+    std::set<std::string> ids;
+    const char* confirm_marker;  // where modal_confirm lies, when a marker
+  };
+  const Case cases[] = {
+      {"expand", ModalForm::CAMP_BOX, {"modal_blocker", "modal_cancel", "modal_confirm"}, "BattleConfirm"},
+      {"training_stop", ModalForm::CAMP_BOX, {"modal_blocker", "modal_cancel", "modal_confirm"}, "BattleConfirm"},
+      {"dungeon_retreat", ModalForm::DUNGEON_BOX, {"modal_blocker", "modal_cancel", "modal_confirm"}, "BattleConfirm"},
+      {"shop_refresh", ModalForm::REFRESH_BOX, {"modal_blocker", "modal_cancel", "modal_confirm"}, "BattleConfirm"},
+      {"drink", ModalForm::TRADE, {"modal_blocker", "modal_cancel", "modal_confirm"}, "TradeConfirm"},
+      {"contract_locked", ModalForm::TRADE, {"modal_blocker", "modal_cancel", "modal_locked"}, nullptr},
+      {"contract_view", ModalForm::TRADE, {"modal_blocker", "modal_cancel"}, nullptr},
+      {"blocking_notice", ModalForm::BLOCKING_NOTICE, {"modal_blocker"}, nullptr},
+      {"information", ModalForm::CONTENT, {"modal_blocker", "information_surface", "modal_cancel"}, nullptr},
+      {"privacy", ModalForm::CONTENT, {"modal_blocker", "information_surface", "modal_cancel", "modal_confirm"}, nullptr},
+      {"teacher_departure", ModalForm::CONTENT, {"modal_blocker", "information_surface", "modal_confirm"}, nullptr},
+      {"rune_delete", ModalForm::RUNE, {"modal_blocker", "modal_cancel", "modal_confirm"}, nullptr},
+      {"quest_start", ModalForm::QUEST, {"modal_blocker", "modal_cancel", "modal_confirm"}, nullptr},
+      {"permit_info", ModalForm::PERMIT, {"modal_blocker", "modal_apply", "modal_cancel"}, nullptr},
+      {"tavern_info", ModalForm::TAVERN_INFO, {"modal_blocker", "modal_cancel"}, nullptr},
+      {"lamp_color", ModalForm::LAMP_PICKER, {"modal_blocker"}, nullptr},
+      {"wish_donate", ModalForm::GENERIC, {"modal_blocker", "modal_cancel", "modal_confirm", "modal_close"}, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.action);
+    EXPECT_EQ(modal_form(c.action, true), c.form);
+    s.show_dialog("标题", "内容", c.action);
+    EXPECT_EQ(controls(s), c.ids) << "the screen's own controls are gone while it is open";
+    if (c.confirm_marker) {
+      EXPECT_EQ(s.button_rects.at("modal_confirm"), marker(s, c.confirm_marker));
+    }
+    s.close_modal();
+  }
+  EXPECT_TRUE(controls(s).count("nav_0")) << "closing brings the screen's controls back";
+  // Outside the live game the content and trade forms do not exist.
+  EXPECT_EQ(modal_form("information", false), ModalForm::GENERIC);
+  EXPECT_EQ(modal_form("drink", false), ModalForm::GENERIC);
+  // Fixed rectangles of the forms.
+  s.show_dialog("", "", "rune_delete", 5);
+  EXPECT_EQ(s.button_rects.at("modal_confirm"), ModalView::ITEM_SELL);
+  s.show_dialog("", "", "wish_cancel");
+  EXPECT_EQ(s.button_rects.at("modal_close"), ModalView::GENERIC_CLOSE);
+}
+
+TEST(Dialog, OpeningKeepsTheOpenersKeysAndRenewsTheRecord) {
+  ShellRig rig;
+  MainScene& s = test::camp(rig);
+  s.ui_sound_log.clear();
+  s.show_dialog("甲", "乙", "close", 4,
+                Value{{"title", "假"}, {"action", "expand"}, {"index", 9}, {"message", "假"}, {"owner", "x"}});
+  EXPECT_EQ(get_text(s.modal, "title"), "甲");
+  EXPECT_EQ(get_text(s.modal, "message"), "乙");
+  EXPECT_EQ(get_text(s.modal, "action"), "information") << "an unnamed action is an information card";
+  EXPECT_EQ(get_int(s.modal, "index"), 4);
+  EXPECT_EQ(get_text(s.modal, "owner"), "x");
+  ASSERT_FALSE(s.ui_sound_log.empty());
+  EXPECT_EQ(get_int(s.ui_sound_log.back(), "event"), 2002);
+  const int64_t first = s.modal_token;
+  s.show_dialog("甲", "乙", "close", 4);
+  EXPECT_NE(s.modal_token, first) << "the same contents are another opening";
+  // Closing with none open only rebuilds.
+  s.close_modal();
+  s.close_modal();
+  EXPECT_FALSE(s.modal_open());
+  // A blocking notice cannot be tapped away; only its owner closes it.
+  s.show_blocking_notice("云存档", "正在同步", "cloud_save");
+  EXPECT_EQ(get_text(s.modal, "owner"), "cloud_save");
+  test::tap(rig, {375, 200});
+  test::tap(rig, {375, 667});
+  EXPECT_TRUE(s.modal_open());
+}
+
+TEST(Dialog, ConfirmRouterClosesFirstAndReportsRefusals) {
+  ShellRig rig;
+  MainScene& s = test::camp(rig);
+  struct Case {
+    const char* action;
+    bool stays_open;
+    const char* toast;  // empty: no toast expected
+  };
+  const Case cases[] = {
+      // Training is not running: the stop is refused with the model's error.
+      {"training_stop", false, "*"},
+      // The renovation show is not in the game yet: refused, nothing paid.
+      {"expand", false, "酒馆扩建暂未开放"},
+      {"rune_delete", true, ""},
+      {"item_sale", true, ""},
+      {"information", false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.action);
+    s.toast.clear();
+    s.toast_left = 0;
+    s.toast_queue = Value::array();
+    const double gold = s.model->gold;
+    s.show_dialog("", "", c.action, 3);
+    s.confirm_modal();
+    EXPECT_EQ(s.modal_open(), c.stays_open);
+    EXPECT_EQ(s.screen, "adventure");
+    EXPECT_EQ(s.model->gold, gold);
+    rig.frames(1);
+    if (std::string(c.toast) == "*") {
+      EXPECT_FALSE(s.toast.empty());
+      EXPECT_EQ(s.toast, s.model->last_error);
+    } else {
+      EXPECT_EQ(s.toast, c.toast);
+    }
+    s.close_modal();
+  }
+}
+
+TEST(Dialog, TextPagesSplitAtEightLinesAndClamp) {
+  ShellRig rig;
+  MainScene& s = test::camp(rig);
+  auto lines = [](int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += (i ? "\n" : "") + std::string("第") + std::to_string(i) + "行";
+    return out;
+  };
+  s.show_dialog("标题", lines(8), "wish_donate");
+  MainScene::PageLayout one = s.modal_layout();
+  EXPECT_EQ(one.pages, 1);
+  EXPECT_EQ(one.lines.size(), 8u);
+  EXPECT_FALSE(s.find_hit("modal_text_next")) << "one page has no page buttons";
+
+  s.show_dialog("标题", lines(9), "wish_donate");
+  MainScene::PageLayout first = s.modal_layout();
+  EXPECT_EQ(first.pages, 2);
+  EXPECT_EQ(first.lines.size(), 7u);
+  EXPECT_DOUBLE_EQ(first.nav_y, 842);
+  s.modal_text_page(-1);
+  EXPECT_EQ(s.modal_layout().page, 0) << "上段 on the first page changes nothing";
+  test::click(rig, "modal_text_next");
+  MainScene::PageLayout second = s.modal_layout();
+  EXPECT_EQ(second.page, 1);
+  EXPECT_EQ(second.lines, (std::vector<std::string>{"第7行", "第8行"}));
+  s.modal_text_page(1);
+  EXPECT_EQ(s.modal_layout().page, 1) << "下段 on the last page changes nothing";
+
+  // An offline report: 3 lines of text (15 characters each) and 10 rewards.
+  Value rewards = Value::array();
+  for (int i = 0; i < 10; ++i) rewards.push_back(Value{{"id", i}});
+  s.show_dialog("", std::string(45, 'a'), "offline_claim", -1, Value{{"rewards", rewards}});
+  MainScene::PageLayout report = s.modal_layout();
+  EXPECT_EQ(report.pages, 2);
+  EXPECT_EQ(report.lines.size(), 3u);
+  s.modal_text_page(1);
+  EXPECT_EQ(s.modal_layout().lines, report.lines) << "the text stays on its last page";
+}
+
+// Frames of the given length until `seconds` have passed; the number of
+// frames it took for the dialog to close.
+int hold_frames(ShellRig& rig, MainScene& s, double frame, int limit) {
+  for (int i = 1; i <= limit; ++i) {
+    rig.frames(1, frame);
+    if (!s.modal_open()) return i;
+  }
+  return -1;
+}
+
+TEST(Dialog, HoldCompletesInWholeTenths) {
+  struct Case {
+    double hold;
+    int frames;  // of 0.1 s each
+  };
+  for (Case c : {Case{1.25, 13}, Case{1.0, 10}}) {
+    SCOPED_TRACE(c.hold);
+    ShellRig rig;
+    MainScene& s = test::camp(rig);
+    set_hold_time(s, c.hold);
+    s.show_dialog("", "", "rune_delete", 77, Value{{"rune_id", 1}});
+    s.handle_input(test::mouse(s, test::control_centre(s, "modal_confirm"), true));
+    ASSERT_EQ(s.destructive_hold_token, 77);
+    EXPECT_EQ(hold_frames(rig, s, 0.1, 30), c.frames);
+    EXPECT_EQ(s.destructive_hold_token, 0);
+  }
+}
+
+TEST(Dialog, AnEarlyReleaseOnTheRuneCardHintsAndDeletesNothing) {
+  ShellRig rig;
+  MainScene& s = test::camp(rig);
+  s.show_dialog("", "", "rune_delete", 77, Value{{"rune_id", 1}});
+  Vec2 at = test::control_centre(s, "modal_confirm");
+  test::send(rig, {test::mouse(s, at, true)}, 0.1);
+  test::send(rig, {test::mouse(s, at, false)}, 0.1);
+  EXPECT_TRUE(s.modal_open());
+  EXPECT_EQ(s.destructive_hold_token, 0);
+  rig.frames(1);
+  bool hinted = false;
+  for (const Value& cue : s.ui_sound_log) hinted |= get_int(cue, "id") == 71;
+  EXPECT_TRUE(hinted || !s.toast.empty()) << "notice 71 tells the player to hold";
+}
+
+TEST(Dialog, HoldIsCancelledByDraggingOffASecondTouchOrAnotherDialog) {
+  struct Case {
+    const char* name;
+    std::function<void(ShellRig&, MainScene&)> interrupt;
+  };
+  const Case cases[] = {
+      {"drag off", [](ShellRig& rig, MainScene& s) {
+         test::send(rig, {test::drag_to(s, test::control_centre(s, "modal_confirm"), {600, 1000})});
+       }},
+      {"second touch", [](ShellRig& rig, MainScene&) {
+         test::send(rig, {TouchEvent{1, true, {10, 10}, false}, TouchEvent{2, true, {20, 20}, false}});
+       }},
+      {"replaced dialog", [](ShellRig&, MainScene& s) { s.show_dialog("", "", "rune_delete", 77); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ShellRig rig;
+    MainScene& s = test::camp(rig);
+    s.show_dialog("", "", "rune_delete", 77, Value{{"rune_id", 1}});
+    s.handle_input(test::mouse(s, test::control_centre(s, "modal_confirm"), true));
+    ASSERT_EQ(s.destructive_hold_token, 77);
+    c.interrupt(rig, s);
+    EXPECT_EQ(s.destructive_hold_token, 0);
+    rig.frames(30, 0.1);
+    EXPECT_TRUE(s.modal_open()) << "nothing was deleted";
+  }
+}
+
+TEST(Dialog, ContentCardGeometry) {
+  ShellRig rig;
+  MainScene& s = test::camp(rig);
+  s.show_dialog("说明", "一行", "information");
+  Rect panel = s.modal_layout().panel;
+  EXPECT_DOUBLE_EQ(panel.h, 260);
+  EXPECT_DOUBLE_EQ(panel.y, std::round((1334 - 260) / 2.0)) << "centred";
+  // Only information and equipment cards close on a tap outside.
+  test::tap(rig, {375, 60});
+  EXPECT_FALSE(s.modal_open());
+  s.show_dialog("", "一行", "music", 0);
+  test::tap(rig, {375, 60});
+  EXPECT_TRUE(s.modal_open());
+  // A tap on the card itself never closes it.
+  s.show_dialog("说明", "一行", "information");
+  test::tap(rig, {panel.x + 20, panel.y + 20});
+  EXPECT_TRUE(s.modal_open());
+  // The privacy text is long; its card stops at 920.
+  std::string policy;
+  for (int i = 0; i < 80; ++i) policy += "本游戏尊重并保护所有玩家的个人隐私。\n";
+  s.show_dialog("隐私政策", policy, "privacy");
+  EXPECT_LE(s.modal_layout().panel.h, 920);
+}
+
+TEST(Dialog, StartUpStopsOnAMissingOrStrayMarker) {
+  for (const char* bad : {R"({"ModalView": {}})",
+                          R"({"ModalView": {"BattleCancel": [148, 760, 206, 55], "BattleConfirm": [700, 760, 206, 55],
+                              "TradeCancel": [1,1,1,1], "TradeConfirm": [1,1,1,1], "TradeDismiss": [1,1,1,1],
+                              "WideDismiss": [1,1,1,1]}})"}) {
+    test::TempDir data;
+    std::filesystem::copy(test::data_dir(), data.path(), std::filesystem::copy_options::recursive);
+    std::ofstream(data.path() / "ui_layout.json", std::ios::trunc) << bad;
+    ShellRig rig;
+    rig.files = LocalFiles(data.str(), rig.user.str());
+    MainScene& s = rig.start();
+    EXPECT_FALSE(s.model);
+    EXPECT_EQ(s.stop_message(), "游戏数据文件「ui_layout.json」已损坏，游戏无法启动。请重新安装游戏后再试。");
+    bool named = false;
+    for (const std::string& line : rig.errors) named |= line.find("ModalView/") != std::string::npos;
+    for (const std::string& line : rig.lines) named |= line.find("ModalView/") != std::string::npos;
+    EXPECT_TRUE(named) << "the log names the marker";
+  }
+}
+
+}  // namespace
+}  // namespace tovel
