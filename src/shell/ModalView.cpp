@@ -12,6 +12,8 @@ namespace tovel {
 namespace {
 
 constexpr const char* UI_TEXTS = "1_翻译文本表_Table";
+// Labels sit on light button plates; the screen inks are too pale there.
+constexpr Color BUTTON_INK{0.22f, 0.17f, 0.12f, 1};
 
 bool one_of(const std::string& v, std::initializer_list<const char*> list) {
   return std::any_of(list.begin(), list.end(), [&](const char* s) { return v == s; });
@@ -280,7 +282,7 @@ void ModalView::button(const std::string& art_key, const std::string& id, const 
   auto it = ui->button_rects.find(id);
   if (it == ui->button_rects.end()) return;
   if (ui->art.texture(art_key)) {
-    ui->text_button(art_key, it->second, label, 28, palette::INK);
+    ui->text_button(art_key, it->second, label, 28, BUTTON_INK);
   } else {
     ui->nine_button(it->second, label, 28);
   }

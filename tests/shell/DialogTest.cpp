@@ -303,3 +303,48 @@ TEST(Dialog, StartUpStopsOnAMissingOrStrayMarker) {
 
 }  // namespace
 }  // namespace tovel
+
+namespace tovel {
+namespace {
+
+std::string drawn_text(test::ShellRig& rig) {
+  std::string shown;
+  for (const std::string& line : rig.canvas.texts()) shown += line + "|";
+  return shown;
+}
+
+// The real scene, fed pointer and back events: the boxes the camp already
+// opens paint their text and buttons and answer both.
+TEST(DialogScene, ExpansionAndTrainingStopBoxesPaintAndAnswer) {
+  test::ShellRig rig;
+  MainScene& s = test::camp(rig);
+  s.show_dialog("扩建酒馆", "要扩建酒馆吗？", "expand");
+  rig.frames(30);
+  std::string shown = drawn_text(rig);
+  EXPECT_NE(shown.find("要扩建酒馆吗？"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("取消"), std::string::npos);
+  EXPECT_NE(shown.find("确定"), std::string::npos);
+  EXPECT_EQ(shown.find("扩建酒馆|"), std::string::npos) << "the camp box shows no title";
+  test::click(rig, "modal_cancel");
+  EXPECT_FALSE(s.modal_open());
+
+  s.model->training["state"] = "running";
+  rig.clock.advance_us(1000000);
+  s.handle_back("keyboard");
+  ASSERT_EQ(get_text(s.modal, "action"), "training_stop");
+  rig.frames(30);
+  shown = drawn_text(rig);
+  EXPECT_NE(shown.find("确定"), std::string::npos) << shown;
+  rig.clock.advance_us(1000000);
+  s.handle_back("keyboard");
+  EXPECT_FALSE(s.modal_open()) << "back closes the box";
+  s.show_dialog("", "结束训练吗？", "training_stop");
+  test::click(rig, "modal_confirm");
+  EXPECT_FALSE(s.modal_open());
+  rig.frames(1);
+  EXPECT_TRUE(s.screen == "training_result" || !s.toast.empty())
+      << "stopped, or refused with a toast: " << s.screen << " " << s.model->last_error;
+}
+
+}  // namespace
+}  // namespace tovel
