@@ -1,6 +1,5 @@
 #include "devtools/SelfTestHarness.hpp"
 
-#include <array>
 #include <utility>
 
 #include "base/Clock.hpp"
@@ -223,23 +222,6 @@ void SelfTestHarness::schedule_capture() {
     if (!scene_.modal_open()) return fail("cannot reach item_dialog: bag cell item_0 opened no dialog");
     capture("item_dialog");
   });
-  // One dialog of each shell form, settled after its slide-in.
-  const std::vector<std::array<std::string, 3>> dialogs = {
-      {"dialog_expand", "expand", "要花费金币扩建酒馆吗？扩建后可以上架更多酒水。"},
-      {"dialog_training_stop", "training_stop", "现在结束训练吗？已经进行的部分仍然有效。"},
-      {"dialog_dungeon_start", "dungeon_start", "前往地下城第1层"},
-      {"dialog_notice", "blocking_notice", "正在同步云存档"},
-      {"dialog_generic", "wish_donate", "把这件材料交给许愿池吗？\n交出后不会退还。"},
-  };
-  for (const auto& [name, action, message] : dialogs) {
-    then(1, [this, action, message] {
-      scene_.go("adventure");
-      scene_.show_dialog("确认", message, action);
-    });
-    then(30, [] {});
-    then(1, [capture, name] { capture(name); });
-  }
-  then(1, [this] { scene_.close_modal(); });
   on_failure_ = [this] { print_capture_report(); };
   then(1, on_failure_);
 }

@@ -29,7 +29,7 @@ class BagProbe final : public FeatureView {
     MainScene* s = ui;
     bool opens = opens_;
     ui->hit("item_0", {100, 300, 90, 90}, [s, opens] {
-      if (opens) s->open_modal(Value{{"action", "item_actions"}, {"index", 1}});
+      if (opens) s->show_dialog("", "", "item_actions", 1);
     });
     return true;
   }
