@@ -1,41 +1,146 @@
 #include "camp/TavernDevices.hpp"
 
+#include <algorithm>
+#include <cmath>
+
+#include "base/NumberText.hpp"
 #include "model/RuntimeState.hpp"
 
-#include <algorithm>
-
 namespace tovel::TavernDevices {
+namespace {
+
+constexpr const char* NOT_INSTALLED = "这个灯位尚未安装设备";
+
+int64_t slot_row(int64_t slot) { return data_row::LAMP_SLOT_1 + slot; }
+
+bool installed_slot(const RuntimeState& m, int64_t slot) { return slot >= 0 && slot < count(m); }
+
+// The stored centre, when it is a finite number (text as the save keeps it).
+std::optional<double> stored_x(const RuntimeState& m, int64_t slot) {
+  const Value& cell = m.data_cell(slot_row(slot), 2);
+  std::optional<double> v;
+  if (cell.is_string()) {
+    v = parse_real_strict(cell.get_ref<const std::string&>());
+  } else if (cell.is_number()) {
+    v = cell.get<double>();
+  }
+  if (v && !std::isfinite(*v)) return std::nullopt;
+  return v;
+}
+
+double default_x(const RuntimeState& m, int64_t slot, int64_t n) {
+  return m.number(COORDINATES, slot + 1, 2 * n - 1);
+}
+
+int64_t effective_colour(const RuntimeState& m, int64_t slot) {
+  const Lamp l = lamp(m, slot);
+  return l.installed && l.on ? l.color_id : 0;
+}
+
+}  // namespace
+
+int64_t count(const RuntimeState& m) {
+  return std::clamp<int64_t>(m.data_int(data_row::LAMPS_INSTALLED), 0, MAX_LAMPS);
+}
+
+bool regulator(const RuntimeState& m) { return m.data_value(data_row::CRYSTAL_ANALYSER) > 0; }
+
+bool unlocked(const RuntimeState& m, int64_t color_id) {
+  if (color_id < 1 || color_id > COLOURS) return false;
+  return m.data_value(data_row::LAMP_COLOUR_FIRST + color_id - 1) > 0;
+}
+
+Lamp lamp(const RuntimeState& m, int64_t slot) {
+  if (slot < 0 || slot >= MAX_LAMPS) return {};
+  Lamp l;
+  l.slot = slot;
+  l.installed = slot < count(m);
+  l.on = as_real(m.data_cell(slot_row(slot), 0)) > 0;
+  l.color_id = to_int(as_real(m.data_cell(slot_row(slot), 1)));
+  return l;
+}
+
+Color color(const RuntimeState& m, int64_t color_id) {
+  const int64_t id = std::clamp<int64_t>(color_id, 1, COLOURS);
+  auto channel = [&](int64_t column) {
+    return static_cast<float>(std::clamp(m.number(LIGHTS, id, column), 0.0, 255.0) / 255.0);
+  };
+  return {channel(4), channel(5), channel(6), 1.0f};
+}
+
+std::vector<double> positions(const RuntimeState& m) {
+  const int64_t n = count(m);
+  std::vector<double> out;
+  double left = WALL_LEFT;
+  for (int64_t s = 0; s < n; ++s) {
+    const double desired = stored_x(m, s).value_or(default_x(m, s, n));
+    const double right = WALL_RIGHT - LAMP_WIDTH * static_cast<double>(n - s - 1);
+    const double centre = std::clamp(desired, left, std::max(left, right));
+    out.push_back(centre);
+    left = centre + LAMP_WIDTH;
+  }
+  return out;
+}
+
+double x(const RuntimeState& m, int64_t slot) {
+  const std::vector<double> p = positions(m);
+  if (slot < 0 || slot >= static_cast<int64_t>(p.size())) return WALL_LEFT;
+  return p[static_cast<size_t>(slot)];
+}
+
+double clamp_x(const RuntimeState& m, int64_t slot, double desired) {
+  const std::vector<double> p = positions(m);
+  const int64_t n = static_cast<int64_t>(p.size());
+  if (slot < 0 || slot >= n) return desired;
+  const double lo = slot == 0 ? WALL_LEFT : p[static_cast<size_t>(slot - 1)] + LAMP_WIDTH;
+  const double hi = slot == n - 1 ? WALL_RIGHT : p[static_cast<size_t>(slot + 1)] - LAMP_WIDTH;
+  return std::clamp(desired, lo, std::max(lo, hi));
+}
+
+bool move(RuntimeState& m, int64_t slot, double desired) {
+  if (!installed_slot(m, slot) || !std::isfinite(desired)) return false;
+  const double target = clamp_x(m, slot, desired);
+  if (std::abs(target - x(m, slot)) < 1e-5) return true;
+  Value before = m.snapshot();
+  m.set_data_cell(slot_row(slot), 2, number_text(target));
+  return m.commit(std::move(before), "lamp_move", {{"slot", slot}, {"x", target}});
+}
+
+std::string combination(const RuntimeState& m) {
+  std::string out;
+  for (int64_t s = 0; s < MAX_LAMPS; ++s) out += std::to_string(std::clamp<int64_t>(effective_colour(m, s), 0, 9));
+  return out;
+}
 
 bool matches(const RuntimeState& m, const std::vector<int64_t>& ids) {
-  if (ids.size() != static_cast<size_t>(LAMP_SLOTS)) return false;
+  if (ids.size() != static_cast<size_t>(MAX_LAMPS)) return false;
   if (ids[0] == 0) return true;
-  const int64_t installed = std::clamp<int64_t>(m.data_int(data_row::LAMPS_INSTALLED), 0, LAMP_SLOTS);
   std::vector<int64_t> lit;
-  for (int64_t slot = 0; slot < LAMP_SLOTS; ++slot) {
-    const int64_t row = data_row::LAMP_SLOT_1 + slot;
-    const bool on = slot < installed && as_real(m.data_cell(row, 0)) > 0;
-    lit.push_back(on ? to_int(as_real(m.data_cell(row, 1))) : 0);
-  }
+  for (int64_t s = 0; s < MAX_LAMPS; ++s) lit.push_back(effective_colour(m, s));
   std::vector<int64_t> want = ids;
   std::sort(lit.begin(), lit.end());
   std::sort(want.begin(), want.end());
   return lit == want;
 }
 
-bool set_color(RuntimeState& m, int64_t slot, int64_t colour) {
-  if (slot < 0 || slot >= LAMP_SLOTS || slot >= m.data_int(data_row::LAMPS_INSTALLED)) {
-    return m.fail("这个灯位尚未安装设备");
-  }
-  if (m.data_int(data_row::CRYSTAL_ANALYSER) <= 0) return m.fail("需要先安装晶石分析装置，才能选择灯光颜色");
-  if (colour < 1 || colour > COLOURS || m.data_int(data_row::LAMP_COLOUR_FIRST + colour - 1) <= 0) {
-    return m.fail("这种灯光颜色还没有解锁");
-  }
+bool set_color(RuntimeState& m, int64_t slot, int64_t color_id) {
+  if (!installed_slot(m, slot)) return m.fail(NOT_INSTALLED);
+  if (!regulator(m)) return m.fail("需要先安装晶石分析装置，才能选择灯光颜色");
+  if (!unlocked(m, color_id)) return m.fail("这种灯光颜色还没有解锁");
   Value before = m.snapshot();
-  const int64_t row = data_row::LAMP_SLOT_1 + slot;
-  m.set_data_cell(row, 0, 1);
-  m.set_data_cell(row, 1, colour);
-  m.selected_light = colour - 1;
-  return m.commit(before, "lamp_color", {{"slot", slot}, {"color", colour}, {"combination", 0}});
+  m.set_data_cell(slot_row(slot), 0, 1);
+  m.set_data_cell(slot_row(slot), 1, color_id);
+  m.selected_light = color_id - 1;
+  return m.commit(std::move(before), "lamp_color",
+                  {{"slot", slot}, {"color", color_id}, {"combination", combination(m)}});
+}
+
+bool toggle(RuntimeState& m, int64_t slot) {
+  if (!installed_slot(m, slot)) return m.fail(NOT_INSTALLED);
+  Value before = m.snapshot();
+  const bool on = !lamp(m, slot).on;
+  m.set_data_cell(slot_row(slot), 0, on ? 1 : 0);
+  return m.commit(std::move(before), "lamp_toggle", {{"slot", slot}, {"on", on}, {"combination", combination(m)}});
 }
 
 }  // namespace tovel::TavernDevices
