@@ -9,6 +9,7 @@
 #include "base/Clock.hpp"
 #include "base/Json.hpp"
 #include "base/Log.hpp"
+#include "platform/CurlHttpClient.hpp"
 #include "platform/Files.hpp"
 #include "platform/StoreBridge.hpp"
 #include "platform/sdl/SdlAudio.hpp"
@@ -64,6 +65,13 @@ std::string project_version(Files& files) {
   return get_text(*v, "application/config/version", build_info::VERSION);
 }
 
+// The trusted day clock's page; empty (no request, device clock) when unset.
+std::string quest_time_endpoint(Files& files) {
+  auto v = read_json_file(files, files.data_path("project_settings.json"));
+  if (!v) return "";
+  return get_text(*v, "tolvan/quest_time_endpoint", "");
+}
+
 }  // namespace
 
 int run_game(int argc, char** argv) {
@@ -112,6 +120,9 @@ int run_game(int argc, char** argv) {
   services.in_editor = dev_tools_build();
   if (self_test) services.save_screen = [&host](const std::string& path, std::string* why) { return host->save_png(path, why); };
   services.version = project_version(files);
+  CurlHttpClient http;
+  services.http = &http;
+  services.quest_time_endpoint = quest_time_endpoint(files);
   if (!host->font_settings_fault().empty()) {
     services.data_fault_file = files.data_path("fonts.json");
     services.data_fault_reason = host->font_settings_fault();

@@ -308,6 +308,10 @@ void MainScene::update(double delta) {
     tap_service.pump_achievements();
     cloud_save.tick();
   }
+  if (quest_day_clock) {
+    if (services_.http) services_.http->poll();
+    quest_day_clock->update();
+  }
 
   // 6. Camera.
   scene_camera.finish_frame();

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/Value.hpp"
+#include "camp/QuestDayClock.hpp"
 #include "model/RuntimeState.hpp"
 #include "model/SaveValidation.hpp"
 #include "platform/Canvas.hpp"
@@ -54,6 +55,10 @@ struct ShellServices {
   Files* files = nullptr;
   Clock* clock = nullptr;
   StoreBridge* bridge = nullptr;  // none on desktop
+  // HTTPS for the trusted day clock (the scene polls it each frame) and the
+  // page it asks; no client or an empty endpoint means the device clock.
+  HttpClient* http = nullptr;
+  std::string quest_time_endpoint;
   // Sound output; the scene runs silent on a device of its own when unset.
   AudioDevice* audio = nullptr;
   std::string assets_dir;  // holds audio/; the build's assets folder when empty
@@ -396,6 +401,8 @@ class MainScene final : public DisplayLayoutHost {
   // ===== state =====
   // 1. Handles and companions, made with the scene in this order.
   std::unique_ptr<RuntimeState> model;
+  // Declared after the model: it goes first and takes the mail clock with it.
+  std::unique_ptr<QuestDayClock> quest_day_clock;
   bool live_game = true;
   TapTapService tap_service;
   CloudSave cloud_save;

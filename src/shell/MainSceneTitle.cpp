@@ -192,8 +192,14 @@ void MainScene::gate_startup_screen() {
 }
 
 void MainScene::start_quest_day_clock() {
-  // The trusted day clock itself comes with the quest board.
+  // One clock for the scene's life: a second login must not start another.
+  if (quest_day_clock || !model) return;
   quest_day_clock_started = true;
+  // Stand-in until the quest board lands: a confirmed day opens the board.
+  auto refresh = [](RuntimeState&, int64_t, int) { return true; };
+  quest_day_clock = std::make_unique<QuestDayClock>(services_.http, *services_.clock,
+                                                    services_.quest_time_endpoint, refresh);
+  quest_day_clock->setup(*model);
 }
 
 bool MainScene::tap_title_controls_visible() const {

@@ -60,6 +60,9 @@ struct ShellRig {
   int quits = 0;
   // The sound device the scene plays on; the scene's own silent one when null.
   AudioDevice* audio = nullptr;
+  // The day clock's HTTP client and page (none: the device clock).
+  HttpClient* http = nullptr;
+  std::string quest_time_endpoint;
   // When set, the model's slot is this memory backend (kept alive here).
   MemorySaveBackend* memory = nullptr;
   std::unique_ptr<HeadlessRunner> runner;
@@ -87,6 +90,8 @@ struct ShellRig {
     s.version = "0.4.91";
     s.audio = audio;
     s.assets_dir = assets_dir().string();
+    s.http = http;
+    s.quest_time_endpoint = quest_time_endpoint;
     return s;
   }
 
