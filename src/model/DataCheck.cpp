@@ -9,6 +9,7 @@
 #include "base/Json.hpp"
 #include "base/NumberText.hpp"
 #include "heroes/Achievements.hpp"
+#include "heroes/BalanceDataCheck.hpp"
 #include "heroes/ItemDataCheck.hpp"
 #include "heroes/MemberDataCheck.hpp"
 #include "model/AudioContract.hpp"
@@ -254,6 +255,7 @@ Registry standard_registry() {
   add_model_needs(r);
   add_camp_needs(r);
   MemberDataCheck::add_needs(r);
+  BalanceDataCheck::add_needs(r);
   Gear::add_data_needs(r);
   return r;
 }

@@ -4,7 +4,9 @@
 #include <cmath>
 
 #include "base/NumberText.hpp"
+#include "heroes/BalanceCurves.hpp"
 #include "heroes/Growth.hpp"
+#include "heroes/GrowthTransfer037.hpp"
 #include "model/RuntimeState.hpp"
 #include "model/TextFormat.hpp"
 
@@ -62,12 +64,17 @@ double stamina_cost(const RuntimeState& m, const Value& member, int64_t skill) {
   return std::floor(base * (1 - trait_value(m, raw, 19, false)) * (1 + trait_value(m, raw, 47, false)) + 0.5);
 }
 
-// Skill factor of the growth tuning at the present stage; without the
-// tuning every skill stands at 1.
-double skill_factor(const RuntimeState&, const Value&, int64_t) { return 1.0; }
+// Skill factor of the growth transfer: a run keeps the stage it started
+// with, so a permit raised at its settlement does not change its texts.
+double skill_factor(const RuntimeState& m, const Value& member, int64_t id) {
+  const int64_t stage =
+      m.run_active() ? get_int(m.dungeon, "growth_transfer") : GrowthTransfer037::stage(m);
+  return GrowthTransfer037::skill(m, member, id, stage);
+}
 
-// The run's cap of an effect; without balance reference data it is the value.
-double capped_effect(const RuntimeState&, int64_t, double value) { return value; }
+double capped_effect(const RuntimeState& m, int64_t id, double value) {
+  return BalanceACandidate::capped_effect(m, id, value);
+}
 
 }  // namespace
 

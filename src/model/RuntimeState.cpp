@@ -28,6 +28,8 @@
 #include "heroes/Gear.hpp"
 #include "heroes/Growth.hpp"
 #include "heroes/Progression.hpp"
+#include "heroes/BalanceCurves.hpp"
+#include "heroes/GrowthTransfer037.hpp"
 #include "heroes/Rune033.hpp"
 #include "heroes/Team.hpp"
 #include "model/AudioSettings.hpp"
@@ -244,7 +246,8 @@ const Value& RuntimeState::LIVE_BALANCE() {
 
 bool RuntimeState::load_data(Files& files, DataTables& out, std::string* error) {
   if (!out.load(files, files.data_path(DataCheck::TABLES_FILE), files.data_path(DataCheck::RULES_FILE), error)) return false;
-  if (!out.load_file(files, files.data_path(Rune033::FILE), error)) return false;
+  for (const char* file : {Rune033::FILE, Encounter034::FILE, Gradient035::FILE, GrowthTransfer037::FILE})
+    if (!out.load_file(files, files.data_path(file), error)) return false;
   // Data the rules would divide by or loop on is refused here, before any model uses it.
   DataCheck::Faults faults = DataCheck::check_shipped(files, out);
   // Only data that passed the checks above is safe to build a game from.

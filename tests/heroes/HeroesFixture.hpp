@@ -51,6 +51,8 @@ struct Heroes {
   RuntimeState& build(const Value& payload = Value()) {
     DataTables data = DataTables::from_values(tables, rules);
     data.set_file("runes033.json", tuning);
+    for (const char* file : {"encounter034.json", "encounter035.json", "growth_transfer037.json"})
+      data.set_file(file, shipped_tables().file(file));
     ModelOptions options;
     options.load_existing = !payload.is_null();
     if (!balance.is_null()) options.candidate = balance;
