@@ -132,7 +132,7 @@ TEST(DataCheck, DamagedFilesOnDisk) {
   test::TempDir data;
   test::TempDir user;
   for (const char* name : {DataCheck::TABLES_FILE, DataCheck::RULES_FILE, DataCheck::VISUAL_CONTRACT_FILE,
-                           "runes033.json"})
+                           "runes033.json", "encounter034.json", "encounter035.json", "growth_transfer037.json"})
     fs::copy_file(test::data_dir() / name, data.path() / name);
   {
     std::ofstream cut(data.path() / DataCheck::RULES_FILE, std::ios::trunc);
