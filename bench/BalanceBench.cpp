@@ -1,0 +1,65 @@
+// Cost of the balance caps every affix read and hazard hit passes through
+// during a battle, and of the curves read at floor set-up, on the shipped data.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+
+#include "base/BuildInfo.hpp"
+#include "base/Clock.hpp"
+#include "heroes/BalanceCurves.hpp"
+#include "model/MemorySaveBackend.hpp"
+#include "model/RuntimeState.hpp"
+#include "platform/Files.hpp"
+
+namespace tovel {
+namespace {
+
+struct Game {
+  FakeClock clock;
+  MemoryFiles user;
+  std::unique_ptr<RuntimeState> model;
+
+  Game() {
+    const std::filesystem::path home = std::filesystem::temp_directory_path() / "tovel-balance-bench";
+    std::filesystem::create_directories(home);
+    LocalFiles files(build_info::DATA_DIR, home.string());
+    DataTables data;
+    std::string error;
+    if (!RuntimeState::load_data(files, data, &error)) throw std::runtime_error(error);
+    ModelOptions options;
+    options.load_existing = false;
+    model = std::make_unique<RuntimeState>(std::move(data), std::make_unique<MemorySaveBackend>(), clock, user,
+                                           std::move(options));
+    Value& run = model->dungeon;
+    run["balance_ref_hp"] = 2400;
+    run["balance_ref_dps"] = 250;
+    run["balance_high_risk"] = false;
+    run["balance03_impact"] = 300;
+    run["monster"] = {{"max_hp", 17500}};
+  }
+};
+
+void BM_CappedEffect(benchmark::State& state) {
+  Game g;
+  int64_t id = 0;
+  for (auto _ : state) {
+    id = id % 33 + 1;
+    benchmark::DoNotOptimize(BalanceACandidate::capped_effect(*g.model, id, 0.4));
+  }
+}
+BENCHMARK(BM_CappedEffect);
+
+void BM_TowerCurves(benchmark::State& state) {
+  double floor = 1;
+  for (auto _ : state) {
+    floor = floor < 6000 ? floor + 7 : 1;
+    benchmark::DoNotOptimize(BalanceACandidate::interpolate(BalanceACandidate::REF_HP, floor));
+    benchmark::DoNotOptimize(Gradient035::tower_hp(Balance03::TOWER, floor));
+  }
+}
+BENCHMARK(BM_TowerCurves);
+
+}  // namespace
+}  // namespace tovel
