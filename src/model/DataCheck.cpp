@@ -5,6 +5,7 @@
 #include <memory>
 #include <set>
 
+#include "arena/ArenaDataCheck.hpp"
 #include "base/Clock.hpp"
 #include "base/Json.hpp"
 #include "base/NumberText.hpp"
@@ -257,6 +258,7 @@ Registry standard_registry() {
   MemberDataCheck::add_needs(r);
   BalanceDataCheck::add_needs(r);
   Gear::add_data_needs(r);
+  ArenaDataCheck::add_needs(r);
   return r;
 }
 

@@ -1,4 +1,8 @@
 // Fighters and action profiles: what goes into a duel before the first step.
+#include <fstream>
+#include <functional>
+#include <sstream>
+
 #include <gtest/gtest.h>
 
 #include "arena/DuelFixture.hpp"
@@ -149,6 +153,39 @@ TEST(DuelSetup, SetupsDrawNothing) {
   EXPECT_EQ(duel.rng().state(), fresh.state());
   duel.setup_ranked("", "", 99, {{{entry(1), entry(2), entry(3)}, {entry(4), entry(5), entry(6)}}});
   EXPECT_EQ(duel.rng().state(), fresh.state());
+}
+
+}  // namespace
+}  // namespace tovel::arena
+
+namespace tovel::arena {
+namespace {
+
+TEST(DuelTablesLoad, RefusesTablesTheDuelCannotRun) {
+  std::ifstream in(test::fixture("arena/duel_tables.json"));
+  std::stringstream text;
+  text << in.rdbuf();
+  const Value good = Value::parse(text.str());
+  ASSERT_TRUE(DuelTables::from_legacy(good));
+  struct Case {
+    const char* what;
+    std::function<void(Value&)> damage;
+  };
+  const Case cases[] = {
+      {"no role table", [](Value& t) { t.erase("2_职业配置表_Table"); }},
+      {"no animation table", [](Value& t) { t.erase("2_角色动画配置表_Table"); }},
+      {"an animation row short", [](Value& t) { t["2_角色动画配置表_Table"]["rows"].erase(23); }},
+      {"base HP a text", [](Value& t) { t["2_职业配置表_Table"]["rows"][3][3] = "多"; }},
+      {"reach blank", [](Value& t) { t["2_职业配置表_Table"]["rows"][0][12] = ""; }},
+      {"frame count null", [](Value& t) { t["2_角色动画配置表_Table"]["rows"][5][2] = nullptr; }},
+  };
+  for (const Case& c : cases) {
+    Value t = good;
+    c.damage(t);
+    std::string error;
+    EXPECT_FALSE(DuelTables::from_legacy(t, &error)) << c.what;
+    EXPECT_FALSE(error.empty()) << c.what;
+  }
 }
 
 }  // namespace
