@@ -12,6 +12,7 @@
 #include "model/MemorySaveBackend.hpp"
 #include "model/RuntimeState.hpp"
 #include "platform/Files.hpp"
+#include "world/World.hpp"
 
 namespace tovel {
 namespace {
@@ -27,10 +28,10 @@ struct Game {
     LocalFiles files(build_info::DATA_DIR, home.string());
     DataTables data;
     std::string error;
-    if (!RuntimeState::load_data(files, data, &error)) throw std::runtime_error(error);
+    if (!World::load_data(files, data, &error)) throw std::runtime_error(error);
     ModelOptions options;
     options.load_existing = false;
-    model = std::make_unique<RuntimeState>(std::move(data), std::make_unique<MemorySaveBackend>(), clock, user,
+    model = World::open(std::move(data), std::make_unique<MemorySaveBackend>(), clock, user,
                                            std::move(options));
     Value& run = model->dungeon;
     run["balance_ref_hp"] = 2400;

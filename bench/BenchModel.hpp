@@ -9,6 +9,7 @@
 #include "model/MemorySaveBackend.hpp"
 #include "model/RuntimeState.hpp"
 #include "platform/Files.hpp"
+#include "world/World.hpp"
 
 namespace tovel::bench {
 
@@ -16,11 +17,10 @@ namespace tovel::bench {
 inline std::unique_ptr<RuntimeState> new_game(Files& files, Clock& clock) {
   DataTables tables;
   std::string error;
-  if (!RuntimeState::load_data(files, tables, &error)) return nullptr;
+  if (!World::load_data(files, tables, &error)) return nullptr;
   ModelOptions options;
   options.load_existing = false;
-  return std::make_unique<RuntimeState>(std::move(tables), std::make_unique<MemorySaveBackend>(), clock, files,
-                                        options);
+  return World::open(std::move(tables), std::make_unique<MemorySaveBackend>(), clock, files, options);
 }
 
 }  // namespace tovel::bench

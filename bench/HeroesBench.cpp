@@ -13,6 +13,7 @@
 #include "heroes/Team.hpp"
 #include "model/MemorySaveBackend.hpp"
 #include "model/RuntimeState.hpp"
+#include "world/World.hpp"
 #include "platform/Files.hpp"
 
 namespace tovel {
@@ -29,11 +30,11 @@ struct Game {
     LocalFiles files(build_info::DATA_DIR, home.string());
     DataTables data;
     std::string error;
-    if (!RuntimeState::load_data(files, data, &error)) throw std::runtime_error(error);
+    if (!World::load_data(files, data, &error)) throw std::runtime_error(error);
     ModelOptions options;
     options.load_existing = false;
     if (!balance.is_null()) options.candidate = std::move(balance);
-    model = std::make_unique<RuntimeState>(std::move(data), std::make_unique<MemorySaveBackend>(), clock, user,
+    model = World::open(std::move(data), std::make_unique<MemorySaveBackend>(), clock, user,
                                            std::move(options));
     RuntimeState& m = *model;
     // Eight traits on the first warrior, a full rune bar, four drinks on sale.

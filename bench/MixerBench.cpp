@@ -10,6 +10,7 @@
 #include "heroes/Gear.hpp"
 #include "heroes/Mixer.hpp"
 #include "model/RuntimeState.hpp"
+#include "world/World.hpp"
 #include "platform/Files.hpp"
 
 namespace tovel {

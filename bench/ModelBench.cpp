@@ -10,6 +10,7 @@
 #include "base/Clock.hpp"
 #include "model/MemorySaveBackend.hpp"
 #include "model/RuntimeState.hpp"
+#include "world/World.hpp"
 #include "platform/Files.hpp"
 
 namespace tovel {
@@ -75,7 +76,7 @@ struct Rig {
   explicit Rig(bool late) {
     ModelOptions o;
     o.load_existing = false;
-    model = std::make_unique<RuntimeState>(bench_tables(), std::make_unique<MemorySaveBackend>(), clock, files, o);
+    model = World::open(bench_tables(), std::make_unique<MemorySaveBackend>(), clock, files, o);
     if (late) fill(*model);
   }
   static void fill(RuntimeState& m) {

@@ -8,7 +8,8 @@
 #include "base/BuildInfo.hpp"
 #include "base/Clock.hpp"
 #include "model/RuntimeState.hpp"
-#include "model/WorldTime.hpp"
+#include "world/World.hpp"
+#include "world/WorldTime.hpp"
 #include "platform/Files.hpp"
 
 namespace tovel {
@@ -30,11 +31,11 @@ struct Busy {
     // Seat a full party and a full tavern through the visitor clock.
     for (int i = 0; i < 40 && m->members.size() < 4; ++i) {
       m->visitor_clock = 1e6;
-      m->tick(0.01);
+      World::tick(*m, 0.01);
       for (const Value& g : Value(m->guests)) m->recruit(get_int(g, "uid"));
     }
     m->visitor_clock = 1e6;
-    m->tick(0.01);
+    World::tick(*m, 0.01);
   }
 };
 
@@ -46,7 +47,7 @@ void BM_TickBusyTavern(benchmark::State& state) {
   }
   for (auto _ : state) {
     b.clock.advance_seconds(1.0 / 60.0);
-    b.m->tick(1.0 / 60.0);
+    World::tick(*b.m, 1.0 / 60.0);
   }
   state.counters["members"] = static_cast<double>(b.m->members.size());
   state.counters["guests"] = static_cast<double>(b.m->guests.size());
@@ -63,7 +64,7 @@ void BM_TickSaleFrame(benchmark::State& state) {
   b.m->set_visitor_view_locked(true);
   for (auto _ : state) {
     b.m->sale_clock = 59.99;
-    b.m->tick(1.0 / 60.0);
+    World::tick(*b.m, 1.0 / 60.0);
   }
 }
 BENCHMARK(BM_TickSaleFrame);

@@ -64,6 +64,13 @@ int64_t to_int(double d) {
   return static_cast<int64_t>(d);
 }
 
+Value record_number(double d) {
+  if (!std::isfinite(d)) return 0;
+  // Beyond 2^53 a double no longer tells neighbouring integers apart.
+  if (d == std::floor(d) && std::fabs(d) <= 9007199254740992.0) return static_cast<int64_t>(d);
+  return d;
+}
+
 int64_t as_int(const Value& v, int64_t def) {
   switch (v.type()) {
     case Value::value_t::number_integer:

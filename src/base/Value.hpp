@@ -31,6 +31,12 @@ bool has(const Value& v, std::string_view key);
 // Saturating truncation toward zero; NaN gives 0.
 int64_t to_int(double d);
 
+// The one way a computed number goes into a record: a whole number that a
+// double holds exactly goes in as an integer, any other finite number as a
+// real. A non-finite number is refused (the model never stores one) and 0
+// stands in for it.
+Value record_number(double d);
+
 // Conversions of one value. Numbers convert between whole and real; bools
 // give 0/1; texts are read as a decimal prefix (see parse_number_prefix);
 // anything else gives the default.

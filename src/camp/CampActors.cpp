@@ -2,11 +2,11 @@
 
 #include "model/RuntimeState.hpp"
 
-namespace tovel {
+namespace tovel::CampActors {
 
-void CampActors::advance(RuntimeState&, double, bool, const std::vector<int64_t>&) {}
-void CampActors::scatter_warriors(RuntimeState&) { poses = Value::object(); }
-void CampActors::reset_warriors(RuntimeState&) { poses = Value::object(); }
-Vec2 CampActors::point(const RuntimeState&, int64_t) const { return Vec2{CANVAS_ORIGIN, 0.0}; }
+void advance(RuntimeState&, double, bool, const std::vector<int64_t>&) {}
+void scatter_warriors(RuntimeState& m) { m.camp_actors.poses = Value::object(); }
+void reset_warriors(RuntimeState& m) { m.camp_actors.poses = Value::object(); }
+Vec2 point(const RuntimeState&, int64_t) { return Vec2{CANVAS_ORIGIN, 0.0}; }
 
-}  // namespace tovel
+}  // namespace tovel::CampActors

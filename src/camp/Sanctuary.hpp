@@ -9,6 +9,7 @@
 #include <string>
 
 #include "base/Value.hpp"
+#include "model/RecordChecks.hpp"
 
 namespace tovel {
 class RuntimeState;
@@ -18,7 +19,7 @@ namespace tovel::Sanctuary {
 
 // Largest count a shrine counter may hold: the last whole number that a
 // double still tells apart from its neighbours, less one.
-inline constexpr int64_t MAX_COUNTER = 9007199254740990;
+inline constexpr int64_t MAX_COUNTER = RecordChecks::SANCTUARY_MAX_COUNTER;
 
 // Creates the record when missing and makes the known ids integers.
 void initialize(RuntimeState& m);

@@ -1,19 +1,9 @@
 #include "dungeon/BattleVisuals.hpp"
 
-#include <string>
+#include "model/RecordChecks.hpp"
 
 namespace tovel::BattleVisuals {
 
-namespace {
-const Value& empty_entry() {
-  static const Value v = Value::object();
-  return v;
-}
-}  // namespace
-
-const Value& actor(const Value& contract, int64_t id) {
-  const Value* entry = find(get(contract, "actors"), std::to_string(id));
-  return entry && entry->is_object() ? *entry : empty_entry();
-}
+const Value& actor(const Value& contract, int64_t id) { return RecordChecks::visual_actor(contract, id); }
 
 }  // namespace tovel::BattleVisuals

@@ -19,17 +19,6 @@
 namespace tovel::Achievements {
 
 namespace {
-// Catalogue cache per files root: the catalogue is shipped data, so one
-// parse serves every model that reads the same folder.
-struct Catalogue {
-  std::string path;
-  Value entries = Value::array();
-};
-Catalogue& cache() {
-  static Catalogue c;
-  return c;
-}
-
 constexpr const char* ROUTES[] = {"supply", "standard", "elite", "risk"};
 constexpr const char* GOLD_EVENTS[] = {"sales",       "world_resume", "world_day",
                                        "coin_claim",  "dungeon_ack",  "letter_claim"};
@@ -203,15 +192,7 @@ std::set<int64_t> unlocked_wines(const RuntimeState& m) {
 }
 }  // namespace
 
-const Value& entries(RuntimeState& m) {
-  Catalogue& c = cache();
-  std::string path = m.files().data_path("achievements.json");
-  if (c.path == path && !c.entries.empty()) return c.entries;
-  c.path = path;
-  c.entries = Value::array();
-  if (auto parsed = read_json_file(m.files(), path, JsonShape::ARRAY)) c.entries = std::move(*parsed);
-  return c.entries;
-}
+const Value& entries(const RuntimeState& m) { return m.data().achievements(); }
 
 Value fresh() {
   return {{"unlocked", Value::object()},      {"wine_sales", 0.0},
@@ -592,6 +573,16 @@ void add_needs(DataCheck::Registry& registry, Files& files) {
       return;
     }
     for (std::string& problem : check_catalogue(*parsed)) out.push_back({CATALOGUE_FILE, problem});
+  });
+}
+
+void add_data_needs(DataCheck::Registry& registry) {
+  registry.add_check("achievement catalogue", [](const DataTables& data, DataCheck::Faults& out) {
+    if (data.achievements().empty()) {
+      out.push_back({CATALOGUE_FILE, "missing or not a JSON list"});
+      return;
+    }
+    for (std::string& problem : check_catalogue(data.achievements())) out.push_back({CATALOGUE_FILE, problem});
   });
 }
 

@@ -16,9 +16,9 @@ class RuntimeState;
 
 namespace tovel::Achievements {
 
-// The catalogue, in file order; an empty list when the file is absent.
-// Parsed on first use and kept (parsed again while the cache is empty).
-const Value& entries(RuntimeState& m);
+// The catalogue, in file order (data/achievements.json, read with the
+// tables at start-up); an empty list when the file is absent.
+const Value& entries(const RuntimeState& m);
 Value fresh();
 // Records the first unlock time; an unlocked id keeps its first time.
 void unlock(RuntimeState& m, const std::string& id);
@@ -71,4 +71,7 @@ class Files;
 namespace tovel::Achievements {
 // Adds the catalogue to the start-up data check (read through `files`).
 void add_needs(DataCheck::Registry& registry, Files& files);
+// The same check on the catalogue the tables were loaded with (the world's
+// data needs); a refused or absent catalogue is empty and fails it.
+void add_data_needs(DataCheck::Registry& registry);
 }  // namespace tovel::Achievements

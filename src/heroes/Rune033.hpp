@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/Value.hpp"
+#include "model/RuntimeState.hpp"
 
 namespace tovel {
 class RuntimeState;
@@ -15,7 +16,7 @@ class RuntimeState;
 
 namespace tovel::Rune033 {
 
-inline constexpr const char* FILE = "runes033.json";
+inline constexpr const char* FILE = RuntimeState::RUNE033_FILE;
 inline constexpr int64_t FIRST_COLUMN = 2;
 inline constexpr int64_t LAST_COLUMN = 46;
 inline constexpr int64_t ORDINARY_STONE = 1555;

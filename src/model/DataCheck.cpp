@@ -5,14 +5,9 @@
 #include <memory>
 #include <set>
 
-#include "arena/ArenaDataCheck.hpp"
 #include "base/Clock.hpp"
 #include "base/Json.hpp"
 #include "base/NumberText.hpp"
-#include "heroes/Achievements.hpp"
-#include "heroes/BalanceDataCheck.hpp"
-#include "heroes/ItemDataCheck.hpp"
-#include "heroes/MemberDataCheck.hpp"
 #include "model/AudioContract.hpp"
 #include "model/DataRows.hpp"
 #include "model/MemorySaveBackend.hpp"
@@ -251,27 +246,23 @@ void add_camp_needs(Registry& r) {
   r.add_check("tavern levels", check_tavern_levels);
 }
 
-Registry standard_registry() {
+Registry standard_registry(std::span<const ModuleNeeds> modules) {
   Registry r;
   add_model_needs(r);
   add_camp_needs(r);
-  MemberDataCheck::add_needs(r);
-  BalanceDataCheck::add_needs(r);
-  Gear::add_data_needs(r);
-  ArenaDataCheck::add_needs(r);
+  for (ModuleNeeds add : modules) add(r);
   return r;
 }
 
-Registry shipped_registry(Files& files) {
-  Registry r = standard_registry();
+Registry shipped_registry(Files& files, std::span<const ModuleNeeds> modules) {
+  Registry r = standard_registry(modules);
   NotificationCheck::add_needs(r, files);
   AudioContractCheck::add_needs(r, files);
-  Achievements::add_needs(r, files);
   return r;
 }
 
-Faults check_shipped(Files& files, const DataTables& data) {
-  Registry r = shipped_registry(files);
+Faults check_shipped(Files& files, const DataTables& data, std::span<const ModuleNeeds> modules) {
+  Registry r = shipped_registry(files, modules);
   // `data` was just loaded from these two, so they exist and parse already.
   std::erase_if(r.files, [](const std::string& name) { return name == TABLES_FILE || name == RULES_FILE; });
   Faults out = check_files(files, r);
@@ -338,27 +329,6 @@ Faults check_files(Files& files, const Registry& registry) {
   for (const std::string& name : registry.files) {
     JsonFileError why;
     if (!read_json_file(files, files.data_path(name), JsonShape::OBJECT, &why)) out.push_back({name, why.reason});
-  }
-  return out;
-}
-
-Faults check_new_game(const DataTables& data, const SaveCheckData& check_data) {
-  Faults out;
-  const std::string what = "a new game built from the save templates ";
-  try {
-    // A scratch model: never loads, never writes, fixed time.
-    FakeClock clock;
-    MemoryFiles files;
-    ModelOptions options;
-    options.load_existing = false;
-    options.process_offline = false;
-    RuntimeState probe(data, std::make_unique<MemorySaveBackend>("data-check:slot"), clock, files, options);
-    Value payload = probe.snapshot();
-    if (!SaveValidation::valid_payload(payload, check_data)) table_fault(out, what + "fails the save check");
-  } catch (const std::exception& e) {
-    // The tables come from outside the program; whatever they make the
-    // model do wrong is their fault, reported as such.
-    table_fault(out, what + "cannot be built: " + e.what());
   }
   return out;
 }

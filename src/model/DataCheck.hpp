@@ -9,6 +9,7 @@
 // function and call it from standard_registry().
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -91,13 +92,15 @@ class Registry {
 // The needs of the game model, time and tavern (the data they read now).
 void add_model_needs(Registry& registry);
 void add_camp_needs(Registry& registry);
-// Every module's needs.
-Registry standard_registry();
+// What a rule module adds to the registry (the world lists them).
+using ModuleNeeds = void (*)(Registry&);
+// The model's needs and those of `modules`.
+Registry standard_registry(std::span<const ModuleNeeds> modules = {});
 // The needs plus the contract files read from the data folder (start-up).
-Registry shipped_registry(Files& files);
+Registry shipped_registry(Files& files, std::span<const ModuleNeeds> modules = {});
 // Runs the file and table checks of shipped_registry on data loaded from
 // the same folder (the two files it was loaded from are not read again).
-Faults check_shipped(Files& files, const DataTables& data);
+Faults check_shipped(Files& files, const DataTables& data, std::span<const ModuleNeeds> modules = {});
 
 // Checks loaded tables and rules.
 Faults check(const DataTables& data, const Registry& registry);
@@ -108,7 +111,9 @@ Faults check_files(Files& files, const Registry& registry);
 // Builds a new game from the tables, as a first start would, and checks
 // that its snapshot passes the save check: a template cell of the wrong
 // kind would otherwise leave a game that can never be saved.
-Faults check_new_game(const DataTables& data, const SaveCheckData& check_data);
+// Whether a new game built from the data passes the save check (the world
+// builds it: World::check_new_game).
+using NewGameCheck = Faults (*)(const DataTables& data, const SaveCheckData& check_data);
 
 // Every fault on its own line.
 std::string summary(const Faults& faults);

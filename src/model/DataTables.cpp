@@ -1,6 +1,5 @@
 #include "model/DataTables.hpp"
 
-#include <iostream>
 #include <optional>
 
 #include "base/Json.hpp"
@@ -55,7 +54,12 @@ DataLoadError data_load_error(const std::string& file, const std::string& reason
 }
 
 DataTables::DataTables(const DataTables& other)
-    : tables_(other.tables_), rules_(other.rules_), files_(other.files_), load_error_(other.load_error_) {
+    : tables_(other.tables_),
+      rules_(other.rules_),
+      files_(other.files_),
+      notifications_(other.notifications_),
+      achievements_(other.achievements_),
+      load_error_(other.load_error_) {
   reindex();
 }
 
@@ -64,6 +68,8 @@ DataTables& DataTables::operator=(const DataTables& other) {
     tables_ = other.tables_;
     rules_ = other.rules_;
     files_ = other.files_;
+    notifications_ = other.notifications_;
+    achievements_ = other.achievements_;
     load_error_ = other.load_error_;
     reindex();
   }
@@ -79,7 +85,7 @@ bool DataTables::load(Files& files, const std::string& tables_path, const std::s
   if (tables) rules = read_object(files, rules_path, &failure);
   if (!tables || !rules) {
     load_error_ = failure;
-    std::cerr << failure.log_line << '\n';
+    log_line(failure.log_line);
     if (error) *error = failure.message;
     return false;
   }

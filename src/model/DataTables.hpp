@@ -87,10 +87,20 @@ class DataTables {
   const std::shared_ptr<const RecipeIndex>& recipe_index() const { return recipe_index_; }
   void set_recipe_index(std::shared_ptr<const RecipeIndex> index) const { recipe_index_ = std::move(index); }
 
+  // The other data files read with the tables at start-up: the notification
+  // contract's "entries" (empty when it was refused) and the achievement
+  // catalogue in file order (empty when absent).
+  const Value& notifications() const { return notifications_; }
+  void set_notifications(Value entries) { notifications_ = std::move(entries); }
+  const Value& achievements() const { return achievements_; }
+  void set_achievements(Value catalogue) { achievements_ = std::move(catalogue); }
+
  private:
   Value tables_ = Value::object();
   Value rules_ = Value::object();
   Value files_ = Value::object();
+  Value notifications_ = Value::object();
+  Value achievements_ = Value::array();
   // Heterogeneous look-up: no std::string is built per query.
   struct NameHash {
     using is_transparent = void;

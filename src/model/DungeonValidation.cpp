@@ -6,8 +6,7 @@
 #include <string>
 #include <unordered_set>
 
-#include "dungeon/BattleTraitParameters.hpp"
-#include "dungeon/BattleVisuals.hpp"
+#include "model/RecordChecks.hpp"
 #include "model/SaveValidation.hpp"
 #include "model/ValidationWords.hpp"
 
@@ -142,11 +141,11 @@ bool valid_effects(const Value& effects) {
 bool valid_trait_parameters(const Value& p) {
   if (!snapshot_shape(p, 2)) return false;
   const Value& values = get(p, "values");
-  if (!values.is_object() || values.size() != BattleTraitParameters::TYPES.size()) return false;
-  for (const auto& t : BattleTraitParameters::TYPES) {
+  if (!values.is_object() || values.size() != RecordChecks::BATTLE_TRAIT_TYPES.size()) return false;
+  for (const auto& t : RecordChecks::BATTLE_TRAIT_TYPES) {
     const Value& v = get(values, std::to_string(t.id));
     if (!finite(v)) return false;
-    if (t.kind == BattleTraitParameters::TraitKind::Integer && !whole(v)) return false;
+    if (t.kind == RecordChecks::TraitKind::Integer && !whole(v)) return false;
   }
   return true;
 }
@@ -299,7 +298,7 @@ bool valid_visual(const Value& o, double next_id, std::unordered_set<int64_t>& i
   if (id < 1 || !(static_cast<double>(id) < next_id) || !ids.insert(id).second) return false;
 
   int64_t actor = as_int(get(o, "actor"));
-  const Value& entry = BattleVisuals::actor(contract, actor);
+  const Value& entry = RecordChecks::visual_actor(contract, actor);
   if (!has(entry, "name")) return false;
   const Value& aux = get(entry, "auxiliary");
   if (aux.is_object() && !aux.empty()) {

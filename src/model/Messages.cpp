@@ -1,11 +1,10 @@
 #include "model/Messages.hpp"
 
 #include <algorithm>
-#include <cstdio>
 #include <utility>
 
 #include "base/Json.hpp"
-#include "heroes/Gear.hpp"
+#include "base/Log.hpp"
 #include "model/RuntimeState.hpp"
 #include "model/TextFormat.hpp"
 #include "platform/Files.hpp"
@@ -18,16 +17,6 @@ const char* const CONTRACT_TABLE = "3_签约配置表_Table";
 const char* const DRINK_TABLE = "3_酒吧商品配置表_Table";
 const char* const RUNE_TABLE = "1_符文配置表_Table";
 const char* const TEAM_TABLE = "2_战队配置表_Table";
-
-struct ContractCache {
-  bool loaded = false;
-  Value entries = Value::object();
-};
-
-ContractCache& cache() {
-  static ContractCache c;
-  return c;
-}
 
 bool blank(std::string_view s) { return s.find_first_not_of(" \t\r\n\v\f") == std::string_view::npos; }
 
@@ -60,9 +49,17 @@ std::string fill_text_markers(std::string text, std::initializer_list<std::strin
   return text;
 }
 
-std::string template_name(const RuntimeState& m, int64_t row) { return Gear::template_name(m, row); }
+// Item names come from the gear rules (through the world); a bare model
+// names the item table's row.
+std::string template_name(const RuntimeState& m, int64_t row) {
+  if (const ModelRules* r = m.model_rules(); r && r->template_name) return r->template_name(m, row);
+  return as_text(m.cell("3_道具配置表_Table", row, 1));
+}
 
-std::string display_name(const RuntimeState& m, const Value& item) { return Gear::display_name(m, item); }
+std::string display_name(const RuntimeState& m, const Value& item) {
+  if (const ModelRules* r = m.model_rules(); r && r->item_name) return r->item_name(m, item);
+  return get_text(item, "name");
+}
 
 // The notice of a finished run, by how it ended.
 int64_t outcome_notice(const Value& run) {
@@ -129,10 +126,8 @@ void restore(RuntimeState& m) {
 
 // ------------------------------------------------------------ the contract
 
-bool load_definitions(Files& files, std::string* error) {
-  ContractCache& c = cache();
-  c.loaded = true;
-  c.entries = Value::object();
+bool load_definitions(Files& files, DataTables& data, std::string* error) {
+  data.set_notifications(Value::object());
   const std::string path = files.data_path(CONTRACT_FILE);
   JsonFileError failure;
   std::string why;
@@ -142,36 +137,31 @@ bool load_definitions(Files& files, std::string* error) {
   } else if (!get(*parsed, "entries").is_object()) {
     why = "no \"entries\" object";
   } else {
-    c.entries = get(*parsed, "entries");
+    data.set_notifications(get(*parsed, "entries"));
     return true;
   }
-  std::fprintf(stderr, "NOTIFICATION_CONTRACT_REFUSED %s: %s\n", path.c_str(), why.c_str());
+  log_line("NOTIFICATION_CONTRACT_REFUSED " + path + ": " + why);
   if (error) *error = path + ": " + why;
   return false;
 }
 
-void set_definitions(const Value& contract) {
-  ContractCache& c = cache();
-  c.loaded = true;
+Value definitions_of(const Value& contract) {
   const Value& entries = get(contract, "entries");
-  c.entries = entries.is_object() ? entries : Value::object();
+  return entries.is_object() ? entries : Value::object();
 }
 
-void reset_definitions() { cache() = ContractCache{}; }
+const Value& definitions(const RuntimeState& m) { return m.data().notifications(); }
 
-const Value& definitions() { return cache().entries; }
+const Value& definition(const RuntimeState& m, int64_t id) { return get(definitions(m), std::to_string(id)); }
 
-const Value& definition(int64_t id) { return get(definitions(), std::to_string(id)); }
-
-double duration(int64_t id, double fallback) {
-  const Value& entry = definition(id);
+double duration(const RuntimeState& m, int64_t id, double fallback) {
+  const Value& entry = definition(m, id);
   const Value& d = get(entry, "duration");
   return is_number(d) ? as_real(d) : fallback;
 }
 
 std::string render(RuntimeState& m, int64_t id, const Value& values, std::string_view text_override) {
-  if (!cache().loaded) load_definitions(m.files());
-  const Value& entry = definition(id);
+  const Value& entry = definition(m, id);
   if (!entry.is_object() || !get_bool(entry, "enabled") || id == RETIRED_NOTICE) return "";
   if (!text_override.empty()) return std::string(text_override);
   for (const Value& variant : get_array(entry, "texts")) {

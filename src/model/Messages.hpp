@@ -2,7 +2,7 @@
 // The player's message log (the model's `messages`): numbered, time-stamped
 // entries made from committed changes, and the numbered notifications of
 // data/notification_contract.json rendered from "1_提示文本表_Table".
-// Stateless apart from the contract, which is read once per process.
+// Stateless: the contract is read with the tables into the model's data.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -10,6 +10,7 @@
 #include "base/Value.hpp"
 
 namespace tovel {
+class DataTables;
 class Files;
 class RuntimeState;
 }  // namespace tovel
@@ -31,20 +32,19 @@ void project(RuntimeState& m);
 void restore(RuntimeState& m);
 
 // ---- the notification contract ----
-// Reads the contract from the data folder; false with a message when it is
-// missing or not an object with an "entries" object. On failure the cache
-// becomes empty, so every notice renders "" and nothing is retried.
-bool load_definitions(Files& files, std::string* error = nullptr);
-// Sets the contract directly (tests, the preview model).
-void set_definitions(const Value& contract);
-// Forgets the cached contract, so the next render reads the file again.
-void reset_definitions();
-// The contract's "entries" record (empty until loaded).
-const Value& definitions();
+// Reads the contract from the data folder into `data` (at start-up, with
+// the tables); false with a message when it is missing or not an object
+// with an "entries" object. On failure the entries are empty, so every
+// notice renders "".
+bool load_definitions(Files& files, DataTables& data, std::string* error = nullptr);
+// The contract's "entries" from a contract record (tests, the preview model).
+Value definitions_of(const Value& contract);
+// The model's contract entries.
+const Value& definitions(const RuntimeState& m);
 // One entry, or null.
-const Value& definition(int64_t id);
+const Value& definition(const RuntimeState& m, int64_t id);
 // The notice's display time in seconds; `fallback` without an entry.
-double duration(int64_t id, double fallback = 3.0);
+double duration(const RuntimeState& m, int64_t id, double fallback = 3.0);
 
 // The text of notification `id` with `values` filled in, or "" when it is
 // missing, disabled, retired or still has an unfilled marker. A non-empty

@@ -9,37 +9,13 @@
 #include <utility>
 
 #include "base/Clock.hpp"
-#include "base/Sha256.hpp"
-#include "camp/CampActors.hpp"
-#include "camp/Dispatch.hpp"
-#include "camp/Sanctuary.hpp"
-#include "camp/TavernEconomy.hpp"
-#include "camp/TrainingActions.hpp"
-#include "dungeon/BattleClock.hpp"
-#include "dungeon/BattleDecisionParameters.hpp"
-#include "dungeon/BattleEquipmentParameters.hpp"
-#include "dungeon/BattlePartyParameters.hpp"
-#include "dungeon/BattleReductionParameters.hpp"
-#include "dungeon/BattleTraitParameters.hpp"
-#include "dungeon/Dungeon.hpp"
-#include "dungeon/RoleActorParameters.hpp"
-#include "heroes/Achievements.hpp"
-#include "heroes/Commerce.hpp"
-#include "heroes/Gear.hpp"
-#include "heroes/Growth.hpp"
-#include "heroes/Progression.hpp"
-#include "heroes/BalanceCurves.hpp"
-#include "heroes/GrowthTransfer037.hpp"
-#include "heroes/Rune033.hpp"
-#include "heroes/Team.hpp"
+#include "base/Log.hpp"
 #include "model/AudioSettings.hpp"
+#include "model/DataColumns.hpp"
 #include "model/DataCheck.hpp"
-#include "model/LocalRecords.hpp"
 #include "model/MemorySaveBackend.hpp"
 #include "model/Messages.hpp"
-#include "model/WorldTime.hpp"
 #include "platform/Files.hpp"
-#include "store/TapProgress.hpp"
 
 namespace tovel {
 
@@ -62,9 +38,6 @@ const char* const SAVED_CONTRACTS = "保存_签约解锁表_Table";
 const char* const SAVED_MUSIC = "保存_音乐表_Table";
 const char* const SAVED_SALE_LIST = "保存_出售清单表_Table";
 
-// The text every damaged save gives (the store uses the same words).
-const char* const DAMAGED_SAVE = "存档校验失败，原文件已保留。请勿直接覆盖。";
-
 const char* const SAVED_MESSAGES = "保存_消息记录表_Table";
 
 // Tables a battle-step snapshot shares with the live model instead of
@@ -78,7 +51,7 @@ bool is_shared_table(const std::string& name) { return name == SAVED_WAREHOUSE |
 bool is_derived_table(const std::string& name) { return name == SAVED_MEMBERS; }
 
 constexpr size_t GUEST_ROW_CELLS = 48;
-constexpr size_t ITEM_RAW_CELLS = 14;
+constexpr size_t ITEM_RAW_CELLS = item_cell::COUNT;
 
 Value arena_default() { return {{"team", Value::array()}, {"rating", 1200}, {"wins", 0}, {"matches", 0}}; }
 
@@ -87,14 +60,6 @@ Value int_list(const std::vector<int64_t>& v) {
   for (int64_t x : v) out.push_back(x);
   return out;
 }
-
-// Whole number kept whole in records: an integral double goes in as an int.
-Value number_value(double d) {
-  if (d == static_cast<double>(to_int(d))) return to_int(d);
-  return d;
-}
-
-void log_line(const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }
 
 bool is_item(const Value& v) { return v.is_object() && !v.empty(); }
 
@@ -227,14 +192,6 @@ void project_rows(Value& rows, size_t count, Write write) {
   for (size_t i = 0; i < count; ++i) write(rows[i], i);
 }
 
-double clamp_x(double x) { return std::clamp(x * 2.0, 100.0, 1400.0); }
-
-void double_position(Value& thing) {
-  if (!thing.is_object()) return;
-  if (const Value* x = find(thing, "x"); x && is_number(*x)) thing["x"] = clamp_x(as_real(*x));
-  if (const Value* x = find(thing, "target_x"); x && is_number(*x)) thing["target_x"] = clamp_x(as_real(*x));
-}
-
 }  // namespace
 
 const Value& RuntimeState::LIVE_BALANCE() {
@@ -244,18 +201,30 @@ const Value& RuntimeState::LIVE_BALANCE() {
   return live;
 }
 
-bool RuntimeState::load_data(Files& files, DataTables& out, std::string* error) {
+bool RuntimeState::load_data(Files& files, DataTables& out, std::string* error,
+                             std::span<const DataCheck::ModuleNeeds> modules, DataCheck::NewGameCheck new_game) {
   if (!out.load(files, files.data_path(DataCheck::TABLES_FILE), files.data_path(DataCheck::RULES_FILE), error)) return false;
-  for (const char* file : {Rune033::FILE, Encounter034::FILE, Gradient035::FILE, GrowthTransfer037::FILE})
+  for (const char* file : TUNING_FILES)
     if (!out.load_file(files, files.data_path(file), error)) return false;
+  // The other files every model reads, loaded once with the tables. Either
+  // one refused leaves its part empty (notices render nothing, no
+  // achievements), as the game has always run without them.
+  Messages::load_definitions(files, out);
+  JsonFileError failure;
+  const std::string catalogue = files.data_path(ACHIEVEMENTS_FILE);
+  if (auto parsed = read_json_file(files, catalogue, JsonShape::ARRAY, &failure)) {
+    out.set_achievements(std::move(*parsed));
+  } else if (failure.kind != JsonFileError::Kind::MISSING) {
+    log_line("ACHIEVEMENTS_REFUSED " + catalogue + ": " + failure.reason);
+  }
   // Data the rules would divide by or loop on is refused here, before any model uses it.
-  DataCheck::Faults faults = DataCheck::check_shipped(files, out);
+  DataCheck::Faults faults = DataCheck::check_shipped(files, out, modules);
   // Only data that passed the checks above is safe to build a game from.
-  if (faults.empty()) {
+  if (faults.empty() && new_game) {
     SaveCheckData check;
     // The contract passed the file checks above.
     load_check_data(files, out.rules(), check);
-    faults = DataCheck::check_new_game(out, check);
+    faults = new_game(out, check);
   }
   if (faults.empty()) return true;
   DataLoadError stop = DataCheck::stop_error(faults);
@@ -265,158 +234,25 @@ bool RuntimeState::load_data(Files& files, DataTables& out, std::string* error) 
 }
 
 RuntimeState::RuntimeState(DataTables tables, std::unique_ptr<SaveBackend> save_store, Clock& clock, Files& files,
-                           ModelOptions options)
-    : store(std::move(save_store)), data_(std::move(tables)), clock_(clock), files_(files) {
-  dungeon = Dungeon::idle();
-  role_actor_parameters = RoleActorParameters::fresh();
-  training = Growth::idle();
-  achievement_state = Achievements::fresh();
+                           const ModelRules* rules)
+    : store(std::move(save_store)), data_(std::move(tables)), clock_(clock), files_(files), rules_(rules) {
+  // Empty records until a game is opened; the modules give them their shape.
+  dungeon = Value::object();
+  role_actor_parameters = Value::object();
+  training = Value::object();
+  achievement_state = Value::object();
   arena = arena_default();
   settings = {{"audio", true}};
-  camp_actors = std::make_unique<CampActors>();
   if (!store) {
     SaveCheckData check;
     check.sanctuary_rules = get_object(data_.rules(), "sanctuary");
     store = std::make_unique<MemorySaveBackend>("memory:slot", std::move(check));
   }
-  construct(std::move(options));
 }
 
 RuntimeState::~RuntimeState() = default;
 
 bool RuntimeState::balance(std::string_view key) const { return get_bool(balance03, key); }
-
-void RuntimeState::construct(ModelOptions options) {
-  // 1-2: balance set and the tables' economy rewrite.
-  balance03 = options.candidate.is_object() ? options.candidate : LIVE_BALANCE();
-  if (balance("economy038")) {
-    TavernEconomy::configure(data_.mutable_tables());
-    data_.reindex();
-  }
-  // 3: the generator, seeded from the clock.
-  rng.set_seed(mix_seed(static_cast<uint64_t>(clock_.unix_seconds()), static_cast<uint64_t>(clock_.monotonic_us())));
-
-  // 5: the slot's payload.
-  Value payload = options.load_existing ? store->load_slot() : Value::object();
-  bool loaded = payload.is_object() && !payload.empty();
-  bool save_needed = false;
-  std::string load_error = store->error();
-  if (loaded) {
-    std::string why;
-    if (!apply(payload, &why)) {
-      // A payload the checks let through but that cannot be taken back is
-      // treated as a damaged save: never overwritten.
-      log_line("SAVE_REFUSED " + why);
-      loaded = false;
-      load_error = DAMAGED_SAVE;
-    }
-  }
-  if (loaded) {
-    if (auto bytes = files_.read(store->recovery_source())) startup_save_hash = sha256_hex(*bytes);
-    startup_save_time = get_int(payload, "last_seen");
-    checkpoint_pending = store->recovered();
-    published_achievements = Value::object();
-    for (const auto& [id, when] : get_object(achievement_state, "unlocked").items()) {
-      (void)when;
-      published_achievements[id] = true;
-    }
-    published_achievement_steps = Achievements::platform_steps(*this);
-    published_leaderboard_scores = TapProgress::scores(*this);
-    if (store->recovered()) last_error = RECOVERED_MESSAGE;
-    if (clock_.unix_seconds() < last_seen) last_error = CLOCK_ROLLBACK_MESSAGE;
-    save_needed = construction_migrations(get_int(payload, "profile_revision", 1));
-  } else {
-    new_game();
-    if (!load_error.empty()) {
-      read_only = true;
-      last_error = load_error;
-    } else if (options.load_existing) {
-      save_needed = true;
-    }
-  }
-
-  // 8: owned records fill what is missing.
-  Growth::init_clock(*this);
-  Gear::initialize(*this);
-  Team::initialize(*this);
-  Progression::initialize(*this);
-  WorldTime::initialize(*this);
-  Dispatch::initialize(*this);
-  Messages::initialize(*this);
-  AudioSettings::initialize(*this);
-  Sanctuary::observe(*this);
-
-  // 9-10: the role-actor snapshot and an active run's battle parameters.
-  if (options.load_existing && RoleActorParameters::reconcile(*this)) save_needed = true;
-  bool (*const completions[])(RuntimeState&) = {
-      Dungeon::initialize_stamina_parameters, BattleTraitParameters::initialize,
-      BattleDecisionParameters::initialize,   BattleEquipmentParameters::initialize,
-      BattlePartyParameters::initialize,      BattleReductionParameters::initialize,
-      Dungeon::initialize_think_clocks};
-  for (auto complete : completions) {
-    if (complete(*this)) save_needed = true;
-  }
-
-  // 11: achievements, offline progress and the first save.
-  if (read_only || !options.load_existing) return;
-  if (loaded && !run_active()) {
-    if (!has(payload, "achievement_state")) Achievements::migrate_tower(*this);
-    if (has(payload, "achievement_state") && !has(get_object(payload, "achievement_state"), "progress")) {
-      save_needed = true;
-    }
-    if (!has(achievement_state, "natural_training_count")) {
-      achievement_state["natural_training_count"] = Achievements::unlocked(*this, "Y01") ? 1 : 0;
-      save_needed = true;
-    }
-  }
-  const int64_t now = clock_.unix_seconds();
-  const int64_t offset = clock_.tz_offset_minutes();
-  if (options.process_offline && loaded) {
-    // The resume's own commit clears the last error; the player must still
-    // see why the game started as it did.
-    std::string notice = last_error;
-    WorldTime::resume(*this, now, offset, get_int(payload, "last_seen"), options.defer_offline_progress);
-    if (last_error.empty()) last_error = notice;
-  }
-  if (save_needed) {
-    checkpoint_pending = true;
-    checkpoint();
-  }
-  Growth::refresh_clock(*this, now, offset);
-}
-
-bool RuntimeState::construction_migrations(int64_t revision) {
-  bool save = false;
-  if (revision < 2) {
-    for (Value* list : {&members, &guests}) {
-      for (Value& person : *list) {
-        if (as_int(get(person, "kind")) == 2) Growth::add_teacher_innates(*this, person, false);
-      }
-    }
-    save = true;
-  }
-  if (revision < 6) {
-    if (get_text(dungeon, "state", "idle") != "idle") {
-      // The hazards are a list and their schedule a record by source; an
-      // older save's schedule of any shape restarts empty.
-      dungeon["hazards"] = Value::array();
-      dungeon["hazard_schedule"] = Value::object();
-      dungeon["armed"] = true;
-      if (Value* monster = find(dungeon, "monster")) double_position(*monster);
-      if (Value* units = find(dungeon, "units"); units && (units->is_object() || units->is_array())) {
-        for (Value& unit : *units) double_position(unit);
-      }
-    }
-    save = true;
-  }
-  if (revision < 12) {
-    if (training_running()) TrainingActions::initialize(*this);
-    save = true;
-  }
-  if (balance("equipment032") || revision < 22) Gear::rebuild_enhanced_equipment(*this);
-  if (revision < 23) save = true;
-  return save;
-}
 
 // ---------------------------------------------------------------- new game
 
@@ -472,29 +308,25 @@ void RuntimeState::new_game() {
   settings = {{"audio", true}};
   AudioSettings::initialize(*this);
 
-  training = Growth::idle();
+  training = Value::object();
   auxiliary = Value::object();
   training_clock = Value::object();
   next_training_session = 1;
-  role_actor_parameters = RoleActorParameters::fresh();
+  role_actor_parameters = Value::object();
   equipped = Value::object();
   craft_output = Value::object();
   known_items = Value::object();
   next_item_id = 1;
   rune_tokens.clear();
   next_rune_id = 1;
-  Team::initialize(*this);
 
-  dungeon = Dungeon::idle();
+  dungeon = Value::object();
   progression = Value::object();
-  Progression::initialize(*this);
   world_time = Value::object();
-  WorldTime::initialize(*this);
   dispatch = Value::object();
-  Dispatch::initialize(*this);
   messages = Value::object();
   Messages::initialize(*this);
-  achievement_state = Achievements::fresh();
+  achievement_state = Value::object();
   published_achievements = Value::object();
   published_achievement_steps = Value::object();
   published_leaderboard_scores = Value::object();
@@ -502,39 +334,40 @@ void RuntimeState::new_game() {
 }
 
 Value RuntimeState::member_from_raw(const Value& raw, int64_t uid) const {
+  using namespace member_cell;
   Value cells = raw.is_array() ? raw : Value::array();
-  int64_t kind = as_int(get(cells, 5));
-  int64_t role = as_int(get(cells, 2));
-  const Value& portrait = cells.size() >= 81 ? get(cells, 77) : get(cells, 44);
+  int64_t kind = as_int(get(cells, KIND));
+  int64_t role = as_int(get(cells, ROLE));
+  const Value& portrait = cells.size() >= FULL_SIZE ? get(cells, PORTRAIT) : get(cells, OLD_PORTRAIT);
   Value member = Value::object();
   member["uid"] = uid;
   member["raw"] = cells;
-  member["name"] = as_text(get(cells, 0));
+  member["name"] = as_text(get(cells, NAME));
   member["job"] = as_text(cell(kind == 2 ? TEACHER_TABLE : JOB_TABLE, role, 1));
   member["role"] = role;
   member["kind"] = kind;
   member["portrait"] = as_text(portrait);
-  member["attack"] = as_real(get(cells, 11));
-  member["iq"] = as_int(get(cells, 6));
-  member["growth"] = as_real(get(cells, 10));
-  member["courage"] = as_real(get(cells, 7));
-  member["hp"] = as_real(get(cells, 12));
-  member["max_level"] = as_int(get(cells, 9));
-  member["level"] = as_int(get(cells, 3));
+  member["attack"] = as_real(get(cells, ATTACK));
+  member["iq"] = as_int(get(cells, IQ));
+  member["growth"] = as_real(get(cells, GROWTH));
+  member["courage"] = as_real(get(cells, COURAGE));
+  member["hp"] = as_real(get(cells, HP));
+  member["max_level"] = as_int(get(cells, MAX_LEVEL));
+  member["level"] = as_int(get(cells, LEVEL));
   member["price"] = 0;
   return member;
 }
 
 Value RuntimeState::item_from_raw(const Value& raw) const {
   Value cells = raw.is_array() ? raw : Value::array();
-  int64_t row = as_int(get(cells, 0));
+  int64_t row = as_int(get(cells, item_cell::ROW));
   Value item = Value::object();
   item["id"] = row - 1;
-  item["icon"] = cell(ITEM_TABLE, row, 8);
-  item["name"] = cell(ITEM_TABLE, row, 1);
-  item["description"] = cell(ITEM_TABLE, row, 5);
-  item["attack"] = get(cells, 2);
-  item["durability"] = get(cells, 1);
+  item["icon"] = cell(ITEM_TABLE, row, item_column::ICON);
+  item["name"] = cell(ITEM_TABLE, row, item_column::NAME);
+  item["description"] = cell(ITEM_TABLE, row, item_column::DESCRIPTION);
+  item["attack"] = get(cells, item_cell::ATTACK);
+  item["durability"] = get(cells, item_cell::DURABILITY);
   item["raw"] = std::move(cells);
   return item;
 }
@@ -551,7 +384,12 @@ Value RuntimeState::member_by_uid(int64_t uid) const {
   return i < 0 ? Value::object() : members[static_cast<size_t>(i)];
 }
 
-bool RuntimeState::run_active() const { return Dungeon::active(*this); }
+int64_t RuntimeState::mail_time() const {
+  if (mail_time_source) return to_int(mail_time_source());
+  return clock_.unix_seconds();
+}
+
+bool RuntimeState::run_active() const { return get_text(dungeon, "state") == "running"; }
 bool RuntimeState::training_running() const { return get_text(training, "state") == "running"; }
 
 void RuntimeState::set_visitor_view_locked(bool locked) {
@@ -626,7 +464,7 @@ void RuntimeState::place_drink(int64_t index, const Value& entry) {
 void RuntimeState::unlock_drink(int64_t index) {
   if (index < 0 || index >= static_cast<int64_t>(table(DRINK_TABLE).size())) return;
   if (has(drinks, std::to_string(index))) return;
-  place_drink(index, {{"active", false}, {"quantity", to_int(number(DRINK_TABLE, index + 1, 4))}, {"level", 0}});
+  place_drink(index, {{"active", false}, {"quantity", to_int(number(DRINK_TABLE, index + 1, drink_column::QUANTITY))}, {"level", 0}});
 }
 
 void RuntimeState::project_music_collection() {
@@ -656,27 +494,18 @@ void RuntimeState::project_saved_tables(bool copy_inventory) {
   } else {
     Messages::initialize(*this);
   }
-  WorldTime::initialize(*this);
-  Dispatch::project(*this);
-  Dungeon::project(*this);
-  Progression::project(*this);
-  Commerce::project(*this);
-  Gear::initialize(*this, copy_inventory);
-  Gear::project(*this);
-  Team::initialize(*this);
-  RoleActorParameters::reconcile(*this);
+  if (rules_ && rules_->project) rules_->project(*this, copy_inventory);
 
   // The model's own rows.
   project_rows(saved_table_mut(SAVED_MEMBERS), members.size(),
                [&](Value& row, size_t i) { assign_changed(row, get(members[i], "raw")); });
 
-  set_data_value(data_row::GOLD, number_value(gold));
+  set_data_value(data_row::GOLD, record_number(gold));
   set_data_value(data_row::TAVERN_LEVEL, tavern_level);
   set_data_value(data_row::TEAM_LEVEL, team_level);
   set_data_value(data_row::LAST_MEMBER_UID, next_id - 1);
-  set_data_value(data_row::SALES, number_value(sales));
+  set_data_value(data_row::SALES, record_number(sales));
   set_data_value(data_row::MUSIC_PLAYING, music + 1);
-  set_data_value(data_row::FORMATION, get(Team::formation(*this), "id"));
 
   for (Value& row : saved_table_mut(SAVED_CONTRACTS)) {
     if (!row.is_array() || row.empty()) continue;
@@ -709,10 +538,10 @@ void RuntimeState::project_saved_tables(bool copy_inventory) {
         if (get_bool(entry, "active") != active) continue;
         int64_t index = as_int(Value(key));
         int64_t level = get_int(entry, "level");
-        double price = number(DRINK_TABLE, index + 1, 9) * (1.0 + static_cast<double>(level) * level_step);
+        double price = number(DRINK_TABLE, index + 1, drink_column::PRICE) * (1.0 + static_cast<double>(level) * level_step);
         if (n == sale_rows.size()) sale_rows.push_back(Value::array());
         assign_row(sale_rows[n++], {index + 1, get_int(entry, "quantity"), active ? 1 : 0, level,
-                                    number_value(price), number_value(number(DRINK_TABLE, index + 1, 15))});
+                                    record_number(price), record_number(number(DRINK_TABLE, index + 1, drink_column::SALE_VALUE))});
       }
     }
     if (sale_rows.size() > n) sale_rows.erase(sale_rows.begin() + static_cast<std::ptrdiff_t>(n), sale_rows.end());
@@ -922,7 +751,7 @@ bool RuntimeState::apply(const Value& p, std::string* error) {
 
   // 1: records with defaults.
   auxiliary = get_object(p, "auxiliary");
-  achievement_state = has(p, "achievement_state") ? get_object(p, "achievement_state") : Achievements::fresh();
+  achievement_state = get_object(p, "achievement_state");
   arena = has(p, "arena") ? get_object(p, "arena") : arena_default();
   arena["team"] = int_list(restored_ids(get(arena, "team")));
 
@@ -1000,7 +829,7 @@ bool RuntimeState::apply(const Value& p, std::string* error) {
   rng.set_state(*Rng::parse_text(get_text(p, "rng_state")));
 
   // 9
-  training = has(p, "training") ? get_object(p, "training") : Growth::idle();
+  training = get_object(p, "training");
   training_clock = get_object(p, "training_clock");
   for (const char* key : {"students", "teachers", "pending_departures"}) ints_in_place(find(training, key));
   if (Value* actions = find(training, "actions"); actions && (actions->is_object() || actions->is_array())) {
@@ -1037,28 +866,19 @@ bool RuntimeState::apply(const Value& p, std::string* error) {
   }
 
   // 11
-  dungeon = has(p, "dungeon") ? get_object(p, "dungeon") : Dungeon::idle();
+  dungeon = get_object(p, "dungeon");
   progression = get_object(p, "progression");
-  Progression::refresh_exam(*this);
   world_time = get_object(p, "world_time");
-  WorldTime::initialize(*this);
   dispatch = get_object(p, "dispatch");
-  Dispatch::initialize(*this);
 
   // 12
-  Dungeon::restore_links(*this);
-  BattleClock::initialize(*this, true);
-
-  // 13
-  int64_t revision = get_int(p, "profile_revision", 1);
-  if (revision < 16) apply_migrations(revision);
-
-  // 14
   rune_tokens.clear();
   for (const Value& t : get_array(p, "rune_tokens")) rune_tokens.push_back(as_int(t));
   next_rune_id = get_int(p, "next_rune_id", 1);
-  Team::initialize(*this);
-  Gear::initialize(*this);
+
+  // 13: the modules' records, their defaults and links, and the payload's
+  // migrations by revision.
+  if (rules_ && rules_->restore) rules_->restore(*this, p);
 
   // 15
   if (has(p, "selected_member_uid")) {
@@ -1071,41 +891,6 @@ bool RuntimeState::apply(const Value& p, std::string* error) {
   // 16
   refresh_stocked();
   return true;
-}
-
-void RuntimeState::apply_migrations(int64_t) {
-  if (!dungeon.is_object()) return;
-  // Enemies whose entry has played out get their landing dust.
-  auto settle_entry = [](Value& enemy) {
-    Value* entry = find(enemy, "entry");
-    if (!entry || !entry->is_object()) return;
-    if (get_real(enemy, "age") - get_real(*entry, "delay") >= 0.3) (*entry)["dust"] = true;
-  };
-  Value* monsters = find(dungeon, "monsters");
-  if (monsters && monsters->is_array()) {
-    for (Value& e : *monsters) settle_entry(e);
-  } else if (Value* monster = find(dungeon, "monster"); monster && monster->is_object()) {
-    settle_entry(*monster);
-  }
-
-  // A lone enemy without an identity gets one, and the strikes aimed at it follow.
-  Value* monster = find(dungeon, "monster");
-  if (!monsters && monster && monster->is_object() && !monster->empty() && !has(*monster, "uid")) {
-    int64_t serial = std::max<int64_t>(1, get_int(dungeon, "floor", 1));
-    (*monster)["uid"] = serial;
-    const bool alive = get_real(*monster, "hp") > 0;
-    // Adding a key to the run moves its members: no pointer into it survives.
-    dungeon["enemy_serial"] = serial;
-    if (alive && !(get_real(dungeon, "transition", 0.0) > 0)) {
-      Value* visuals = find(dungeon, "visuals");
-      Value* objects = visuals ? find(*visuals, "objects") : nullptr;
-      if (objects && objects->is_array()) {
-        for (Value& obj : *objects) {
-          if (obj.is_object() && has(obj, "target") && as_int(get(obj, "target")) == 0) obj["target"] = serial;
-        }
-      }
-    }
-  }
 }
 
 // ------------------------------------------------------- change protocol
@@ -1134,26 +919,15 @@ bool RuntimeState::commit(const Value& before, const std::string& event, const V
     if (on_commit_observer) on_commit_observer(name);
   };
 
-  const Value* details_used = &details;
-  Value leveled;
-
-  // 1-6: the observers, in this order.
-  trace("wish_shrine");
-  Sanctuary::observe(*this);
-  trace("team_level");
-  if (int64_t gained = Team::refresh_levels(*this); gained > 0) {
-    leveled = details.is_object() ? details : Value::object();
-    leveled["team_levels_gained"] = gained;
-    details_used = &leveled;
+  // 1-6: the observers, in the world's order.
+  CommitContext context{before, event, &details, Value(), 0, 0};
+  if (rules_) {
+    for (const CommitObserver& observer : rules_->observers) {
+      trace(observer.name);
+      observer.run(*this, context);
+    }
   }
-  trace("leaderboard");
-  Value settled = TapProgress::observe(*this, before);
-  trace("personal_records");
-  LocalRecords::observe(*this, before);
-  trace("message_log");
-  Messages::staged(*this, before, event, *details_used);
-  trace("achievements");
-  Achievements::observe_commit(*this, before, event, *details_used);
+  const Value* details_used = context.details;
 
   // 7
   events.push_back({{"event", event},
@@ -1175,9 +949,7 @@ bool RuntimeState::commit(const Value& before, const std::string& event, const V
   }
   // 9-11
   if (!save_node) checkpoint_pending = true;
-  if (event == "recruit" || event == "dispatch_send" || event == "staff_dismiss" || event == "teacher_departure") {
-    RoleActorParameters::reconcile(*this);
-  }
+  if (rules_ && rules_->committed) rules_->committed(*this, event);
   last_error.clear();
   refresh_stocked();
 
@@ -1210,10 +982,8 @@ bool RuntimeState::commit(const Value& before, const std::string& event, const V
   // 14-17
   flush_presentations();
   changed.emit();
-  int64_t likes = get_int(settled, "likes");
-  int64_t damage = get_int(settled, "damage");
-  if (likes > 0) battle_likes_settled.emit(likes);
-  if (damage > 0) battle_damage_settled.emit(damage);
+  if (context.likes > 0) battle_likes_settled.emit(context.likes);
+  if (context.damage > 0) battle_damage_settled.emit(context.damage);
   return true;
 }
 
@@ -1230,23 +1000,16 @@ bool RuntimeState::checkpoint(bool save_running_training) {
   if (run_active()) return true;
   if (training_running() && !save_running_training) return true;
 
-  Sanctuary::observe(*this);
+  // What the settling before the write unlocks stands only if the write does.
   Value achievements_before = achievement_state;
-  Achievements::reconcile(*this);
+  if (rules_ && rules_->before_save) rules_->before_save(*this);
   if (!store->write(snapshot())) {
     achievement_state = std::move(achievements_before);
     last_error = store->error();
     return false;
   }
   checkpoint_pending = false;
-  published_achievement_steps = Achievements::platform_steps(*this);
-  published_leaderboard_scores = TapProgress::scores(*this);
-  for (const Value& entry : Achievements::entries(*this)) {
-    std::string id = get_text(entry, "id");
-    if (id.empty() || !Achievements::unlocked(*this, id) || has(published_achievements, id)) continue;
-    published_achievements[id] = true;
-    presentation_event.emit(Value{{"kind", "achievement"}, {"name", get(entry, "name")}});
-  }
+  if (rules_ && rules_->after_save) rules_->after_save(*this);
   checkpoint_saved.emit();
   return true;
 }

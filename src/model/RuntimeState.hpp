@@ -9,30 +9,31 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/Clock.hpp"
 #include "base/Rng.hpp"
 #include "base/Signal.hpp"
 #include "base/Value.hpp"
-#include "camp/CampActors.hpp"
+#include "model/DataCheck.hpp"
 #include "model/DataRows.hpp"
 #include "model/DataTables.hpp"
+#include "model/ModelRules.hpp"
 #include "model/SaveBackend.hpp"
 #include "platform/Files.hpp"
 
 namespace tovel {
 
-// What the constructor is asked to do. The live game uses the defaults with
-// defer_offline_progress true; scratch models pass load_existing false.
-struct ModelOptions {
-  bool load_existing = true;
-  bool process_offline = true;
-  // The balance switch set; null means LIVE_BALANCE.
-  Value candidate;
-  bool defer_offline_progress = false;
+// Where the camp figures stand and how they are posed; not saved. The camp
+// module (camp/CampActors.hpp) moves them.
+struct CampActorState {
+  std::pair<double, double> wander_range{0.0, 750.0};
+  // Poses by member uid text.
+  Value poses = Value::object();
 };
 
 class RuntimeState {
@@ -50,6 +51,12 @@ class RuntimeState {
   // may change or an observer compares. Its member table is left out too
   // and rebuilt from its members on apply.
   static constexpr const char* BATTLE_STEP_KEY = "battle_step";
+  static constexpr const char* RUNE033_FILE = "runes033.json";
+  // The tuning files loaded with the tables; the heroes rules read them by
+  // the same names (Encounter034::FILE, Gradient035::FILE, GrowthTransfer037::FILE).
+  static constexpr const char* TUNING_FILES[] = {RUNE033_FILE, "encounter034.json", "encounter035.json",
+                                                 "growth_transfer037.json"};
+  static constexpr const char* ACHIEVEMENTS_FILE = "achievements.json";
   static const char* const SAVE_NOT_WRITABLE;     // "当前存档不可写"
   static const char* const RECOVERED_MESSAGE;     // "已从可用的完整副本恢复存档"
   static const char* const CLOCK_ROLLBACK_MESSAGE;  // "设备时间发生回拨，本次不发放离线收益"
@@ -57,17 +64,25 @@ class RuntimeState {
   // The switch set of the live game: every revision on.
   static const Value& LIVE_BALANCE();
 
-  // `tables` as read from the data folder; the economy rewrite runs here
-  // when its switch is on. The store is the slot's save backend.
+  // A model holding `tables` and nothing else yet: world/World.hpp opens
+  // the game in it (new or loaded). The store is the slot's save backend;
+  // `rules` are the world's steps for the rule modules' records (none for
+  // a bare model).
   RuntimeState(DataTables tables, std::unique_ptr<SaveBackend> store, Clock& clock, Files& files,
-               ModelOptions options = {});
+               const ModelRules* rules = nullptr);
   ~RuntimeState();
   RuntimeState(const RuntimeState&) = delete;
   RuntimeState& operator=(const RuntimeState&) = delete;
 
   // Reads data/legacy_tables.json and data/p1_rules.json; false with a
-  // message naming the file when either is missing or malformed.
-  static bool load_data(Files& files, DataTables& out, std::string* error);
+  // message naming the file when either is missing or malformed. The
+  // notification contract and the achievement catalogue load with them;
+  // `modules` add the rule modules' needs to the data check (World::load_data
+  // passes the world's list).
+  // `new_game`, when given, checks that a new game built from the data saves.
+  static bool load_data(Files& files, DataTables& out, std::string* error,
+                        std::span<const DataCheck::ModuleNeeds> modules = {},
+                        DataCheck::NewGameCheck new_game = nullptr);
 
   // ---- balance switches and tuning ----
   Value balance03 = Value::object();
@@ -87,6 +102,8 @@ class RuntimeState {
   // Replaces the tables wholesale (the wish shrine's probe copies the live
   // model's already-configured tables).
   void set_data(DataTables tables) { data_ = std::move(tables); }
+  DataTables& mutable_data() { return data_; }
+  const ModelRules* model_rules() const { return rules_; }
   Rng rng;
   std::unique_ptr<SaveBackend> store;
   bool read_only = false;
@@ -176,7 +193,7 @@ class RuntimeState {
   int64_t presentation_serial = 0;
   double view_camera_offset = std::numeric_limits<double>::quiet_NaN();
   double view_visible_width = 750.0;
-  std::unique_ptr<CampActors> camp_actors;
+  CampActorState camp_actors;
 
   // ---- signals ----
   Signal<> changed;
@@ -186,6 +203,8 @@ class RuntimeState {
   Signal<const Value&> presentation_event;
 
   // ---- construction helpers ----
+  // Resets the model's own records to a new game from the save templates;
+  // the world then lets every module fill its own.
   void new_game();
   Value member_from_raw(const Value& raw, int64_t uid) const;
   // Callers pass only raw records whose cell 0 names an existing item row.
@@ -241,10 +260,8 @@ class RuntimeState {
   // Test seam: told the name of each commit observer as it runs.
   std::function<void(const char*)> on_commit_observer;
 
-  // ---- tick, sales and visitors ----
-  void tick(double delta, double dungeon_delta = -1.0);
-  void advance_visitors(double delta);
-  bool try_visit();
+  // ---- time ----
+  // The mail clock: the quest-day clock when set, else the device.
   int64_t mail_time() const;
 
   // ---- tavern queries and drink map ----
@@ -258,14 +275,11 @@ class RuntimeState {
   std::string guide() const;
 
   // ---- tavern, roster, music and training operations ----
+  // (Expanding the tavern and dismissing staff need the rules: camp/TavernActions.hpp.)
   bool sign_contract(int64_t index);
   bool buy_drink(int64_t index);
   bool unstock(int64_t index);
-  bool expand();
   bool recruit(int64_t uid);
-  bool dismiss_staff(int64_t uid);
-  Value generate_member(int64_t candidate, int64_t drink_index);
-  void roll_traits(Value& raw);
   bool set_audio(bool enabled);
   bool play_music(int64_t index);
   bool toggle_record_player();
@@ -273,14 +287,6 @@ class RuntimeState {
   std::string music_recorded_at(int64_t index) const;
   void project_music_collection();
   int64_t training_charges() const;
-  bool refresh_training_clock(int64_t now, int64_t offset);
-  bool start_training();
-  bool stop_training();
-  bool dismiss_teacher(int64_t uid);
-  void process_dispatch_day(int64_t now, int64_t offset);
-  bool choose_light(int64_t colour_index, int64_t slot = 0);
-  Value shop_rows();
-  bool buy_item(int64_t row_uid);
   bool acknowledge_training();
 
   // True while the dungeon record's state is "running" / training's is.
@@ -291,9 +297,6 @@ class RuntimeState {
   Value build_snapshot(bool copy_inventory);
   void project_saved_tables(bool copy_inventory);
   static bool payload_usable(const Value& payload, std::string* error);
-  void apply_migrations(int64_t revision);
-  bool construction_migrations(int64_t revision);
-  void construct(ModelOptions options);
   Value& ensure_data_row(int64_t row);
 
   // The last battle-step snapshot handed back, rewritten by the next one.
@@ -301,6 +304,7 @@ class RuntimeState {
   DataTables data_;
   Clock& clock_;
   Files& files_;
+  const ModelRules* rules_ = nullptr;
   bool visitor_view_locked_ = false;
   int commit_depth_ = 0;
 };

@@ -1,17 +1,10 @@
-// The tavern, roster, music and training operations of the model, and the
-// thin forwards into the camp and item modules.
+// The tavern, roster, music and training operations of the model.
 #include <algorithm>
 #include <cmath>
 #include <string>
 
 #include "base/Clock.hpp"
-#include "camp/Dispatch.hpp"
-#include "camp/TavernDevices.hpp"
-#include "camp/TavernEconomy.hpp"
-#include "heroes/Commerce.hpp"
-#include "heroes/Growth.hpp"
-#include "heroes/Progression.hpp"
-#include "heroes/Recruitment.hpp"
+#include "model/DataColumns.hpp"
 #include "model/RuntimeState.hpp"
 
 namespace tovel {
@@ -21,7 +14,6 @@ namespace {
 const char* const TAVERN_TABLE = "3_酒吧等级配置表_Table";
 const char* const TEAM_TABLE = "2_战队配置表_Table";
 const char* const CONTRACT_TABLE = "3_签约配置表_Table";
-const char* const LICENCE_TABLE = "4_难度等级配置表_Table";
 const char* const SAVED_UNLOCKS = "保存_解锁表_Table";
 const char* const SAVED_MUSIC = "保存_音乐表_Table";
 
@@ -32,12 +24,6 @@ const char* const GUIDE_LINES[] = {
     "点击酒馆里的客人查看并招募",
     "上架樱桃酒吸引教官，回营地开始训练",
 };
-
-// Whole numbers stay whole in event details and records.
-Value plain_number(double d) {
-  if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9.0e15) return to_int(d);
-  return std::isfinite(d) ? Value(d) : Value(0);
-}
 
 bool owns(const std::vector<int64_t>& list, int64_t x) { return std::find(list.begin(), list.end(), x) != list.end(); }
 
@@ -119,7 +105,7 @@ bool RuntimeState::sign_contract(int64_t index) {
   owned_contracts.push_back(index);
   apply_contract(index);
   tutorial_step = std::max<int64_t>(tutorial_step, 1);
-  return commit(before, "contract", {{"row", row}, {"price", plain_number(price)}});
+  return commit(before, "contract", {{"row", row}, {"price", record_number(price)}});
 }
 
 bool RuntimeState::buy_drink(int64_t index) {
@@ -154,20 +140,6 @@ bool RuntimeState::unstock(int64_t index) {
   return commit(before, "unstock", {{"row", index + 1}, {"remaining", quantity}});
 }
 
-bool RuntimeState::expand() {
-  if (tavern_level >= static_cast<int64_t>(table(TAVERN_TABLE).size())) return fail("酒馆已经达到最高等级");
-  const int64_t required = TavernEconomy::expansion_license(*this);
-  if (Progression::difficulty(*this) < required) {
-    return fail("扩建需要 " + as_text(cell(LICENCE_TABLE, required, 1)) + " 冒险许可证");
-  }
-  const int64_t price = tavern_value(3);
-  if (gold < static_cast<double>(price)) return fail("金币不足");
-  Value before = snapshot();
-  gold -= static_cast<double>(price);
-  tavern_level += 1;
-  return commit(before, "expand", {{"level", tavern_level}, {"price", price}});
-}
-
 // ---------------------------------------------------------------- roster
 
 bool RuntimeState::recruit(int64_t uid) {
@@ -189,10 +161,10 @@ bool RuntimeState::recruit(int64_t uid) {
   const bool is_teacher = get_int(guest, "kind") == 2;
   if (!is_teacher && heroes >= capacity() - teacher_capacity()) return fail("勇者编制已满，教官席位不能由勇者占用");
   if (is_teacher && teachers >= teacher_capacity()) return fail("教官人数已满");
-  const int64_t fixed = as_int(get(get(guest, "raw"), 43));
+  const int64_t fixed = as_int(get(get(guest, "raw"), member_cell::FIXED_IDENTITY));
   if (fixed > 200) {
     for (const Value& member : members) {
-      if (as_int(get(get(member, "raw"), 43)) == fixed) return fail("这位固定人物已经加入队伍");
+      if (as_int(get(get(member, "raw"), member_cell::FIXED_IDENTITY)) == fixed) return fail("这位固定人物已经加入队伍");
     }
   }
 
@@ -221,23 +193,8 @@ bool RuntimeState::recruit(int64_t uid) {
     while (static_cast<int64_t>(row.size()) <= kind_cell) row.push_back(0);
     row[static_cast<size_t>(kind_cell)] = 1;
   }
-  return commit(before, "recruit", {{"uid", uid}, {"price", plain_number(price)}});
+  return commit(before, "recruit", {{"uid", uid}, {"price", record_number(price)}});
 }
-
-bool RuntimeState::dismiss_staff(int64_t uid) {
-  if (run_active() || training_running()) return fail("请先结束战斗或训练");
-  const Value member = member_by_uid(uid);
-  if (member.empty() || get_int(member, "kind") != 2) return fail("请选择需要辞退的教官；勇者离队请使用派遣");
-  Value before = snapshot();
-  Growth::remove_member(*this, uid);
-  return commit(before, "staff_dismiss", {{"uid", uid}, {"name", get(member, "name")}, {"gold_returned", 0}});
-}
-
-Value RuntimeState::generate_member(int64_t candidate, int64_t drink_index) {
-  return Recruitment::generate(*this, candidate, drink_index);
-}
-
-void RuntimeState::roll_traits(Value& raw) { Recruitment::traits(*this, raw); }
 
 // ---------------------------------------------------------------- music
 
@@ -286,24 +243,6 @@ std::string RuntimeState::music_recorded_at(int64_t index) const {
 // ---------------------------------------------------------------- training and forwards
 
 int64_t RuntimeState::training_charges() const { return data_int(data_row::TRAINING_CHARGES); }
-
-bool RuntimeState::refresh_training_clock(int64_t now, int64_t offset) { return Growth::refresh_clock(*this, now, offset); }
-
-bool RuntimeState::start_training() { return Growth::start(*this); }
-
-bool RuntimeState::stop_training() { return Growth::stop(*this); }
-
-bool RuntimeState::dismiss_teacher(int64_t uid) { return Growth::dismiss_exhausted(*this, uid); }
-
-void RuntimeState::process_dispatch_day(int64_t now, int64_t offset) { Dispatch::daily_internal(*this, now, offset); }
-
-bool RuntimeState::choose_light(int64_t colour_index, int64_t slot) {
-  return TavernDevices::set_color(*this, slot, colour_index + 1);
-}
-
-Value RuntimeState::shop_rows() { return Commerce::rows(*this); }
-
-bool RuntimeState::buy_item(int64_t row_uid) { return Commerce::buy(*this, row_uid); }
 
 bool RuntimeState::acknowledge_training() {
   if (get_text(training, "state") != "finished") return fail("没有待确认的训练结果");

@@ -7,12 +7,10 @@
 #include <unordered_set>
 #include <vector>
 
-#include "camp/AuxiliaryEffects.hpp"
-#include "camp/Sanctuary.hpp"
 #include "base/Json.hpp"
-#include "heroes/Equipment032.hpp"
 #include "model/DataCheck.hpp"
 #include "model/DataRows.hpp"
+#include "model/RecordChecks.hpp"
 #include "model/ValidationWords.hpp"
 #include "platform/Files.hpp"
 
@@ -130,7 +128,7 @@ bool gather_items(const Value& payload, int64_t rev, const SaveCheckData& data, 
   if (progression && !progression->is_object()) return false;
   if (progression) {
     if (const Value* sanctuary = find(*progression, "sanctuary")) {
-      if (!Sanctuary::valid(*sanctuary, data.sanctuary_rules)) return false;
+      if (!RecordChecks::sanctuary(*sanctuary, data.sanctuary_rules)) return false;
       for (const auto& item : get(*sanctuary, "escrow")) items.push_back(&item);
     }
   }
@@ -183,8 +181,8 @@ bool valid_item(const Value& item, int64_t next_item_id, std::unordered_set<int6
   auto iid = integer_or(item, "iid", 0);
   if (!iid || *iid < 1 || *iid >= next_item_id || !iids.insert(*iid).second) return false;
   if (!all_text(item, {"name", "icon", "description"})) return false;
-  if (!optional(item, "gear_roll", Equipment032::valid)) return false;
-  if (!optional(item, "star_rolls", Equipment032::valid_stars)) return false;
+  if (!optional(item, "gear_roll", RecordChecks::gear_roll)) return false;
+  if (!optional(item, "star_rolls", RecordChecks::star_rolls)) return false;
   if (!optional(item, "material_enchant_delta", [](const Value& v) { return finite_list(v, 12); })) return false;
   if (!optional(item, "gold_upgrade_base", [](const Value& v) { return finite_list(v, 12); })) return false;
   return optional(item, "gold_failures", [](const Value& v) { return finite(v) && integer_within(v, 0, 2); });
@@ -428,7 +426,7 @@ bool valid_payload(const Value& p, const SaveCheckData& data) {
   if (!valid_help_table(get(saved, HELP_TABLE))) return false;
 
   if (rev >= 3 && !valid_items(p, rev, data)) return false;
-  if (!optional(p, "auxiliary", [&](const Value& v) { return AuxiliaryEffects::valid(v, data.visual_contract); }))
+  if (!optional(p, "auxiliary", [&](const Value& v) { return RecordChecks::auxiliary(v, data.visual_contract); }))
     return false;
   if (has(p, "training") && !valid_training(p, uids, rev)) return false;
   if (rev >= 4 && !valid_runes(p)) return false;

@@ -1,6 +1,7 @@
 #pragma once
-// Number texts with Chinese units, gold texts, localised table texts,
-// placeholder filling and two one-line layout helpers for drawing code.
+// Number texts with Chinese units, gold texts, localised table texts and
+// placeholder filling (the two one-line layout helpers for drawing code are
+// in platform/TextLayout.hpp).
 // Stateless; nothing here changes game state.
 #include <cstdint>
 #include <span>
@@ -9,7 +10,6 @@
 #include <vector>
 
 #include "base/Value.hpp"
-#include "platform/Canvas.hpp"
 
 namespace tovel {
 
@@ -56,31 +56,6 @@ std::string replace_values(std::string_view text, std::span<const Value> values)
 std::string replace_values(std::string_view text, std::initializer_list<Value> values);
 // `values` an array (anything else fills nothing).
 std::string replace_values_from(std::string_view text, const Value& values);
-
-// A coloured run of one line; its width is given by the caller.
-struct Span {
-  std::string text;
-  double width = 0;
-  Color color = WHITE;
-};
-
-// Draws the spans side by side, the whole run centred in `width`, each at
-// a whole-pixel x; `position.y` is the baseline.
-void draw_centered_spans(Canvas& canvas, FontSlot font, Vec2 position, double width, int size,
-                         std::span<const Span> spans);
-
-// How one line fits a width: the size it is drawn at (shrunk down to the
-// smaller of `minimum` and `size`), then cut with "…" when still too wide.
-struct LineFit {
-  std::string text;  // what to draw
-  int size = 0;      // at this size
-  std::string full;  // the text as given
-  bool elided = false;
-  double width = 0;  // measured width of `text` at `size`
-};
-
-LineFit layout(FontMetrics& metrics, FontSlot font, std::string_view text, int size, double width,
-               int minimum = 18);
 
 }  // namespace TextFormat
 }  // namespace tovel

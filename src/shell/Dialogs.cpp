@@ -4,8 +4,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "heroes/Growth.hpp"
 #include "heroes/Team.hpp"
-#include "model/RecoveryWindows.hpp"
+#include "world/RecoveryWindows.hpp"
 #include "model/TextFormat.hpp"
 #include "shell/MainScene.hpp"
 #include "shell/ModalView.hpp"
@@ -95,11 +96,11 @@ void MainScene::confirm_modal() {
     notify(model->last_error);
   };
   if (action == "training_start") {
-    if (model->start_training()) return go("training");
+    if (Growth::start(*model)) return go("training");
     return refused();
   }
   if (action == "training_stop") {
-    if (model->stop_training()) return go("training_result");
+    if (Growth::stop(*model)) return go("training_result");
     return refused();
   }
   if (action == "expand") {

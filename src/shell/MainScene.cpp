@@ -6,13 +6,16 @@
 #include "base/Clock.hpp"
 #include "base/Json.hpp"
 #include "base/Log.hpp"
+#include "base/NumberText.hpp"
 #include "dungeon/views/BattleScreenState.hpp"
+#include "camp/CampActors.hpp"
 #include "model/DataCheck.hpp"
 #include "model/MemorySaveBackend.hpp"
 #include "model/Messages.hpp"
 #include "model/SaveStore.hpp"
-#include "model/WorldTime.hpp"
 #include "party/views/MixerScreenState.hpp"
+#include "world/World.hpp"
+#include "world/WorldTime.hpp"
 #include "platform/Files.hpp"
 #include "platform/StoreBridge.hpp"
 #include "shell/PanelChromeView.hpp"
@@ -234,7 +237,7 @@ bool MainScene::start() {
 
   // 19. The camp behind the title is populated.
   trace("camp");
-  if (live_game && screen == "title" && model->camp_actors) model->camp_actors->scatter_warriors(*model);
+  if (live_game && screen == "title") CampActors::scatter_warriors(*model);
 
   // 20. Controls and views.
   trace("rebuild");
@@ -252,7 +255,7 @@ std::unique_ptr<RuntimeState> MainScene::create_model() {
   Clock& clock = *services_.clock;
   DataTables tables;
   std::string error;
-  if (!RuntimeState::load_data(files, tables, &error)) {
+  if (!World::load_data(files, tables, &error)) {
     const DataLoadError& why = tables.load_error();
     stop_message_ = why.message.empty() ? error : why.message;
     log_line(why.log_line.empty() ? "DATA " + error : why.log_line);
@@ -283,7 +286,7 @@ std::unique_ptr<RuntimeState> MainScene::create_model() {
   options.load_existing = live_game && !runtime_test;
   options.process_offline = true;
   options.defer_offline_progress = true;
-  auto made = std::make_unique<RuntimeState>(std::move(tables), std::move(backend), clock, files, options);
+  auto made = World::open(std::move(tables), std::move(backend), clock, files, options);
   if (runtime_test) made->gold = made->number("保存_数据表_Table", 7, 1);
   return made;
 }
@@ -342,16 +345,16 @@ void MainScene::update(double delta) {
 
   // 15. Camp figures.
   bool camp_context = camera_context() == "camp" || camera_context() == "title";
-  if (live_game && camp_context && !battle_transition_active() && model->camp_actors) {
+  if (live_game && camp_context && !battle_transition_active()) {
     bool wander = !(arena_lobby && arena_lobby->stage == ArenaLobbyView::Stage::ENTER);
     std::vector<int64_t> held;
     if (arena_lobby) {
       for (const auto& [uid, entry] : arena_lobby->line.items()) {
         (void)entry;
-        held.push_back(to_int(std::atof(uid.c_str())));
+        held.push_back(to_int(parse_number_prefix(uid)));
       }
     }
-    model->camp_actors->advance(*model, delta, wander, held);
+    CampActors::advance(*model, delta, wander, held);
   }
 
   // 16. Lobby and timers.
@@ -375,7 +378,7 @@ void MainScene::update(double delta) {
   bool sweeping = screen == "dungeon_result" && (state<BattleScreenState>().coin_pointer_active || !state<BattleScreenState>().battle_coin_pickups.empty());
   bool logged_in = !tap_service.mobile || tap_service.authenticated;
   if (live_game && !runtime_test && !title_presentation() && !sweeping && logged_in) {
-    model->tick(delta, combat_delta);
+    World::tick(*model, delta, combat_delta);
   }
 
   // 21. A finished battle shows its result.
@@ -398,7 +401,7 @@ void MainScene::update(double delta) {
   if (live_game) {
     for (int64_t level = last_team_level + 1; level <= model->team_level; ++level) {
       Value values = Value::array({model->cell("2_战队配置表_Table", level, 2)});
-      notify(Messages::render(*model, 68, values), Messages::duration(68));
+      notify(Messages::render(*model, 68, values), Messages::duration(*model, 68));
     }
     last_team_level = std::max(last_team_level, model->team_level);
     if (!model->last_error.empty() && model->last_error != reported_error) notify(model->last_error, 3.0);

@@ -6,6 +6,7 @@
 #include "base/Utf8.hpp"
 #include "dungeon/views/BattleScreenState.hpp"
 #include "model/TextFormat.hpp"
+#include "platform/TextLayout.hpp"
 #include "shell/MainScene.hpp"
 
 namespace tovel {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "camp/CampActors.hpp"
 #include "camp/TavernEconomy.hpp"
 
 #include "base/Log.hpp"
@@ -16,7 +17,7 @@
 #include "model/HelpHints.hpp"
 #include "model/Messages.hpp"
 #include "model/TextFormat.hpp"
-#include "model/WorldTime.hpp"
+#include "world/WorldTime.hpp"
 #include "party/views/BooksScreenState.hpp"
 #include "party/views/MixerScreenState.hpp"
 #include "party/views/PartyScreenState.hpp"
@@ -165,7 +166,7 @@ void MainScene::go(const std::string& to_route, const std::string& member_origin
   if (live_game && inside != was_inside) {
     guest_motion.entry_left = inside && tavern_passage.active() && tavern_passage.entering() ? 1.0 : 0.0;
   }
-  if (result_return && model && model->camp_actors) model->camp_actors->reset_warriors(*model);
+  if (result_return && model) CampActors::reset_warriors(*model);
   if (new_book) play_ui_sound("002-System02");
   sync_scene_camera();
   update_film_overlay();

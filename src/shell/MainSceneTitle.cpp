@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "model/WorldTime.hpp"
+#include "world/WorldTime.hpp"
 #include "party/views/MixerScreenState.hpp"
 #include "platform/Files.hpp"
 #include "shell/MainScene.hpp"

@@ -29,7 +29,7 @@ void MainScene::notify(const std::string& value, double duration, bool immediate
       std::string rendered = Messages::render(*model, id);
       if (!rendered.empty()) {
         text = rendered;
-        duration = Messages::duration(id);
+        duration = Messages::duration(*model, id);
         play_notice_sound(id);
       } else {
         // A notice switched off or needing values: the plain error still shows.
@@ -66,14 +66,14 @@ void MainScene::show_source_notice(int64_t id, const Value& values, bool play_au
   if (play_audio) play_notice_sound(id);
   // Queued as it is: a notice whose text is itself a mapped error (26,
   // "金币不足") must not be mapped, and sound, a second time.
-  queue_toast(text, Messages::duration(id));
+  queue_toast(text, Messages::duration(*model, id));
 }
 
 void MainScene::show_source_banner(int64_t id, const Value& values, bool play_audio) {
   if (!model) return;
   std::string text = Messages::render(*model, id, values);
   if (text.empty()) return;
-  source_banner = Value{{"text", text}, {"age", 0.0}, {"duration", Messages::duration(id)}};
+  source_banner = Value{{"text", text}, {"age", 0.0}, {"duration", Messages::duration(*model, id)}};
   if (play_audio) play_notice_sound(id);
   invalidate_ui();
 }

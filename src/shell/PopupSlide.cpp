@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "heroes/Commerce.hpp"
 #include "heroes/Gear.hpp"
-#include "model/WorldTime.hpp"
+#include "world/WorldTime.hpp"
 #include "party/views/PartyScreenState.hpp"
 #include "shell/MainScene.hpp"
 #include "shell/PanelChromeView.hpp"
@@ -153,7 +154,7 @@ int64_t MainScene::max_page() const {
   if (screen == "contracts") rows = static_cast<int64_t>(model->table("3_签约配置表_Table").size());
   if (screen == "drinks") rows = static_cast<int64_t>(model->drinks.size());
   if (screen == "music") rows = static_cast<int64_t>(model->table("3_音乐配置表_Table").size());
-  if (screen == "shop") rows = static_cast<int64_t>(const_cast<RuntimeState&>(*model).shop_rows().size());
+  if (screen == "shop") rows = static_cast<int64_t>(Commerce::rows(const_cast<RuntimeState&>(*model)).size());
   return last_page(rows, 6);
 }
 

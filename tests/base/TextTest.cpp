@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -85,6 +86,23 @@ TEST(Value, ReadsNeverInsert) {
   EXPECT_EQ(to_int(std::nan("")), 0);
   EXPECT_EQ(to_int(-1e30), INT64_MIN);
   EXPECT_EQ(to_int(-2.7), -2);
+}
+
+TEST(Value, RecordNumbersAreFiniteAndWholeWhenTheyCanBe) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    double in;
+    Value out;
+  };
+  const Case cases[] = {{5.0, 5},          {-3.0, -3},          {2.5, 2.5},   {0.0, 0},
+                        {9007199254740992.0, int64_t{9007199254740992}}, {1e20, 1e20},
+                        {nan, 0},          {inf, 0},            {-inf, 0}};
+  for (const Case& c : cases) {
+    const Value v = record_number(c.in);
+    EXPECT_EQ(v.type(), c.out.type()) << c.in;
+    EXPECT_EQ(v, c.out) << c.in;
+  }
 }
 
 TEST(Utf8, CountsCodePoints) {

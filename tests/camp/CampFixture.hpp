@@ -8,6 +8,7 @@
 #include "model/RuntimeState.hpp"
 #include "model/SaveCheckFixture.hpp"
 #include "platform/Files.hpp"
+#include "world/World.hpp"
 
 namespace tovel::test {
 
@@ -23,7 +24,7 @@ struct Camp {
     auto backend = checked_slot(shipped_tables().rules());
     if (!payload.is_null()) backend->set_load(payload);
     slot = backend.get();
-    model = std::make_unique<RuntimeState>(shipped_tables(), std::move(backend), clock, files, std::move(options));
+    model = World::open(shipped_tables(), std::move(backend), clock, files, std::move(options));
     return *model;
   }
   RuntimeState& m() { return model ? *model : build(); }

@@ -3,7 +3,7 @@
 #include <set>
 
 #include "camp/QuestRewards031.hpp"
-#include "model/TickFixture.hpp"
+#include "world/TickFixture.hpp"
 
 namespace tovel {
 namespace {

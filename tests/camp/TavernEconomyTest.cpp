@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "camp/TavernEconomy.hpp"
-#include "model/TickFixture.hpp"
-#include "model/WorldTime.hpp"
+#include "world/TickFixture.hpp"
+#include "world/WorldTime.hpp"
 
 namespace tovel {
 namespace {

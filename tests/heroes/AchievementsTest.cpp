@@ -27,7 +27,7 @@ struct Rig {
   RuntimeState& m;
   Rig() : m(prepare(h)) {}
   static RuntimeState& prepare(test::Heroes& h) {
-    h.files.write(h.files.data_path("achievements.json"), shipped_catalogue());
+    h.achievements = json::parse(shipped_catalogue()).value();
     return h.build();
   }
   void observe(const Value& before, const std::string& event, const Value& details = Value::object()) {

@@ -195,16 +195,16 @@ TEST(BalanceTuning, AMissingOrBrokenFileStopsStartUpNamingIt) {
     LocalFiles files(data.str(), user.str());
     DataTables tables;
     std::string error;
-    EXPECT_FALSE(RuntimeState::load_data(files, tables, &error));
+    EXPECT_FALSE(World::load_data(files, tables, &error));
     EXPECT_NE(error.find(name), std::string::npos) << error;
     std::filesystem::remove(data.path() / name);
-    EXPECT_FALSE(RuntimeState::load_data(files, tables, &error));
+    EXPECT_FALSE(World::load_data(files, tables, &error));
     EXPECT_NE(error.find(name), std::string::npos) << error;
     {
       std::ofstream shaped(data.path() / name, std::ios::trunc);
       shaped << "{\"exam_hp\": []}";
     }
-    EXPECT_FALSE(RuntimeState::load_data(files, tables, &error)) << name << " misshapen";
+    EXPECT_FALSE(World::load_data(files, tables, &error)) << name << " misshapen";
     EXPECT_NE(error.find(name), std::string::npos) << error;
   }
 }

@@ -10,6 +10,7 @@
 #include "base/Clock.hpp"
 #include "model/MemorySaveBackend.hpp"
 #include "model/RuntimeState.hpp"
+#include "world/World.hpp"
 #include "model/SaveValidation.hpp"
 #include "platform/Files.hpp"
 #include "support/TestPaths.hpp"
@@ -22,7 +23,7 @@ inline const DataTables& shipped_tables() {
     LocalFiles files(data_dir().string(), user.str());
     DataTables d;
     std::string error;
-    EXPECT_TRUE(RuntimeState::load_data(files, d, &error)) << error;
+    EXPECT_TRUE(World::load_data(files, d, &error)) << error;
     return d;
   }();
   return tables;
@@ -45,6 +46,7 @@ struct Heroes {
   Value rules = shipped_tables().rules();
   Value tuning = shipped_tables().file("runes033.json");
   Value balance;  // null: the live balance set
+  Value achievements = Value::array();  // the catalogue the data carries; none by default
   MemorySaveBackend* slot = nullptr;  // owned by the model
 
   // A new game, or with `payload` a model that loads it from its slot.
@@ -53,13 +55,14 @@ struct Heroes {
     data.set_file("runes033.json", tuning);
     for (const char* file : {"encounter034.json", "encounter035.json", "growth_transfer037.json"})
       data.set_file(file, shipped_tables().file(file));
+    data.set_achievements(achievements);
     ModelOptions options;
     options.load_existing = !payload.is_null();
     if (!balance.is_null()) options.candidate = balance;
     auto backend = std::make_unique<MemorySaveBackend>("/user/saves/tovel_v1.json");
     if (!payload.is_null()) backend->set_load(payload);
     slot = backend.get();
-    model = std::make_unique<RuntimeState>(std::move(data), std::move(backend), clock, files, std::move(options));
+    model = World::open(std::move(data), std::move(backend), clock, files, std::move(options));
     return *model;
   }
   RuntimeState& m() { return model ? *model : build(); }

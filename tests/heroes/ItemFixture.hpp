@@ -13,7 +13,8 @@
 #include "heroes/ItemCells.hpp"
 #include "model/MemorySaveBackend.hpp"
 #include "model/RuntimeState.hpp"
-#include "model/RuntimeStateFixture.hpp"
+#include "world/World.hpp"
+#include "world/RuntimeStateFixture.hpp"
 #include "model/SaveValidation.hpp"
 #include "platform/Files.hpp"
 
@@ -152,7 +153,7 @@ struct ItemRig {
     ModelOptions o;
     o.candidate = std::move(balance);
     o.process_offline = false;
-    model = std::make_unique<RuntimeState>(tables, std::move(backend), clock, files, std::move(o));
+    model = World::open(tables, std::move(backend), clock, files, std::move(o));
     RuntimeState& m = *model;
     m.rng.set_seed(20260101);
     m.set_data_value(data_row::MIXER, 1);
@@ -168,7 +169,7 @@ struct ItemRig {
     backend->set_load(payload);
     ModelOptions o;
     o.process_offline = false;
-    return std::make_unique<RuntimeState>(tables, std::move(backend), clock, files, std::move(o));
+    return World::open(tables, std::move(backend), clock, files, std::move(o));
   }
 };
 

@@ -21,7 +21,7 @@ Value& cell(Value& tables, const char* table, int64_t row, int64_t column) {
 }
 
 TEST(MemberDataCheck, ShippedDataAndTuningPass) {
-  const auto faults = DataCheck::check(test::shipped_tables(), DataCheck::standard_registry());
+  const auto faults = DataCheck::check(test::shipped_tables(), World::data_registry());
   EXPECT_TRUE(faults.empty()) << DataCheck::summary(faults);
 }
 
@@ -76,7 +76,7 @@ TEST(MemberDataCheck, EachRuleRefusesACraftedTableNamingFileAndValue) {
     c.damage(tables, tuning);
     DataTables data = DataTables::from_values(std::move(tables), test::shipped_tables().rules());
     data.set_file("runes033.json", tuning);
-    const auto faults = DataCheck::check(data, DataCheck::standard_registry());
+    const auto faults = DataCheck::check(data, World::data_registry());
     EXPECT_TRUE(names(faults, c.file, c.words)) << DataCheck::summary(faults);
   }
 }
@@ -93,10 +93,10 @@ TEST(MemberDataCheck, ABrokenRuneTuningFileStopsStartUpNamingIt) {
   LocalFiles files(data.str(), user.str());
   DataTables tables;
   std::string error;
-  EXPECT_FALSE(RuntimeState::load_data(files, tables, &error));
+  EXPECT_FALSE(World::load_data(files, tables, &error));
   EXPECT_NE(error.find("runes033.json"), std::string::npos) << error;
   std::filesystem::remove(data.path() / "runes033.json");
-  EXPECT_FALSE(RuntimeState::load_data(files, tables, &error));
+  EXPECT_FALSE(World::load_data(files, tables, &error));
   EXPECT_NE(error.find("runes033.json"), std::string::npos) << error;
 }
 

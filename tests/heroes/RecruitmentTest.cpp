@@ -4,6 +4,7 @@
 
 #include "camp/TavernDevices.hpp"
 #include "camp/TeacherPrice.hpp"
+#include "world/World.hpp"
 #include "heroes/Growth.hpp"
 #include "heroes/HeroesFixture.hpp"
 #include "heroes/Recruitment.hpp"
@@ -243,7 +244,7 @@ TEST(Recruitment, VisitsTickedInSurviveSaveAndReload) {
   stock(m, {0, 1, 2});
   Value before = m.snapshot();
   ASSERT_TRUE(m.commit(before, "stock", {{"row", 1}, {"charged", 0}}));
-  for (int i = 0; i < 20 && m.guests.empty(); ++i) m.advance_visitors(600);
+  for (int i = 0; i < 20 && m.guests.empty(); ++i) World::advance_visitors(m, 600);
   ASSERT_FALSE(m.guests.empty());
   EXPECT_GE(m.tutorial_step, 3);
   ASSERT_TRUE(m.checkpoint());

@@ -6,6 +6,7 @@
 #include "model/DataTables.hpp"
 #include "model/LegacyValue.hpp"
 #include "model/TextFormat.hpp"
+#include "platform/TextLayout.hpp"
 #include "platform/fake/FixedFontMetrics.hpp"
 #include "platform/fake/RecordingCanvas.hpp"
 

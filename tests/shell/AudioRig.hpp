@@ -12,6 +12,7 @@
 #include "base/Clock.hpp"
 #include "model/MemorySaveBackend.hpp"
 #include "model/RuntimeState.hpp"
+#include "world/World.hpp"
 #include "platform/Files.hpp"
 #include "platform/fake/RecordingAudio.hpp"
 #include "shell/GameAudio.hpp"
@@ -24,7 +25,7 @@ inline const DataTables& shipped_tables() {
     LocalFiles files(data_dir().string(), data_dir().string());
     DataTables t;
     std::string error;
-    EXPECT_TRUE(RuntimeState::load_data(files, t, &error)) << error;
+    EXPECT_TRUE(World::load_data(files, t, &error)) << error;
     return t;
   }();
   return tables;
@@ -44,7 +45,7 @@ struct AudioRig {
   explicit AudioRig(uint64_t seed = 7) {
     ModelOptions options;
     options.load_existing = false;
-    model = std::make_unique<RuntimeState>(shipped_tables(), std::make_unique<MemorySaveBackend>(), clock, files,
+    model = World::open(shipped_tables(), std::make_unique<MemorySaveBackend>(), clock, files,
                                            options);
     std::string error;
     auto contract = AudioContract::shared(files, &error);

@@ -125,7 +125,7 @@ TEST(Toast, ErrorsBecomeNumberedNotices) {
   s.model->last_error = "金币不足";
   s.notify("金币不足", 9.0);
   EXPECT_EQ(s.toast, rendered);
-  EXPECT_NEAR(s.toast_left, Messages::duration(26), 1e-9);
+  EXPECT_NEAR(s.toast_left, Messages::duration(*s.model, 26), 1e-9);
   EXPECT_EQ(s.reported_error, "金币不足") << "the frame loop does not toast it again";
   ASSERT_EQ(s.ui_sound_log.size(), 1u);
   EXPECT_EQ(get_text(s.ui_sound_log[0], "kind"), "notification_sound");
@@ -134,14 +134,15 @@ TEST(Toast, ErrorsBecomeNumberedNotices) {
   EXPECT_TRUE(s.toast_queue.empty());
 
   // A notice that renders empty still shows the plain error, silently.
-  Value contract{{"entries", Messages::definitions()}};
-  contract["entries"]["26"]["enabled"] = false;
-  Messages::set_definitions(contract);
+  const Value kept = Messages::definitions(*s.model);
+  Value entries = kept;
+  entries["26"]["enabled"] = false;
+  s.model->mutable_data().set_notifications(entries);
   s.toast_queue = Value::array();
   s.toast_left = 0;
   s.ui_sound_log.clear();
   s.notify("金币不足", 9.0);
-  Messages::reset_definitions();
+  s.model->mutable_data().set_notifications(kept);
   EXPECT_EQ(s.toast, "金币不足");
   EXPECT_NEAR(s.toast_left, 3.0, 1e-9);
   EXPECT_TRUE(s.ui_sound_log.empty());
@@ -162,7 +163,7 @@ TEST(Toast, SourceBannerAndLanes) {
   ASSERT_TRUE(s.source_banner.is_object() && !s.source_banner.empty());
   EXPECT_EQ(s.toast_lane(), 1);
   EXPECT_EQ(sounds_of(s, "notification_sound"), 1);
-  const double lifetime = 0.24 + Messages::duration(56);
+  const double lifetime = 0.24 + Messages::duration(*s.model, 56);
   rig.frames(1, lifetime - 0.01);
   EXPECT_FALSE(s.source_banner.empty());
   rig.frames(1, 0.01);

@@ -1,0 +1,165 @@
+// The battle step's snapshot: built in the storage of the last one handed
+// back, and still a full rollback point for what a step changes.
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "dungeon/BattleClock.hpp"
+
+#include "world/RuntimeStateFixture.hpp"
+#include "model/DataRows.hpp"
+
+namespace tovel {
+namespace {
+
+using test::ModelRig;
+
+const char* const MEMBER_TABLE = "保存_角色表_Table";
+const Value STEP = {{"elapsed", 0.02}, {"state", "running"}};
+
+// The rich fixture game with a run in progress, units in member order.
+void start_run(RuntimeState& m) {
+  test::make_rich(m);
+  Value units = Value::object();
+  for (const Value& member : m.members) {
+    int64_t uid = get_int(member, "uid");
+    units[std::to_string(uid)] = {{"uid", uid}, {"hp", 300.0}, {"stamina", 50.0}, {"x", 200.0}};
+  }
+  Value objects = Value::array();
+  for (int i = 0; i < 4; ++i) objects.push_back({{"id", i}, {"kind", "strike"}, {"age", 0.1 * i}});
+  m.dungeon = {{"state", "running"},
+               {"mode", "tower"},
+               {"floor", 3},
+               {"elapsed", 0.0},
+               {"units", units},
+               {"monster", {{"uid", 1}, {"hp", 900.0}, {"x", 1000.0}}},
+               {"visuals", {{"objects", objects}}},
+               {"loot", Value::array()}};
+}
+
+TEST(BattleStep, ReusedSnapshotIsTheSameAsAFreshOne) {
+  ModelRig rig;
+  RuntimeState& m = rig.scratch();
+  start_run(m);
+  // dump() tells 3 from 3.0 and -0.0 from 0.0, and keeps key order.
+  const std::vector<std::pair<const char*, std::function<void(RuntimeState&)>>> changes = {
+      {"nothing", [](RuntimeState&) {}},
+      {"scalars change kind or sign",
+       [](RuntimeState& s) {
+         s.dungeon["floor"] = 3.0;
+         s.dungeon["elapsed"] = -0.0;
+         s.gold += 0.5;
+       }},
+      {"keys come, go and move",
+       [](RuntimeState& s) {
+         s.dungeon.erase("monster");
+         s.dungeon["finish_due"] = 2.5;
+         const Value& units = get_object(s.dungeon, "units");
+         std::vector<std::string> keys;
+         for (const auto& [key, unit] : units.items()) keys.push_back(key);
+         Value reversed = Value::object();
+         for (auto k = keys.rbegin(); k != keys.rend(); ++k) reversed[*k] = get(units, *k);
+         s.dungeon["units"] = std::move(reversed);
+       }},
+      {"lists grow and shrink",
+       [](RuntimeState& s) {
+         Value& objects = s.dungeon["visuals"]["objects"];
+         objects.erase(objects.begin(), objects.begin() + 2);
+         for (int i = 10; i < 15; ++i) objects.push_back({{"id", i}, {"kind", "spark"}});
+         s.dungeon["loot"].push_back(s.item_from_raw(Value::array({6, 80, 20, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 0})));
+       }},
+      {"a record becomes a list, a text grows",
+       [](RuntimeState& s) {
+         s.dungeon["visuals"] = Value::array({1, "two"});
+         s.members[0]["name"] = "一个很长很长很长很长的名字";
+       }},
+      {"wear breaks a worn item, a member leaves",
+       [](RuntimeState& s) {
+         Value& slots = s.equipped["9"];
+         slots[0]["raw"][1] = 49;
+         slots[1] = slots[0];
+         slots[0] = nullptr;
+         s.members.erase(s.members.begin());
+       }},
+      {"saved tables come and go",
+       [](RuntimeState& s) {
+         s.saved["保存_新表_Table"] = Value::array({Value::array({1, 2.5})});
+         s.saved.erase("保存_音乐表_Table");
+         s.set_data_value(data_row::MONSTERS_DEFEATED, 7.0);
+       }},
+  };
+  ASSERT_TRUE(m.commit(m.snapshot_for_battle_step(), "dungeon_step", STEP));
+  for (const auto& [name, change] : changes) {
+    change(m);
+    Value reused = m.snapshot_for_battle_step();
+    // Nothing was handed back since: this one is built from scratch.
+    const Value fresh = m.snapshot_for_battle_step();
+    EXPECT_EQ(reused.dump(), fresh.dump()) << name;
+    m.release_snapshot(std::move(reused));
+  }
+}
+
+TEST(BattleStep, RollbackRestoresWhatAStepChanges) {
+  ModelRig rig;
+  RuntimeState& m = rig.scratch();
+  start_run(m);
+  // A restored run gets its clock and damage total, so give them up front.
+  BattleClock::initialize(m, true);
+  // The rollback point is itself a reused snapshot.
+  ASSERT_TRUE(m.commit(m.snapshot_for_battle_step(), "dungeon_step", STEP));
+  m.gold += 3.0;
+  ASSERT_TRUE(m.commit(m.snapshot_for_battle_step(), "dungeon_step", STEP));
+
+  Value before = m.snapshot_for_battle_step();
+  const double gold = m.gold;
+  const Value members = m.members;
+  const Value equipped = m.equipped;
+  const Value dungeon = m.dungeon;
+  const Value progression = m.progression;
+  const Value achievements = m.achievement_state;
+  const std::string rng_state = m.rng.state_text();
+  const double kills = m.data_value(data_row::MONSTERS_DEFEATED);
+
+  // What a step may change: the run, gold, the fighters, worn gear, the
+  // kill counters, records and the generator.
+  m.gold += 50;
+  m.dungeon["floor"] = 4;
+  m.dungeon["units"]["9"]["hp"] = 120.0;
+  m.dungeon["monster"] = {{"uid", 2}, {"hp", 1200.0}};
+  m.members[0]["raw"][3] = 7;
+  m.members[0]["raw"][8] = 120.0;
+  m.equipped["9"][0] = nullptr;
+  m.set_data_value(data_row::MONSTERS_DEFEATED, kills + 1);
+  m.progression["taptap_battle_likes"] = 5;
+  m.achievement_state["progress"]["kills"] = 1;
+  m.rng.randi_range(1, 6);
+  // Shared with the live model: a rollback keeps these as they are.
+  m.inventory.push_back(m.item_from_raw(Value::array({6, 80, 20, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 0})));
+  const size_t inventory = m.inventory.size();
+  const Value warehouse = m.saved_table("保存_仓库表_Table");
+  const size_t events = m.events.size();
+
+  m.read_only = true;
+  EXPECT_FALSE(m.commit(std::move(before), "dungeon_kill", {{"floor", 3}, {"kills", 1}}));
+  EXPECT_EQ(m.gold, gold);
+  EXPECT_EQ(m.members, members);
+  EXPECT_EQ(m.equipped, equipped);
+  EXPECT_EQ(m.dungeon, dungeon);
+  EXPECT_EQ(m.progression, progression);
+  EXPECT_EQ(m.achievement_state, achievements);
+  EXPECT_EQ(m.rng.state_text(), rng_state);
+  EXPECT_EQ(m.data_value(data_row::MONSTERS_DEFEATED), kills);
+  // The member table the step snapshot left out is the members' records again.
+  Value raws = Value::array();
+  for (const Value& member : members) raws.push_back(get(member, "raw"));
+  EXPECT_EQ(m.saved_table(MEMBER_TABLE), raws);
+  EXPECT_EQ(m.inventory.size(), inventory);
+  EXPECT_EQ(m.saved_table("保存_仓库表_Table"), warehouse);
+  EXPECT_EQ(m.events.size(), events);
+}
+
+}  // namespace
+}  // namespace tovel

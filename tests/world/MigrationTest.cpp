@@ -1,0 +1,140 @@
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "world/RuntimeStateFixture.hpp"
+
+namespace tovel {
+namespace {
+
+using test::ModelRig;
+
+// A finished tower run in today's form: positions on the wide stage, the
+// lone enemy with an identity that the strikes aim at, its entry settled.
+Value arrow(int64_t id, int64_t target) {
+  return {{"id", id},   {"kind", "projectile"}, {"hit", false}, {"phase", "fly"}, {"actor", 201},
+          {"owner", 1}, {"target", target},     {"facing", 1},  {"x", 500.0},     {"y", 600.0},
+          {"origin_x", 400.0}, {"origin_y", 600.0}, {"age", 0.1}, {"clock", 0.1}};
+}
+
+Value current_run() {
+  Value run = test::tower_run(1);
+  run["floor"] = 3;
+  run["start_floor"] = 3;
+  run["armed"] = true;
+  Value& monster = run["monster"];
+  monster["id"] = 4;
+  monster["hp"] = 30.0;
+  monster["entry"] = {{"spawn_at", 0.0}, {"delay", 0.5},  {"sequence", 1},      {"pending", false},
+                      {"impacted", true}, {"phase", "settled"}, {"dust", true}};
+  monster["uid"] = 3;
+  Value& units = run["units"];
+  units["9"] = units["1"];
+  units["9"]["uid"] = 9;
+  units["9"]["x"] = 100.0;
+  units["1"]["target_x"] = 1400.0;
+  run["visuals"] = {{"objects", Value::array({arrow(1, 3), arrow(2, 5)})}, {"next_id", 3}};
+  run["enemy_serial"] = 3;
+  run["damage_total"] = 0.0;
+  return run;
+}
+
+// The same run as an older revision stored it.
+Value legacy_run(int64_t revision) {
+  Value run = current_run();
+  if (revision < 16) {
+    run.erase("enemy_serial");
+    run["monster"].erase("uid");
+    run["monster"]["entry"].erase("dust");
+    run["visuals"]["objects"][0]["target"] = 0;
+  }
+  if (revision < 6) {
+    run["hazards"] = Value::array({{{"kind", "stone"}}});
+    // Older saves kept the schedule in any shape; it restarts as a record.
+    run["hazard_schedule"] = Value::array({{{"at", 4.0}}});
+    run["armed"] = false;
+    run["monster"]["x"] = 500.0;
+    run["units"]["1"]["x"] = 200.0;
+    run["units"]["1"]["target_x"] = 800.0;  // doubles past the edge: clamped
+    run["units"]["9"]["x"] = 30.0;          // doubles below the edge: clamped
+  }
+  return run;
+}
+
+Value game_at(int64_t revision) {
+  ModelRig rig;
+  RuntimeState& m = rig.scratch();
+  test::make_rich(m);
+  m.dungeon = legacy_run(23);
+  Value p = m.snapshot();
+  p["profile_revision"] = revision;
+  p["dungeon"] = legacy_run(revision);
+  if (revision < 2) p.erase("known_items");  // older saves did not keep it
+  return p;
+}
+
+TEST(Migration, EveryOldRevisionLandsOnTheCurrentPayload) {
+  ModelRig current_rig;
+  RuntimeState& current = current_rig.load(game_at(23));
+  EXPECT_TRUE(current_rig.slot->writes().empty());  // nothing to migrate, nothing to save
+  ASSERT_TRUE(current.checkpoint());
+  const Value expected = current.snapshot();
+  EXPECT_EQ(get(expected, "dungeon"), current_run());
+
+  for (int64_t revision : {1, 5, 11, 15, 21}) {
+    SCOPED_TRACE("revision " + std::to_string(revision));
+    ModelRig rig;
+    RuntimeState& m = rig.load(game_at(revision));
+    // Every older revision is saved at once, stamped with today's revision.
+    ASSERT_EQ(rig.slot->writes().size(), 1u);
+    EXPECT_EQ(get_int(rig.slot->stored(), "profile_revision"), 23);
+    const Value got = m.snapshot();
+    Value want = expected;
+    // Teachers of the first revision are given their innate traits once.
+    if (revision < 2) {
+      for (const char* list : {"members", "guests"}) {
+        for (Value& person : want[list]) {
+          if (get_int(person, "kind") == 2) person["generation_revision"] = 2;
+        }
+      }
+    }
+    for (const auto& [key, value] : want.items()) {
+      // The run record's key order carries no meaning (fields are filled in
+      // at load in whatever order the revision needs).
+      if (key == "dungeon") {
+        EXPECT_EQ(nlohmann::json(get(got, key)), nlohmann::json(value)) << "payload key " << key;
+      } else {
+        EXPECT_EQ(get(got, key), value) << "payload key " << key;
+      }
+    }
+  }
+}
+
+TEST(Migration, RunningRunOfRevisionFiveIsStretchedToTheWideStage) {
+  Value p = game_at(5);
+  p["dungeon"]["state"] = "running";
+  ModelRig rig;
+  RuntimeState& m = rig.load(p);
+  EXPECT_EQ(get_real(get_object(m.dungeon, "monster"), "x"), 1000.0);
+  const Value& units = get_object(m.dungeon, "units");
+  EXPECT_EQ(get_real(get_object(units, "1"), "x"), 400.0);
+  EXPECT_EQ(get_real(get_object(units, "1"), "target_x"), 1400.0);
+  EXPECT_EQ(get_real(get_object(units, "9"), "x"), 100.0);
+  EXPECT_TRUE(get_array(m.dungeon, "hazards").empty());
+  // A running run is never written: the pre-run save stands.
+  EXPECT_TRUE(rig.slot->writes().empty());
+  EXPECT_TRUE(m.checkpoint_pending);
+}
+
+TEST(Migration, IdleRunOfRevisionFiveOnlyMarksASave) {
+  Value p = game_at(5);
+  p["dungeon"] = {{"state", "idle"}, {"loot", Value::array()}};
+  ModelRig rig;
+  RuntimeState& m = rig.load(p);
+  EXPECT_EQ(m.dungeon, p["dungeon"]);
+  EXPECT_EQ(rig.slot->writes().size(), 1u);
+}
+
+}  // namespace
+}  // namespace tovel

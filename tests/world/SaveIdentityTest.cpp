@@ -1,0 +1,85 @@
+// The saves a new game, a played tavern and a three-day absence write, on
+// the shipped data with a pinned clock, pinned byte for byte: reshaping the
+// code around the model must not change a single saved byte.
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "base/Clock.hpp"
+#include "base/Sha256.hpp"
+#include "model/RuntimeState.hpp"
+#include "world/World.hpp"
+#include "model/SaveStore.hpp"
+#include "platform/Files.hpp"
+#include "support/TestPaths.hpp"
+
+namespace tovel {
+namespace {
+
+const std::string SLOT = "/user/saves/tovel_v1.json";
+
+struct Game {
+  FakeClock clock{1767225600, 480};
+  MemoryFiles files;
+  DataTables tables;
+
+  Game() {
+    LocalFiles data_files{test::data_dir().string(), "/unused"};
+    std::string error;
+    EXPECT_TRUE(World::load_data(data_files, tables, &error)) << error;
+    for (const auto& entry : std::filesystem::directory_iterator(test::data_dir())) {
+      if (auto bytes = data_files.read(entry.path().string())) {
+        files.write(files.data_path(entry.path().filename().string()), *bytes);
+      }
+    }
+  }
+  std::unique_ptr<RuntimeState> open() {
+    return World::open(tables, std::make_unique<SaveStore>(files, clock, SLOT), clock, files);
+  }
+  void tick(RuntimeState& m, int64_t seconds) {
+    for (int64_t s = 0; s < seconds; ++s) {
+      clock.advance_seconds(1.0);
+      World::tick(m, 1.0);
+    }
+  }
+  std::string slot_hash() {
+    auto bytes = files.read(SLOT);
+    EXPECT_TRUE(bytes.has_value());
+    return bytes ? sha256_hex(*bytes) : std::string();
+  }
+};
+
+TEST(SaveIdentity, NewGameTickAndThreeDaysAwayWriteTheSameBytes) {
+  Game g;
+  auto m = g.open();
+  ASSERT_FALSE(m->read_only) << m->last_error;
+  const std::string new_game = g.slot_hash();
+
+  // A stocked tavern, ticked for two hours of sales and visitors.
+  m->gold = 2e6;
+  ASSERT_TRUE(m->sign_contract(0)) << m->last_error;
+  ASSERT_TRUE(m->buy_drink(0)) << m->last_error;
+  g.tick(*m, 7200);
+  ASSERT_TRUE(m->checkpoint()) << m->last_error;
+  const std::string ticked = g.slot_hash();
+
+  // Three days away; the resume pays the absence and is written.
+  const int64_t closed_at = g.clock.unix_seconds();
+  m.reset();
+  g.clock.set_unix(closed_at + 3 * 86400);
+  m = g.open();
+  ASSERT_FALSE(m->read_only) << m->last_error;
+  EXPECT_GT(get_int(get_object(m->world_time, "last_report"), "days"), 0);
+  g.tick(*m, 2);
+  ASSERT_TRUE(m->checkpoint()) << m->last_error;
+  const std::string resumed = g.slot_hash();
+
+  // A change meant to alter what is saved re-pins these, saying why.
+  EXPECT_EQ(new_game, "8f1df805f20eba9742f702012c63e345e8654e9b80c55455d147d12242c7cc98");
+  EXPECT_EQ(ticked, "913ff0405e04e4a48518727e20d7626e939fa228020cb4943fa029535b36bcc5");
+  EXPECT_EQ(resumed, "a25a1521d2dfead6ed9234541fe9ec515a25f7d8e2420c746c20dd893b6d711c");
+}
+
+}  // namespace
+}  // namespace tovel
