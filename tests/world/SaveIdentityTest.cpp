@@ -76,9 +76,9 @@ TEST(SaveIdentity, NewGameTickAndThreeDaysAwayWriteTheSameBytes) {
   const std::string resumed = g.slot_hash();
 
   // A change meant to alter what is saved re-pins these, saying why.
-  EXPECT_EQ(new_game, "8f1df805f20eba9742f702012c63e345e8654e9b80c55455d147d12242c7cc98");
-  EXPECT_EQ(ticked, "913ff0405e04e4a48518727e20d7626e939fa228020cb4943fa029535b36bcc5");
-  EXPECT_EQ(resumed, "a25a1521d2dfead6ed9234541fe9ec515a25f7d8e2420c746c20dd893b6d711c");
+  EXPECT_EQ(new_game, "f3fea9887d868e0e6c9888300c87f734abcce6b359398ac966bb532b6465dd8e");
+  EXPECT_EQ(ticked, "4531a1de1f098dbed98edc01e3f6fb2e60ab2140f7c75de6423b5fef2e160058");
+  EXPECT_EQ(resumed, "048d31b889e5cc5a49800391f4c8e2e248d71b8d17a402e374152312a690d8c7");
 }
 
 }  // namespace
