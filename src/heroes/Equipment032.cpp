@@ -1,5 +1,7 @@
 #include "heroes/Equipment032.hpp"
 
+#include "model/RecordChecks.hpp"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -21,14 +23,6 @@ using item_cells::number;
 using item_cells::raw;
 using item_cells::row_of;
 using item_cells::set_raw;
-
-// Each element, read as a number (a text that is no number reads as 0),
-// must be finite.
-bool finite_cells(const Value& cells) {
-  for (const auto& c : cells)
-    if (c.is_number() && !check::finite(c)) return false;
-  return true;
-}
 
 std::array<double, 12> twelve(const Value& list) {
   std::array<double, 12> out{};
@@ -86,44 +80,8 @@ std::string shown_amount(int64_t cell, double amount) {
 
 }  // namespace
 
-bool valid(const Value& g) {
-  using namespace check;
-  if (!g.is_object()) return false;
-  auto version = integer(get(g, "version"));
-  auto rarity = integer(get(g, "rarity"));
-  auto rank = integer(get(g, "rank"));
-  auto quality = integer(get(g, "quality"));
-  auto enhance = integer(get(g, "enhance"));
-  auto failures = integer(get(g, "failures"));
-  if (!version || *version != 1) return false;
-  if (!rarity || *rarity < 0 || *rarity > 3) return false;
-  if (!rank || *rank < 1 || *rank > 11) return false;
-  const Value& source = get(g, "source");
-  if (!source.is_string()) return false;
-  if (std::find(SOURCES.begin(), SOURCES.end(), source.get_ref<const std::string&>()) == SOURCES.end()) return false;
-  const Band& band = BANDS[static_cast<size_t>(*rarity)];
-  if (!quality || *quality < band.low || *quality > band.high) return false;
-  if (!enhance || *enhance < 0 || *enhance > MAX_GOLD_LEVEL) return false;
-  if (!failures || *failures < 0 || *failures > 2) return false;
-
-  const Value& base = get(g, "base");
-  const Value& enchant = get(g, "enchant");
-  if (!base.is_array() || base.size() != 12 || !finite_cells(base)) return false;
-  if (!enchant.is_array() || (!enchant.empty() && enchant.size() != 12) || !finite_cells(enchant)) return false;
-
-  const Value& affixes = get(g, "affixes");
-  if (!affixes.is_array()) return false;
-  if (static_cast<int64_t>(affixes.size()) > std::max<int64_t>(0, *rarity - 1)) return false;
-  bool seen[12] = {};
-  for (const auto& a : affixes) {
-    if (!a.is_array() || a.size() != 2) return false;
-    auto cell = integer(a[0]);
-    if (!cell || *cell < 2 || *cell > 11 || seen[*cell]) return false;
-    seen[*cell] = true;
-    if (!above(a[1], 0)) return false;
-  }
-  return true;
-}
+// One check of a saved roll, shared with the save check.
+bool valid(const Value& g) { return RecordChecks::gear_roll(g); }
 
 bool valid_stars(const Value& rolls) {
   using namespace check;
