@@ -12,9 +12,9 @@ constexpr uint64_t INCREMENT = 1442695040888963407ULL;  // odd: one fixed stream
 void Rng::set_seed(uint64_t seed) {
   seed_ = seed;
   state_ = 0;
-  next_u32();
+  raw();
   state_ += seed;
-  next_u32();
+  raw();
 }
 
 std::string Rng::seed_text() const { return std::to_string(seed_); }
@@ -29,6 +29,11 @@ std::optional<uint64_t> Rng::parse_text(std::string_view text) {
 }
 
 uint32_t Rng::next_u32() {
+  note('u', 0, 0);
+  return raw();
+}
+
+uint32_t Rng::raw() {
   uint64_t old = state_;
   state_ = old * MULTIPLIER + INCREMENT;
   auto xorshifted = static_cast<uint32_t>(((old >> 18u) ^ old) >> 27u);
@@ -42,31 +47,38 @@ uint64_t Rng::bounded(uint64_t range) {
     uint32_t r32 = static_cast<uint32_t>(range);
     uint32_t threshold = static_cast<uint32_t>((0x100000000ULL - r32) % r32);
     for (;;) {
-      uint32_t x = next_u32();
+      uint32_t x = raw();
       if (x >= threshold) return x % r32;
     }
   }
   // Wide ranges draw 64 bits from two outputs.
   uint64_t threshold = (0 - range) % range;
   for (;;) {
-    uint64_t x = (static_cast<uint64_t>(next_u32()) << 32) | next_u32();
+    uint64_t x = (static_cast<uint64_t>(raw()) << 32) | raw();
     if (x >= threshold) return x % range;
   }
 }
 
 int64_t Rng::randi_range(int64_t a, int64_t b) {
   if (a > b) std::swap(a, b);
+  note('i', static_cast<double>(a), static_cast<double>(b));
   uint64_t span = static_cast<uint64_t>(b) - static_cast<uint64_t>(a);
   if (span == UINT64_MAX) {
-    uint64_t x = (static_cast<uint64_t>(next_u32()) << 32) | next_u32();
+    uint64_t x = (static_cast<uint64_t>(raw()) << 32) | raw();
     return static_cast<int64_t>(x);
   }
   return static_cast<int64_t>(static_cast<uint64_t>(a) + bounded(span + 1));
 }
 
-double Rng::randf() { return next_u32() * (1.0 / 4294967296.0); }
+double Rng::randf() {
+  note('f', 0, 1);
+  return raw() * (1.0 / 4294967296.0);
+}
 
-double Rng::randf_range(double a, double b) { return a + (b - a) * randf(); }
+double Rng::randf_range(double a, double b) {
+  note('r', a, b);
+  return a + (b - a) * (raw() * (1.0 / 4294967296.0));
+}
 
 uint64_t mix_seed(uint64_t a, uint64_t b) {
   uint64_t z = a + 0x9E3779B97F4A7C15ULL * (b + 1);

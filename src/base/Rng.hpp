@@ -6,8 +6,18 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tovel {
+
+// One draw as a test sees it: 'i' randi_range(lo, hi), 'f' randf,
+// 'r' randf_range(lo, hi), 'u' a raw next_u32.
+struct RngDraw {
+  char kind = 'u';
+  double lo = 0;
+  double hi = 0;
+  bool operator==(const RngDraw&) const = default;
+};
 
 class Rng {
  public:
@@ -37,10 +47,22 @@ class Rng {
   // Real in [a, b).
   double randf_range(double a, double b);
 
+  // Test seam: how many draws (calls above) were made, and optionally each
+  // one in order. Neither is part of the generator's state or its save.
+  uint64_t draws() const { return draws_; }
+  void record_draws(std::vector<RngDraw>* log) { log_ = log; }
+
  private:
+  uint32_t raw();
   uint64_t bounded(uint64_t range);  // [0, range), range >= 1
+  void note(char kind, double lo, double hi) {
+    ++draws_;
+    if (log_) log_->push_back({kind, lo, hi});
+  }
   uint64_t seed_ = 0;
   uint64_t state_ = 0;
+  uint64_t draws_ = 0;
+  std::vector<RngDraw>* log_ = nullptr;
 };
 
 // Mixes two numbers into a seed (splitmix64 finaliser); used to derive

@@ -64,3 +64,29 @@ TEST(Rng, TextParsingIsStrict) {
 
 }  // namespace
 }  // namespace tovel
+
+namespace tovel {
+namespace {
+
+TEST(Rng, DrawSeamCountsCallsNotRawOutputsAndLeavesTheSequenceAlone) {
+  Rng plain(42), seen(42);
+  std::vector<RngDraw> log;
+  seen.record_draws(&log);
+  for (Rng* r : {&plain, &seen}) {
+    r->randi_range(9, 2);
+    r->randf();
+    r->randf_range(0.5, 1.5);
+    r->next_u32();
+    r->randi_range(0, 1LL << 40);  // wide range: two raw outputs, one draw
+  }
+  EXPECT_EQ(plain.state(), seen.state());
+  EXPECT_EQ(seen.draws(), 5u);
+  const std::vector<RngDraw> want = {
+      {'i', 2, 9}, {'f', 0, 1}, {'r', 0.5, 1.5}, {'u', 0, 0}, {'i', 0, static_cast<double>(1LL << 40)}};
+  EXPECT_EQ(log, want);
+  seen.set_seed(7);
+  EXPECT_EQ(seen.draws(), 5u) << "seeding is no draw";
+}
+
+}  // namespace
+}  // namespace tovel
