@@ -11,10 +11,12 @@
 #include "heroes/Gear.hpp"
 #include "heroes/Growth.hpp"
 #include "heroes/Progression.hpp"
+#include "heroes/Team.hpp"
 #include "model/DataCheck.hpp"
 #include "model/DataRows.hpp"
 #include "model/RuntimeState.hpp"
 #include "platform/Files.hpp"
+#include "store/TapProgress.hpp"
 
 namespace tovel::Achievements {
 
@@ -318,6 +320,34 @@ void observe(RuntimeState& m, const Value& before, const std::string& event, con
   }
 }
 
+void clear(RuntimeState& m, const Value& record) {
+  Value& run = m.dungeon;
+  if (!run.is_object()) return;
+  Value& progress = state(m);
+  int64_t previous = TapProgress::integer_score(get_real(progress, "team_damage"));
+  progress["team_damage"] = get_real(progress, "team_damage") + std::max(0.0, get_real(record, "total"));
+  int64_t delta = TapProgress::integer_score(get_real(progress, "team_damage")) - previous;
+  run["leaderboard_damage_delta"] = get_int(run, "leaderboard_damage_delta") + delta;
+  const Value& monsters = get_array(run, "monsters");
+  progress["kills"] = get_int(progress, "kills") + (monsters.empty() ? int64_t{1} : static_cast<int64_t>(monsters.size()));
+
+  if (get_text(run, "mode") != "tower" || get_int(run, "floor") < 200) return;
+  auto pend = [&](const char* id) {
+    Value& pending = run["achievement_pending"];
+    if (!pending.is_array()) pending = Value::array();
+    if (std::find(pending.begin(), pending.end(), Value(id)) == pending.end()) pending.push_back(id);
+  };
+  int64_t chain = get_int(run, "achievement_floor_chain") + 1;
+  run["achievement_floor_chain"] = chain;
+  if (chain >= 3) pend("B28");
+  if (m.data_int(data_row::SUPPLIES_USED) == get_int(record, "supply_start")) pend("B29");
+  double remaining = get_real(record, "last_kill_remaining", -1);
+  if (get_bool(record, "waves") && remaining >= 0 && remaining <= 10) pend("B26");
+  double boss = get_real(record, "boss_total");
+  if (boss > 0 && get_real(record, "boss_physical") >= 0.3 * boss && get_real(record, "boss_magic") >= 0.3 * boss)
+    pend("B30");
+}
+
 Value quest_won(RuntimeState& m) {
   Value ids = Value::array();
   const Value& run = m.dungeon;
@@ -459,6 +489,16 @@ void reconcile(RuntimeState& m) {
   if (centurions >= 5) unlock(m, "Y05");
   if (!unlocked(m, "E04")) {
     for (const Value& item : m.inventory) observe_gear(m, item);
+  }
+  if (!unlocked(m, "E05")) {
+    const Value& slots = m.saved_table(Team::RUNE_TABLE);
+    std::set<int64_t> runes;
+    int64_t in_use = std::min<int64_t>(Team::rune_capacity(m), static_cast<int64_t>(slots.size()));
+    for (int64_t i = 0; i < in_use; ++i) {
+      int64_t id = as_int(get(slots[static_cast<size_t>(i)], 0));
+      if (id > 0) runes.insert(id);
+    }
+    if (runes.size() >= 6) unlock(m, "E05");
   }
   if (m.music_owned.size() == 20) unlock(m, "E06");
   if (!unlocked(m, "F05")) {

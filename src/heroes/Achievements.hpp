@@ -49,6 +49,9 @@ Value values(RuntimeState& m);
 void observe(RuntimeState& m, const Value& before, const std::string& event, const Value& details);
 // Trait levels gained by warriors of `before` that still exist; new traits add nothing.
 int64_t skill_gains(RuntimeState& m, const Value& before);
+// An encounter's damage record completed: team damage and kills, the
+// leaderboard delta, and the deep tower awards left pending on the run.
+void clear(RuntimeState& m, const Value& record);
 // Route awards of a quest won by victory; tracks the routes won in one board batch.
 Value quest_won(RuntimeState& m);
 

@@ -23,6 +23,12 @@ Value observe(RuntimeState& m, const Value& before) {
   return {{"likes", likes}, {"damage", get_int(m.dungeon, "leaderboard_damage_delta")}};
 }
 
+int64_t integer_score(double value) {
+  if (!std::isfinite(value) || value <= 0) return 0;
+  if (value >= 9.223372036854776e18) return std::numeric_limits<int64_t>::max();
+  return static_cast<int64_t>(std::floor(value));
+}
+
 Value scores(const RuntimeState& m) {
   Value out = Value::object();
   out["tower"] = get_int(m.progression, "taptap_tower_highest");

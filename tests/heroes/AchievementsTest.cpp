@@ -202,6 +202,29 @@ TEST(Achievements, ReconcileReadsTheStateAndProgressThresholds) {
   for (const char* id : {"T04", "D17", "P10"}) EXPECT_FALSE(unlocked(r.m, id)) << id;
   // A missing progress record is created from the drink income.
   EXPECT_EQ(get_real(r.m.achievement_state["progress"], "gold_income"), 10000000.0);
+  Achievements::add(r.m, "gear_found", 3);
+  EXPECT_TRUE(r.h.saveable());
+}
+
+TEST(Achievements, DeepTowerClearsLeaveAwardsPending) {
+  Rig r;
+  r.m.dungeon = {{"mode", "tower"}, {"state", "running"}, {"floor", 200},
+                 {"monsters", Value::array({Value::object(), Value::object()})}};
+  r.m.set_data_value(data_row::SUPPLIES_USED, 4);
+  Value record = {{"total", 1234.7},  {"supply_start", 4},    {"waves", true},     {"last_kill_remaining", 10.0},
+                  {"boss_total", 100}, {"boss_physical", 30}, {"boss_magic", 29.9}};
+  Achievements::clear(r.m, record);
+  EXPECT_EQ(r.m.dungeon["achievement_pending"], Value::array({"B29", "B26"}));
+  EXPECT_EQ(get_int(r.m.dungeon, "leaderboard_damage_delta"), 1234);
+  Achievements::clear(r.m, record);  // 2469.4 floors to 2469: 1235 more
+  EXPECT_EQ(get_int(r.m.dungeon, "leaderboard_damage_delta"), 2469);
+  r.m.dungeon["floor"] = 150;  // below the deep floors only the counters move
+  Achievements::clear(r.m, record);
+  EXPECT_EQ(get_int(r.m.achievement_state["progress"], "kills"), 6);
+  EXPECT_EQ(get_int(r.m.dungeon, "achievement_floor_chain"), 2);
+  r.m.dungeon["floor"] = 201;
+  Achievements::clear(r.m, record);
+  EXPECT_EQ(r.m.dungeon["achievement_pending"], Value::array({"B29", "B26", "B28"}));
 }
 
 TEST(Achievements, PlatformStepsCountUnitsAndFillOnceUnlocked) {
