@@ -5,11 +5,11 @@
 #include <filesystem>
 #include <memory>
 
+#include "BenchModel.hpp"
 #include "base/BuildInfo.hpp"
 #include "base/Clock.hpp"
 #include "heroes/Achievements.hpp"
 #include "heroes/Gear.hpp"
-#include "model/MemorySaveBackend.hpp"
 #include "model/RuntimeState.hpp"
 #include "platform/Files.hpp"
 
@@ -25,13 +25,8 @@ struct Game {
     const std::filesystem::path home = std::filesystem::temp_directory_path() / "tovel-achievements-bench";
     std::filesystem::create_directories(home);
     files = std::make_unique<LocalFiles>(build_info::DATA_DIR, home.string());
-    DataTables data;
-    std::string error;
-    if (!RuntimeState::load_data(*files, data, &error)) throw std::runtime_error(error);
-    ModelOptions options;
-    options.load_existing = false;
-    model = std::make_unique<RuntimeState>(std::move(data), std::make_unique<MemorySaveBackend>(), clock, *files,
-                                           std::move(options));
+    model = bench::new_game(*files, clock);
+    if (!model) throw std::runtime_error("the shipped data does not load");
   }
   // A full roster of 20 warriors with eight traits each, and 500 stored items.
   void fill() {
