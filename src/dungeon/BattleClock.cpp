@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "dungeon/Dungeon.hpp"
+#include "model/Messages.hpp"
 #include "model/RuntimeState.hpp"
 
 namespace tovel::BattleClock {
@@ -154,21 +155,7 @@ void finish(RuntimeState& m) {
 
 namespace tovel::BattleOutcome {
 
-int64_t notice(const Value& run) {
-  const std::string reason = get_text(run, "reason");
-  if (reason == "retreat") return 6;
-  if (reason == "timeout") return 21;
-  if (reason == "victory") return 2;
-  if (reason == "completed") return 125;
-  if (reason != "defeated") return 0;
-  const Value& log = get_array(run, "log");
-  for (auto it = log.rbegin(); it != log.rend(); ++it) {
-    const std::string kind = get_text(*it, "kind");
-    if (kind == "fled") return 48;
-    if (kind == "downed") return 1;
-  }
-  return 1;
-}
+int64_t notice(const Value& run) { return Messages::outcome_notice(run); }
 
 double press_delay(const Value& run) {
   const std::string reason = get_text(run, "reason");

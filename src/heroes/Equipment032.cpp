@@ -83,17 +83,7 @@ std::string shown_amount(int64_t cell, double amount) {
 // One check of a saved roll, shared with the save check.
 bool valid(const Value& g) { return RecordChecks::gear_roll(g); }
 
-bool valid_stars(const Value& rolls) {
-  using namespace check;
-  if (!rolls.is_array() || static_cast<int64_t>(rolls.size()) > MAX_STARS) return false;
-  for (const auto& r : rolls) {
-    if (!r.is_array() || r.size() != 2) return false;
-    if (!whole(r[0])) return false;
-    if (std::find(STAR_CELLS.begin(), STAR_CELLS.end(), as_int(r[0])) == STAR_CELLS.end()) return false;
-    if (!above(r[1], 0)) return false;
-  }
-  return true;
-}
+bool valid_stars(const Value& rolls) { return RecordChecks::star_rolls(rolls); }
 
 bool active(const RuntimeState& m) { return m.balance("equipment032"); }
 

@@ -61,7 +61,15 @@ std::string display_name(const RuntimeState& m, const Value& item) {
   return get_text(item, "name");
 }
 
-// The notice of a finished run, by how it ended.
+
+// Plain words for a notice that cannot be rendered, so that a change the
+// player made is never missing from the log.
+bool was_running(const Value& before, std::string_view key) {
+  return get_text(get_object(before, key), "state") == "running";
+}
+
+}  // namespace
+
 int64_t outcome_notice(const Value& run) {
   const std::string reason = get_text(run, "reason");
   if (reason == "retreat") return 6;
@@ -77,14 +85,6 @@ int64_t outcome_notice(const Value& run) {
   }
   return 1;
 }
-
-// Plain words for a notice that cannot be rendered, so that a change the
-// player made is never missing from the log.
-bool was_running(const Value& before, std::string_view key) {
-  return get_text(get_object(before, key), "state") == "running";
-}
-
-}  // namespace
 
 // ------------------------------------------------------------ the log record
 

@@ -96,5 +96,7 @@ inline constexpr ErrorNotice ERROR_NOTICES[] = {
 };
 // Notification id of a model failure message that has one, else 0.
 int64_t error_notice(std::string_view value);
+// The notice of a finished run, by how it ended (a defeat reads the log for a flight).
+int64_t outcome_notice(const Value& run);
 
 }  // namespace tovel::Messages
