@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "base/Clock.hpp"
@@ -14,6 +15,8 @@
 #include "dungeon/BattleReductionParameters.hpp"
 #include "dungeon/BattleTraitParameters.hpp"
 #include "dungeon/RoleActorParameters.hpp"
+#include "heroes/BalanceCurves.hpp"
+#include "heroes/Equipment032.hpp"
 #include "heroes/Gear.hpp"
 #include "heroes/Growth.hpp"
 #include "heroes/Rune033.hpp"
@@ -39,12 +42,93 @@ int64_t table_rows(const RuntimeState& m, const char* name) {
   return rows.is_array() ? static_cast<int64_t>(rows.size()) : 0;
 }
 
-// An enemy has landed once its entry settled; records without an entry
-// are on the ground already.
-bool landed(const Value& enemy) {
+// Enemy entry states. TODO(enemy entry): call MonsterMotion's `spawned` and
+// `ready` (dungeon/EnemyEntry.hpp) here once it lands; same rules.
+bool spawned(const Value& enemy) { return !get_bool(get_object(enemy, "entry"), "pending"); }
+// Targetable: appeared, and on the ground (impact of the fall) or without an entry.
+bool ready(const Value& enemy) {
+  if (!spawned(enemy)) return false;
   const Value& entry = get_object(enemy, "entry");
-  if (entry.empty()) return true;
-  return get_text(entry, "phase") == "settled";
+  return entry.empty() || get_bool(entry, "impacted");
+}
+
+const Value& empty_record() {
+  static const Value empty = Value::object();
+  return empty;
+}
+
+std::vector<const Value*> run_enemies(const Value& run) {
+  std::vector<const Value*> out;
+  const Value* list = find(run, "monsters");
+  if (list && list->is_array() && !list->empty()) {
+    for (const Value& e : *list) out.push_back(&e);
+  } else if (const Value* one = find(run, "monster"); one && one->is_object() && !one->empty()) {
+    out.push_back(one);
+  }
+  return out;
+}
+
+std::vector<const Value*> targets_of(const Value& run) {
+  std::vector<const Value*> out;
+  for (const Value* e : run_enemies(run))
+    if (e->is_object() && !e->empty() && get_real(*e, "hp") > 0 && ready(*e)) out.push_back(e);
+  return out;
+}
+
+std::vector<const Value*> selectable_of(const Value& run) {
+  std::vector<const Value*> out;
+  for (const Value* e : run_enemies(run))
+    if (e->is_object() && !e->empty() && spawned(*e) && !get_bool(*e, "rewarded")) out.push_back(e);
+  return out;
+}
+
+const Value& enemy_of(const Value& run, const Value& unit) {
+  const Value& uid = get(unit, "enemy_uid");
+  if (!uid.is_number()) return get_object(run, "monster");
+  for (const Value* e : run_enemies(run))
+    if (get(*e, "uid").is_number() && as_int(get(*e, "uid")) == as_int(uid)) return *e;
+  return empty_record();
+}
+
+double camera_of(const Value& run, double manual, double width) {
+  if (std::isfinite(manual)) return constrain_camera(manual, width);
+  double focus = get_real(get_object(run, "monster"), "x");
+  const Value& units = get_object(run, "units");
+  const int64_t camera_uid = get_int(run, "camera_uid");
+  if (const Value* unit = find(units, key_of(camera_uid)); unit && unit->is_object()) focus = get_real(*unit, "x");
+  return constrain_camera(focus - 375, width);
+}
+
+// Tower runs with minion waves keep every enemy of the floor in `monsters`.
+bool tower_waves(const Value& run) {
+  return get_text(run, "mode", "tower") == "tower" && !get_array(run, "monsters").empty();
+}
+
+Value* member_mut(RuntimeState& m, int64_t uid) {
+  for (Value& member : m.members)
+    if (as_int(get(member, "uid")) == uid) return &member;
+  return nullptr;
+}
+
+// The uid that names `enemy` among the run's enemies, or nullopt for a
+// record that is not one of them.
+std::optional<int64_t> own_enemy(const RuntimeState& m, const Value& enemy) {
+  if (!enemy.is_object() || enemy.empty()) return std::nullopt;
+  const Value& uid = get(enemy, "uid");
+  for (const Value* e : run_enemies(m.dungeon)) {
+    if (uid.is_number()) {
+      if (get(*e, "uid").is_number() && as_int(get(*e, "uid")) == as_int(uid)) return as_int(uid);
+    } else if (!has(*e, "uid") && *e == enemy) {
+      return 0;  // an older record without a uid: only the very same record
+    }
+  }
+  return std::nullopt;
+}
+
+Value* own_record(RuntimeState& m, int64_t uid) {
+  if (uid > 0) return enemy_by_uid(m, uid);
+  Value* one = find(m.dungeon, "monster");
+  return one && one->is_object() ? one : nullptr;
 }
 
 Value unit_for(RuntimeState& m, const Value& member) {
@@ -316,7 +400,7 @@ void restore_links(RuntimeState& m) {
   if (!list || !list->is_array() || list->empty()) return;
   const Value* pick = &(*list)[0];
   for (const Value& e : *list) {
-    if (get_real(e, "hp") > 0 && landed(e)) {
+    if (get_real(e, "hp") > 0 && ready(e)) {
       pick = &e;
       break;
     }
@@ -330,7 +414,9 @@ void restore_links(RuntimeState& m) {
 double effect(const RuntimeState& m, int64_t id) {
   for (const Value& e : get_array(m.dungeon, "effects")) {
     if (get_int(e, "id") != id) continue;
-    return m.number(AFFIXES, id, 5) + static_cast<double>(get_int(e, "level", 1) - 1) * m.number(AFFIXES, id, 6);
+    const double value =
+        m.number(AFFIXES, id, 5) + static_cast<double>(get_int(e, "level", 1) - 1) * m.number(AFFIXES, id, 6);
+    return BalanceACandidate::capped_effect(m, id, value);
   }
   return 0.0;
 }
@@ -402,30 +488,83 @@ void spawn_floor(RuntimeState& m) {
   int64_t id = to_int(m.number(POOLS, pool, m.rng.randi_range(2, n + 1)));
   if (id < 1 || id > 104) id = 1;
   const double level = std::max(1.0, std::ceil(std::pow(static_cast<double>(f), m.constant(92))));
+  // TODO(balance): with the balance flag on, the tower boss set-up
+  // (`prepare_tower`) rebuilds the affixes and the boss here.
   run["monster"] = monster_stats(m, id, level, f);
   run["monster"]["x"] = static_cast<double>(m.rng.randi_range(800, 1200));
+  // TODO(enemy entry): MonsterMotion::begin gives the uid and the fall from
+  // above (4 s delay); until then the uid comes from the serial here.
   const int64_t serial = get_int(run, "enemy_serial") + 1;
   run["enemy_serial"] = serial;
   run["monster"]["uid"] = serial;
+  // TODO(tower growth): from floor 200 after a cleared floor the entry delay
+  // is 0.5 s and `apply_floor` adds the minion waves.
+  // TODO(battle records, hazards): begin the floor's battle record and
+  // refresh the floor hazards.
   log_line(m, "第 " + std::to_string(f) + " 层：" + enemy_name(m, id));
 }
 
-std::vector<const Value*> enemies(const RuntimeState& m) {
-  std::vector<const Value*> out;
-  const Value* list = find(m.dungeon, "monsters");
+std::vector<const Value*> enemies(const RuntimeState& m) { return run_enemies(m.dungeon); }
+
+Value* enemy_by_uid(RuntimeState& m, int64_t uid) {
+  Value* list = find(m.dungeon, "monsters");
   if (list && list->is_array() && !list->empty()) {
-    for (const Value& e : *list) out.push_back(&e);
-  } else if (const Value* one = find(m.dungeon, "monster"); one && one->is_object() && !one->empty()) {
-    out.push_back(one);
+    for (Value& e : *list)
+      if (get(e, "uid").is_number() && as_int(get(e, "uid")) == uid) return &e;
+    return nullptr;
   }
-  return out;
+  Value* one = find(m.dungeon, "monster");
+  if (one && one->is_object() && get(*one, "uid").is_number() && as_int(get(*one, "uid")) == uid) return one;
+  return nullptr;
 }
 
-std::vector<const Value*> target_pool(const RuntimeState& m) {
-  std::vector<const Value*> out;
-  for (const Value* e : enemies(m))
-    if (!e->empty() && get_real(*e, "hp") > 0 && landed(*e)) out.push_back(e);
-  return out;
+void sync_monster(RuntimeState& m) {
+  const Value* list = find(m.dungeon, "monsters");
+  if (!list || !list->is_array() || list->empty()) return;
+  const Value& uid = get(get_object(m.dungeon, "monster"), "uid");
+  if (uid.is_number()) {
+    if (Value* entry = enemy_by_uid(m, as_int(uid))) {
+      Value copy = *entry;
+      m.dungeon["monster"] = std::move(copy);
+      return;
+    }
+  }
+  restore_links(m);
+}
+
+std::vector<const Value*> target_pool(const BattleHost& host) { return targets_of(host.dungeon()); }
+std::vector<const Value*> target_pool(const RuntimeState& m) { return targets_of(m.dungeon); }
+std::vector<const Value*> selection_pool(const BattleHost& host) { return selectable_of(host.dungeon()); }
+std::vector<const Value*> selection_pool(const RuntimeState& m) { return selectable_of(m.dungeon); }
+const Value& enemy_for(const BattleHost& host, const Value& unit) { return enemy_of(host.dungeon(), unit); }
+const Value& enemy_for(const RuntimeState& m, const Value& unit) { return enemy_of(m.dungeon, unit); }
+
+double aim_position_x(const RuntimeState& m, const Value& unit) {
+  const Value& enemy = enemy_for(m, unit);
+  const bool has_enemy = enemy.is_object() && !enemy.empty();
+  if (has_enemy && get_text(unit, "phase") == "think" && battle_ready(m)) return get_real(enemy, "x");
+  if (get(unit, "aim_x").is_number()) return get_real(unit, "aim_x");
+  if (has_enemy) return get_real(enemy, "x");
+  return get_real(unit, "x");
+}
+
+void remember_aim(const RuntimeState& m, Value& unit) {
+  const Value& enemy = enemy_for(m, unit);
+  if (enemy.is_object() && !enemy.empty()) unit["aim_x"] = get_real(enemy, "x");
+}
+
+double constrain_camera(double offset, double visible_width) {
+  const double extra = std::max(0.0, (std::isfinite(visible_width) ? visible_width : 750.0) - 750) / 2;
+  const double lo = std::min(375.0, extra), hi = std::max(375.0, 750 - extra);
+  if (!std::isfinite(offset)) return lo;
+  return std::clamp(offset, lo, hi);
+}
+
+double camera_offset(const BattleHost& host) {
+  return camera_of(host.dungeon(), host.view_camera_offset(), host.view_visible_width());
+}
+double camera_offset(const RuntimeState& m) {
+  return camera_of(m.dungeon, m.view_camera_offset, m.view_visible_width);
 }
 
 double tower_gold(const RuntimeState& m, const Value& run) {
@@ -436,18 +575,24 @@ double tower_gold(const RuntimeState& m, const Value& run) {
 
 double chest_bonus(const RuntimeState& m) { return Rune033::enabled(m) ? Growth::rune(m, 37) : 0.0; }
 
+int64_t chest_box(double roll, int64_t floor, double bonus) {
+  const double threshold = 10000 + bonus;
+  if (roll > threshold) return 0;
+  const double quality = roll * 10000 / threshold;
+  const double f = static_cast<double>(floor);
+  const double small = 0.0001 * f * f - 2 * f + 10000;
+  const double large = 0.0001 * f * f - 0.1 * f;
+  return quality <= small ? 1 : (quality <= small + large ? 3 : 2);
+}
+
 void roll_loot(RuntimeState& m) {
   if (!active(m)) return;
   const int64_t f = get_int(m.dungeon, "floor", 1);
   const int64_t roll = m.rng.randi_range(1, 13000);
   const int64_t item_roll = m.rng.randi_range(1, 10000);
-  const double threshold = 10000 + chest_bonus(m);
-  if (static_cast<double>(roll) > threshold) return;
-  const double quality = static_cast<double>(roll) * 10000 / threshold;
+  const int64_t box = chest_box(static_cast<double>(roll), f, chest_bonus(m));
+  if (box == 0) return;
   const double fd = static_cast<double>(f);
-  const double small = 0.0001 * fd * fd - 2 * fd + 10000;
-  const double large = 0.0001 * fd * fd - 0.1 * fd;
-  const int64_t box = quality <= small ? 1 : (quality <= small + large ? 3 : 2);
   const Value& rows = m.table(CHESTS);
   double count = 0;
   for (const Value& row : rows) count += as_real(get(row, 2 * box - 1));
@@ -456,14 +601,160 @@ void roll_loot(RuntimeState& m) {
   const Value& row = rows[static_cast<size_t>(m.rng.randi_range(0, limit - 1))];
   const int64_t id = as_int(get(row, 2 * box - 2));
   if (id < 4) return;
-  if (static_cast<double>(item_roll) > m.number("3_道具配置表_Table", id, 25) + m.constant(100) * fd) return;
-  Value item = Gear::item(m, id, f % 10 == 0 ? "guard" : "tower");
+  if (static_cast<double>(item_roll) > m.number(ITEMS, id, 25) + m.constant(100) * fd) return;
+  const int64_t drop = Equipment032::tower_item(m, id, f);
+  if (drop < 4) return;
+  Value item = Gear::item(m, drop, f % 10 == 0 ? "guard" : "tower");
   if (item.empty()) return;
   Gear::assign_identity(m, item);
   m.queue_presentation({{"kind", "item_acquired"}, {"item_id", get(item, "id")}, {"iid", get(item, "iid")},
                         {"via", "tower_drop"}});
-  log_line(m, "宝箱：" + get_text(item, "name"));
+  log_line(m, "宝箱：" + Gear::display_name(m, item));
   m.dungeon["loot"].push_back(std::move(item));
+}
+
+// ---- kills ----
+
+void award_experience(RuntimeState& m, double total, const std::string& context) {
+  if (!m.dungeon.is_object()) return;
+  Value* units = find(m.dungeon, "units");
+  if (!units || !units->is_object()) return;
+  for (auto& [key, unit] : units->items()) {
+    const int64_t uid = get_int(unit, "uid");
+    Value* member = member_mut(m, uid);
+    if (!member) continue;
+    const Value result = Growth::shared_experience(m, *member, total, context);
+    unit["max_hp"] = RoleActorParameters::max_hp(m, *member);
+    const int64_t levels = get_int(result, "levels");
+    const int64_t skills = get_int(result, "skill_levels");
+    const std::string name = get_text(*member, "name");
+    if (levels > 0) {
+      // TODO(visual objects): hint 80 rises over the hero here.
+      if (get_real(unit, "hp") > 0 && get_text(unit, "phase") != "revive") unit["hp"] = get(unit, "max_hp");
+      std::string text = TextFormat::replace_values(
+          "%s升至%d级", {name, as_int(get(get_array(*member, "raw"), 3))});
+      if (skills > 0) text += TextFormat::replace_values("，技能或天赋共提升%d级", {skills});
+      log_line(m, text, uid, "level");
+    } else if (skills > 0) {
+      log_line(m, TextFormat::replace_values("%s技能或天赋共提升%d级", {name, skills}), uid, "skill_level");
+    }
+  }
+}
+
+bool death_ready(const Value& enemy) {
+  if (!enemy.is_object() || enemy.empty() || !spawned(enemy) || get_bool(enemy, "rewarded")) return false;
+  const double hp = get(enemy, "hp").is_number() ? get_real(enemy, "hp") : 1.0;
+  return hp <= 0 && get_real(enemy, "age") + 0.000001 >= 1;
+}
+
+void monster_death_pulse(RuntimeState& m) {
+  const double physical = effect(m, 14);
+  const double magical = effect(m, 16);
+  m.dungeon["death_pulse"] = {{"defense", physical}, {"magic_defense", magical}};
+  auto harden = [&](Value& e) {
+    if (!(get_real(e, "hp") > 0) || get_bool(e, "rewarded") || !spawned(e)) return;
+    const bool capped = get(e, "balance_base_defense").is_number();
+    if (physical > 0) {
+      const double now = get_real(e, "defense");
+      e["defense"] = capped ? Encounter034::pulse(get_real(e, "balance_base_defense"), now, physical)
+                            : std::ceil(now * (1 + physical));
+    }
+    if (magical > 0) {
+      const double now = get_real(e, "magic_defense");
+      e["magic_defense"] = capped && get(e, "balance_base_magic_defense").is_number()
+                               ? Encounter034::pulse(get_real(e, "balance_base_magic_defense"), now, magical)
+                               : std::ceil(now * (1 + magical));
+    }
+  };
+  Value* list = find(m.dungeon, "monsters");
+  if (list && list->is_array() && !list->empty()) {
+    for (Value& e : *list) harden(e);
+    sync_monster(m);
+  } else if (Value* one = find(m.dungeon, "monster"); one && one->is_object() && !one->empty()) {
+    harden(*one);
+  }
+}
+
+void kill(RuntimeState& m) {
+  const Value current = get_object(m.dungeon, "monster");
+  kill(m, current);
+}
+
+void kill(RuntimeState& m, const Value& enemy) {
+  if (!active(m) || get_object(m.dungeon, "monster").empty()) return;
+  const std::optional<int64_t> uid = own_enemy(m, enemy);
+  if (!uid) return;
+  Value* record = own_record(m, *uid);
+  if (!record || !death_ready(*record)) return;
+  (*record)["rewarded"] = true;
+  const Value paid = *record;  // the list may move below
+  sync_monster(m);
+  Value& run = m.dungeon;
+  const bool waves = tower_waves(run);
+  const std::string mode = get_text(run, "mode", "tower");
+  // TODO(battle records): outside tower waves the floor's record learns of
+  // the defeat (`defeated`) here.
+  // TODO(enemy entry): MonsterFeedback::shatter bursts the enemy here.
+  const double gold = tower_gold(m, run);
+  if (mode == "tower" && !waves) run["gold"] = get_real(run, "gold") + gold;
+  const double xp = get_real(paid, "xp");
+  run["xp"] = get_real(run, "xp") + xp;
+  award_experience(m, xp);
+  const double proficiency = std::ceil(std::ceil(xp / 50) * (1 + Growth::rune(m, 34)));
+  m.set_data_value(data_row::TEAM_EXPERIENCE, m.data_value(data_row::TEAM_EXPERIENCE) + proficiency);
+  m.set_data_value(data_row::MONSTERS_DEFEATED, m.data_value(data_row::MONSTERS_DEFEATED) + 1);
+  const int64_t id = get_int(paid, "id");
+  if (id >= 1) {
+    Value& codex = m.saved_table_mut(CODEX);
+    while (static_cast<int64_t>(codex.size()) < id) codex.push_back(Value::array({0, 0, 0}));
+    Value& row = codex[static_cast<size_t>(id - 1)];
+    if (!row.is_array()) row = Value::array();
+    while (row.size() < 3) row.push_back(0);
+    row[2] = 1;
+  }
+  const double blast = effect(m, 13);
+  Value& units = m.dungeon["units"];
+  if (blast > 0 && units.is_object() && !units.empty()) {
+    const int64_t pick = m.rng.randi_range(0, static_cast<int64_t>(units.size()) - 1);
+    // TODO(battle attack): the picked unit takes `blast` as direct damage
+    // (`hurt`, direct); a down unit takes nothing.
+    (void)pick;
+  }
+  monster_death_pulse(m);
+  if (mode == "exam" || mode == "quest") {
+    m.dungeon["kills"] = get_int(m.dungeon, "kills") + 1;
+    log_line(m, "击败魔物：" + enemy_name(m, id));
+    return;
+  }
+  // With waves the step advances the tower once the boss is paid.
+  if (waves) return;
+  advance_tower(m, paid, gold);
+}
+
+void advance_tower(RuntimeState& m, const Value& enemy, double gold) {
+  const Value paid = enemy;  // the caller's record may live in the run
+  if (tower_waves(m.dungeon)) {
+    m.dungeon["gold"] = get_real(m.dungeon, "gold") + gold;
+    // TODO(battle records): the wave's record learns of the defeat here.
+  }
+  // TODO(battle records): complete the floor's record (`complete_record`).
+  roll_loot(m);
+  Sanctuary::victory(m, "tower:" + std::to_string(get_int(m.dungeon, "floor", 1)));
+  BattleClock::reset_floor(m);
+  Value& run = m.dungeon;
+  run["kills"] = get_int(run, "kills") + 1;
+  const int64_t floor = get_int(run, "floor", 1) + 1;
+  run["floor"] = floor;
+  m.set_data_value(data_row::TOWER_FLOOR, floor);
+  run["transition"] = STEP;
+  // TODO(battle step): living units in "attack" or "move" cancel their
+  // action and begin thinking (`cancel_action`, `begin_thinking`).
+  log_line(m, TextFormat::replace_values("击败魔物！金币 +%d，经验 +%d",
+                                         {to_int(gold), to_int(get_real(paid, "xp"))}));
+  bool anyone = false;
+  for (const auto& [key, unit] : get_object(m.dungeon, "units").items())
+    if (get_real(unit, "hp") > 0) anyone = true;
+  if (!anyone) m.dungeon["finish_due"] = get_real(m.dungeon, "elapsed") + 2;
 }
 
 // ---- stamina ----

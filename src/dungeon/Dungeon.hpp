@@ -5,11 +5,16 @@
 // counts fixed 0.02 s steps into `elapsed`, and the think clocks are not
 // set up; exam and commission battles are not configured yet, so `start`
 // opens tower runs only.
+//
+// Enemies: with a list `monsters` the list holds the records and `monster`
+// is a copy of one of them (same uid). Change an enemy through
+// `enemy_by_uid`, then call `sync_monster`, so hits, kills and the save agree.
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "base/Value.hpp"
+#include "dungeon/BattleHost.hpp"
 
 namespace tovel {
 class RuntimeState;
@@ -27,6 +32,7 @@ inline constexpr const char* POOLS = "4_BOSS池配置表_Table";
 inline constexpr const char* INTERVALS = "4_BOSS爬塔区间池配置表_Table";
 inline constexpr const char* CHESTS = "3_宝箱掉率表_Table";
 inline constexpr const char* CODEX = "保存_解锁表_Table";
+inline constexpr const char* ITEMS = "3_道具配置表_Table";
 
 Value idle();
 // The run's state is "running".
@@ -66,10 +72,47 @@ int64_t tower_pool(const RuntimeState& m, int64_t floor);
 void spawn_floor(RuntimeState& m);
 // The enemy list of the run: `monsters` when present, else the single `monster`.
 std::vector<const Value*> enemies(const RuntimeState& m);
+// The record of the run's enemy with this uid (the list entry when there is a
+// list), or nullptr.
+Value* enemy_by_uid(RuntimeState& m, int64_t uid);
+// Copies `monster` again from its entry of `monsters`; when that entry is
+// gone, re-links it as `restore_links` does.
+void sync_monster(RuntimeState& m);
 // Alive and landed enemies (heroes attack only these).
+std::vector<const Value*> target_pool(const BattleHost& host);
 std::vector<const Value*> target_pool(const RuntimeState& m);
+// Enemies that have appeared and are not yet paid, dead or alive (foe selection).
+std::vector<const Value*> selection_pool(const BattleHost& host);
+std::vector<const Value*> selection_pool(const RuntimeState& m);
+// The unit's enemy (by `enemy_uid`, else `monster`), or an empty record.
+const Value& enemy_for(const BattleHost& host, const Value& unit);
+const Value& enemy_for(const RuntimeState& m, const Value& unit);
+// Where the unit aims: the enemy while thinking in a ready battle, else the
+// remembered aim, else the enemy, else the unit itself.
+double aim_position_x(const RuntimeState& m, const Value& unit);
+void remember_aim(const RuntimeState& m, Value& unit);
+// The stage x at the left edge of the battle view.
+double camera_offset(const BattleHost& host);
+double camera_offset(const RuntimeState& m);
+// The scene camera's clamp of an offset for a visible width.
+double constrain_camera(double offset, double visible_width = 750.0);
+
+// ---- kills ----
+// Shares `total` among the units' members ("battle" or "expedition") and logs level-ups.
+void award_experience(RuntimeState& m, double total, const std::string& context = "battle");
+// Appeared, no life left, at least 1 s old and not yet paid.
+bool death_ready(const Value& enemy);
+// Hardens the surviving enemies by floor affixes 14 and 16.
+void monster_death_pulse(RuntimeState& m);
+// Pays a dead enemy of this run once; anything else (a foreign record, one
+// already paid, one not yet dead) changes and draws nothing.
+void kill(RuntimeState& m, const Value& enemy);
+void kill(RuntimeState& m);
+void advance_tower(RuntimeState& m, const Value& enemy, double gold);
 double tower_gold(const RuntimeState& m, const Value& run);
 double chest_bonus(const RuntimeState& m);
+// The chest a roll of 1..13000 gives on a floor: 0 none, else box 1..3.
+int64_t chest_box(double roll, int64_t floor, double bonus);
 // One chest roll for the current floor (two draws, always).
 void roll_loot(RuntimeState& m);
 

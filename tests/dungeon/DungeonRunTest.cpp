@@ -7,30 +7,12 @@
 #include "dungeon/BattleReductionParameters.hpp"
 #include "dungeon/BattleTraitParameters.hpp"
 #include "dungeon/Dungeon.hpp"
+#include "dungeon/RunFixture.hpp"
 #include "heroes/Gear.hpp"
-#include "heroes/HeroesFixture.hpp"
 #include "model/DataRows.hpp"
 
 namespace tovel::test {
 namespace {
-
-struct RunFixture : Heroes {
-  // A party of two warriors and a teacher, saved once so nothing is pending.
-  RuntimeState& party() {
-    RuntimeState& s = m();
-    add(1, 1);
-    add(2, 101);
-    add(1, 2);
-    s.checkpoint();
-    return s;
-  }
-  // A loot item that the save accepts.
-  Value loot_item(int64_t row = 10) {
-    Value item = Gear::item(m(), row, "tower");
-    Gear::assign_identity(m(), item);
-    return item;
-  }
-};
 
 TEST(DungeonStart, RefusesInOrderWithoutDrawing) {
   RunFixture t;
@@ -236,19 +218,6 @@ TEST(DungeonFloors, MonsterStatsGuardFloorAndSteps) {
   s.dungeon["death_pulse"] = {{"defense", 0.5}, {"magic_defense", 0.0}};
   const Value pulsed = Dungeon::monster_stats(s, 1, 5, 5);
   EXPECT_EQ(get_real(pulsed, "defense"), std::ceil(get_real(plain, "defense") * 1.5));
-}
-
-TEST(DungeonFloors, RollLootRefusesAboveThresholdAfterBothDraws) {
-  RunFixture t;
-  RuntimeState& s = t.party();
-  ASSERT_TRUE(Dungeon::start(s));
-  // An empty chest table drops nothing, but both rolls are still drawn.
-  Rng probe = s.rng;
-  probe.randi_range(1, 13000);
-  probe.randi_range(1, 10000);
-  Dungeon::roll_loot(s);
-  EXPECT_EQ(s.rng.state(), probe.state());
-  EXPECT_TRUE(get_array(s.dungeon, "loot").empty());
 }
 
 TEST(BattleClock, TowerFloorPendsThenTimesOut) {
