@@ -8,7 +8,9 @@
 
 #include "base/BuildInfo.hpp"
 #include "base/Clock.hpp"
+#include "dungeon/Dungeon.hpp"
 #include "heroes/BalanceCurves.hpp"
+#include "heroes/BalanceTower.hpp"
 #include "model/MemorySaveBackend.hpp"
 #include "model/RuntimeState.hpp"
 #include "platform/Files.hpp"
@@ -61,6 +63,23 @@ void BM_TowerCurves(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_TowerCurves);
+
+// One tower floor's balance step on a floor with two rolled affixes, the
+// floor cycling through the carry-over floors and the deep curve.
+void BM_PrepareTower(benchmark::State& state) {
+  Game g;
+  RuntimeState& m = *g.model;
+  const Value rolled = Value::array({{{"id", 7}, {"level", 1}}, {{"id", 2}, {"level", 1}}});
+  int64_t floor = 40;
+  for (auto _ : state) {
+    floor = floor < 1600 ? floor + 9 : 40;
+    m.dungeon["effects"] = rolled;
+    const int64_t pool = Dungeon::tower_pool(m, floor);
+    benchmark::DoNotOptimize(BalanceACandidate::prepare_tower(m, floor, 8 * pool, pool, 40.0,
+                                                              Dungeon::effect_level_cap(floor)));
+  }
+}
+BENCHMARK(BM_PrepareTower);
 
 }  // namespace
 }  // namespace tovel

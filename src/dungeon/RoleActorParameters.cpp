@@ -8,6 +8,7 @@
 #include "dungeon/BattleEquipmentParameters.hpp"
 #include "heroes/Gear.hpp"
 #include "heroes/Growth.hpp"
+#include "heroes/GrowthTransfer037.hpp"
 #include "heroes/Team.hpp"
 #include "model/RuntimeState.hpp"
 
@@ -40,8 +41,13 @@ double max_hp(const RuntimeState& m, const Value& member) {
 
 double attack_power(const RuntimeState& m, const Value& member) {
   const Value& raw = get(member, "raw");
-  return (gear_attack(m, member) + as_real(get(raw, 11)) + Growth::trait_value(m, raw, 11)) *
-         (1.0 + Growth::trait_value(m, raw, 12) - Growth::trait_value(m, raw, 41) + Growth::rune(m, 3));
+  const double attack = (gear_attack(m, member) + as_real(get(raw, 11)) + Growth::trait_value(m, raw, 11)) *
+                        (1.0 + Growth::trait_value(m, raw, 12) - Growth::trait_value(m, raw, 41) + Growth::rune(m, 3));
+  // The permit stage moves attack from worn gear to the warrior's level; a
+  // run keeps the stage it started with.
+  const int64_t stage = get_text(m.dungeon, "state") == "running" ? get_int(m.dungeon, "growth_transfer")
+                                                                   : GrowthTransfer037::stage(m);
+  return stage > 0 ? GrowthTransfer037::attack(m, member, attack, stage) : attack;
 }
 
 Value fresh() { return {{"version", 1}, {"visible", true}, {"values", Value::object()}}; }

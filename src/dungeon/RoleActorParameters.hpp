@@ -2,7 +2,6 @@
 // The per-warrior walking-speed snapshot (the model's role_actor_parameters):
 // captured while the player is outside the tavern, emptied inside it; and
 // the live hit-point and attack figures of a member at rest.
-// Still missing: attack_power leaves out the tower stage's attack transfer.
 #include "base/Value.hpp"
 
 namespace tovel {
@@ -15,7 +14,8 @@ Value fresh();
 // Maximum hit points (gear through the run's equipment snapshot, traits 18
 // and 45 live): max(1, (gear hp + cell 12 + trait 18) x (1 - trait 45)).
 double max_hp(const RuntimeState& m, const Value& member);
-// Attack: (gear attack + cell 11 + trait 11) x (1 + trait 12 - trait 41 + rune 3).
+// Attack: (gear attack + cell 11 + trait 11) x (1 + trait 12 - trait 41 + rune 3),
+// then the permit stage's attack transfer.
 double attack_power(const RuntimeState& m, const Value& member);
 // {speed, base, fast, slow} of a member now; all 0 for a non-warrior.
 Value current(const RuntimeState& m, const Value& member);

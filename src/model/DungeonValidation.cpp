@@ -368,6 +368,20 @@ bool valid_monsters(const Value& monsters) {
   return true;
 }
 
+// The battle's balance values, the tower growth and the settlement mark.
+bool valid_balance(const Value& run) {
+  if (!all_optional_finite(run, {"balance_ref_hp", "balance_ref_dps", "balance03_impact", "balance03_enemy_hp",
+                                 "achievement_quest_batch"}))
+    return false;
+  for (const char* flag : {"balance_high_risk", "progression_resolved", "tower_waves"})
+    if (!optional(run, flag, boolean)) return false;
+  if (!optional(run, "growth_transfer", count) || !optional(run, "balance03_reward", count)) return false;
+  if (const Value* growth = find(run, "tower_growth")) {
+    if (!growth->is_object() || !all_at_least(*growth, {"level", "skill"}, 0)) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool valid_dungeon(const Value& payload, const MemberUids& uids, const SaveCheckData& data) {
@@ -456,6 +470,7 @@ bool valid_dungeon(const Value& payload, const MemberUids& uids, const SaveCheck
   if (!optional(run, "mood", valid_mood)) return false;
   if (!optional(run, "wear_resolved", boolean)) return false;
   if (!optional(run, "wear", valid_wear)) return false;
+  if (!valid_balance(run)) return false;
   if (mode != "tower") {
     const Value& difficulty = get(run, "difficulty");
     if (!finite(difficulty) || !integer_within(difficulty, 1, 11)) return false;

@@ -71,7 +71,8 @@ TEST(Catalogue, WarriorSummaryCountsGearAndRunes) {
   w["raw"][6] = 60;
   w["raw"][10] = 10;
   w["raw"][7] = 49.5;
-  EXPECT_EQ(AttributeSources::warrior_summary(m, w), "攻击49，智力60，成长10.0，胆量50");
+  // Attack 48.2 plus the first permit's level bonus of the attack transfer.
+  EXPECT_EQ(AttributeSources::warrior_summary(m, w), "攻击57，智力60，成长10.0，胆量50");
 }
 
 }  // namespace
