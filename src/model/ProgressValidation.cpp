@@ -226,6 +226,16 @@ bool valid_world_time(const Value& w) {
   return true;
 }
 
+// First-win counters of ordinary commissions: permit tier (as text) -> wins.
+bool valid_wins(const Value& wins) {
+  if (!wins.is_object()) return false;
+  for (auto it = wins.begin(); it != wins.end(); ++it) {
+    auto tier = whole_key(it.key());
+    if (!tier || *tier < 1 || *tier > 11 || !whole(it.value()) || real(it.value()) < 0) return false;
+  }
+  return true;
+}
+
 bool valid_progression(const Value& payload) {
   const Value& p = get(payload, "progression");
   if (!p.is_object()) return false;
@@ -248,6 +258,7 @@ bool valid_progression(const Value& payload) {
   std::unordered_set<int64_t> seen;
   for (const auto& q : get(p, "quests"))
     if (!valid_quest(q, next_quest_id, seen)) return false;
+  if (!optional(p, "balance03_wins", valid_wins)) return false;
   return optional(p, "shop", valid_shop);
 }
 
