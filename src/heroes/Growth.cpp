@@ -9,6 +9,7 @@
 #include "camp/TrainingActions.hpp"
 #include "dungeon/RoleActorParameters.hpp"
 #include "heroes/Balance03.hpp"
+#include "heroes/Consumables.hpp"
 #include "heroes/Gear.hpp"
 #include "heroes/Rune033.hpp"
 #include "model/RuntimeState.hpp"
@@ -404,6 +405,7 @@ bool stop(RuntimeState& m) {
   Value before = m.snapshot();
   m.training["state"] = "finished";
   m.training["reason"] = "stopped";
+  Consumables::clear(m, true);
   return m.commit(before, "training_stop", {{"session", get(m.training, "session")}});
 }
 
@@ -423,6 +425,7 @@ void tick(RuntimeState& m, double delta) {
       m.training["remaining"] = 0.0;
       m.training["state"] = "finished";
       m.training["reason"] = "time";
+      Consumables::clear(m, true);  // a training book lasts one training
       m.commit(before, "training_step", {{"session", get(m.training, "session")}, {"finished", true}});
       return;
     }
