@@ -4,8 +4,16 @@
 #include <algorithm>
 #include <cmath>
 
+#include "camp/TavernActions.hpp"
+#include "heroes/Gear.hpp"
 #include "heroes/Growth.hpp"
+#include "heroes/Mixer.hpp"
 #include "heroes/Team.hpp"
+#include "heroes/ItemCells.hpp"
+#include "party/views/MixerScreenState.hpp"
+#include "party/views/PartyScreenState.hpp"
+#include "base/Clock.hpp"
+#include "base/NumberText.hpp"
 #include "world/RecoveryWindows.hpp"
 #include "model/TextFormat.hpp"
 #include "shell/MainScene.hpp"
@@ -42,7 +50,6 @@ void MainScene::show_dialog(const std::string& title, const std::string& message
   }
   modal = std::move(record);
   ++modal_token;
-  reading_offset = 0;
   rebuild();
   invalidate_ui();
 }
@@ -52,7 +59,6 @@ void MainScene::close_modal() {
   if (get_text(modal, "action") == "cloud_save") cloud_save.dismiss();
   // Emptied in place: a press taken under it still counts as the same dialog.
   modal = Value::object();
-  reading_offset = 0;
   rebuild();
   invalidate_ui();
 }
@@ -83,32 +89,211 @@ bool MainScene::source_cancel_on_press() const {
 
 // ---------------------------------------------------------------- confirm router
 
+namespace {
+
+// The model's error, toasted once: the frame loop must not toast it again.
+void report(MainScene& s) {
+  s.reported_error = s.model->last_error;
+  s.notify(s.model->last_error);
+}
+
+int64_t language_of(const MainScene& s) { return get_int(s.model->settings, "language", 0); }
+
+std::string table_name(const MainScene& s, const char* table, int64_t row) {
+  return TextFormat::localized(s.model->data(), language_of(s), table, row);
+}
+
+using ConfirmOp = void (*)(MainScene&, int64_t index);
+
+// One row per action. `closes_first`: the dialog closes before the operation
+// runs; the others close it themselves when they should.
+struct ConfirmRow {
+  const char* action;
+  bool closes_first;
+  ConfirmOp run;
+};
+
+const ConfirmRow CONFIRM_ROWS[] = {
+    // Confirmed only by holding.
+    {"rune_delete", false, [](MainScene&, int64_t) {}},
+    {"item_sale", false, [](MainScene&, int64_t) {}},
+    {"equipment_manage", false, [](MainScene& s, int64_t slot) { s.unequip_worn_item(slot); }},
+    {"teacher_departure", false, [](MainScene& s, int64_t uid) { s.confirm_teacher_departure(uid); }},
+    {"enchant_replace", false,
+     [](MainScene& s, int64_t) {
+       const bool same = get(s.modal, "enchant_inputs") == s.model->blend;
+       s.close_modal();
+       if (!same) return s.notify("材料已发生变化，请重新确认附魔");
+       if (!Gear::craft(*s.model, false, true)) report(s);
+     }},
+    {"star_preview", false,
+     [](MainScene& s, int64_t) {
+       const bool same = get(s.modal, "star_inputs") == s.model->blend;
+       s.close_modal();
+       // The timed star run belongs to the mixer screen; until it lands the
+       // upgrade is refused rather than run without its show.
+       if (!same || Gear::locked(*s.model) || !Gear::star_inputs(*s.model)) {
+         return s.notify("升星条件已变化，请重新确认");
+       }
+       s.notify("升星暂未开放");
+     }},
+    {"wish_donate", false,
+     [](MainScene& s, int64_t) {
+       // The wish shrine is switched off in this build: refused, the dialog stays.
+       s.model->last_error = "许愿池暂未开放";
+       report(s);
+       s.rebuild();
+     }},
+    {"wish_cancel", false,
+     [](MainScene& s, int64_t) {
+       s.model->last_error = "许愿池暂未开放";
+       report(s);
+       s.rebuild();
+     }},
+    // quest_start and offline_claim: their operations come with the quest
+    // board and the offline report; until then confirming only closes.
+    {"training_start", true,
+     [](MainScene& s, int64_t) {
+       if (Growth::start(*s.model)) return s.go("training");
+       report(s);
+     }},
+    {"training_stop", true,
+     [](MainScene& s, int64_t) {
+       if (Growth::stop(*s.model)) return s.go("training_result");
+       report(s);
+     }},
+    {"expand", true,
+     [](MainScene& s, int64_t) {
+       if (!s.start_renovation()) report(s);
+     }},
+    {"drink", true, [](MainScene& s, int64_t id) { s.confirm_trade("drink", id); }},
+    {"unstock", true, [](MainScene& s, int64_t id) { s.confirm_trade("unstock", id); }},
+    {"contract", true, [](MainScene& s, int64_t id) { s.confirm_trade("contract", id); }},
+    {"recruit", true, [](MainScene& s, int64_t uid) { s.confirm_guest_recruit(uid); }},
+    {"staff_dismiss", true,
+     [](MainScene& s, int64_t uid) {
+       if (!TavernActions::dismiss_staff(*s.model, uid)) return report(s);
+       s.go("adventure");
+       s.notify("教官已经离开");
+     }},
+    {"music", true,
+     [](MainScene& s, int64_t id) {
+       if (!s.model->play_music(id)) return report(s);
+       s.show_record_switch();
+     }},
+    {"dispatch_send", true,
+     [](MainScene& s, int64_t) {
+       // The frontline send lands with the dispatch rules; refused meanwhile.
+       s.model->last_error = "派遣暂未开放";
+       report(s);
+     }},
+    // shop, shop_refresh, tavern_refresh, exam_apply, exam_start,
+    // quest_overflow, dungeon_start and dungeon_retreat: one row each here
+    // with the screens that open them.
+};
+
+}  // namespace
+
 void MainScene::confirm_modal() {
   if (!modal_open()) return;
   const std::string action = get_text(modal, "action");
   const int64_t index = get_int(modal, "index", -1);
-  // Confirmed only by holding.
-  if (action == "rune_delete" || action == "item_sale") return;
-  close_modal();
+  const ConfirmRow* row = nullptr;
+  for (const ConfirmRow& r : CONFIRM_ROWS) {
+    if (action == r.action) row = &r;
+  }
+  if (!row || row->closes_first) close_modal();
+  if (!model || !row) return;
+  row->run(*this, index);
+}
+
+void MainScene::confirm_trade(const std::string& action, int64_t index) {
   if (!model) return;
-  auto refused = [this] {
+  constexpr const char* CONTRACTS = "3_签约配置表_Table";
+  constexpr const char* DRINKS = "3_酒吧商品配置表_Table";
+  if (action == "contract") {
+    const std::string name = table_name(*this, CONTRACTS, index + 1);
+    if (model->sign_contract(index)) return show_source_notice(37, Value::array({name}), false);
     reported_error = model->last_error;
-    notify(model->last_error);
-  };
-  if (action == "training_start") {
-    if (Growth::start(*model)) return go("training");
-    return refused();
+    const std::string& error = model->last_error;
+    if (error == "金币不足") return show_source_notice(26);
+    if (error == "请先签订前置合同") {
+      const int64_t before = to_int(model->number(CONTRACTS, index + 1, 10));
+      return show_source_notice(40, Value::array({table_name(*this, CONTRACTS, before)}));
+    }
+    if (error == "尚未获得需要升级的酒类") {
+      const int64_t drink = to_int(model->number(CONTRACTS, index + 1, 6));
+      return show_source_notice(41, Value::array({table_name(*this, DRINKS, drink)}));
+    }
+    return notify(error);
   }
-  if (action == "training_stop") {
-    if (Growth::stop(*model)) return go("training_result");
-    return refused();
+  const std::string name = table_name(*this, DRINKS, index + 1);
+  if (action == "unstock") {
+    if (model->unstock(index)) return show_source_notice(36, Value::array({name}), false);
+    return report(*this);
   }
-  if (action == "expand") {
-    if (!start_renovation()) refused();
+  if (action == "drink") {
+    if (model->buy_drink(index)) return show_source_notice(34, Value::array({name}), false);
+    reported_error = model->last_error;
+    if (model->last_error == "出售清单已满，可以下架或扩建") {
+      return show_source_notice(35, Value::array({model->tavern_value(1)}));
+    }
+    return notify(model->last_error);
+  }
+}
+
+void MainScene::confirm_guest_recruit(int64_t uid) {
+  if (!model) return;
+  std::string name;
+  for (const Value& guest : model->guests) {
+    if (get_int(guest, "uid") == uid) name = get_text(guest, "name");
+  }
+  if (model->recruit(uid)) {
+    if (screen == "guest") close_guest();
+    return show_source_notice(29, Value::array({name}));
+  }
+  reported_error = model->last_error;
+  const std::string& error = model->last_error;
+  if (error == "金币不足") return show_source_notice(26);
+  if (error == "勇者编制已满，教官席位不能由勇者占用") return show_source_notice(32);
+  if (error == "教官人数已满") return show_source_notice(33);
+  notify(error);
+}
+
+void MainScene::confirm_teacher_departure(int64_t uid) {
+  if (!model) return;
+  const std::string name = get_text(model->member_by_uid(uid), "name");
+  if (!Growth::dismiss_exhausted(*model, uid)) {
+    // Said inside the dialog, which stays.
+    reported_error = model->last_error;
+    modal["error"] = model->last_error;
+    rebuild();
+    invalidate_ui();
     return;
   }
-  (void)index;
-  // Every other action only closes until its operation lands.
+  close_modal();
+  if (screen == "party" && state<PartyScreenState>().pending_target == uid) close_member_detail();
+  show_source_banner(14, Value::array({name}));
+}
+
+void MainScene::unequip_worn_item(int64_t slot) {
+  if (!model) return;
+  const int64_t uid = state<PartyScreenState>().pending_target;
+  if (Gear::unequip(*model, uid, slot)) {
+    close_modal();
+    return show_source_notice(57, Value::array(), false);
+  }
+  // The card stays open to try again.
+  reported_error = model->last_error;
+  if (static_cast<int64_t>(model->inventory.size()) >= Gear::capacity(*model) && !Gear::locked(*model)) {
+    return show_source_notice(55);
+  }
+  notify(model->last_error);
+}
+
+void MainScene::show_record_switch() {
+  start_music();
+  show_source_notice(model && model->music >= 0 ? 38 : 39);
 }
 
 bool MainScene::start_renovation() {
@@ -120,10 +305,167 @@ bool MainScene::start_renovation() {
 
 bool MainScene::delete_rune(int64_t token) { return Team::delete_rune(*model, token); }
 
-bool MainScene::sell_item(int64_t) {
-  // The warehouse sale lands with the item rules.
-  model->last_error = "暂时无法出售";
-  return false;
+bool MainScene::sell_item(int64_t iid) { return Gear::sell(*model, iid); }
+
+// ---------------------------------------------------------------- list and item openers
+
+void MainScene::list_dialog(int64_t index) {
+  if (!model || index < 0) return;
+  if (screen == "contracts") {
+    constexpr const char* CONTRACTS = "3_签约配置表_Table";
+    const Value& unlocks = model->saved_table("保存_签约解锁表_Table");
+    if (index >= static_cast<int64_t>(unlocks.size())) return;
+    const int64_t id = to_int(as_real(get(get(unlocks, index), 0))) - 1;
+    if (id < 0 || id >= static_cast<int64_t>(model->table(CONTRACTS).size())) return;
+    const bool owned = std::find(model->owned_contracts.begin(), model->owned_contracts.end(), id) !=
+                       model->owned_contracts.end();
+    const std::string action =
+        owned ? "contract_view"
+              : static_cast<double>(model->tavern_value(4)) < model->number(CONTRACTS, id + 1, 4) ? "contract_locked"
+                                                                                                   : "contract";
+    return show_dialog(table_name(*this, CONTRACTS, id + 1),
+                       TextFormat::localized(model->data(), language_of(*this), CONTRACTS, id + 1, 8, 9), action, id);
+  }
+  if (screen == "drinks") {
+    constexpr const char* DRINKS = "3_酒吧商品配置表_Table";
+    if (index >= static_cast<int64_t>(model->drinks.size())) return;
+    auto it = model->drinks.begin();
+    std::advance(it, index);
+    const int64_t id = parse_int_strict(it.key()).value_or(-1);
+    if (id < 0) return;
+    const bool on_sale = std::find(model->stocked.begin(), model->stocked.end(), id) != model->stocked.end();
+    return show_dialog(table_name(*this, DRINKS, id + 1),
+                       TextFormat::localized(model->data(), language_of(*this), DRINKS, id + 1, 5, 6),
+                       on_sale ? "unstock" : "drink", id);
+  }
+  if (screen == "music") {
+    constexpr const char* RECORDS = "3_音乐配置表_Table";
+    if (index >= static_cast<int64_t>(model->music_owned.size())) return;
+    const int64_t id = model->music_owned[static_cast<size_t>(index)];
+    return show_dialog(table_name(*this, RECORDS, id + 1), as_text(model->cell(RECORDS, id + 1, 3)), "music", id);
+  }
+  if (screen == "formations") {
+    const Value& rows = model->table(Team::FORMATION_TABLE);
+    if (index >= static_cast<int64_t>(rows.size())) return;
+    const int64_t id = index + 1;
+    return show_dialog(as_text(model->cell(Team::FORMATION_TABLE, id, 1)),
+                       as_text(model->cell(Team::FORMATION_TABLE, id, 11)) + "\n\n" + Team::formation_effect(*model, id) +
+                           "\n\n按职业组成自动生效；同一时刻只生效一种。\n五人组合优先，再按原类别顺序判断。");
+  }
+  // "shop", "quests" and "auras" open through their own screens' openers.
+}
+
+void MainScene::item_dialog(int64_t index) {
+  if (!model || index < 0 || index >= static_cast<int64_t>(model->inventory.size())) return;
+  const Value& item = model->inventory[static_cast<size_t>(index)];
+  show_dialog(Gear::display_name(*model, item), item_summary(item), "item_actions", get_int(item, "iid"));
+}
+
+// ---------------------------------------------------------------- item cards
+
+const Value* MainScene::item_popup_value() const {
+  if (!model || !modal_open()) return nullptr;
+  const std::string action = get_text(modal, "action");
+  const int64_t index = get_int(modal, "index", -1);
+  if (action == "equipment_manage" || action == "equipment_readonly") {
+    if (index < 0 || index > 7) return nullptr;
+    const Value& worn = get(Gear::slots(*model, state<PartyScreenState>().pending_target), index);
+    return item_cells::is_item(worn) ? &worn : nullptr;
+  }
+  if (action == "item_actions") {
+    const int64_t at = Gear::index_of(*model, index);
+    return at < 0 ? nullptr : &model->inventory[static_cast<size_t>(at)];
+  }
+  // A shop offer's preview item comes with the shop screen.
+  return nullptr;
+}
+
+std::string MainScene::item_summary(const Value& item) const {
+  if (!model) return "";
+  return TextFormat::localized(model->data(), language_of(*this), item_cells::ITEMS, item_cells::row_of(item), 5, 6);
+}
+
+std::string MainScene::item_popup_primary(const Value& item) const {
+  if (!model || !item_cells::is_item(item)) return "";
+  const std::string action = get_text(modal, "action");
+  if (action == "equipment_readonly") return "";
+  const int64_t row = action == "equipment_manage" ? 62
+                      : action == "shop"           ? 115
+                                                   : [&]() -> int64_t {
+    const int64_t category = Gear::category(*model, item);
+    if (category == 25) return 0;
+    return category >= 11 && category <= 18 ? 139 : 167;
+  }();
+  return row ? table_name(*this, "1_翻译文本表_Table", row) : "";
+}
+
+bool MainScene::item_popup_can_mix(const Value& item) const {
+  if (!model || get_text(modal, "action") != "item_actions" || !item_cells::is_item(item)) return false;
+  return state<MixerScreenState>().mixer_open && Gear::mixer_ready(*model) && Gear::can_put(*model, item);
+}
+
+void MainScene::put_modal_item() {
+  if (!model) return;
+  const bool put = Gear::put(*model, get_int(modal, "index", 0));
+  close_modal();
+  if (put) return play_ui_event(1005);
+  report(*this);
+}
+
+void MainScene::item_sell_dialog() {
+  if (!model) return;
+  const int64_t iid = get_int(modal, "index", 0);
+  const int64_t at = Gear::index_of(*model, iid);
+  if (at < 0) {
+    close_modal();
+    return notify("物品已经不在仓库");
+  }
+  const Value item = model->inventory[static_cast<size_t>(at)];
+  const std::string message = "可获得 " + TextFormat::number(static_cast<double>(Gear::sale_price(*model, item))) +
+                              " G\n出售后这件物品会离开仓库。\n按住出售按钮" +
+                              TextFormat::number(destructive_hold_time(), 1) + "秒；松开或滑出取消。";
+  show_dialog("出售 " + Gear::display_name(*model, item), message, "item_sale", iid);
+}
+
+void MainScene::item_primary() {
+  if (!model) return;
+  if (Gear::index_of(*model, get_int(modal, "index", 0)) < 0) {
+    close_modal();
+    return notify("物品已经不在仓库");
+  }
+  // Equipping and using items go through the item-target screen and the
+  // item use rules, which land with the party screens; refused meanwhile.
+  close_modal();
+  notify("暂时无法使用");
+}
+
+// ---------------------------------------------------------------- reading panel
+
+void MainScene::sync_reading_panel() {
+  if (content_modal() && interface && interface->overlay) {
+    const ModalView::ContentLayout l = interface->overlay->content_layout();
+    if (!reading_panel) {
+      reading_panel = std::make_unique<ReadingPanel>();
+      reading_panel->gesture_finished = [this] { cancel_ui_pointer(); };
+    }
+    const std::string action = get_text(modal, "action");
+    reading_panel_base_y = l.body.y;
+    reading_panel->configure("modal:" + action + ":" + std::to_string(get_int(modal, "index", -1)) + ":" +
+                                 get_text(modal, "title"),
+                             l.body, l.rows, false, action == "privacy");
+    return;
+  }
+  // The member records book scrolls here too once its log lines land.
+  if (reading_panel) reading_panel->hide();
+}
+
+bool MainScene::reading_panel_input(const InputEvent& event, Vec2 point) {
+  if (!reading_panel || !reading_panel->visible()) return false;
+  // The panel moves with the dialog's slide.
+  Vec2 local{point.x, point.y - (popup_is_dialog ? popup_offset_y : 0.0)};
+  if (!reading_panel->handle_pointer(event, local, services_.clock ? services_.clock->monotonic_ms() : 0)) return false;
+  invalidate_ui();
+  return true;
 }
 
 // ---------------------------------------------------------------- pages
@@ -149,7 +491,7 @@ MainScene::PageLayout MainScene::modal_layout() {
   const std::string message = get_text(modal, "message");
   if (content_modal() && interface && interface->overlay) {
     ModalView::ContentLayout l = interface->overlay->content_layout();
-    out.lines = l.rows;
+    for (const ContentRow& row : l.rows) out.lines.push_back(row.text);
     out.panel = l.panel;
     return out;
   }

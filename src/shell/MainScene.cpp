@@ -304,6 +304,10 @@ void MainScene::update(double delta) {
   display_layout.advance(delta);
   advance_ui_feedback(delta);
   advance_destructive_hold(delta);
+  if (reading_panel && reading_panel->gliding()) {
+    reading_panel->advance(delta);
+    invalidate_ui();
+  }
   advance_popup_slide(delta);
 
   // 3-4. Store and cloud.

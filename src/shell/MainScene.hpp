@@ -32,6 +32,7 @@
 #include "shell/LayerCanvas.hpp"
 #include "shell/OriginalArt.hpp"
 #include "shell/Palette.hpp"
+#include "shell/ReadingPanel.hpp"
 #include "shell/SceneCamera.hpp"
 #include "shell/ScreenStates.hpp"
 #include "shell/SelfTestFlags.hpp"
@@ -349,11 +350,37 @@ class MainScene final : public DisplayLayoutHost {
   void advance_destructive_hold(double delta);
   double destructive_hold_fraction() const;
   double destructive_hold_time() const;
-  // Game operations the dialogs confirm whose rules are still to come;
-  // each refuses with the model's error until its module lands.
+  // Game operations the dialogs confirm. `start_renovation` refuses until
+  // the renovation show lands.
   bool start_renovation();
   bool delete_rune(int64_t token);
   bool sell_item(int64_t iid);
+  // Stocks ("drink"), unstocks or signs ("contract") and reports it.
+  void confirm_trade(const std::string& action, int64_t index);
+  void confirm_guest_recruit(int64_t uid);
+  void confirm_teacher_departure(int64_t uid);
+  // The worn item in `slot` of the member `pending_target` back to the
+  // warehouse; the card stays open when it cannot.
+  void unequip_worn_item(int64_t slot);
+  void show_record_switch();
+  // The dialog of row `index` of the list screen shown; the item card of
+  // warehouse position `index`. An index outside the list does nothing.
+  void list_dialog(int64_t index);
+  void item_dialog(int64_t index);
+  // The item an item card shows (null when it is gone), and its summary.
+  const Value* item_popup_value() const;
+  std::string item_summary(const Value& item) const;
+  // The bag card's buttons: the sale confirmation and the item's use.
+  void item_sell_dialog();
+  std::string item_popup_primary(const Value& item) const;
+  bool item_popup_can_mix(const Value& item) const;
+  void item_primary();
+  void put_modal_item();
+  // Brings the reading panel in line with the open card or hides it; the
+  // control rebuild calls it last.
+  void sync_reading_panel();
+  // Offered every pointer event after the control pointer layer.
+  bool reading_panel_input(const InputEvent& event, Vec2 point);
 
   // ---- notices, toasts and banners (Notices.cpp) ----
   void show_source_notice(int64_t id, const Value& values = Value::array(), bool play_audio = true);
@@ -505,8 +532,9 @@ class MainScene final : public DisplayLayoutHost {
   int64_t destructive_hold_modal = -1;
   std::string destructive_hold_action;
   std::string destructive_hold_control;
-  // The reading panel of the open card: how far its rows are scrolled.
-  double reading_offset = 0.0;
+  // The clipped, scrolling body of the open card (made on first use).
+  std::unique_ptr<ReadingPanel> reading_panel;
+  double reading_panel_base_y = 0.0;
   std::map<std::string, int> content_styles;  // image key -> nine-slice margin of its first use
   bool extra_button_style = false;
 

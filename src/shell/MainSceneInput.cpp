@@ -110,6 +110,7 @@ void MainScene::rebuild() {
     }
   }
   hits_ = std::move(kept);
+  sync_reading_panel();
 }
 
 void MainScene::build_controls() {
@@ -187,6 +188,7 @@ void MainScene::cancel_ui_pointer() {
   state<TacticsState>().tactic_drag = false;
   state<MixerScreenState>().mixer_gold_pressed = false;
   cancel_destructive_hold();
+  if (reading_panel) reading_panel->stop_scroll();
   scene_camera.cancel();
   actor_pressed_uid = 0;
   state<BattleScreenState>().encourage_pending = false;
@@ -315,6 +317,7 @@ bool MainScene::scene_input(const InputEvent& event, Vec2 point) {
   if (arena_lobby && arena_lobby->stage == ArenaLobbyView::Stage::DUEL) return true;
   if (battle_escape_focus()) return true;
   if (handle_ui_pointer(event, point)) return true;
+  if (reading_panel_input(event, point)) return true;
   if ((tavern_passage.active() && screen != "help") || battle_transition_active() || renovation_age >= 0) return true;
   if (handle_scene_pan(event)) return true;
   return coin_input(event, point);

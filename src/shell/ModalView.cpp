@@ -3,6 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include <map>
+
+#include "base/NumberText.hpp"
+#include "heroes/Equipment032.hpp"
+#include "heroes/Gear.hpp"
+#include "heroes/ItemCells.hpp"
 #include "model/Messages.hpp"
 #include "model/TextFormat.hpp"
 #include "shell/MainScene.hpp"
@@ -203,42 +209,273 @@ void ModalView::bind_generic() {
   }
 }
 
+std::vector<ContentRow> ModalView::content_rows(const std::string& text, Color color, int size) const {
+  std::vector<ContentRow> out;
+  for (const std::string& line : ui->wrap_lines(text, size, 480)) {
+    out.push_back(ContentRow{.text = line, .color = color, .size = size});
+  }
+  return out;
+}
+
+std::string ModalView::star_stat_amount(int64_t column, double amount) {
+  if (column == 6 || column == 7) return TextFormat::number(amount / 100, 1) + "%";
+  if (column == 8) return TextFormat::number(amount * 100, 1) + "%";
+  return TextFormat::number(amount);
+}
+
+std::string ModalView::star_probability_text(double chance_units) {
+  return TextFormat::number(chance_units * 100 / static_cast<double>(Equipment032::STAR_CHANCE_SCALE), 3) + "%";
+}
+
+namespace {
+
+// The condition line of an item card, by the item's category.
+std::string item_condition(const RuntimeState& m, const Value& item, bool shop) {
+  const int64_t language = get_int(m.settings, "language", 0);
+  auto row = [&](int64_t r) { return TextFormat::localized(m.data(), language, UI_TEXTS, r); };
+  const int64_t category = Gear::category(m, item);
+  switch (category) {
+    case 18: return row(150);
+    case 21: return row(169);
+    case 23: return row(183);
+    case 24: return row(184);
+    default: break;
+  }
+  if (category < 11 || category > 17) return row(151);
+  if (m.number(item_cells::ITEMS, item_cells::row_of(item), 9) <= 1) return row(149);
+  return TextFormat::replace_values(row(140), {Value(shop ? std::string("？？？") : TextFormat::number(item_cells::raw(item, 1), 3))});
+}
+
+}  // namespace
+
+std::vector<ContentRow> ModalView::content_item_details(const Value& item, double condition_gap, int64_t increased,
+                                                        const Value& random_grades) const {
+  std::vector<ContentRow> out;
+  if (!ui->model) return out;
+  const RuntimeState& m = *ui->model;
+  const int64_t language = get_int(m.settings, "language", 0);
+  const std::string action = get_text(ui->modal, "action");
+  const int64_t category = Gear::category(m, item);
+  const int64_t row = item_cells::row_of(item);
+  auto centred = [](std::vector<ContentRow> rows) {
+    for (ContentRow& r : rows) r.centered = true;
+    return rows;
+  };
+  // Properties: the effect text of a supply, the stats of a piece of gear.
+  if (action == "shop" || category < 11 || category > 17) {
+    const std::string effect = TextFormat::replace_values(TextFormat::localized(m.data(), language, item_cells::ITEMS, row, 3, 4),
+                                                          {Value(TextFormat::number(item_cells::raw(item, 1), 3))});
+    if (!effect.empty()) {
+      for (ContentRow& r : centred(content_rows(effect, palette::INK))) out.push_back(r);
+    }
+  } else {
+    const int64_t mask = increased >= 0 ? increased : Gear::material_upgrade_mask(m, item);
+    std::vector<std::pair<std::string, Color>> entries;
+    for (int64_t cell = 2; cell <= 11; ++cell) {
+      const std::string name = Equipment032::STAT_NAMES[static_cast<size_t>(cell)];
+      if (const Value* grade = find(random_grades, std::to_string(cell))) {
+        entries.emplace_back(name + std::string(static_cast<size_t>(std::clamp<int64_t>(as_int(*grade), 0, 9)), '+'),
+                             palette::MATERIAL_UPGRADE_INK);
+        continue;
+      }
+      const double value = item_cells::raw(item, cell);
+      if (value == 0 || name.empty()) continue;
+      entries.emplace_back(name + " +" + star_stat_amount(cell, value),
+                           (mask >> cell) & 1 ? palette::MATERIAL_UPGRADE_INK : palette::INK);
+    }
+    // Two a row, as the star bonuses below.
+    for (size_t i = 0; i < entries.size(); i += 2) {
+      ContentRow r{.text = entries[i].first, .color = entries[i].second, .centered = true};
+      if (i + 1 < entries.size()) {
+        r.text += "   " + entries[i + 1].first;
+        if (entries[i + 1].second == palette::MATERIAL_UPGRADE_INK) r.color = entries[i + 1].second;
+      }
+      out.push_back(r);
+    }
+  }
+  // Star bonuses, summed per stat.
+  std::map<int64_t, double> sums;
+  for (const Value& star : get_array(item, "star_rolls")) sums[as_int(get(star, 0))] += as_real(get(star, 1));
+  std::vector<std::string> pieces;
+  for (int64_t column = 3; column <= 9; ++column) {
+    auto it = sums.find(column);
+    if (it == sums.end()) continue;
+    pieces.push_back(std::string(Equipment032::STAT_NAMES[static_cast<size_t>(column)]) + " +" +
+                     star_stat_amount(column, it->second));
+  }
+  for (size_t i = 0; i < pieces.size(); i += 2) {
+    std::string text = (i == 0 ? "升星  " : "") + pieces[i];
+    if (i + 1 < pieces.size()) text += "   " + pieces[i + 1];
+    out.push_back(ContentRow{.text = text, .color = palette::GOLD, .size = 24, .centered = true});
+  }
+  const bool raised = increased >= 0 && (increased & 2) && m.number(item_cells::ITEMS, row, 9) > 1;
+  for (ContentRow& r : centred(content_rows(item_condition(m, item, action == "shop"),
+                                            raised ? palette::MATERIAL_UPGRADE_INK : palette::INK))) {
+    r.y_offset = condition_gap;
+    out.push_back(r);
+  }
+  out.push_back(ContentRow{});
+  for (const ContentRow& r : content_rows(TextFormat::localized(m.data(), language, item_cells::ITEMS, row, 5, 6))) {
+    out.push_back(r);
+  }
+  return out;
+}
+
 ModalView::ContentLayout ModalView::content_layout() const {
   ContentLayout l;
-  const std::string action = get_text(ui->modal, "action");
-  l.heading = get_text(ui->modal, "title");
-  const std::string message = get_text(ui->modal, "message");
-  if (action == "privacy") {
+  const Value& modal = ui->modal;
+  const std::string action = get_text(modal, "action");
+  const std::string message = get_text(modal, "message");
+  const int64_t language = ui->model ? get_int(ui->model->settings, "language", 0) : 0;
+  auto ui_text = [&](int64_t row) {
+    return ui->model ? TextFormat::localized(ui->model->data(), language, UI_TEXTS, row) : std::string();
+  };
+  auto add = [&l](std::vector<ContentRow> rows, bool centre = false) {
+    for (ContentRow& r : rows) {
+      r.centered = r.centered || centre;
+      l.rows.push_back(std::move(r));
+    }
+  };
+  l.heading = get_text(modal, "title");
+  l.pending_star = action == "star_preview";
+  if (is_item_popup(action)) {
+    if (const Value* item = ui->item_popup_value(); item && ui->model) {
+      l.heading = Gear::display_name(*ui->model, *item);
+      l.stars = Equipment032::star_count(*item);
+      double gap = 0;
+      if (action == "shop") {
+        add(content_rows(message, palette::INK, 32), true);
+      } else {
+        FontMetrics& metrics = ui->canvas_target().metrics();
+        gap = std::ceil(16 + (metrics.line_height(FontSlot::Ui, 28) - metrics.line_height(FontSlot::Ui, 32)) / 2) + 1;
+      }
+      add(content_item_details(*item, gap));
+      l.change = action == "equipment_manage";
+      l.mix_action = ui->item_popup_can_mix(*item);
+    }
+  } else if (action == "mixer_preview") {
+    const Value& preview = get(modal, "preview");
+    const Value& item = get(preview, "item");
+    l.stars = Equipment032::star_count(item);
+    if (get_text(preview, "mode") == "gold_upgrade") {
+      const Value& plan = get(preview, "plan");
+      const double cost = get_real(plan, "cost");
+      const bool affordable = ui->model && ui->model->gold >= cost;
+      l.rows.push_back(ContentRow{.text = "费用 " + TextFormat::number(cost) + " G",
+                                  .color = affordable ? palette::INK : Color{1.0f, 0.47f, 0.435f, 1},
+                                  .centered = true});
+      const double chance = get_real(plan, "chance");
+      l.footer_text = "成功率" + TextFormat::number(chance * 100, 2) + "%";
+      if (chance < 1) l.footer_text += "，失败回退+" + TextFormat::number(get_real(plan, "failed_level"));
+    }
+    if (item.is_object()) add(content_item_details(item, 8, get_int(preview, "increased", 0), get(preview, "random_grades")));
+  } else if (action == "star_preview") {
+    const Value& plan = get(modal, "star_plan");
+    l.stars = Equipment032::star_count(get(modal, "star_item"));
+    l.rows.push_back({.text = "成功率 " + star_probability_text(get_real(plan, "chance_units")), .color = palette::INK});
+    l.rows.push_back({.text = get_bool(plan, "capped") ? "材料贡献 · 上限 100%" : "材料贡献", .color = palette::DIM, .size = 24});
+    FontMetrics& metrics = ui->canvas_target().metrics();
+    for (const Value& c : get_array(plan, "contributions")) {
+      const Value& material = get(get(modal, "star_inputs"), get_int(c, "slot"));
+      const std::string right = "+" + star_probability_text(get_real(c, "chance_units"));
+      const double width = std::floor(458 - metrics.text_width(FontSlot::Ui, 24, right));
+      const std::string name = material.is_object() && ui->model ? Gear::display_name(*ui->model, material) : "";
+      std::vector<std::string> lines = ui->wrap_lines(name, 24, width);
+      if (lines.empty()) lines.emplace_back();
+      for (size_t i = 0; i < lines.size(); ++i) {
+        ContentRow r{.text = i ? "   " + lines[i] : lines[i], .color = palette::INK, .size = 24};
+        if (i == 0) {
+          r.right_text = right;
+          r.right_color = palette::GOLD;
+        }
+        l.rows.push_back(r);
+      }
+    }
+    const Value& ranges = get(plan, "ranges");
+    if (ranges.is_object()) {
+      for (const auto& [key, range] : ranges.items()) {
+        const int64_t column = parse_int_strict(key).value_or(0);
+        if (column < 0 || column >= 12) continue;
+        l.rows.push_back({.text = std::string(Equipment032::STAT_NAMES[static_cast<size_t>(column)]) + "  +" +
+                                  star_stat_amount(column, as_real(get(range, 0))) + "～" +
+                                  star_stat_amount(column, as_real(get(range, 1))),
+                          .color = palette::MATERIAL_UPGRADE_INK});
+      }
+    }
+    std::string spent = "消耗 " + TextFormat::number(get_real(plan, "materials")) + " 件材料装备";
+    if (get_real(plan, "chance") < 1) spent += "，失败也会消耗。";
+    l.rows.push_back({.text = spent, .color = palette::DIM, .size = 24});
+    for (ContentRow& r : l.rows) r.centered = true;
+  } else if (action == "star_result") {
+    const Value& item = get(modal, "star_item");
+    l.stars = Equipment032::star_count(item);
+    const bool success = get_bool(modal, "star_success");
+    l.rows.push_back({.text = success ? "升星成功" : "升星失败", .color = success ? palette::GOLD : Color{1.0f, 0.47f, 0.435f, 1}});
+    const Value& rolls = get_array(item, "star_rolls");
+    if (success && !rolls.empty()) {
+      const Value& last = rolls.back();
+      const int64_t column = std::clamp<int64_t>(as_int(get(last, 0)), 0, 11);
+      l.rows.push_back({.text = std::string(Equipment032::STAT_NAMES[static_cast<size_t>(column)]) + " +" +
+                                star_stat_amount(column, as_real(get(last, 1))),
+                        .color = palette::MATERIAL_UPGRADE_INK});
+    } else if (!success) {
+      l.rows.push_back({.text = "装备与已有星属性已保留。"});
+    }
+    l.rows.push_back({.text = "已消耗 " + TextFormat::number(get_real(get(modal, "star_plan"), "materials")) + " 件材料装备",
+                      .color = palette::DIM, .size = 24});
+    for (ContentRow& r : l.rows) r.centered = true;
+  } else if (action == "gold_celebration") {
+    l.stars = Equipment032::star_count(get(modal, "result_item"));
+    add(content_rows(message, palette::INK), true);
+  } else if (action == "enchant_replace") {
+    add(content_rows(message, palette::DIM), true);
+  } else if (action == "tavern_refresh") {
+    add(content_rows(message, palette::INK), true);
+  } else if (action == "music") {
+    const int64_t id = get_int(modal, "index", -1);
+    const std::string when = ui->model ? ui->model->music_recorded_at(id) : std::string();
+    add(content_rows(TextFormat::replace_values(ui_text(120), {Value(when.empty() ? std::string("—") : when)})));
+    l.rows.push_back(ContentRow{});
+    if (ui->model) {
+      add(content_rows(TextFormat::localized(ui->model->data(), language, "3_音乐配置表_Table", id + 1, 3, 4)));
+    }
+  } else if (action == "privacy") {
     // Wrapped once; the policy is long and does not change while open.
-    const Value& cached = get(ui->modal, "policy_rows");
+    const Value& cached = get(modal, "policy_rows");
     if (cached.is_array()) {
-      for (const Value& row : cached) l.rows.push_back(as_text(row));
+      for (const Value& row : cached) l.rows.push_back({.text = as_text(row), .color = palette::BRIGHT});
     } else {
-      l.rows = ui->wrap_lines(message, 28, 480);
+      add(content_rows(message, palette::BRIGHT));
       Value rows = Value::array();
-      for (const std::string& r : l.rows) rows.push_back(r);
+      for (const ContentRow& r : l.rows) rows.push_back(r.text);
       ui->modal["policy_rows"] = rows;
     }
   } else {
-    l.rows = ui->wrap_lines(message.empty() ? "暂无详细说明。" : message, 28, 480);
+    add(content_rows(message.empty() ? "暂无详细说明。" : message, palette::DIM));
   }
-  double heading_width = action == "item_actions" ? 430 : 450;
-  if (!l.heading.empty()) l.headings = ui->wrap_lines(l.heading, 32, heading_width);
-  double header = (action == "shop" ? 24 : 32) + 40.0 * static_cast<double>(l.headings.size());
-  double footer = 100;
-  double content = std::max(40.0, 40.0 * static_cast<double>(l.rows.size()));
+  l.heading_width = action == "item_actions" ? 430 : 450;
+  if (!l.heading.empty()) l.headings = ui->wrap_lines(l.heading, MainScene::CONTENT_MODAL_TITLE_SIZE, l.heading_width);
+  const double header = (action == "shop" ? 24 : 32) + 40.0 * static_cast<double>(l.headings.size()) +
+                        (l.stars > 0 || l.pending_star ? 34 : 0);
+  l.button_footer = 100 + (l.change || l.mix_action ? MainScene::CONTENT_MODAL_ACTION_ROW : 0);
+  const double footer = l.button_footer + (l.footer_text.empty() ? 0 : 36);
+  const double content = std::max(40.0, 40.0 * static_cast<double>(l.rows.size()));
   double limit = std::min(MainScene::H - 80, ui->safe_screen_rect().h - 48);
   if (action == "privacy") limit = std::min(limit, 920.0);
-  double height = std::clamp(header + content + footer + 24, 260.0, std::max(260.0, limit));
+  const double height = std::clamp(header + content + footer + 24, 260.0, std::max(260.0, limit));
   l.panel = {93, std::round((MainScene::H - height) / 2), 564, height};
   l.body = {125, l.panel.y + header, 500, std::max(40.0, height - header - footer - 12)};
-  l.button_y = l.panel.y + l.panel.h - footer + 20;
+  l.button_y = l.panel.y + l.panel.h - l.button_footer + 20;
   return l;
 }
 
 Rect ModalView::content_cancel_rect(const ContentLayout& layout) const {
   const std::string action = get_text(ui->modal, "action");
   bool only = one_of(action, {"information", "teacher_departure", "mixer_preview", "gold_celebration", "star_result"});
+  if (is_item_popup(action)) {
+    const Value* item = ui->item_popup_value();
+    only = !item || (ui->item_popup_primary(*item).empty() && !ui->item_popup_can_mix(*item));
+  }
   return {144.5, layout.button_y, only ? 461.0 : 206.0, 55};
 }
 
@@ -263,17 +500,52 @@ void ModalView::bind_content() {
     ui->hit("modal_confirm", content_cancel_rect(l), [this] { ui->confirm_modal(); });
     return;
   }
-  if (action == "item_actions") {
-    // The bag card's close box; its sell and use buttons come with the
-    // item rules.
-    ui->hit("modal_cancel", {l.panel.x + l.panel.w - 61, l.panel.y + 8, 48, 48}, [this] { ui->close_modal(); }, cancel);
+  if (action == "item_actions") return bind_inventory_item_actions(l);
+  Rect cancel_rect = content_cancel_rect(l);
+  if (l.change) cancel_rect = {144.5, l.button_y + MainScene::CONTENT_MODAL_ACTION_ROW, 461, 55};
+  ui->hit("modal_cancel", cancel_rect, [this] { ui->close_modal(); }, cancel);
+  if (one_of(action, {"information", "mixer_preview", "gold_celebration", "star_result"})) return;
+  if (is_item_popup(action)) {
+    bind_item_popup_actions(l, confirm);
+    if (l.change) {
+      // The pick grid for another piece belongs to the party screens.
+      ui->hit("equipment_change", {144.5, l.button_y, 206, 55}, [this] { ui->notify("更换装备暂未开放"); });
+    }
     return;
   }
-  ui->hit("modal_cancel", content_cancel_rect(l), [this] { ui->close_modal(); }, cancel);
-  if (one_of(action, {"information", "mixer_preview", "gold_celebration", "star_result"})) return;
-  if (is_item_popup(action)) return;
   ui->hit("modal_confirm", confirm, [this] { ui->confirm_modal(); });
   if (action == "item_sale") ui->bind_destructive_hold("modal_confirm");
+}
+
+void ModalView::bind_item_popup_actions(const ContentLayout& layout, Rect rect) {
+  const Value* item = ui->item_popup_value();
+  if (!item) return;
+  const std::string action = get_text(ui->modal, "action");
+  if (layout.mix_action) {
+    ui->hit("item_mix", rect, [this] { ui->put_modal_item(); });
+  } else if (!ui->item_popup_primary(*item).empty()) {
+    if (action == "item_actions") {
+      ui->hit("item_primary", rect, [this] { ui->item_primary(); });
+    } else {
+      ui->hit("modal_confirm", rect, [this] { ui->confirm_modal(); });
+    }
+  }
+}
+
+void ModalView::bind_inventory_item_actions(const ContentLayout& l) {
+  const HitOptions cancel{.click_cue = ui_cue::NONE, .press_cue = ui_cue::CLOSE};
+  ui->hit("modal_cancel", {l.panel.x + l.panel.w - 61, l.panel.y + 8, 48, 48}, [this] { ui->close_modal(); }, cancel);
+  const Value* item = ui->item_popup_value();
+  if (!item) return;
+  double y = l.button_y;
+  if (l.mix_action) {
+    ui->hit("item_mix", {144.5, y, 461, 55}, [this] { ui->put_modal_item(); });
+    y += MainScene::CONTENT_MODAL_ACTION_ROW;
+  }
+  const bool primary = !ui->item_popup_primary(*item).empty();
+  ui->hit("item_sell", {144.5, y, primary ? 206.0 : 461.0, 55}, [this] { ui->item_sell_dialog(); });
+  ui->bind_destructive_hold("item_sell");
+  if (primary) ui->hit("item_primary", {399.5, y, 206, 55}, [this] { ui->item_primary(); });
 }
 
 // ---------------------------------------------------------------- painting
@@ -419,20 +691,31 @@ void ModalView::draw_content() {
   ContentLayout l = content_layout();
   ui->draw_popup_shade();
   ui->nine_panel("msgbox_3", l.panel);
-  for (size_t i = 0; i < l.headings.size(); ++i) {
-    ui->text(l.headings[i], 380 - 225, l.panel.y + 36 + 40.0 * static_cast<double>(i), 32, palette::INK, 450,
-             MainScene::ALIGN_CENTER);
-  }
-  // The body rows; the text stays inside the card however long it is.
   Canvas& c = ui->canvas_target();
-  c.push_clip(l.body);
-  const Color ink = action == "privacy" ? palette::BRIGHT : palette::DIM;
-  double y = l.body.y + 20 - ui->reading_offset;
-  for (const std::string& row : l.rows) {
-    if (y > l.body.y - 40 && y < l.body.y + l.body.h + 40) ui->text(row, l.body.x + 10, y, 28, ink, 480);
-    y += 40;
+  for (size_t i = 0; i < l.headings.size(); ++i) {
+    // Gear headings take the colour of the item's level with the party screens.
+    ui->text(l.headings[i], 380 - l.heading_width / 2, l.panel.y + 36 + 40.0 * static_cast<double>(i),
+             MainScene::CONTENT_MODAL_TITLE_SIZE, palette::INK, l.heading_width, MainScene::ALIGN_CENTER);
   }
-  c.pop_clip();
+  const int64_t shown_stars = l.stars + (l.pending_star ? 1 : 0);
+  if (shown_stars > 0) {
+    static constexpr Vec2 STAR_POINTS[] = {{0, -10}, {3, -3},  {10, -3}, {5, 2},   {7, 9},
+                                           {0, 5},   {-7, 9},  {-5, 2},  {-10, -3}, {-3, -3}};
+    const double y = l.panel.y + 36 + 40.0 * static_cast<double>(l.headings.size());
+    for (int64_t i = 0; i < shown_stars; ++i) {
+      const double x = 380 + (static_cast<double>(i) - static_cast<double>(shown_stars - 1) / 2) * 27;
+      std::vector<Vec2> points;
+      for (Vec2 p : STAR_POINTS) points.push_back({x + p.x, y + p.y});
+      if (i < l.stars) {
+        c.fill_polygon(points, palette::GOLD);
+      } else {
+        for (size_t k = 0; k < points.size(); ++k) {
+          c.draw_line(points[k], points[(k + 1) % points.size()], palette::GOLD, 1.5);
+        }
+      }
+    }
+  }
+  if (ui->reading_panel) draw_reading_panel(*ui->reading_panel);
   if (const std::string error = get_text(ui->modal, "error"); !error.empty()) {
     ui->text(error, 125, l.button_y - 16, 20, palette::GOLD, 500, MainScene::ALIGN_CENTER);
   }
@@ -445,6 +728,9 @@ void ModalView::draw_content() {
     button("btn_6_0", "modal_cancel", "拒绝");
     button("btn_7_0", "modal_confirm", "同意");
     return;
+  }
+  if (!l.footer_text.empty()) {
+    ui->text(l.footer_text, 125, l.button_y - 24, 26, palette::INK, 500, MainScene::ALIGN_CENTER);
   }
   if (action == "item_actions") {
     auto it = ui->button_rects.find("modal_cancel");
@@ -459,17 +745,22 @@ void ModalView::draw_content() {
                                                                                    : ui_text(89);
     button("btn_6_0", "modal_cancel", label);
   }
-  std::string confirm_label = action == "item_sale"         ? "按住出售"
+  const Value* item = is_item_popup(action) ? ui->item_popup_value() : nullptr;
+  std::string confirm_label = item                        ? ui->item_popup_primary(*item)
+                              : action == "item_sale"     ? "按住出售"
                               : action == "enchant_replace" ? "替换附魔"
-                              : action == "star_preview"    ? "确认升星"
-                              : action == "tavern_refresh"  ? "确认刷新"
-                                                            : "确定";
+                              : action == "star_preview"  ? "确认升星"
+                              : action == "tavern_refresh" ? "确认刷新"
+                                                           : "确定";
   if (action == "music") {
     bool playing = ui->model && ui->model->music == get_int(ui->modal, "index", -1);
     confirm_label = ui_text(playing ? 122 : 121);
   }
   button("btn_7_0", "modal_confirm", confirm_label);
-  if (ui->find_hit("item_sell")) button("btn_6_0", "item_sell", "出售");
+  button("btn_7_0", "item_primary", confirm_label);
+  button("btn_7_0", "item_mix", ui_text(189));
+  button("btn_6_0", "item_sell", "出售");
+  button("btn_6_0", "equipment_change", "更换");
   // The hold's progress along the bottom of the held control.
   if (ui->destructive_hold_token != 0) {
     const HitTarget* held = ui->find_hit("item_sell");
@@ -478,6 +769,39 @@ void ModalView::draw_content() {
       double f = ui->destructive_hold_fraction();
       c.fill_rect({held->rect.x, held->rect.y + held->rect.h - 4, held->rect.w * f, 3}, palette::GOLD);
     }
+  }
+}
+
+void ModalView::draw_reading_panel(const ReadingPanel& panel) {
+  if (!panel.visible()) return;
+  Canvas& c = ui->canvas_target();
+  FontMetrics& metrics = c.metrics();
+  const Rect r = panel.rect();
+  c.push_clip(r);
+  const auto [first, last] = panel.visible_rows();
+  for (size_t i = first; i < last; ++i) {
+    const ContentRow& row = panel.rows()[i];
+    if (row.text.empty() && row.right_text.empty()) continue;
+    const double centre = r.y + ReadingPanel::LINE_HEIGHT * static_cast<double>(i) - panel.offset() + 20 + row.y_offset;
+    if (!row.right_text.empty()) {
+      const double right_width = metrics.text_width(FontSlot::Ui, row.size, row.right_text);
+      ui->text(row.text, r.x + 10, centre, row.size, row.color, std::max(1.0, r.w - 30 - right_width - 12));
+      ui->text(row.right_text, r.x + 10, centre, row.size, row.right_color, r.w - 30, MainScene::ALIGN_RIGHT);
+    } else if (row.centered) {
+      ui->text(row.text, r.x, centre, row.size, row.color, r.w, MainScene::ALIGN_CENTER);
+    } else {
+      ui->text(row.text, r.x, centre, row.size, row.color, r.w - 20);
+    }
+  }
+  c.pop_clip();
+  if (panel.bar_shown()) {
+    // The bar: a track along the right edge and the page it shows.
+    const double total = std::max(r.h, ReadingPanel::LINE_HEIGHT * static_cast<double>(panel.rows().size()));
+    const Rect track{r.x + r.w - ReadingPanel::BAR_WIDTH, r.y, ReadingPanel::BAR_WIDTH, r.h};
+    c.fill_rect(track, Color{0, 0, 0, 0.25f});
+    const double h = std::max(24.0, r.h * r.h / total);
+    const double y = r.y + (r.h - h) * (panel.bottom() > 0 ? panel.offset() / panel.bottom() : 0);
+    c.fill_rect({track.x + 2, y, ReadingPanel::BAR_WIDTH - 4, h}, palette::INK);
   }
 }
 

@@ -6,7 +6,10 @@
 #include <vector>
 
 #include "platform/Geometry.hpp"
+#include "base/Value.hpp"
 #include "shell/FeatureView.hpp"
+#include "shell/Palette.hpp"
+#include "shell/ReadingPanel.hpp"
 
 namespace tovel {
 
@@ -62,21 +65,39 @@ class ModalView final : public FeatureView {
   void bind_modal();
   void draw_modal();
 
-  // Content form geometry (cards): panel, body, the button row.
+  // The content form (cards): panel, heading, stars, body rows, buttons.
   struct ContentLayout {
     std::string heading;
     std::vector<std::string> headings;
-    std::vector<std::string> rows;
+    double heading_width = 450;
+    std::vector<ContentRow> rows;
+    int64_t stars = 0;
+    bool pending_star = false;
+    bool change = false;      // a worn item that can be changed
+    bool mix_action = false;  // the bag item can go into the mixer
+    std::string footer_text;
     Rect panel{};
     Rect body{};
     double button_y = 0;
+    double button_footer = 100;
   };
   ContentLayout content_layout() const;
   Rect content_cancel_rect(const ContentLayout& layout) const;
   static constexpr Rect content_confirm_rect(double button_y) { return {396, button_y, 206, 55}; }
+  // The body rows of a card: the text wrapped to the body's width.
+  std::vector<ContentRow> content_rows(const std::string& text, Color color = palette::DIM, int size = 28) const;
+  // Property, star, condition and description rows of an item.
+  std::vector<ContentRow> content_item_details(const Value& item, double condition_gap, int64_t increased = -1,
+                                               const Value& random_grades = Value::object()) const;
+  static std::string star_stat_amount(int64_t column, double amount);
+  static std::string star_probability_text(double chance_units);
+  // The body rows, painted over the card by the reading panel.
+  void draw_reading_panel(const ReadingPanel& panel);
 
  private:
   void bind_content();
+  void bind_inventory_item_actions(const ContentLayout& layout);
+  void bind_item_popup_actions(const ContentLayout& layout, Rect rect);
   void bind_box_buttons();
   void bind_generic();
   void draw_content();

@@ -348,3 +348,308 @@ TEST(DialogScene, ExpansionAndTrainingStopBoxesPaintAndAnswer) {
 
 }  // namespace
 }  // namespace tovel
+
+#include "TitleRig.hpp"
+#include "heroes/Gear.hpp"
+#include "heroes/ItemCells.hpp"
+#include "base/NumberText.hpp"
+#include "model/TextFormat.hpp"
+#include "party/views/PartyScreenState.hpp"
+
+namespace tovel {
+namespace {
+
+bool notice_sounded(const MainScene& s, int64_t id) {
+  for (const Value& cue : s.ui_sound_log) {
+    if (get_text(cue, "kind") == "notification_sound" && get_int(cue, "id") == id) return true;
+  }
+  return false;
+}
+
+void clear_toasts(MainScene& s) {
+  s.toast.clear();
+  s.toast_left = 0;
+  s.toast_queue = Value::array();
+  s.ui_sound_log.clear();
+}
+
+// A stored item of the first table row whose category is in [low, high].
+int64_t give_item(MainScene& s, int64_t low, int64_t high) {
+  RuntimeState& m = *s.model;
+  for (int64_t row = 1; row <= static_cast<int64_t>(m.table(item_cells::ITEMS).size()); ++row) {
+    Value item = Gear::item(m, row);
+    if (item.empty()) continue;
+    const int64_t category = Gear::category(m, item);
+    if (category < low || category > high) continue;
+    Gear::assign_identity(m, item);
+    const int64_t iid = get_int(item, "iid");
+    m.inventory.push_back(std::move(item));
+    return iid;
+  }
+  ADD_FAILURE() << "no item of category " << low << "-" << high;
+  return 0;
+}
+
+TEST(DialogRouter, TradeRecruitStaffAndMusicRefusalsToastTheModelsError) {
+  test::ShellRig rig;
+  MainScene& s = test::camp(rig);
+  struct Case {
+    const char* action;
+    int64_t index;
+    const char* error;  // empty: whatever the model said
+  };
+  const Case cases[] = {
+      {"contract", 99999, "合同不存在"},
+      {"drink", 99999, "请先签订相应的供应商合同"},
+      {"unstock", 99999, "该酒类未在出售"},
+      {"recruit", 99999, "这位客人已经离开或加入队伍"},
+      {"staff_dismiss", 99999, ""},
+      {"music", 99999, ""},
+      {"dispatch_send", 1, "派遣暂未开放"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.action);
+    clear_toasts(s);
+    const double gold = s.model->gold;
+    s.show_dialog("", "", c.action, c.index);
+    s.confirm_modal();
+    EXPECT_FALSE(s.modal_open()) << "closed before the operation";
+    EXPECT_EQ(s.screen, "adventure");
+    EXPECT_EQ(s.model->gold, gold);
+    if (*c.error) {
+      EXPECT_EQ(s.model->last_error, c.error);
+    }
+    EXPECT_EQ(s.reported_error, s.model->last_error) << "toasted once, not again by the frame loop";
+    rig.frames(1);
+    EXPECT_EQ(s.toast, s.model->last_error);
+  }
+}
+
+TEST(DialogRouter, SignStockAndUnstockReportWithTheirNotices) {
+  test::ShellRig rig;
+  MainScene& s = test::camp(rig);
+  RuntimeState& m = *s.model;
+  auto confirm = [&](const char* action, int64_t index) {
+    clear_toasts(s);
+    s.show_dialog("", "", action, index);
+    s.confirm_modal();
+    EXPECT_FALSE(s.modal_open());
+    rig.frames(1);
+  };
+  m.gold = 0;
+  confirm("contract", 0);
+  EXPECT_TRUE(notice_sounded(s, 26)) << "short of gold: notice 26";
+  m.gold = 100000;
+  confirm("contract", 0);
+  ASSERT_EQ(m.owned_contracts, std::vector<int64_t>{0}) << m.last_error;
+  EXPECT_NE(s.toast.find(TextFormat::localized(m.data(), 0, "3_签约配置表_Table", 1)), std::string::npos) << s.toast;
+  EXPECT_FALSE(notice_sounded(s, 37)) << "silent";
+
+  std::vector<int64_t> drinks;
+  for (const auto& [key, entry] : m.drinks.items()) {
+    if (!get_bool(entry, "active")) drinks.push_back(parse_int_strict(key).value_or(-1));
+  }
+  ASSERT_FALSE(drinks.empty());
+  const int64_t drink = drinks.front();
+  const std::string name = TextFormat::localized(m.data(), 0, "3_酒吧商品配置表_Table", drink + 1);
+  confirm("drink", drink);
+  EXPECT_EQ(std::count(m.stocked.begin(), m.stocked.end(), drink), 1) << m.last_error;
+  EXPECT_NE(s.toast.find(name), std::string::npos) << s.toast;
+  confirm("unstock", drink);
+  EXPECT_EQ(std::count(m.stocked.begin(), m.stocked.end(), drink), 0);
+  EXPECT_FALSE(notice_sounded(s, 36)) << "silent";
+  EXPECT_NE(s.toast.find(name), std::string::npos) << s.toast;
+  // Unstocking it again: the trade card is already closed, the error toasts.
+  confirm("unstock", drink);
+  EXPECT_EQ(s.toast, "该酒类未在出售");
+  EXPECT_TRUE(m.checkpoint());
+}
+
+TEST(DialogRouter, UnequippingIntoAFullWarehouseKeepsTheCardOpen) {
+  test::ShellRig rig;
+  MainScene& s = test::camp(rig);
+  RuntimeState& m = *s.model;
+  const int64_t iid = give_item(s, 11, 17);
+  int64_t uid = 0;
+  for (const Value& member : m.members) {
+    if (get_int(member, "kind") == 1 && Gear::equip(m, iid, get_int(member, "uid"))) {
+      uid = get_int(member, "uid");
+      break;
+    }
+  }
+  ASSERT_NE(uid, 0) << m.last_error;
+  int64_t slot = -1;
+  const Value& worn = Gear::slots(m, uid);
+  for (size_t i = 0; i < worn.size(); ++i) {
+    if (get_int(worn[i], "iid") == iid) slot = static_cast<int64_t>(i);
+  }
+  ASSERT_GE(slot, 0);
+  s.state<PartyScreenState>().pending_target = uid;
+  while (static_cast<int64_t>(m.inventory.size()) < Gear::capacity(m)) give_item(s, 1, 99);
+
+  clear_toasts(s);
+  s.show_dialog("", "", "equipment_manage", slot);
+  ASSERT_TRUE(s.find_hit("modal_confirm")) << "the primary takes the item off";
+  ASSERT_TRUE(s.find_hit("equipment_change"));
+  EXPECT_DOUBLE_EQ(s.find_hit("modal_cancel")->rect.y, s.find_hit("modal_confirm")->rect.y + 74)
+      << "the cancel sits one row lower";
+  test::click(rig, "modal_confirm");
+  EXPECT_TRUE(s.modal_open()) << "the card stays to try again";
+  EXPECT_TRUE(notice_sounded(s, 55));
+  EXPECT_EQ(get_int(Gear::slots(m, uid)[static_cast<size_t>(slot)], "iid"), iid);
+
+  m.inventory.erase(m.inventory.begin());
+  clear_toasts(s);
+  test::click(rig, "modal_confirm");
+  EXPECT_FALSE(s.modal_open());
+  EXPECT_EQ(Gear::index_of(m, iid) >= 0, true) << "back in the warehouse";
+  EXPECT_FALSE(notice_sounded(s, 57)) << "notice 57 is silent";
+  rig.frames(1);
+  EXPECT_FALSE(s.toast.empty());
+  EXPECT_TRUE(m.checkpoint()) << "the save takes the state the card left";
+}
+
+TEST(DialogItemCard, ATapOnSellOpensTheSaleAndAFullHoldSellsAtOnce) {
+  test::ShellRig rig;
+  MainScene& s = test::camp(rig);
+  RuntimeState& m = *s.model;
+  const int64_t iid = give_item(s, 11, 17);
+  const int64_t at = Gear::index_of(m, iid);
+  s.item_dialog(at);
+  ASSERT_EQ(get_text(s.modal, "action"), "item_actions");
+  EXPECT_EQ(get_int(s.modal, "index"), iid);
+  ASSERT_TRUE(s.find_hit("item_sell"));
+  EXPECT_TRUE(s.reading_panel && !s.reading_panel->rows().empty()) << "the item's rows show";
+  const Rect panel = s.modal_layout().panel;
+  EXPECT_EQ(s.find_hit("modal_cancel")->rect, (Rect{panel.x + panel.w - 61, panel.y + 8, 48, 48}));
+
+  // A short tap: the sale confirmation, nothing sold.
+  test::click(rig, "item_sell");
+  ASSERT_EQ(get_text(s.modal, "action"), "item_sale");
+  EXPECT_NE(get_text(s.modal, "message").find("可获得"), std::string::npos);
+  EXPECT_GE(Gear::index_of(m, iid), 0);
+  // Its confirm button sells only by holding.
+  test::click(rig, "modal_confirm");
+  EXPECT_TRUE(s.modal_open());
+  EXPECT_GE(Gear::index_of(m, iid), 0);
+
+  // A full hold on the card's sell button sells on the frame it completes.
+  s.item_dialog(at);
+  const double gold = m.gold;
+  clear_toasts(s);
+  s.handle_input(test::mouse(s, test::control_centre(s, "item_sell"), true));
+  ASSERT_EQ(s.destructive_hold_token, iid);
+  int frames = 0;
+  while (s.modal_open() && frames < 40) {
+    rig.frames(1, 0.1);
+    ++frames;
+  }
+  EXPECT_EQ(frames, static_cast<int>(std::ceil(m.constant(59) / 0.1 - 1e-9)));
+  EXPECT_LT(Gear::index_of(m, iid), 0);
+  EXPECT_GT(m.gold, gold);
+  EXPECT_FALSE(notice_sounded(s, 54)) << "the sale notice is silent";
+  s.handle_input(test::mouse(s, {375, 667}, false));
+  EXPECT_FALSE(s.modal_open()) << "the release after the hold does nothing more";
+  EXPECT_TRUE(m.checkpoint());
+}
+
+TEST(DialogItemCard, ACardWhoseItemIsGoneShowsNoRowsAndOnlyItsCloseBox) {
+  test::ShellRig rig;
+  MainScene& s = test::camp(rig);
+  const int64_t iid = give_item(s, 1, 99);
+  s.item_dialog(Gear::index_of(*s.model, iid));
+  s.model->inventory.erase(s.model->inventory.begin() + Gear::index_of(*s.model, iid));
+  s.rebuild();
+  EXPECT_EQ(controls(s), (std::set<std::string>{"modal_blocker", "information_surface", "modal_cancel"}));
+  EXPECT_TRUE(s.reading_panel->rows().empty());
+  // Openers given a position outside their list do nothing.
+  s.close_modal();
+  s.item_dialog(static_cast<int64_t>(s.model->inventory.size()));
+  s.item_dialog(-1);
+  s.list_dialog(99999);
+  EXPECT_FALSE(s.modal_open());
+}
+
+// Drags the reading panel of the open card upwards by `travel` canvas
+// pixels, `motion_ms` after the press, releasing `release_ms` later.
+void drag_body(test::ShellRig& rig, MainScene& s, double travel, int64_t motion_ms, int64_t release_ms) {
+  const Rect body = s.reading_panel->rect();
+  const Vec2 from{body.x + body.w / 2, body.y + body.h / 2};
+  const Vec2 to{from.x, from.y - travel};
+  test::send(rig, {test::mouse(s, from, true)});
+  rig.clock.advance_us(motion_ms * 1000);
+  test::send(rig, {test::drag_to(s, from, to)});
+  rig.clock.advance_us(release_ms * 1000);
+  s.handle_input(test::mouse(s, to, false));
+}
+
+TEST(DialogScene, PrivacyCardScrollsAndGlidesOtherCardsDoNot) {
+  test::ShellRig rig;
+  MainScene& s = test::camp(rig);
+  std::string policy;
+  for (int i = 0; i < 80; ++i) policy += "本游戏尊重并保护所有玩家的个人隐私。\n";
+  s.show_dialog("隐私政策", policy, "privacy");
+  rig.frames(30);
+  ASSERT_TRUE(s.reading_panel && s.reading_panel->visible());
+  EXPECT_TRUE(s.reading_panel->inertia_enabled());
+  EXPECT_EQ(s.reading_panel->rect(), s.interface->overlay->content_layout().body);
+  drag_body(rig, s, 60, 16, 10);
+  EXPECT_TRUE(s.reading_panel->gliding());
+  const double after_drag = s.reading_panel->offset();
+  EXPECT_GE(after_drag, 59);
+  rig.frames(60);
+  EXPECT_FALSE(s.reading_panel->gliding());
+  EXPECT_GT(s.reading_panel->offset(), after_drag + 100);
+  EXPECT_TRUE(s.modal_open()) << "scrolling taps nothing";
+
+  // A long information card scrolls by dragging but never glides.
+  s.show_dialog("说明", policy, "information");
+  rig.frames(30);
+  EXPECT_FALSE(s.reading_panel->inertia_enabled());
+  EXPECT_EQ(s.reading_panel->offset(), 0) << "a new card starts at the top";
+  drag_body(rig, s, 60, 16, 10);
+  EXPECT_FALSE(s.reading_panel->gliding());
+  EXPECT_GE(s.reading_panel->offset(), 59);
+  EXPECT_TRUE(s.modal_open()) << "a drag inside the card is no outside tap";
+  s.close_modal();
+  EXPECT_FALSE(s.reading_panel->visible());
+}
+
+// A new Android player: the privacy card opens on the title by itself,
+// scrolls, and its two buttons decide.
+TEST(DialogScene, AndroidPrivacyCardScrollsThenAgreeOrRefuse) {
+  for (bool agree : {true, false}) {
+    SCOPED_TRACE(agree ? "同意" : "拒绝");
+    test::TitleRig rig;
+    rig.android(false);
+    rig.bridge.on_call("acceptPrivacy", Value(true));
+    MainScene& s = rig.boot();
+    s.tap_service.config = Value{{"client_id", "id"}, {"client_token", "token"}};
+    rig.play(3.0 + SourceStartup::START_TOUCH_DELAY + 0.1, 0.2);
+    ASSERT_EQ(get_text(s.modal, "action"), "privacy");
+    rig.runner->frame(0.1);
+    ASSERT_TRUE(s.reading_panel && s.reading_panel->visible());
+    if (s.reading_panel->bar_shown()) {
+      drag_body(rig, s, 80, 16, 10);
+      EXPECT_GT(s.reading_panel->offset(), 0) << "the policy scrolls";
+      rig.play(1.0);
+    }
+    EXPECT_NE(rig.canvas.find_text("同意"), nullptr);
+    EXPECT_NE(rig.canvas.find_text("拒绝"), nullptr);
+    if (agree) {
+      rig.bridge.on_call("hasPrivacyConsent", Value(true));
+      test::click(rig, "modal_confirm");
+      EXPECT_EQ(rig.bridge.calls_to("acceptPrivacy").size(), 1u) << "consent stored";
+      EXPECT_FALSE(s.modal_open());
+      rig.play(1.0);
+      EXPECT_NE(s.find_hit("tap_title_login"), nullptr) << "the login shows";
+      EXPECT_EQ(rig.quits, 0);
+    } else {
+      test::click(rig, "modal_cancel");
+      EXPECT_EQ(rig.quits, 1) << "refusing quits";
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tovel
