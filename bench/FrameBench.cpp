@@ -16,7 +16,9 @@ namespace {
 
 using namespace tovel;
 
-void camp_frame(benchmark::State& state, bool layered) {
+// `privacy`: the privacy card is open over the camp, its body gliding
+// after a flick (one new flick whenever the glide has stopped).
+void camp_frame(benchmark::State& state, bool layered, bool privacy = false) {
   SdlGameHost::Options options;
   options.data_dir = build_info::DATA_DIR;
   options.assets_dir = build_info::ASSETS_DIR;
@@ -46,7 +48,26 @@ void camp_frame(benchmark::State& state, bool layered) {
     runner.scene().startup.configure(false);  // no entry slide: the settled camp
     runner.scene().finish_title_start();
     runner.run(5, 1.0 / 60);
+    MainScene& scene = runner.scene();
+    if (privacy) {
+      scene.open_privacy_policy();
+      runner.run(30, 1.0 / 60);  // past the slide-in
+      if (!scene.reading_panel || !scene.reading_panel->visible()) {
+        state.SkipWithError("the privacy card did not open");
+        return;
+      }
+    }
     for (auto _ : state) {
+      if (privacy && !scene.reading_panel->gliding()) {
+        ReadingPanel& panel = *scene.reading_panel;
+        const double y = panel.rect().y + panel.rect().h / 2;
+        const double x = panel.rect().x + 100;
+        const double travel = panel.offset() >= panel.bottom() - 1 ? -40 : 40;
+        panel.handle_pointer(MouseButtonEvent{MouseButton::Left, true, {x, y}, false, false}, {x, y}, 0);
+        panel.handle_pointer(MouseMotionEvent{{x, y - travel}, {0, -travel}, 1, false}, {x, y - travel}, 16);
+        panel.handle_pointer(MouseButtonEvent{MouseButton::Left, false, {x, y - travel}, false, false},
+                             {x, y - travel}, 20);
+      }
       runner.frame(1.0 / 60);
       host->present();
     }
@@ -56,8 +77,12 @@ void camp_frame(benchmark::State& state, bool layered) {
 
 void BM_CampFrameLayered(benchmark::State& state) { camp_frame(state, true); }
 void BM_CampFrameSingleCanvas(benchmark::State& state) { camp_frame(state, false); }
+void BM_PrivacyCardFrameLayered(benchmark::State& state) { camp_frame(state, true, true); }
+void BM_PrivacyCardFrameSingleCanvas(benchmark::State& state) { camp_frame(state, false, true); }
 
 }  // namespace
 
 BENCHMARK(BM_CampFrameLayered)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CampFrameSingleCanvas)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrivacyCardFrameLayered)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrivacyCardFrameSingleCanvas)->Unit(benchmark::kMillisecond);

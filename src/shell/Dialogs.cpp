@@ -423,7 +423,7 @@ void MainScene::item_sell_dialog() {
   const Value item = model->inventory[static_cast<size_t>(at)];
   const std::string message = "可获得 " + TextFormat::number(static_cast<double>(Gear::sale_price(*model, item))) +
                               " G\n出售后这件物品会离开仓库。\n按住出售按钮" +
-                              TextFormat::number(destructive_hold_time(), 1) + "秒；松开或滑出取消。";
+                              TextFormat::fixed(destructive_hold_time(), 1) + "秒；松开或滑出取消。";
   show_dialog("出售 " + Gear::display_name(*model, item), message, "item_sale", iid);
 }
 

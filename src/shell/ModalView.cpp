@@ -441,11 +441,12 @@ ModalView::ContentLayout ModalView::content_layout() const {
     }
   } else if (action == "privacy") {
     // Wrapped once; the policy is long and does not change while open.
+    // The darkest body ink: the policy must be readable on the light card.
     const Value& cached = get(modal, "policy_rows");
     if (cached.is_array()) {
-      for (const Value& row : cached) l.rows.push_back({.text = as_text(row), .color = palette::BRIGHT});
+      for (const Value& row : cached) l.rows.push_back({.text = as_text(row), .color = palette::DIM});
     } else {
-      add(content_rows(message, palette::BRIGHT));
+      add(content_rows(message, palette::DIM));
       Value rows = Value::array();
       for (const ContentRow& r : l.rows) rows.push_back(r.text);
       ui->modal["policy_rows"] = rows;
