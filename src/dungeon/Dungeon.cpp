@@ -16,11 +16,15 @@
 #include "dungeon/BattleTraitParameters.hpp"
 #include "dungeon/RoleActorParameters.hpp"
 #include "heroes/BalanceCurves.hpp"
+#include "heroes/BalanceTower.hpp"
 #include "heroes/Equipment032.hpp"
+#include "heroes/ExamBattles.hpp"
 #include "heroes/Gear.hpp"
 #include "heroes/Growth.hpp"
+#include "heroes/Progression.hpp"
 #include "heroes/Rune033.hpp"
 #include "heroes/Team.hpp"
+#include "heroes/TowerGrowth037.hpp"
 #include "model/Messages.hpp"
 #include "model/DataRows.hpp"
 #include "model/RuntimeState.hpp"
@@ -225,9 +229,18 @@ bool start(RuntimeState& m, const Value& options) {
     return m.fail("请先处理上次地下城的结算");
   const std::string mode = get_text(options, "mode", "tower");
   if (mode != "tower" && mode != "exam" && mode != "quest") return m.fail("无效战斗类型");
-  // Exam and commission battles need their enemy set-up, which is not
-  // built yet; refuse them plainly rather than open a tower run instead.
-  if (mode != "tower") return m.fail("考核尚未开放");
+  if (mode == "exam" && get_text(get_object(m.progression, "exam"), "state") != "ready") return m.fail("考核尚未开放");
+  Value quest = Value::object();
+  if (mode == "quest") {
+    for (const Value& q : get_array(m.progression, "quests"))
+      if (get_int(q, "uid") == get_int(options, "quest_uid")) quest = q;
+    if (quest.empty() || get_text(quest, "status") != "available") return m.fail("委托已不存在");
+    const Value& raw = get_array(quest, "raw");
+    if (m.gold < std::floor(as_real(get(raw, 3)))) return m.fail("保证金不足");
+    if (!get_bool(options, "allow_quest_overflow") &&
+        static_cast<int64_t>(m.inventory.size()) + to_int(as_real(get(raw, 14))) > Gear::capacity(m))
+      return m.fail("仓库空间不足");
+  }
   if (std::none_of(m.members.begin(), m.members.end(), is_warrior)) return m.fail("至少需要一名勇者");
   // The last save before the battle: a run is never saved while it lasts.
   if (!m.checkpoint_if_pending()) return false;
@@ -247,14 +260,26 @@ bool start(RuntimeState& m, const Value& options) {
                {"numbers", Value::array()}, {"hazards", Value::array()}, {"hazard_clock", 0.0},
                {"transition", 0.0},    {"claimed_gold", false}};
   m.dungeon["hero_ai_enabled"] = get_bool(options, "hero_ai_enabled", true);
+  if (TowerGrowth037::enabled(m)) m.dungeon["growth_transfer"] = Progression::difficulty(m);
   capture_snapshots(m);
-  spawn_floor(m);
-  m.dungeon["mode"] = "tower";
+  if (mode == "tower") {
+    spawn_floor(m);
+    m.dungeon["mode"] = "tower";
+  } else {
+    Progression::configure_battle(m, options);
+    // TODO(battle records): a quest run begins its battle record here.
+    if (mode == "quest") m.dungeon["achievement_quest_intact"] = true;
+  }
   capture_reductions(m);
   m.dungeon["target_phase"] = {{"entered", false}, {"due", 0.0}};
   BattleClock::initialize(m);
   m.queue_sound_id(2005);
-  log_line(m, TextFormat::replace_values("进入地下城，第 %d 层", {floor}));
+  if (mode == "exam")
+    log_line(m, "参加许可证考核");
+  else if (mode == "quest")
+    log_line(m, "开始委托：" + as_text(get(get_array(get_object(m.dungeon, "quest"), "raw"), 0)));
+  else
+    log_line(m, TextFormat::replace_values("进入地下城，第 %d 层", {floor}));
   const int64_t warriors = static_cast<int64_t>(get_object(m.dungeon, "units").size());
   return m.commit(before, "dungeon_enter", {{"floor", floor}, {"warriors", warriors}});
 }
@@ -288,6 +313,7 @@ void finish_internal(RuntimeState& m, const std::string& reason) {
   Value& run = m.dungeon;
   run["state"] = "finished";
   run["reason"] = reason;
+  Progression::resolve(m, reason);
   BattleClock::finish(m);
   run["armed"] = false;
   run["fraction"] = 0.0;
@@ -365,6 +391,7 @@ bool acknowledge(RuntimeState& m, bool collect_and_mail) {
   }
   // Without coin rewards the run's gold is paid here, all at once.
   m.gold += std::max(0.0, get_real(m.dungeon, "gold"));
+  Progression::acknowledge(m);
   m.dungeon = idle();
   return m.commit(before, "dungeon_ack", {{"items", stored}, {"mailed", mailed}});
 }
@@ -488,17 +515,18 @@ void spawn_floor(RuntimeState& m) {
   int64_t id = to_int(m.number(POOLS, pool, m.rng.randi_range(2, n + 1)));
   if (id < 1 || id > 104) id = 1;
   const double level = std::max(1.0, std::ceil(std::pow(static_cast<double>(f), m.constant(92))));
-  // TODO(balance): with the balance flag on, the tower boss set-up
-  // (`prepare_tower`) rebuilds the affixes and the boss here.
-  run["monster"] = monster_stats(m, id, level, f);
+  if (m.balance_a)
+    id = BalanceACandidate::prepare_tower(m, f, id, pool, level, cap);
+  else
+    run["monster"] = monster_stats(m, id, level, f);
   run["monster"]["x"] = static_cast<double>(m.rng.randi_range(800, 1200));
   // TODO(enemy entry): MonsterMotion::begin gives the uid and the fall from
   // above (4 s delay); until then the uid comes from the serial here.
   const int64_t serial = get_int(run, "enemy_serial") + 1;
   run["enemy_serial"] = serial;
   run["monster"]["uid"] = serial;
-  // TODO(tower growth): from floor 200 after a cleared floor the entry delay
-  // is 0.5 s and `apply_floor` adds the minion waves.
+  // TODO(enemy entry): from floor 200 after a cleared floor the entry delay is 0.5 s.
+  if (TowerGrowth037::enabled(m)) TowerGrowth037::apply_floor(m);
   // TODO(battle records, hazards): begin the floor's battle record and
   // refresh the floor hazards.
   log_line(m, "第 " + std::to_string(f) + " 层：" + enemy_name(m, id));

@@ -3,8 +3,8 @@
 // the tower floors with their enemies, kills and chests, and the queries the
 // battle screens ask. Still missing (lands with the battle step): tick only
 // counts fixed 0.02 s steps into `elapsed`, and the think clocks are not
-// set up; exam and commission battles are not configured yet, so `start`
-// opens tower runs only.
+// set up. Exam and commission battles are set up and settled by the
+// progression's battle rules (heroes/ExamBattles.hpp).
 //
 // Enemies: with a list `monsters` the list holds the records and `monster`
 // is a copy of one of them (same uid). Change an enemy through

@@ -197,9 +197,7 @@ void resolve(RuntimeState& m, const std::string& reason) {
       m.set_data_value(data_row::QUESTS_COMPLETED, m.data_value(data_row::QUESTS_COMPLETED) + 1);
       run["gold"] = BalanceACandidate::stored(get_real(run, "gold") + raw_cell(raw_quest, GOLD));
       run["xp"] = BalanceACandidate::stored(get_real(run, "xp") + raw_cell(raw_quest, XP));
-      // Hook: the party's share of the commission's experience, the run's
-      // award_experience(raw cell 6 x (1 + rune 31), "expedition"), goes here
-      // once it lands.
+      Dungeon::award_experience(m, raw_cell(raw_quest, XP) * (1 + Growth::rune(m, 31)), "expedition");
       const std::string route = get_text(raw_quest, "balance_route", "standard");
       const std::string source = route == "elite" || route == "risk" ? route : "quest";
       const size_t drops = static_cast<size_t>(std::clamp<int64_t>(to_int(raw_cell(raw_quest, DROPS)), 0, 5));

@@ -307,27 +307,58 @@ TEST_F(Battles, FirstWinRewardsOfOrdinaryCommissions) {
   EXPECT_FALSE(has(m->progression, "balance03_wins"));
 }
 
-// A won exam and a won commission, acknowledged (which saves at once through
-// the real save check) and loaded again.
-TEST_F(Battles, WonBattlesAcknowledgeSaveAndReload) {
+// The real road: the run's start refuses what it must, then sets the battle
+// up; its finish settles it; the acknowledgement saves at once through the
+// real save check, and the save loads again.
+TEST_F(Battles, StartFinishAcknowledgeSaveAndReload) {
   permit(2);
-  commission("standard", 2, 2);
-  for (const Value& options : {Value{{"mode", "quest"}, {"quest_uid", get_int(board(0), "uid")}},
-                               Value{{"mode", "exam"}}}) {
-    running(true);
-    configure(options);
-    finish("victory");
-    ASSERT_TRUE(h.saveable()) << get_text(options, "mode");
-    ASSERT_TRUE(Dungeon::acknowledge(*m, true)) << m->last_error;
-    Progression::acknowledge(*m);
-  }
+  Value& q = commission("standard", 2, 2);
+  const int64_t quid = get_int(q, "uid");
+  EXPECT_FALSE(Dungeon::start(*m, {{"mode", "quest"}, {"quest_uid", quid + 7}}));
+  EXPECT_EQ(m->last_error, "委托已不存在");
+  m->gold = 49;
+  EXPECT_FALSE(Dungeon::start(*m, {{"mode", "quest"}, {"quest_uid", quid}}));
+  EXPECT_EQ(m->last_error, "保证金不足");
+  m->gold = 10000;
+  m->progression["quests"][0]["raw"][14] = 4;
+  m->set_data_value(data_row::WAREHOUSE_CAPACITY, static_cast<double>(m->inventory.size()) + 3);
+  EXPECT_FALSE(Dungeon::start(*m, {{"mode", "quest"}, {"quest_uid", quid}}));
+  EXPECT_EQ(m->last_error, "仓库空间不足");
+  m->progression["quests"][0]["raw"][14] = 2;
+  m->set_data_value(data_row::WAREHOUSE_CAPACITY, 200);
+  Progression::project(*m);
+  m->checkpoint();
+
+  const double hero_xp = as_real(get(get_array(m->members[0], "raw"), 4));
+  ASSERT_TRUE(Dungeon::start(*m, {{"mode", "quest"}, {"quest_uid", quid}})) << m->last_error;
+  EXPECT_EQ(get_text(m->dungeon, "mode"), "quest");
+  EXPECT_EQ(get_array(m->dungeon, "monsters").size(), 2u);
+  EXPECT_TRUE(get_bool(m->dungeon, "achievement_quest_intact"));
+  EXPECT_EQ(get_int(m->dungeon, "growth_transfer"), 2);
+  EXPECT_EQ(get_text(get_array(m->dungeon, "log").back(), "text"), "开始委托：委托 · 测试");
+  Dungeon::finish_internal(*m, "victory");
+  EXPECT_EQ(get_text(board(0), "status"), "completed");
+  EXPECT_NE(as_real(get(get_array(m->members[0], "raw"), 4)), hero_xp) << "the party shares the experience";
+  ASSERT_TRUE(Dungeon::acknowledge(*m, true)) << m->last_error;
+
+  m->progression["exam"]["state"] = "idle";
+  EXPECT_FALSE(Dungeon::start(*m, {{"mode", "exam"}}));
+  EXPECT_EQ(m->last_error, "考核尚未开放");
+  permit(2);
+  m->checkpoint();
+  ASSERT_TRUE(Dungeon::start(*m, {{"mode", "exam"}, {"difficulty", 2}})) << m->last_error;
+  EXPECT_EQ(get_text(get_array(m->dungeon, "log").back(), "text"), "参加许可证考核");
+  EXPECT_EQ(get_text(m->progression["exam"], "state"), "running");
+  Dungeon::finish_internal(*m, "victory");
+  ASSERT_TRUE(Dungeon::acknowledge(*m, true)) << m->last_error;
+
   EXPECT_EQ(Progression::difficulty(*m), 3);
-  const Value saved = h.slot->stored();
-  RuntimeState& again = h.build(saved);
+  RuntimeState& again = h.build(h.slot->stored());
   EXPECT_EQ(Progression::difficulty(again), 3);
   EXPECT_EQ(get_text(again.progression["exam"], "state"), "idle");
   EXPECT_EQ(get_text(again.progression["quests"][0], "status"), "completed");
   EXPECT_EQ(get_int(again.progression["balance03_wins"], "2"), 1);
+  EXPECT_EQ(get_text(again.dungeon, "state"), "idle");
 }
 
 TEST_F(Battles, ExamAndCommissionBalanceWithoutTheEncounterTuning) {

@@ -165,6 +165,29 @@ TEST_F(Tower, BossCarryOverChancesAtTheStartOfAnInterval) {
   }
 }
 
+TEST_F(Tower, TheFloorSetUpRunsTheBalanceAndGrowthSteps) {
+  EXPECT_TRUE(has(m->dungeon, "balance_ref_hp"));
+  EXPECT_TRUE(has(get_object(m->dungeon, "monster"), "balance_base_defense"));
+  EXPECT_TRUE(has(m->dungeon, "tower_growth"));
+  EXPECT_FALSE(has(m->dungeon, "monsters")) << "one boss below floor 200";
+  // A climb that reached floor 200 starts with the boss and its six minions.
+  m->dungeon = Dungeon::idle();
+  m->set_data_value(data_row::TOWER_FLOOR, 200);
+  m->checkpoint();
+  ASSERT_TRUE(Dungeon::start(*m)) << m->last_error;
+  EXPECT_EQ(get_array(m->dungeon, "monsters").size(), 7u);
+  EXPECT_TRUE(h.saveable());
+  // Without the model's balance flag the boss is the plain table enemy.
+  h.balance = Value::object();
+  m = &h.build();
+  m->balance_a = false;
+  h.add(1, 1);
+  m->checkpoint();
+  ASSERT_TRUE(Dungeon::start(*m)) << m->last_error;
+  EXPECT_FALSE(has(m->dungeon, "balance_ref_hp"));
+  EXPECT_FALSE(has(m->dungeon, "tower_growth"));
+}
+
 TEST_F(Tower, TowerSeedIsFixedForEqualInputs) {
   EXPECT_EQ(BA::tower_seed(101, 10), BA::tower_seed(101, 10));
   EXPECT_NE(BA::tower_seed(101, 10), BA::tower_seed(101, 11));
