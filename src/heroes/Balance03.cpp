@@ -54,4 +54,10 @@ double weapon_base(const RuntimeState& m, int64_t row, double value) {
   return std::min(value, WEAPON[static_cast<size_t>(tier - 1)]);
 }
 
+void shop_roll(RuntimeState& m, Value& raw) {
+  const double q = static_cast<double>(m.rng.randi_range(5, 25)) / 100.0;
+  for (int64_t c = 1; c <= 11 && c < static_cast<int64_t>(raw.size()); ++c)
+    raw[static_cast<size_t>(c)] = record_number(as_real(raw[static_cast<size_t>(c)]) * (1.0 + q));
+}
+
 }  // namespace tovel::Balance03

@@ -7,6 +7,8 @@
 #include <array>
 #include <cstdint>
 
+#include "base/Value.hpp"
+
 namespace tovel {
 class RuntimeState;
 }
@@ -22,5 +24,9 @@ inline constexpr std::array<double, 11> WEAPON = {65, 145, 245, 390, 600, 900, 1
 
 // A weapon row's base attack held to its tier's cap (tier = item column 24, 1..11).
 double weapon_base(const RuntimeState& m, int64_t row, double value);
+
+// The gold shop's roll for gear bought without a gear roll: one draw of
+// 5..25 %, by which raw cells 1..11 all grow.
+void shop_roll(RuntimeState& m, Value& raw);
 
 }  // namespace tovel::Balance03

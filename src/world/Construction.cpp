@@ -303,12 +303,13 @@ namespace {
 // What each rule module needs of the shipped data, checked at start-up.
 const DataCheck::ModuleNeeds MODULE_NEEDS[] = {MemberDataCheck::add_needs, BalanceDataCheck::add_needs,
                                                Gear::add_data_needs, ArenaDataCheck::add_needs,
-                                               DungeonDataCheck::add_needs, Consumables::add_data_needs};
+                                               DungeonDataCheck::add_needs, Consumables::add_data_needs,
+                                               Commerce::add_data_needs};
 // At start-up the shipped files loaded with the tables are checked too.
 const DataCheck::ModuleNeeds SHIPPED_NEEDS[] = {MemberDataCheck::add_needs, BalanceDataCheck::add_needs,
                                                 Gear::add_data_needs, ArenaDataCheck::add_needs,
                                                 DungeonDataCheck::add_needs, Achievements::add_data_needs,
-                                                Consumables::add_data_needs};
+                                                Consumables::add_data_needs, Commerce::add_data_needs};
 }  // namespace
 
 bool load_data(Files& files, DataTables& out, std::string* error) {
