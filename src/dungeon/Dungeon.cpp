@@ -10,9 +10,13 @@
 #include "camp/Sanctuary.hpp"
 #include "dungeon/BattleClock.hpp"
 #include "dungeon/BattleDecisionParameters.hpp"
+#include "dungeon/BattleEssence.hpp"
+#include "dungeon/BattleLife.hpp"
+#include "dungeon/BattleMood.hpp"
 #include "dungeon/BattleEquipmentParameters.hpp"
 #include "dungeon/BattlePartyParameters.hpp"
 #include "dungeon/BattleReductionParameters.hpp"
+#include "dungeon/BattleSupplies.hpp"
 #include "dungeon/BattleTraitParameters.hpp"
 #include "dungeon/RoleActorParameters.hpp"
 #include "heroes/BalanceCurves.hpp"
@@ -273,6 +277,7 @@ bool start(RuntimeState& m, const Value& options) {
   capture_reductions(m);
   m.dungeon["target_phase"] = {{"entered", false}, {"due", 0.0}};
   BattleClock::initialize(m);
+  BattleMood::entered(m);
   m.queue_sound_id(2005);
   if (mode == "exam")
     log_line(m, "参加许可证考核");
@@ -313,7 +318,12 @@ void finish_internal(RuntimeState& m, const std::string& reason) {
   Value& run = m.dungeon;
   run["state"] = "finished";
   run["reason"] = reason;
+  BattleMood::result(m, reason == "victory" || reason == "completed");
   Progression::resolve(m, reason);
+  BattleEssence::clear(m);
+  BattleLife::clear(m);
+  BattleMood::clear(m);
+  BattleSupplies::clear(m);
   BattleClock::finish(m);
   run["armed"] = false;
   run["fraction"] = 0.0;

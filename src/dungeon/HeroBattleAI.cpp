@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "model/RuntimeState.hpp"
+
 namespace tovel::hero_ai {
 
 double target_cost(const TargetCandidate& enemy, double x, double reach, int64_t current_enemy_uid) {
@@ -41,5 +43,68 @@ double approach_x(double own_x, double enemy_x, double reach, double lane, doubl
 }
 
 double think_period(double source_period) { return std::clamp(source_period * 0.34, 0.24, 1.4); }
+
+bool enabled(const RuntimeState& m) { return get_bool(m.dungeon, "hero_ai_enabled", false); }
+
+bool attackable(const Value& enemy) {
+  if (!enemy.is_object() || enemy.empty() || !(get_real(enemy, "hp") > 0)) return false;
+  // Records without an entry are on the ground already.
+  const Value& entry = get_object(enemy, "entry");
+  return entry.empty() || get_text(entry, "phase") == "settled";
+}
+
+const Value* target(const std::vector<const Value*>& enemies, const Value& unit, double reach,
+                    const std::vector<const Value*>& teammates) {
+  const int64_t self = get_int(unit, "uid");
+  std::vector<TargetCandidate> candidates;
+  candidates.reserve(enemies.size());
+  for (const Value* e : enemies) {
+    TargetCandidate c;
+    c.uid = get_int(*e, "uid");
+    c.x = get_real(*e, "x");
+    c.hp = get_real(*e, "hp");
+    c.max_hp = has(*e, "max_hp") ? get_real(*e, "max_hp") : c.hp;
+    for (const Value* t : teammates) {
+      if (get_int(*t, "uid") == self || !(get_real(*t, "hp") > 0)) continue;
+      const std::string phase = get_text(*t, "phase");
+      if ((phase == "move" || phase == "attack") && get_int(*t, "enemy_uid") == c.uid) ++c.commitments;
+    }
+    candidates.push_back(c);
+  }
+  const int64_t best = target(candidates, get_real(unit, "x"), reach, get_int(unit, "enemy_uid"));
+  return best < 0 ? nullptr : enemies[static_cast<size_t>(best)];
+}
+
+double heart_risk(double chance, double exposure) {
+  const double c = std::clamp(chance / 10000.0, 0.0, 1.0);
+  if (!(c > 0) || !(exposure > 0)) return 0.0;
+  return 10000.0 * (1.0 - std::pow(1.0 - c, exposure / HEART_RISK_PERIOD));
+}
+
+double recovery_period(double source_period, const std::string& clip) {
+  if (clip == "attack") return std::clamp(source_period * 0.6, 0.55, 2.1);
+  return std::clamp(source_period * 0.85, 0.55, 2.8);
+}
+
+std::optional<double> evade_x(const Value& hazards, const Value& unit, double enemy_x) {
+  if (!hazards.is_array()) return std::nullopt;
+  const double x = get_real(unit, "x");
+  for (const Value& h : hazards) {
+    const int64_t id = get_int(h, "id");
+    const std::string phase = get_text(h, "phase");
+    if (!((id == 24 && phase == "rise") || ((id == 26 || id == 27) && phase == "fall"))) continue;
+    const double radius = std::clamp(get_real(h, "radius", 25.0), 22.0, 55.0);
+    const double hx = get_real(h, "x");
+    if (std::fabs(hx - x) > radius + 8.0) continue;
+    const double left = std::clamp(hx - radius - 20.0, 100.0, 1400.0);
+    const double right = std::clamp(hx + radius + 20.0, 100.0, 1400.0);
+    const double cost_left = std::fabs(left - x) + 0.16 * std::fabs(left - enemy_x);
+    const double cost_right = std::fabs(right - x) + 0.16 * std::fabs(right - enemy_x);
+    const double destination = cost_left <= cost_right ? left : right;
+    if (std::fabs(destination - hx) > radius) return destination;
+    return std::nullopt;
+  }
+  return std::nullopt;
+}
 
 }  // namespace tovel::hero_ai

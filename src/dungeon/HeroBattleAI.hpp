@@ -4,11 +4,20 @@
 // Plain numbers in, plain numbers out, so both callers run one arithmetic
 // (the duel's peers and the resolver must agree to the last bit).
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <vector>
+
+#include "base/Value.hpp"
+
+namespace tovel {
+class RuntimeState;
+}
 
 namespace tovel::hero_ai {
 
 inline constexpr double TARGET_STICKINESS = 24.0;
+inline constexpr double HEART_RISK_PERIOD = 4.0;
 inline constexpr double REST_EXIT = 0.45;
 inline constexpr double HEAL_TRIGGER = 0.82;
 inline constexpr double ENERGIZE_TRIGGER = 0.38;
@@ -39,5 +48,24 @@ double approach_x(double own_x, double enemy_x, double reach, double lane = 0.94
 
 // Thinking pause in seconds for a drawn source period.
 double think_period(double source_period);
+
+// ---- the dungeon's responsive heroes (records of the run) ----
+
+// The run's `hero_ai_enabled`, false when absent.
+bool enabled(const RuntimeState& m);
+// A non-empty enemy with hit points left that has entered and landed.
+bool attackable(const Value& enemy);
+// The cheapest enemy record for `unit` (teammates add the crowding cost);
+// nullptr when there are no enemies.
+const Value* target(const std::vector<const Value*>& enemies, const Value& unit, double reach,
+                    const std::vector<const Value*>& teammates = {});
+// A per-period heart chance (basis points) scaled to `exposure` seconds of
+// thinking, in basis points.
+double heart_risk(double chance, double exposure);
+// Held pause after a clip: "attack" or any other.
+double recovery_period(double source_period, const std::string& clip);
+// Where to step out of a rising spike or a falling trap; none when no
+// hazard threatens or the way out is blocked by the floor's edge.
+std::optional<double> evade_x(const Value& hazards, const Value& unit, double enemy_x);
 
 }  // namespace tovel::hero_ai

@@ -1,0 +1,356 @@
+#include "dungeon/BattleMood.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "dungeon/BattleClock.hpp"
+#include "dungeon/BattlePartyParameters.hpp"
+#include "dungeon/BattleTraitParameters.hpp"
+#include "dungeon/BattleUnits.hpp"
+#include "dungeon/Dungeon.hpp"
+#include "dungeon/RoleActorParameters.hpp"
+#include "heroes/Growth.hpp"
+#include "model/DataColumns.hpp"
+#include "model/DataRows.hpp"
+#include "model/RuntimeState.hpp"
+
+namespace tovel::BattleMood {
+namespace {
+
+using battle_units::EPS;
+using battle_units::run_time;
+
+constexpr const char* TRAITS = "2_角色特性配置表_Table";
+constexpr const char* JOBS = "2_职业配置表_Table";
+constexpr double CANVAS_W = 750.0;
+constexpr double CANVAS_H = 1334.0;
+
+double trait(const RuntimeState& m, const Value* member, int64_t id) {
+  return member ? BattleTraitParameters::value(m, *member, id) : 0.0;
+}
+
+double fixed_amount(const RuntimeState& m, int64_t trait_id) { return m.number(TRAITS, trait_id, 12); }
+
+double courage_cap(const RuntimeState& m) { return m.constant(23); }
+
+double member_courage(const Value& member) { return as_real(get(get(member, "raw"), member_cell::COURAGE)); }
+
+Value fresh_mood() {
+  return {{"encouragement", 0.0}, {"decay_clock", 0.0}, {"escaped_uid", 0}, {"continuous", 0},
+          {"continuous_clock", 0.0}};
+}
+
+Value& mood(RuntimeState& m) { return m.dungeon["mood"]; }
+
+std::vector<Value*> unit_list(RuntimeState& m) {
+  std::vector<Value*> out;
+  if (Value* units = battle_units::units(m))
+    for (auto& [key, u] : units->items()) out.push_back(&u);
+  return out;
+}
+
+bool someone_standing(const RuntimeState& m) {
+  for (const auto& [key, u] : get_object(m.dungeon, "units").items())
+    if (battle_units::alive(u) && !battle_units::fled(u)) return true;
+  return false;
+}
+
+// Fleeing heroes run at their walking pace; one that cannot walk (speed 0)
+// still leaves at its job's base pace rather than freezing the run.
+double flee_speed(RuntimeState& m, const Value* member) {
+  if (!member) return 1.0;
+  double speed = std::max(0.0, RoleActorParameters::value(m, *member));
+  if (!(speed > 0)) speed = std::max(1.0, m.number(JOBS, get_int(*member, "role"), 3));
+  return speed * FLEE_SPEED;
+}
+
+void source_notice(RuntimeState& m, int64_t id, const std::string& name) {
+  m.queue_presentation({{"kind", "source_notice"}, {"id", id}, {"values", Value::array({name})}});
+}
+
+// A whole draw bound from a real table amount.
+int64_t whole_bound(double v) { return std::max<int64_t>(1, to_int(v)); }
+
+}  // namespace
+
+void initialize(RuntimeState& m) {
+  if (!battle_units::running(m)) return;
+  if (!get(m.dungeon, "mood").is_object()) m.dungeon["mood"] = fresh_mood();
+  const double now = run_time(m);
+  for (Value* u : unit_list(m)) {
+    if (has(*u, "mood_due")) continue;
+    (*u)["mood_due"] = now + static_cast<double>(m.rng.randi_range(8, 12));
+    (*u)["collapse_due"] = now + 30.0 + static_cast<double>(m.rng.randi_range(15, 30));
+    (*u)["collapse_range"] = 10000;
+    (*u)["pressure"] = record_number(get_real(*u, "pressure"));
+    (*u)["calm_clock"] = 0.0;
+    (*u)["hope_clock"] = 0.0;
+    const Value* member = battle_units::member_of(m, *u);
+    (*u)["collapse_courage"] = record_number(member ? member_courage(*member) : 0.0);
+  }
+}
+
+bool encourage(RuntimeState& m, double x, double y) {
+  if (m.read_only) return m.fail(RuntimeState::SAVE_NOT_WRITABLE);
+  if (!battle_units::running(m)) return m.fail("当前没有进行中的战斗");
+  if (BattleClock::pending(m)) return m.fail("时间已到，正在结算");
+  initialize(m);
+  if (!someone_standing(m)) return m.fail("没有可以鼓励的勇者");
+  Value& md = mood(m);
+  const double value = std::min(ENCOURAGEMENT_CAP, get_real(md, "encouragement") + ENCOURAGEMENT_PER_TAP);
+  md["encouragement"] = record_number(value);
+  m.dungeon["likes"] = get_int(m.dungeon, "likes") + 1;
+  const double margin = std::max(0.0, m.view_visible_width - CANVAS_W) / 2.0;
+  if (std::isfinite(x) && std::isfinite(y) && x >= -margin && x <= CANVAS_W + margin && y >= 0 && y <= CANVAS_H) {
+    // Hook: the heart rises here once the visual objects land
+    // (BattleVisuals::heart at (x, y), "heart_2" from encouragement 150).
+    m.flush_presentations();
+  }
+  m.last_error.clear();
+  return true;
+}
+
+double encouragement(const RuntimeState& m) { return get_real(get_object(m.dungeon, "mood"), "encouragement"); }
+
+int64_t like_count(const RuntimeState& m) { return get_int(m.dungeon, "likes"); }
+
+double aura(const RuntimeState& m, int64_t id) { return BattlePartyParameters::value(m, id); }
+
+void courage(RuntimeState& m, Value& member, double amount) {
+  Value* raw = find(member, "raw");
+  if (!raw || !raw->is_array() || static_cast<int64_t>(raw->size()) <= member_cell::COURAGE) return;
+  const double v = std::clamp(member_courage(member) + amount, 0.0, std::max(0.0, courage_cap(m)));
+  (*raw)[member_cell::COURAGE] = record_number(v);
+  member["courage"] = v;
+}
+
+void entered(RuntimeState& m) {
+  if (!battle_units::running(m)) return;
+  initialize(m);
+  std::vector<Value*> units = unit_list(m);
+  for (Value* u : units) {
+    Value* member = battle_units::member_of(m, *u);
+    if (Growth::chance(m, trait(m, member, 21)) && member) courage(m, *member, fixed_amount(m, 21));
+    if (Growth::chance(m, trait(m, member, 51)) && member) courage(m, *member, -fixed_amount(m, 51));
+    if (Growth::chance(m, trait(m, member, 75))) {
+      const int64_t pick = m.rng.randi_range(0, static_cast<int64_t>(units.size()) - 1);
+      const int64_t loss = m.rng.randi_range(1, whole_bound(fixed_amount(m, 75)));
+      if (Value* victim = battle_units::member_of(m, *units[static_cast<size_t>(pick)]))
+        courage(m, *victim, -static_cast<double>(loss));
+    }
+    const double t77 = trait(m, member, 77);
+    if (t77 > 0 && member)
+      (*u)["hp"] = record_number(std::max(0.0, (1.0 - t77) * as_real(get(get(*member, "raw"), member_cell::HP))));
+  }
+}
+
+double threshold(const RuntimeState& m, const Value& unit) {
+  const int64_t at = m.member_index(get_int(unit, "uid"));
+  const Value& member = at < 0 ? null_value() : m.members[static_cast<size_t>(at)];
+  const double held = has(unit, "collapse_courage") ? get_real(unit, "collapse_courage") : member_courage(member);
+  const double base = (100.0 - held + get_real(unit, "pressure")) / 200.0 * 1500.0 - aura(m, 66) +
+                      get_real(get_object(m.dungeon, "mood"), "continuous") / 10.0;
+  const Value& raw = get(member, "raw");
+  const double multiplier =
+      std::max(0.0, 1.0 + Growth::trait_value(m, raw, 91) - Growth::trait_value(m, raw, 82));
+  return std::clamp(base * multiplier, 0.0, std::max(1.0, get_real(unit, "collapse_range", 10000.0)));
+}
+
+void collapse(RuntimeState& m, Value& unit) {
+  initialize(m);
+  if (focus_unit(m)) return;
+  const std::string phase = get_text(unit, "phase");
+  if (phase == "revive" || phase == "dead" || phase == "flee_wait" || phase == "flee" || phase == "fled") return;
+  if (!battle_units::alive(unit)) return;
+  // Hook: the step's cancel_action(m, unit) goes here once it lands; the
+  // fields below are what the panic itself sets.
+  unit.erase("attack_motion");
+  unit.erase("pending_supply");
+  const int64_t uid = get_int(unit, "uid");
+  mood(m)["escaped_uid"] = uid;
+  unit["phase"] = "flee_wait";
+  unit["clip"] = "stand";
+  unit["pose_age"] = 0.0;
+  unit["timer"] = FLEE_WAIT;
+  unit["hits"] = Value::array();
+  m.set_data_value(data_row::COLLAPSES, m.data_value(data_row::COLLAPSES) + 1);
+  for (Value* other : unit_list(m)) {
+    if (get_int(*other, "uid") == uid) continue;
+    const Value* member = battle_units::member_of(m, *other);
+    const double range = get_real(*other, "collapse_range", 10000.0);
+    (*other)["collapse_range"] = record_number(range - 1500.0 * (1.0 + trait(m, member, 92)));
+  }
+  Dungeon::log_line(m, battle_units::name_of(battle_units::member_of(m, uid)) + "崩溃了，准备逃离战场", uid, "panic");
+}
+
+void moved(RuntimeState& m, Value& unit, const Value& member) {
+  const double t46 = BattleTraitParameters::value(m, member, 46);
+  if (t46 > 0) {
+    // Hook: the damage rules' hurt(m, unit, t46, direct = true) goes here
+    // once they land.
+  }
+  if (Growth::chance(m, BattleTraitParameters::value(m, member, 23)))
+    unit["stamina"] = record_number(battle_units::half_up(get_real(unit, "stamina") + fixed_amount(m, 23)));
+}
+
+void got_hit(RuntimeState& m, Value& unit, const Value& member) {
+  const double range = get_real(unit, "collapse_range", 10000.0);
+  unit["collapse_range"] = record_number(range - BattleTraitParameters::value(m, member, 40));
+}
+
+const Value* focus_unit(const RuntimeState& m) {
+  if (!battle_units::running(m)) return nullptr;
+  const int64_t uid = get_int(get_object(m.dungeon, "mood"), "escaped_uid");
+  if (uid == 0) return nullptr;
+  const Value* unit = find(get_object(m.dungeon, "units"), std::to_string(uid));
+  return unit && get_text(*unit, "phase") == "flee_wait" ? unit : nullptr;
+}
+
+double jump_height(const Value& unit, double extra) {
+  if (get_text(unit, "phase") != "flee_wait") return 0.0;
+  const double age = FLEE_WAIT - get_real(unit, "timer") + extra - 0.3;
+  if (age < 0 || age >= 0.8) return 0.0;
+  const double part = std::fmod(age, 0.4);
+  if (part < 0.2) {
+    const double k = 1.0 - part / 0.2;
+    return 31.0 * (1.0 - k * k);
+  }
+  return 31.0 * (0.4 - part) / 0.2;
+}
+
+bool step(RuntimeState& m, double delta) {
+  if (!battle_units::running(m)) return false;
+  bool changed = !get(m.dungeon, "mood").is_object();
+  initialize(m);
+  Value& md = mood(m);
+  if (get_int(md, "escaped_uid") != 0 && !focus_unit(m)) {
+    md["escaped_uid"] = 0;
+    changed = true;
+  }
+  if (get_text(m.dungeon, "mode") == "quest" && get_bool(m.dungeon, "armed")) {
+    double clock = get_real(md, "continuous_clock") + delta;
+    const double whole = std::floor(clock + EPS);
+    if (whole >= 1) {
+      md["continuous"] = get_int(md, "continuous") + to_int(whole);
+      changed = true;
+    }
+    md["continuous_clock"] = record_number(std::clamp(clock - whole, 0.0, 0.999999));
+  }
+  double decay = get_real(md, "decay_clock") + delta;
+  if (decay + EPS >= 0.1) {
+    decay = 0.0;
+    const double value = get_real(md, "encouragement");
+    if (value > 0) {
+      double sum = 0.0;
+      int64_t warriors = 0;
+      for (const Value& member : m.members) {
+        if (get_int(member, "kind") != 1) continue;
+        sum += member_courage(member);
+        ++warriors;
+      }
+      const double mean = warriors > 0 ? sum / static_cast<double>(warriors) : 0.0;
+      md["encouragement"] = record_number(std::max(0.0, value - 3.0 * courage_cap(m) / std::max(EPS, mean)));
+      changed = true;
+    }
+  }
+  md["decay_clock"] = record_number(decay);
+
+  const double now = run_time(m);
+  for (Value* u : unit_list(m)) {
+    Value& unit = *u;
+    const std::string phase = get_text(unit, "phase");
+    if (!battle_units::alive(unit) || phase == "revive" || phase == "fled") continue;
+    const int64_t uid = get_int(unit, "uid");
+    Value* member = battle_units::member_of(m, uid);
+    if (phase == "flee_wait") {
+      const double timer = std::max(0.0, get_real(unit, "timer") - delta);
+      unit["timer"] = record_number(timer);
+      if (get_int(mood(m), "escaped_uid") == uid && timer <= FLEE_WAIT - FOCUS_TIME + EPS) {
+        mood(m)["escaped_uid"] = 0;
+        source_notice(m, 47, battle_units::name_of(member));
+        changed = true;
+      }
+      if (timer <= EPS) {
+        unit["phase"] = "flee";
+        unit["clip"] = "move";
+        unit["pose_age"] = 0.0;
+        changed = true;
+      }
+      continue;
+    }
+    if (phase == "flee") {
+      const double x = std::max(-50.0, get_real(unit, "x") - flee_speed(m, member) * delta);
+      unit["x"] = record_number(x);
+      changed = true;
+      if (x <= -50.0) {
+        unit["phase"] = "fled";
+        unit["clip"] = "stand";
+        const std::string name = battle_units::name_of(member);
+        Dungeon::log_line(m, name + "已逃离战场", uid, "fled");
+        if (has(m.dungeon, "achievement_quest_intact")) m.dungeon["achievement_quest_intact"] = false;
+        if (!someone_standing(m)) {
+          m.dungeon["finish_due"] = record_number(now);
+          const bool tower_with_kills = get_text(m.dungeon, "mode", "tower") == "tower" && get_int(m.dungeon, "kills") > 0;
+          if (!tower_with_kills) source_notice(m, 48, name);
+        }
+      }
+      continue;
+    }
+    double calm = get_real(unit, "calm_clock") + delta;
+    if (calm + EPS >= 10.0) {
+      calm = 0.0;
+      unit["collapse_range"] = record_number(get_real(unit, "collapse_range", 10000.0) + aura(m, 66));
+      changed = true;
+    }
+    unit["calm_clock"] = record_number(calm);
+    double hope = get_real(unit, "hope_clock") + delta;
+    if (hope + EPS >= 15.0) {
+      hope = 0.0;
+      const double a67 = aura(m, 67);
+      if (a67 > 0) {
+        const double heal = static_cast<double>(m.rng.randi_range(1, whole_bound(a67)));
+        battle_units::recover(m, unit, heal * (1.0 - Dungeon::effect(m, 17)));
+        changed = true;
+      }
+    }
+    unit["hope_clock"] = record_number(hope);
+    if (now + EPS >= get_real(unit, "mood_due")) {
+      unit["mood_due"] = now + static_cast<double>(m.rng.randi_range(8, 12));
+      if (Growth::chance(m, trait(m, member, 20))) {
+        const double gain = static_cast<double>(m.rng.randi_range(1, 100));
+        unit["stamina"] = record_number(battle_units::half_up(std::min(2000.0, get_real(unit, "stamina") + gain)));
+      }
+      if (Growth::chance(m, trait(m, member, 52))) {
+        const double loss = static_cast<double>(m.rng.randi_range(1, 100));
+        unit["stamina"] = record_number(std::max(0.0, get_real(unit, "stamina") - loss));
+      }
+      changed = true;
+    }
+    if (now + EPS >= get_real(unit, "collapse_due")) {
+      unit["collapse_due"] = now + static_cast<double>(m.rng.randi_range(15, 30));
+      const int64_t roll = m.rng.randi_range(1, std::max<int64_t>(1, to_int(get_real(unit, "collapse_range", 10000.0))));
+      if (static_cast<double>(roll) <= threshold(m, unit) && !focus_unit(m) && get_bool(m.dungeon, "armed"))
+        collapse(m, unit);
+      changed = true;
+    }
+  }
+  return changed;
+}
+
+void result(RuntimeState& m, bool won) {
+  const int64_t id = won ? 24 : 50;
+  const double amount = fixed_amount(m, id);
+  for (Value* u : unit_list(m)) {
+    if (won && (!battle_units::alive(*u) || get_text(*u, "phase") == "dead")) continue;
+    Value* member = battle_units::member_of(m, *u);
+    if (Growth::chance(m, trait(m, member, id)) && member) courage(m, *member, won ? amount : -amount);
+  }
+}
+
+void clear(RuntimeState& m) {
+  if (m.dungeon.is_object()) m.dungeon.erase("mood");
+}
+
+}  // namespace tovel::BattleMood

@@ -1,0 +1,51 @@
+#pragma once
+// Small look-ups the mood, essence, life and supply rules share over the
+// run's hero units: the member behind a unit, the run time, tolerant
+// comparisons, and a unit's place in play.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+#include "base/Value.hpp"
+#include "model/RuntimeState.hpp"
+
+namespace tovel::battle_units {
+
+inline constexpr double EPS = 0.000001;
+
+inline double run_time(const RuntimeState& m) { return get_real(m.dungeon, "elapsed"); }
+
+inline bool running(const RuntimeState& m) { return get_text(m.dungeon, "state") == "running"; }
+
+// The run's units by uid text, or nullptr without any.
+inline Value* units(RuntimeState& m) {
+  Value* u = find(m.dungeon, "units");
+  return u && u->is_object() ? u : nullptr;
+}
+
+inline Value* member_of(RuntimeState& m, int64_t uid) {
+  const int64_t at = m.member_index(uid);
+  return at < 0 ? nullptr : &m.members[static_cast<size_t>(at)];
+}
+
+inline Value* member_of(RuntimeState& m, const Value& unit) { return member_of(m, get_int(unit, "uid")); }
+
+inline std::string name_of(const Value* member) { return member ? get_text(*member, "name") : std::string(); }
+
+inline bool fled(const Value& unit) { return get_text(unit, "phase") == "fled"; }
+
+inline bool alive(const Value& unit) { return get_real(unit, "hp") > 0; }
+
+// Heals a hero (the damage rules' `recover`; calls move there once they
+// land): nothing unless the run is running, the amount is finite and
+// above 0 and the hero still has hit points; capped at its maximum.
+inline void recover(RuntimeState& m, Value& unit, double amount) {
+  if (!running(m) || !std::isfinite(amount) || !(amount > 0) || !alive(unit)) return;
+  const double hp = get_real(unit, "hp");
+  unit["hp"] = record_number(std::min(get_real(unit, "max_hp", hp), hp + amount));
+}
+
+inline double half_up(double x) { return std::floor(x + 0.5); }
+
+}  // namespace tovel::battle_units

@@ -1,0 +1,57 @@
+#pragma once
+// A tower run over the shipped tables for the battle rules' tests: traits
+// can be given to members before the run starts (their table value set to
+// what the test needs), units and enemies are reached by uid, and every
+// state can be put through the real save check.
+#include <string>
+
+#include "dungeon/Dungeon.hpp"
+#include "heroes/HeroesFixture.hpp"
+
+namespace tovel::test {
+
+struct BattleFixture : Heroes {
+  static constexpr const char* TRAITS = "2_角色特性配置表_Table";
+  bool own_party = false;
+
+  // Trait `id` is worth `value` at level 1 (set before the model is built).
+  void trait_worth(int64_t id, double value) {
+    set_cell(tables, TRAITS, id, 7, value);
+    for (int64_t c = 8; c <= 10; ++c) set_cell(tables, TRAITS, id, c, value);
+  }
+  // A warrior holding the given traits at level 1, grade 1.
+  // The new game's own members are dropped first, so a test's party is
+  // exactly the warriors it makes.
+  Value& warrior(std::initializer_list<int64_t> traits = {}, int64_t role = 1) {
+    if (!own_party) {
+      m().members = Value::array();
+      m().equipped = Value::object();
+      own_party = true;
+    }
+    Value cells = Value::object();
+    int64_t s = 0;
+    for (int64_t id : traits) {
+      cells[std::to_string(15 + s)] = id;
+      cells[std::to_string(23 + s)] = 1;
+      cells[std::to_string(31 + s)] = 1;
+      ++s;
+    }
+    cells["14"] = s;
+    cells["7"] = 50;
+    return add(1, role, cells);
+  }
+  RuntimeState& start() {
+    RuntimeState& s = m();
+    s.checkpoint();
+    EXPECT_TRUE(Dungeon::start(s)) << s.last_error;
+    return s;
+  }
+  Value& unit(int64_t uid) { return m().dungeon["units"][std::to_string(uid)]; }
+  Value& member(int64_t uid) { return m().members[static_cast<size_t>(m().member_index(uid))]; }
+  // A snapshotted trait value on the unit.
+  void snap(int64_t uid, int64_t id, double v) {
+    unit(uid)["trait_parameters"]["values"][std::to_string(id)] = record_number(v);
+  }
+};
+
+}  // namespace tovel::test
