@@ -26,7 +26,6 @@ bool known(const std::string& kind) { return rune_column(kind) > 0; }
 
 bool timed(const std::string& kind) { return known(kind) && kind != "extend"; }
 
-Value zero_timers() { return {{"quad", 0.0}, {"full", 0.0}, {"heal", 0.0}, {"truce", 0.0}}; }
 
 Value& record(RuntimeState& m) {
   initialize(m);
@@ -67,9 +66,18 @@ const char* display_name(const std::string& kind) {
 }
 
 void initialize(RuntimeState& m) {
-  if (!m.dungeon.is_object() || get(m.dungeon, "essence").is_object()) return;
-  m.dungeon["essence"] = {{"objects", Value::array()}, {"next_id", 1},           {"pending_extension", 0.0},
-                          {"timers", zero_timers()},   {"clocks", zero_timers()}};
+  if (!m.dungeon.is_object()) return;
+  Value& e = m.dungeon["essence"];
+  if (!e.is_object()) e = Value::object();
+  // Every field up front: the rules hold references into the record.
+  if (!get(e, "objects").is_array()) e["objects"] = Value::array();
+  if (!has(e, "next_id")) e["next_id"] = 1;
+  if (!has(e, "pending_extension")) e["pending_extension"] = 0.0;
+  for (const char* key : {"timers", "clocks"}) {
+    if (!get(e, key).is_object()) e[key] = Value::object();
+    for (const char* k : TIMED)
+      if (!has(e[key], k)) e[key][k] = 0.0;
+  }
 }
 
 double remaining(const RuntimeState& m, const std::string& kind) {
@@ -186,8 +194,9 @@ bool step(RuntimeState& m, double delta) {
       }
     }
   }
+  if (!find(m.dungeon, "essence")) return changed;
+  initialize(m);
   Value* e = find(m.dungeon, "essence");
-  if (!e || !e->is_object()) return changed;
   if (Value* objects = find(*e, "objects"); objects && objects->is_array()) {
     for (Value& o : *objects) {
       const double age = get_real(o, "age") + delta;

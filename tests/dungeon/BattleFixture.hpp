@@ -4,8 +4,11 @@
 // what the test needs), units and enemies are reached by uid, and every
 // state can be put through the real save check.
 #include <string>
+#include <vector>
 
 #include "dungeon/Dungeon.hpp"
+#include "heroes/Gear.hpp"
+#include "heroes/Team.hpp"
 #include "heroes/HeroesFixture.hpp"
 
 namespace tovel::test {
@@ -42,12 +45,39 @@ struct BattleFixture : Heroes {
   }
   RuntimeState& start() {
     RuntimeState& s = m();
+    place_runes();
     s.checkpoint();
     EXPECT_TRUE(Dungeon::start(s)) << s.last_error;
     return s;
   }
   Value& unit(int64_t uid) { return m().dungeon["units"][std::to_string(uid)]; }
   Value& member(int64_t uid) { return m().members[static_cast<size_t>(m().member_index(uid))]; }
+  // Rune column `column` totals `value` once rune `id` (an advanced rune
+  // aimed at it) is placed: the tuning's values are set before the build.
+  void rune_worth(int64_t id, int64_t column, double value) {
+    set_cell(tables, "1_符文配置表_Table", id, 11, column);
+    tuning["columns"][static_cast<size_t>(column - 2)] = Value::array({value, value, 1e9});
+    set_cell(tables, "2_战队配置表_Table", 1, 16, 28);
+    placed.push_back(id);
+  }
+  // Places the runes of rune_worth; with none left to place, takes them off.
+  void place_runes() {
+    for (int64_t id : placed) EXPECT_GT(Team::add_rune(m(), id), 0) << id;
+  }
+  std::vector<int64_t> placed;
+  // A carried item of table row `row` with `uses` in slot 7 of the member.
+  Value& carry(int64_t uid, int64_t row, int64_t uses = 3) {
+    Value item = Gear::item(m(), row, "shop");
+    Gear::assign_identity(m(), item);
+    item["raw"][1] = uses;
+    Value& slots = m().equipped[std::to_string(uid)];
+    if (!slots.is_array()) {
+      slots = Value::array();
+      for (int i = 0; i < 8; ++i) slots.push_back(nullptr);
+    }
+    slots[7] = std::move(item);
+    return slots[7];
+  }
   // A snapshotted trait value on the unit.
   void snap(int64_t uid, int64_t id, double v) {
     unit(uid)["trait_parameters"]["values"][std::to_string(id)] = record_number(v);

@@ -90,17 +90,6 @@ struct Tactics : BattleFixture {
     raw[41] = k;
     raw[42] = r;
   }
-  // Puts a carried item of table row `row` into slot 7 of the member.
-  void carry(int64_t uid, int64_t row, int64_t uses = 3) {
-    Value item = Gear::item(m(), row, "shop");
-    Gear::assign_identity(m(), item);
-    item["raw"][1] = uses;
-    Value slots = Value::array();
-    for (int i = 0; i < 8; ++i) slots.push_back(nullptr);
-    if (const Value* old = find(m().equipped, std::to_string(uid))) slots = *old;
-    slots[7] = item;
-    m().equipped[std::to_string(uid)] = slots;
-  }
 };
 
 TEST(HeroBattleTactics, DeliberateActionFromWeights) {
