@@ -41,6 +41,8 @@ struct BattleFixture : Heroes {
     }
     cells["14"] = s;
     cells["7"] = 50;
+    cells["11"] = 50;
+    cells["12"] = 500;
     return add(1, role, cells);
   }
   RuntimeState& start() {
