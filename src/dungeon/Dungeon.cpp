@@ -220,7 +220,9 @@ bool active(const RuntimeState& m) { return get_text(m.dungeon, "state") == "run
 
 bool battle_ready(const RuntimeState& m) { return active(m) && !target_pool(m).empty(); }
 
-bool accepts_commands(const RuntimeState& m) { return active(m) && !BattleClock::pending(m); }
+bool accepts_commands(const RuntimeState& m) {
+  return active(m) && !BattleClock::pending(m) && !BattleMood::focus_unit(m);
+}
 
 int64_t floor_number(const RuntimeState& m) { return std::max<int64_t>(1, m.data_int(data_row::TOWER_FLOOR)); }
 

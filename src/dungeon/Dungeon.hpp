@@ -39,7 +39,8 @@ Value idle();
 bool active(const RuntimeState& m);
 // Active and some enemy is alive and has landed.
 bool battle_ready(const RuntimeState& m);
-// Active with no timeout pending: retreat, foe selection and cheering are offered.
+// Active with no timeout pending and no fleeing hero holding the camera:
+// retreat, foe selection and cheering are offered.
 bool accepts_commands(const RuntimeState& m);
 // The highest tower floor reached so far, at least 1.
 int64_t floor_number(const RuntimeState& m);

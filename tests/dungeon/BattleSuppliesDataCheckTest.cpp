@@ -1,0 +1,52 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "dungeon/BattleSupplies.hpp"
+#include "heroes/HeroesFixture.hpp"
+#include "model/DataCheck.hpp"
+
+namespace tovel {
+namespace {
+
+DataCheck::Registry registry() {
+  DataCheck::Registry r = DataCheck::standard_registry();
+  BattleSupplies::add_data_needs(r);
+  return r;
+}
+
+bool names(const DataCheck::Faults& faults, const std::string& words) {
+  for (const auto& f : faults)
+    if (f.file == DataCheck::TABLES_FILE && f.what.find(words) != std::string::npos) return true;
+  return false;
+}
+
+TEST(BattleSuppliesDataCheck, ShippedDataPassesAndDamagedRowsAreNamed) {
+  EXPECT_TRUE(DataCheck::check(test::shipped_tables(), registry()).empty());
+  struct Case {
+    const char* name;
+    std::function<void(Value& t)> damage;
+    const char* words;
+  };
+  const Case cases[] = {
+      {"kind 11", [](Value& t) { test::set_cell(t, "3_道具配置表_Table", 6, 26, 11); }, "row 6: carried item kind 11"},
+      {"kind 0", [](Value& t) { test::set_cell(t, "3_道具配置表_Table", 169, 26, 0); }, "row 169: carried item kind 0"},
+      {"half a second", [](Value& t) { test::set_cell(t, "3_道具配置表_Table", 164, 28, 2.5); }, "duration 2.5"},
+      {"negative duration", [](Value& t) { test::set_cell(t, "3_道具配置表_Table", 164, 28, -1); }, "duration -1"},
+      {"courage cap 0", [](Value& t) { test::set_cell(t, "1_常量配置表_Table", 23, 1, 0); }, "constant 23"},
+      {"orb cap below 0", [](Value& t) { test::set_cell(t, "1_常量配置表_Table", 105, 1, -2); }, "constant 105"},
+      {"heal share below 0", [](Value& t) { test::set_cell(t, "1_符文配置表_Table", 26, 9, -0.1); }, "row 26 column 9"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Value tables = test::shipped_tables().tables();
+    c.damage(tables);
+    DataTables data = DataTables::from_values(std::move(tables), test::shipped_tables().rules());
+    data.set_file("runes033.json", test::shipped_tables().file("runes033.json"));
+    const auto faults = DataCheck::check(data, registry());
+    EXPECT_TRUE(names(faults, c.words)) << DataCheck::summary(faults);
+  }
+}
+
+}  // namespace
+}  // namespace tovel
