@@ -180,6 +180,8 @@ bool pickup(RuntimeState& m, int64_t id) {
 
 bool step(RuntimeState& m, double delta) {
   if (!battle_units::running(m)) return false;
+  // Before any unit is held: spawning must not add the record mid-walk.
+  initialize(m);
   bool changed = false;
   if (Value* units = battle_units::units(m)) {
     for (auto& [key, unit] : units->items()) {
@@ -194,8 +196,6 @@ bool step(RuntimeState& m, double delta) {
       }
     }
   }
-  if (!find(m.dungeon, "essence")) return changed;
-  initialize(m);
   Value* e = find(m.dungeon, "essence");
   if (Value* objects = find(*e, "objects"); objects && objects->is_array()) {
     for (Value& o : *objects) {

@@ -136,14 +136,16 @@ void revive(RuntimeState& m, Value& unit) {
   unit["think_pending"] = true;
   unit.erase("revive_ratio");
   // Hook: the battle achievements' record_unit(m, unit, "revived").
-  m.dungeon.erase("finish_due");
   const int64_t uid = get_int(unit, "uid");
   const std::string name = battle_units::name_of(battle_units::member_of(m, uid));
   Dungeon::log_line(m, name + "凭不朽重新站起来了", uid, "revived");
   m.queue_presentation({{"kind", "source_notice"}, {"id", 49}, {"values", Value::array({name})}});
+  // Last: dropping a key of the run may move the unit records.
+  m.dungeon.erase("finish_due");
 }
 
 bool step(RuntimeState& m, double delta) {
+  if (battle_units::running(m)) initialize(m);
   Value* units = battle_units::units(m);
   if (!units) return false;
   bool changed = false;

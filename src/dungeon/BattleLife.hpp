@@ -22,7 +22,9 @@ void initialize(RuntimeState& m);
 double bonus(const RuntimeState& m, const std::string& key);
 // The consequences of `unit` falling (it is already "dead" with 0 hp).
 void died(RuntimeState& m, Value& unit);
-// Ends an immortal revive: the hero stands up again.
+// Ends an immortal revive: the hero stands up again. It cancels a pending
+// finish by dropping `finish_due` from the run, which may move the unit
+// records: find units again afterwards.
 void revive(RuntimeState& m, Value& unit);
 // Ages the fallen: smoke, revive light and sparkles; true when one spawned.
 bool step(RuntimeState& m, double delta);

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "dungeon/BattleClock.hpp"
+#include "dungeon/BattleEssence.hpp"
+#include "dungeon/BattleLife.hpp"
 #include "dungeon/BattlePartyParameters.hpp"
 #include "dungeon/BattleTraitParameters.hpp"
 #include "dungeon/BattleUnits.hpp"
@@ -129,6 +131,11 @@ void courage(RuntimeState& m, Value& member, double amount) {
 void entered(RuntimeState& m) {
   if (!battle_units::running(m)) return;
   initialize(m);
+  // The run's battle records exist from the start: adding a key to the run
+  // later would move the units that the step holds while it calls us.
+  if (!has(m.dungeon, "likes")) m.dungeon["likes"] = 0;
+  BattleEssence::initialize(m);
+  BattleLife::initialize(m);
   std::vector<Value*> units = unit_list(m);
   for (Value* u : units) {
     Value* member = battle_units::member_of(m, *u);
@@ -258,6 +265,7 @@ bool step(RuntimeState& m, double delta) {
   md["decay_clock"] = record_number(decay);
 
   const double now = run_time(m);
+  bool party_gone = false;
   for (Value* u : unit_list(m)) {
     Value& unit = *u;
     const std::string phase = get_text(unit, "phase");
@@ -291,7 +299,7 @@ bool step(RuntimeState& m, double delta) {
         Dungeon::log_line(m, name + "已逃离战场", uid, "fled");
         if (has(m.dungeon, "achievement_quest_intact")) m.dungeon["achievement_quest_intact"] = false;
         if (!someone_standing(m)) {
-          m.dungeon["finish_due"] = record_number(now);
+          party_gone = true;
           const bool tower_with_kills = get_text(m.dungeon, "mode", "tower") == "tower" && get_int(m.dungeon, "kills") > 0;
           if (!tower_with_kills) source_notice(m, 48, name);
         }
@@ -336,6 +344,8 @@ bool step(RuntimeState& m, double delta) {
       changed = true;
     }
   }
+  // Set after the loop: a new key in the run moves the units it walks.
+  if (party_gone) m.dungeon["finish_due"] = record_number(now);
   return changed;
 }
 

@@ -102,10 +102,11 @@ TEST(BattleLife, ImmortalReviveAndAComradeFallingMeanwhile) {
   EXPECT_EQ(spawns, 1 + 10);  // the light comes with the first sparkle
 
   s.dungeon["finish_due"] = 3.0;
-  BattleLife::revive(s, ua);
-  EXPECT_EQ(get_text(ua, "phase"), "think");
-  EXPECT_EQ(get_real(ua, "hp"), 0.5 * get_real(ua, "max_hp"));
-  EXPECT_FALSE(has(ua, "revive_ratio"));
+  BattleLife::revive(s, t.unit(t.a));
+  const Value& revived = t.unit(t.a);
+  EXPECT_EQ(get_text(revived, "phase"), "think");
+  EXPECT_EQ(get_real(revived, "hp"), 0.5 * get_real(revived, "max_hp"));
+  EXPECT_FALSE(has(revived, "revive_ratio"));
   EXPECT_FALSE(has(s.dungeon, "finish_due"));
   EXPECT_EQ(get_text(get_array(s.dungeon, "log").back(), "kind"), "revived");
   EXPECT_TRUE(t.saveable());

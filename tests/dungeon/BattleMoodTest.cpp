@@ -173,7 +173,7 @@ TEST(BattleMoodCollapse, TheLastHeroFleeingEndsTheRunWithANoticeUnlessTheTowerHa
     u["mood_due"] = 99.0;
     u["collapse_due"] = 99.0;
     step(s, 0.02);
-    EXPECT_EQ(get_text(u, "phase"), "fled");
+    EXPECT_EQ(get_text(t.unit(a), "phase"), "fled");
     EXPECT_EQ(get_real(s.dungeon, "finish_due"), 12.0);
     EXPECT_EQ(cues(s, 48), kills == 0 ? 1 : 0);
   }

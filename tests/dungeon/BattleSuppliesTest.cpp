@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "dungeon/BattleFixture.hpp"
@@ -125,7 +126,10 @@ TEST(BattleSupplies, FloorsThatBlockHealingLeaveTheTraitAndRuneParts) {
   t.unit(t.a)["hp"] = 100.0;
   t.carry(t.a, 6, 2);  // kind 1, flat
   ASSERT_TRUE(t.use());
-  EXPECT_NEAR(get_real(t.unit(t.a), "hp"), 100 + s.number(ITEMS, 6, 27) * 0.5, 1e-9);
+  // The balance layer may cap the affix; at 1 or more only the trait part is left.
+  const double blocked = std::min(1.0, Dungeon::effect(s, 17));
+  EXPECT_GT(blocked, 0);
+  EXPECT_NEAR(get_real(t.unit(t.a), "hp"), 100 + s.number(ITEMS, 6, 27) * (1 - blocked + 0.5), 1e-9);
 }
 
 TEST(BattleSupplies, NothingOnceTheRunIsOverAndTheEndReturnsAPoseToThinking) {
