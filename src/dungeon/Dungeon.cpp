@@ -320,9 +320,17 @@ void finish_internal(RuntimeState& m, const std::string& reason) {
   Value& run = m.dungeon;
   run["state"] = "finished";
   run["reason"] = reason;
+  // TODO(coin rewards): `coin_bonus` = the victory bonus.
+  Gear::wear_after_battle(m);
   BattleMood::result(m, reason == "victory" || reason == "completed");
   Progression::resolve(m, reason);
+  if (get_text(run, "mode") == "quest" && reason == "victory")
+    Sanctuary::victory(m, "quest:" + std::to_string(get_int(run, "quest_uid")));
+  // TODO(remains replay): queue the battle remains packet as a cue.
   BattleEssence::clear(m);
+  // TODO(hazards, visual objects): retire the floor hazards on "victory" or
+  // "completed", hand fragments on as "settlement_fragments", clear the
+  // visual objects and the one-shot battle effects.
   BattleLife::clear(m);
   BattleMood::clear(m);
   BattleSupplies::clear(m);

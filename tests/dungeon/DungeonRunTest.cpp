@@ -46,7 +46,9 @@ TEST(DungeonStart, FailingPendingSaveRefusesWithItsMessage) {
   RuntimeState& s = t.party();
   s.checkpoint_pending = true;
   t.slot->fail_writes("磁盘已满");
+  const uint64_t draws = s.rng.draws();
   EXPECT_FALSE(Dungeon::start(s));
+  EXPECT_EQ(s.rng.draws(), draws);
   EXPECT_EQ(get_text(s.dungeon, "state"), "idle");
   EXPECT_NE(s.last_error.find("磁盘已满"), std::string::npos);
 }
@@ -220,6 +222,42 @@ TEST(DungeonFloors, MonsterStatsGuardFloorAndSteps) {
   EXPECT_EQ(get_real(pulsed, "defense"), std::ceil(get_real(plain, "defense") * 1.5));
 }
 
+TEST(DungeonFloors, SpawnFloorDrawsAffixesPoolAndPlaceInOrder) {
+  RunFixture t;
+  RuntimeState& s = t.party();
+  ASSERT_TRUE(Dungeon::start(s));
+  const int64_t affixes = static_cast<int64_t>(s.table(Dungeon::AFFIXES).size());
+  for (const int64_t floor : {121, 122}) {
+    s.dungeon["floor"] = floor;
+    const int64_t serial = get_int(s.dungeon, "enemy_serial");
+    std::vector<RngDraw> draws;
+    s.rng.record_draws(&draws);
+    Dungeon::spawn_floor(s);
+    s.rng.record_draws(nullptr);
+    const int64_t cap = Dungeon::effect_level_cap(floor);
+    ASSERT_EQ(draws.size(), static_cast<size_t>(2 * cap + 2)) << floor;
+    for (int64_t i = 0; i < cap; ++i) {
+      EXPECT_EQ(draws[static_cast<size_t>(2 * i)].hi, static_cast<double>(affixes - 1 - i));  // one fewer each pick
+      EXPECT_EQ(draws[static_cast<size_t>(2 * i + 1)].lo, 1);
+      EXPECT_EQ(draws[static_cast<size_t>(2 * i + 1)].hi, static_cast<double>(cap));
+    }
+    EXPECT_EQ(draws[static_cast<size_t>(2 * cap)].lo, 2);
+    EXPECT_EQ(draws.back().lo, 800);
+    EXPECT_EQ(draws.back().hi, 1200);
+    const Value& effects = get_array(s.dungeon, "effects");
+    ASSERT_EQ(static_cast<int64_t>(effects.size()), cap);
+    if (cap == 2) {
+      EXPECT_NE(get_int(effects[0], "id"), get_int(effects[1], "id"));
+    }
+    const Value& boss = get_object(s.dungeon, "monster");
+    EXPECT_EQ(get_int(boss, "uid"), serial + 1);
+    EXPECT_EQ(get_int(s.dungeon, "highest_challenged_floor"), floor);
+    EXPECT_EQ(get_text(get_array(s.dungeon, "log").back(), "text"),
+              "第 " + std::to_string(floor) + " 层：" + as_text(s.cell(Dungeon::ENEMIES, get_int(boss, "id"), 1)));
+  }
+  EXPECT_TRUE(t.saveable());
+}
+
 TEST(BattleClock, TowerFloorPendsThenTimesOut) {
   RunFixture t;
   RuntimeState& s = t.party();
@@ -248,6 +286,22 @@ TEST(BattleClock, TowerFloorPendsThenTimesOut) {
   EXPECT_NEAR(get_real(s.dungeon, "elapsed"), 185.0, 1e-6);
   EXPECT_EQ(get_text(s.dungeon, "reason"), "timeout");
   EXPECT_EQ(BattleOutcome::notice(s.dungeon), 21);
+}
+
+TEST(BattleClock, ExamsNeverTimeOut) {
+  RunFixture t;
+  RuntimeState& s = t.party();
+  ASSERT_TRUE(Dungeon::start(s));
+  s.dungeon["mode"] = "exam";
+  BattleClock::arm(s);
+  for (int i = 0; i < 20000; ++i) {
+    s.dungeon["elapsed"] = get_real(s.dungeon, "elapsed") + Dungeon::STEP;
+    BattleClock::step(s, Dungeon::STEP);
+    ASSERT_EQ(BattleClock::resolve(s), 0);
+  }
+  EXPECT_FALSE(BattleClock::pending(s));
+  EXPECT_EQ(get_int(get_object(s.dungeon, "clock"), "seconds"), 400);
+  EXPECT_TRUE(Dungeon::active(s));
 }
 
 TEST(BattleClock, GoldCompletesAtOnceAndResetUsesTheFloorBeforeTheRaise) {
