@@ -373,7 +373,7 @@ bool valid_balance(const Value& run) {
   if (!all_optional_finite(run, {"balance_ref_hp", "balance_ref_dps", "balance03_impact", "balance03_enemy_hp",
                                  "achievement_quest_batch"}))
     return false;
-  for (const char* flag : {"balance_high_risk", "progression_resolved", "tower_waves"})
+  for (const char* flag : {"balance_high_risk", "progression_resolved", "tower_waves", "achievement_quest_intact"})
     if (!optional(run, flag, boolean)) return false;
   if (!optional(run, "growth_transfer", count) || !optional(run, "balance03_reward", count)) return false;
   if (const Value* growth = find(run, "tower_growth")) {

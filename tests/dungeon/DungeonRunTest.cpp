@@ -8,6 +8,7 @@
 #include "dungeon/BattleTraitParameters.hpp"
 #include "dungeon/Dungeon.hpp"
 #include "dungeon/RunFixture.hpp"
+#include "heroes/Progression.hpp"
 #include "heroes/Gear.hpp"
 #include "model/DataRows.hpp"
 
@@ -85,11 +86,90 @@ TEST(DungeonStart, TowerRunOnlyWarriorsGetUnitsAndTheSaveAcceptsIt) {
   EXPECT_EQ(s.rng.state(), rng_before);
 }
 
-TEST(DungeonStart, ExamAndCommissionRunsAreNotOpenedYet) {
+// A board commission with `enemies` foes, a deposit of 50 and two gear drops.
+Value& commission(RuntimeState& s, int64_t enemies) {
+  Value raw = Value::array({"委托 · 测试", 1, "委托人", 50, enemies, 3, 400, 900, 6, 10, 12, 0, 0, 0, 2, 0, 20});
+  const int64_t uid = get_int(s.progression, "next_quest_id", 1);
+  s.progression["next_quest_id"] = uid + 1;
+  s.progression["quests"].push_back(
+      {{"uid", uid}, {"status", "available"}, {"difficulty", 1}, {"raw", raw}, {"balance_route", "standard"}});
+  Progression::project(s);
+  return s.progression["quests"].back();
+}
+
+TEST(DungeonStart, ExamAndCommissionRefusalsInOrderWithoutDrawing) {
   RunFixture t;
   RuntimeState& s = t.party();
-  EXPECT_FALSE(Dungeon::start(s, {{"mode", "exam"}}));
-  EXPECT_EQ(get_text(s.dungeon, "state"), "idle");
+  const uint64_t draws = s.rng.draws();
+  auto refused = [&](const Value& options, const std::string& message) {
+    EXPECT_FALSE(Dungeon::start(s, options));
+    EXPECT_EQ(s.last_error, message) << options.dump();
+    EXPECT_EQ(get_text(s.dungeon, "state"), "idle");
+  };
+  s.progression["exam"]["state"] = "waiting";
+  refused({{"mode", "exam"}}, "考核尚未开放");
+  refused({{"mode", "quest"}, {"quest_uid", 77}}, "委托已不存在");
+  Value& quest = commission(s, 1);
+  const int64_t quid = get_int(quest, "uid");
+  quest["status"] = "running";
+  refused({{"mode", "quest"}, {"quest_uid", quid}}, "委托已不存在");
+  s.progression["quests"].back()["status"] = "available";
+  s.gold = 49;
+  refused({{"mode", "quest"}, {"quest_uid", quid}}, "保证金不足");
+  s.gold = 1000;
+  while (static_cast<int64_t>(s.inventory.size()) + 2 <= Gear::capacity(s)) s.inventory.push_back(t.loot_item());
+  const uint64_t after_items = s.rng.draws();  // gear rolls draw
+  refused({{"mode", "quest"}, {"quest_uid", quid}}, "仓库空间不足");
+  EXPECT_EQ(s.rng.draws(), after_items);
+  EXPECT_GT(after_items, draws);
+  // The overflow option lets the rewards go to the mail instead.
+  Value teachers = Value::array();
+  for (const Value& mb : s.members)
+    if (get_int(mb, "kind") == 2) teachers.push_back(mb);
+  s.members = teachers;
+  refused({{"mode", "quest"}, {"quest_uid", quid}, {"allow_quest_overflow", true}}, "至少需要一名勇者");
+  EXPECT_EQ(s.rng.draws(), after_items);
+}
+
+TEST(DungeonStart, ExamAndCommissionRecordsPassTheSaveCheck) {
+  RunFixture t;
+  RuntimeState& s = t.party();
+  s.gold = 1000;
+  s.set_data_value(data_row::DIFFICULTY, 1);
+  s.progression["exam"] = {{"state", "ready"}, {"difficulty", 1}, {"applied_at", 1767225600},
+                           {"day", "2026-01-01"}, {"offset", 480}};
+  s.set_data_cell(data_row::EXAM_FLAGS, 0, 1);
+  ASSERT_TRUE(Dungeon::start(s, {{"mode", "exam"}})) << s.last_error;
+  EXPECT_EQ(get_text(s.dungeon, "mode"), "exam");
+  EXPECT_FALSE(get_array(s.dungeon, "monsters").empty());
+  EXPECT_EQ(get_text(get_array(s.dungeon, "log").back(), "text"), "参加许可证考核");
+  EXPECT_TRUE(t.saveable());
+  ASSERT_TRUE(Dungeon::retreat(s));
+  ASSERT_TRUE(Dungeon::acknowledge(s, true)) << s.last_error;
+
+  const int64_t quid = get_int(commission(s, 3), "uid");
+  ASSERT_TRUE(s.checkpoint());
+  ASSERT_TRUE(Dungeon::start(s, {{"mode", "quest"}, {"quest_uid", quid}})) << s.last_error;
+  const Value& run = s.dungeon;
+  EXPECT_EQ(get_text(run, "mode"), "quest");
+  EXPECT_EQ(get_array(run, "monsters").size(), 3u);
+  EXPECT_TRUE(get_bool(run, "achievement_quest_intact"));
+  EXPECT_DOUBLE_EQ(s.gold, 950);
+  EXPECT_EQ(get_text(get_array(run, "log").back(), "text"), "开始委托：委托 · 测试");
+  EXPECT_TRUE(t.saveable());
+
+  // A won commission pays its drops and experience at the finish.
+  auto progress = [&] {
+    const Value& raw = get_array(s.members[0], "raw");  // the new game's own warrior
+    return std::pair(as_int(get(raw, 3)), as_real(get(raw, 4)));
+  };
+  const auto before = progress();
+  Dungeon::finish_internal(s, "victory");
+  EXPECT_EQ(get_text(s.progression["quests"].back(), "status"), "completed");
+  EXPECT_GE(get_array(s.dungeon, "loot").size(), 2u);
+  EXPECT_NE(progress(), before);
+  EXPECT_TRUE(t.saveable());
+  ASSERT_TRUE(Dungeon::acknowledge(s, true)) << s.last_error;
 }
 
 TEST(DungeonLifecycle, RetreatFinishesOnceAndMailsEveryLootItem) {
@@ -227,7 +307,11 @@ TEST(DungeonFloors, SpawnFloorDrawsAffixesPoolAndPlaceInOrder) {
   RuntimeState& s = t.party();
   ASSERT_TRUE(Dungeon::start(s));
   const int64_t affixes = static_cast<int64_t>(s.table(Dungeon::AFFIXES).size());
-  for (const int64_t floor : {121, 122}) {
+  // Without the balance layer the rolled affixes and boss stand as drawn; the
+  // layer rebuilds them from a generator of the floor's own.
+  for (const auto& [floor, balance] : {std::pair<int64_t, bool>{121, false}, {122, false}, {122, true}}) {
+    s.balance_a = balance;
+    s.dungeon.erase("balance_ref_hp");
     s.dungeon["floor"] = floor;
     const int64_t serial = get_int(s.dungeon, "enemy_serial");
     std::vector<RngDraw> draws;
@@ -245,8 +329,11 @@ TEST(DungeonFloors, SpawnFloorDrawsAffixesPoolAndPlaceInOrder) {
     EXPECT_EQ(draws.back().lo, 800);
     EXPECT_EQ(draws.back().hi, 1200);
     const Value& effects = get_array(s.dungeon, "effects");
-    ASSERT_EQ(static_cast<int64_t>(effects.size()), cap);
-    if (cap == 2) {
+    EXPECT_EQ(has(s.dungeon, "balance_ref_hp"), balance);
+    if (!balance) {
+      ASSERT_EQ(static_cast<int64_t>(effects.size()), cap);
+    }
+    if (effects.size() == 2) {
       EXPECT_NE(get_int(effects[0], "id"), get_int(effects[1], "id"));
     }
     const Value& boss = get_object(s.dungeon, "monster");
