@@ -31,9 +31,13 @@ namespace tovel {
 // Where the camp figures stand and how they are posed; not saved. The camp
 // module (camp/CampActors.hpp) moves them.
 struct CampActorState {
-  std::pair<double, double> wander_range{0.0, 750.0};
-  // Poses by member uid text.
+  std::pair<double, double> wander_range{695.0, 1295.0};
+  // Poses by member uid text, in the order they were made.
   Value poses = Value::object();
+  // The figures' own presentation generator (the camp module seeds it at
+  // random); it never touches the game's sequence.
+  Rng rng;
+  bool seeded = false;
 };
 
 class RuntimeState {

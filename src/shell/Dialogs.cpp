@@ -166,6 +166,8 @@ const ConfirmRow CONFIRM_ROWS[] = {
      [](MainScene& s, int64_t) {
        if (!s.start_renovation()) report(s);
      }},
+    {"dungeon_start", true, [](MainScene& s, int64_t) { s.start_dungeon(); }},
+    {"dungeon_retreat", true, [](MainScene& s, int64_t) { s.confirm_dungeon_retreat(); }},
     {"drink", true, [](MainScene& s, int64_t id) { s.confirm_trade("drink", id); }},
     {"unstock", true, [](MainScene& s, int64_t id) { s.confirm_trade("unstock", id); }},
     {"contract", true, [](MainScene& s, int64_t id) { s.confirm_trade("contract", id); }},
@@ -187,9 +189,8 @@ const ConfirmRow CONFIRM_ROWS[] = {
        s.model->last_error = "派遣暂未开放";
        report(s);
      }},
-    // shop, shop_refresh, tavern_refresh, exam_apply, exam_start,
-    // quest_overflow, dungeon_start and dungeon_retreat: one row each here
-    // with the screens that open them.
+    // shop, shop_refresh, tavern_refresh, exam_apply, exam_start and
+    // quest_overflow: one row each here with the screens that open them.
 };
 
 }  // namespace

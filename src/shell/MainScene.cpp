@@ -9,6 +9,8 @@
 #include "base/NumberText.hpp"
 #include "dungeon/views/BattleScreenState.hpp"
 #include "camp/CampActors.hpp"
+#include "camp/views/AdventureView.hpp"
+#include "dungeon/views/BattleView.hpp"
 #include "model/DataCheck.hpp"
 #include "model/MemorySaveBackend.hpp"
 #include "model/Messages.hpp"
@@ -79,6 +81,8 @@ bool MainScene::load_ui_data() {
     // The dialogs cannot be answered without their buttons' markers.
     if (ui_data_fault_.file.empty()) {
       std::string bad = missing_marker(interface_layout_, "ModalView", ModalView::MARKERS);
+      if (bad.empty()) bad = missing_marker(interface_layout_, "BattleView", BattleView::MARKERS);
+      if (bad.empty()) bad = missing_marker(interface_layout_, "AdventureView", AdventureView::MARKERS);
       if (!bad.empty()) ui_data_fault_ = data_load_error(files.data_path("ui_layout.json"), bad);
     }
   }
@@ -328,8 +332,10 @@ void MainScene::update(double delta) {
   // 7. Film overlay.
   update_film_overlay(fixed_time ? 0.0 : delta);
 
-  // 8-9. Found items and battle leftovers.
+  // 8-9. The departure, found items, fragments and battle leftovers.
+  if (live_game) advance_battle_departure(delta);
   advance_item_notices(delta);
+  advance_result_fragments(delta);
   battle_remains.advance(delta);
   if (game_audio) {
     for (const Value& cue : battle_remains.presentations) receive_model_audio(cue);
@@ -337,10 +343,7 @@ void MainScene::update(double delta) {
   battle_remains.presentations = Value::array();
 
   // 10. Result screen.
-  if (live_game && screen == "dungeon_result") {
-    if (quest_chests.step(*model, delta)) rebuild();
-    state<BattleScreenState>().battle_result_age += delta;
-  }
+  if (live_game && screen == "dungeon_result") advance_result_screen(delta);
 
   // 11-13. Start-up timeline, passage, guests.
   if (!fixed_time) advance_startup(delta);
@@ -348,8 +351,7 @@ void MainScene::update(double delta) {
   if (live_game && is_tavern()) guest_motion.advance(delta, game_audio.get());
 
   // 15. Camp figures.
-  bool camp_context = camera_context() == "camp" || camera_context() == "title";
-  if (live_game && camp_context && !battle_transition_active()) {
+  if (camp_wandering()) {
     bool wander = !(arena_lobby && arena_lobby->stage == ArenaLobbyView::Stage::ENTER);
     std::vector<int64_t> held;
     if (arena_lobby) {
@@ -358,8 +360,10 @@ void MainScene::update(double delta) {
         held.push_back(to_int(parse_number_prefix(uid)));
       }
     }
+    update_camp_wander_range();
     CampActors::advance(*model, delta, wander, held);
   }
+  for (auto& [group, slide] : dot_slides) slide.second += delta;
 
   // 16. Lobby and timers.
   if (arena_lobby) arena_lobby->advance(delta);
@@ -391,8 +395,12 @@ void MainScene::update(double delta) {
     go("dungeon_result");
   }
 
+  update_escape_camera();
+
   // 22. Inspected foes that are gone.
-  if (live_game && screen == "battle" && state<BattleScreenState>().inspected_foe_uid != 0 && !model->run_active()) state<BattleScreenState>().inspected_foe_uid = 0;
+  if (live_game && screen == "battle" && state<BattleScreenState>().inspected_foe_uid != 0 && inspected_foe().empty()) {
+    clear_foe_inspection();
+  }
 
   // 23. A finished training shows its result.
   if (live_game && get_text(model->training, "state") == "finished" &&
@@ -436,44 +444,42 @@ void MainScene::update(double delta) {
   if (uses_ui_layers && interface) interface->sync(false);
 }
 
-void MainScene::advance_battle_arrival(double& combat_delta, bool& stop_frame) {
-  if (battle_approach.active()) {
-    combat_delta = battle_approach.advance(combat_delta, game_audio.get());
-    if (!battle_approach.active()) {
-      state<BattleScreenState>().battle_arrival_origin = BattleApproach::CAMERA_X;
-      state<BattleScreenState>().battle_arrival_left = BattleScreenState::BATTLE_ARRIVAL_DURATION;
-    }
-  }
-  if (!(state<BattleScreenState>().battle_arrival_left > 0)) return;
-  if (state<BattleScreenState>().battle_entry_action) {
-    // Held at 1.0 s of black until the battle has been set up: the frame
-    // that gets there only redraws, the next one runs the start.
-    double before = state<BattleScreenState>().battle_arrival_left;
-    state<BattleScreenState>().battle_arrival_left = std::max(BattleScreenState::BATTLE_ARRIVAL_HOLD, state<BattleScreenState>().battle_arrival_left - combat_delta);
-    combat_delta = 0;
-    if (state<BattleScreenState>().battle_arrival_left <= BattleScreenState::BATTLE_ARRIVAL_HOLD) {
-      if (before > BattleScreenState::BATTLE_ARRIVAL_HOLD) {
-        stop_frame = true;
-        return;
-      }
-      auto action = std::move(state<BattleScreenState>().battle_entry_action);
-      state<BattleScreenState>().battle_entry_action = nullptr;
-      if (action()) {
-        go("battle");
-      } else {
-        state<BattleScreenState>().battle_arrival_left = 0;
-        battle_approach.clear();
-        if (!model->last_error.empty()) notify(model->last_error, 3.0);
-        rebuild();
-      }
-    }
-    return;
-  }
-  state<BattleScreenState>().battle_arrival_left = std::max(0.0, state<BattleScreenState>().battle_arrival_left - combat_delta);
-  if (state<BattleScreenState>().battle_arrival_left <= 0) rebuild();
+void MainScene::update_camp_wander_range() {
+  const double width = model->view_visible_width;
+  const double origin = SceneCamera::constrain(SourceStartup::CAMP_ORIGIN, width);
+  const Rect visible = screen_rect();
+  const double margin = 0.1 * width;
+  model->camp_actors.wander_range = {origin + visible.x + margin, origin + visible.right() - margin};
 }
 
 void MainScene::replace_moving_targets() {
+  // The battle's targets follow the camera, the shake and the motion.
+  if (screen == "battle" || screen == "party") {
+    for (HitTarget& h : hits_) {
+      if (!h.visible) continue;
+      std::optional<Rect> now;
+      if (h.id == "dungeon_retreat") {
+        now = battle_retreat_rect();
+      } else if (h.id.starts_with("battle_foe_") && !h.id.starts_with("battle_foe_tab_")) {
+        const int64_t uid = to_int(parse_number_prefix(h.id.substr(11)));
+        for (const Value& enemy : battle_selection_pool()) {
+          if (get_int(enemy, "uid") == uid) now = foe_screen_rect(enemy);
+        }
+      } else if (h.id.starts_with("actor_") && model->run_active()) {
+        const int64_t uid = to_int(parse_number_prefix(h.id.substr(6)));
+        const Value& unit = get_object(get_object(model->dungeon, "units"), std::to_string(uid));
+        if (!unit.empty()) {
+          const Vec2 p = battle_unit_point(unit);
+          now = Rect{p.x - 40, p.y - 104, 80, 104};
+        }
+      }
+      if (now) {
+        h.rect = *now;
+        h.placed = *now;
+        button_rects[h.id] = *now;
+      }
+    }
+  }
   if (HitTarget* door = const_cast<HitTarget*>(find_hit("enter_tavern"))) {
     door->rect = tavern_entry_rect();
     door->placed = door->rect;  // fixed: never moves with the popup slide
@@ -576,17 +582,6 @@ void MainScene::removed() {
 
 // ---------------------------------------------------------------- navigation
 
-void MainScene::request_battle_entry(std::function<bool()> begin) {
-  if (battle_transition_active() || !begin) return;
-  state<BattleScreenState>().battle_entry_action = std::move(begin);
-  state<BattleScreenState>().battle_arrival_origin = CAMP_CAMERA_ORIGIN + camp_camera();
-  state<BattleScreenState>().battle_caption_shift = 0;
-  // No hero walks out yet: the arrival starts at once.
-  state<BattleScreenState>().battle_arrival_left = BattleScreenState::BATTLE_ARRIVAL_DURATION;
-  cancel_ui_pointer();
-  rebuild();
-}
-
 bool MainScene::is_tavern(const std::string& route) const {
   const RouteRow* r = find_route(route);
   return r && r->tavern;
@@ -674,7 +669,7 @@ void MainScene::sync_scene_camera() {
 }
 
 double MainScene::source_camp_camera() const {
-  if (battle_approach.active()) return battle_approach.origin - CAMP_CAMERA_ORIGIN;
+  if (battle_approach.active()) return battle_approach.camera(battle_approach.age) - CAMP_CAMERA_ORIGIN;
   if (state<BattleScreenState>().battle_departure_age >= BattleScreenState::BATTLE_CAMP_REVEAL) {
     double t = std::clamp((state<BattleScreenState>().battle_departure_age - BattleScreenState::BATTLE_CAMP_REVEAL) / BattleScreenState::BATTLE_RETURN_FADE, 0.0, 1.0);
     double eased = 1 - (1 - t) * (1 - t);
@@ -823,6 +818,7 @@ void MainScene::draw_navigation(double offset_x, const std::string& view) {
 }
 
 void MainScene::draw_screen_overlays() {
+  draw_battle_departure();
   if (screen != "achievements") draw_tap_controls();
   if (modal_open() && interface && interface->overlay) {
     paint_popup([this] { interface->overlay->draw_modal(); }, true);

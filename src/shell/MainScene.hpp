@@ -143,10 +143,71 @@ class MainScene final : public DisplayLayoutHost {
   void finish_title_start();
   // Holds the battle's start until the arrival has gone black.
   void request_battle_entry(std::function<bool()> begin);
+
+  // ---- dungeon entry, departure and result (MainSceneBattle.cpp) ----
+  static constexpr double BATTLE_CAPTION_JITTER = 0.07;
+  void open_dungeon();
+  void start_dungeon();
+  void enter_battle();
+  std::string battle_arrival_caption() const;
+  void update_battle_caption(double previous, double age, double start);
+  void draw_battle_transition_caption(const std::string& value);
+  void request_dungeon_retreat();
+  void confirm_dungeon_retreat();
+  void finish_dungeon();
+  void advance_battle_departure(double delta);
+  void draw_battle_departure();
+  void begin_battle_camp_reveal(const std::vector<int64_t>& warrior_ids = {});
+  void begin_duel_return(const std::vector<int64_t>& warrior_ids = {});
+  int64_t battle_loot_overflow() const;
+  void update_escape_camera();
+  // The result screen.
+  void advance_result_screen(double delta);
+  void advance_result_walk(double delta);
+  void advance_result_fragments(double delta);
+  void advance_battle_result(double previous_age);
+  bool battle_result_has_manual_exit() const;
+  bool battle_result_press_ready() const;
+  bool battle_coins_waiting() const;
+  void update_battle_coin_notice(double delta);
+  void advance_coin_presentation(double delta);
+  void open_quest_chest(int64_t iid);
+  // The battle stage and HUD (drawn by MainSceneBattleDraw.cpp).
+  double battle_camera() const;
+  double battle_scene_shake(double extra = 0) const;
+  void draw_battle_stage();
+  void draw_dungeon_hazards(bool behind_ground);
+  void draw_dungeon_actors();
+  void battle_number(const std::string& value, Vec2 centre, int size, Color color, int alignment = 1,
+                     FontSlot font = FontSlot::BattleNumbers);
+  bool battle_retreat_visible() const;
+  Rect battle_retreat_rect() const;
+  double battle_retreat_arrow_offset() const;
+  void draw_battle_retreat();
+  Value inspected_foe() const;
+  Rect foe_screen_rect(const Value& enemy) const;
+  void select_battle_foe(int64_t uid);
+  void clear_foe_inspection();
+  bool battle_likes_visible() const;
+  std::vector<Value> battle_selection_pool() const;
+  Rect selection_dot_rect(const std::string& group, int64_t index, int64_t count, int64_t uid, int64_t selected) const;
+  void hit_selection_dot(const std::string& id, const std::string& group, int64_t uid, Rect rect,
+                         std::function<void()> action);
+  Rect battle_foe_tab(int64_t index, int64_t count, int64_t uid) const;
+  void add_battle_controls();
+  Vec2 battle_unit_point(const Value& unit) const;
+  // The selection dots' slide: group -> (selected uid, seconds since chosen).
+  std::map<std::string, std::pair<int64_t, double>> dot_slides;
+  // Camp figures (warriors and teachers) from their poses.
+  void draw_camp_actor_pose(const Value& member, const Value& pose, Vec2 foot, bool walking);
+  void draw_camp_figures(bool camp_underlay, double camera);
+  bool camp_wandering() const;
+  void sprite_mirrored(const std::string& key, Rect rect, bool mirrored, Color tint = WHITE);
   bool is_tavern(const std::string& route) const;
   bool is_tavern() const { return is_tavern(screen) || (screen == "help" && is_tavern(book_parent)); }
   bool title_presentation() const;
   bool battle_transition_active() const;
+  // The close-up on a fleeing hero: needs the mood's flight focus.
   bool battle_escape_focus() const { return false; }
   bool history_reading_view() const;
   bool modal_open() const { return modal.is_object() && !modal.empty(); }
@@ -570,6 +631,7 @@ class MainScene final : public DisplayLayoutHost {
   HitTarget* find_hit_mut(const std::string& id);
   Value press_context() const;
   void advance_battle_arrival(double& combat_delta, bool& stop_frame);
+  void update_camp_wander_range();
   void save_and_leave(bool closing);
   void draw_stop_screen();
   void apply_canvas_transform();

@@ -79,6 +79,7 @@ void MainScene::draw() {
     // 4. The walk out to battle.
     if (battle_approach.active()) {
       draw_stage(true);
+      draw_source_banner();
       return false;
     }
     // 5. The arrival's black-out.
@@ -88,6 +89,7 @@ void MainScene::draw() {
         draw_stage(true);
         c.fill_rect(screen_rect(), BLACK.with_alpha(static_cast<float>(std::clamp(age, 0.0, 1.0))));
       }
+      if (age >= 1.5) draw_battle_transition_caption(battle_arrival_caption());
       return false;
     }
     // 6-7. Intro picture and opening line.
@@ -140,8 +142,8 @@ void MainScene::draw_stage(bool camp_underlay, bool vignette) {
   double cam = camp_camera();
   Canvas& target = canvas_target();
   if (combat) {
-    // The battle backdrop comes with the battle screens.
     target.fill_rect(screen_rect(), BLACK);
+    if (model) draw_battle_stage();
   } else {
     struct Layer {
       const char* key;
@@ -168,6 +170,7 @@ void MainScene::draw_stage(bool camp_underlay, bool vignette) {
       Color ember{0.86f, static_cast<float>(0.3 + 0.12 * p), 0.05f, static_cast<float>(1 - p)};
       target.fill_rect({std::round(cx / 3) * 3, std::round(cy / 3) * 3, side, 1.6 * side}, ember);
     }
+    if (model && !training_view && r != "training_result") draw_camp_figures(camp_underlay, cam);
     double ground_x = (training_view || r == "training_result" ? -65 : -299) - cam;
     sprite("ground1_bg", ground_x, 627, 1630, 703);
     if (!camp_underlay && r != "training" && r != "title" && r != "item_targets" && !startup.entry_running()) {

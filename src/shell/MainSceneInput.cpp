@@ -492,7 +492,9 @@ bool MainScene::collect_coin_stroke(Vec2 from, Vec2 to) {
 
 bool MainScene::coin_input(const InputEvent& event, Vec2 point) {
   if (!live_game || screen != "dungeon_result" || modal_open()) return false;
+  // A retreat's result takes no pointer input.
   if (get_text(model->dungeon, "reason") == "retreat") return false;
+  BattleScreenState& b = state<BattleScreenState>();
   const auto* button = std::get_if<MouseButtonEvent>(&event);
   const auto* motion = std::get_if<MouseMotionEvent>(&event);
   Vec2 previous = point;
@@ -501,29 +503,47 @@ bool MainScene::coin_input(const InputEvent& event, Vec2 point) {
                                             motion->position.y - motion->relative.y});
     previous = before;
   }
+  auto on_landed_chest = [&](Vec2 p) -> int64_t {
+    for (const QuestChestView::Row& row : quest_chests.rows(*model)) {
+      if (row.landed && Rect{row.point.x - 24, row.point.y - 15, 48, 30}.contains(p)) return row.iid;
+    }
+    return 0;
+  };
   if (motion && !motion->held(MouseButton::Left)) {
     bool hovering = !motion->from_touch && ui_touches.empty() && !ui_pointer_down;
-    return hovering && collect_coin_stroke(previous, point);
+    if (!hovering) return false;
+    state<CampScreenState>().quest_chest_hover = on_landed_chest(point);
+    return collect_coin_stroke(previous, point);
   }
   if (button && button->button == MouseButton::Left && !button->pressed) {
-    if (!state<BattleScreenState>().coin_pointer_active) return false;
-    state<BattleScreenState>().coin_pointer_active = false;
-    if (!ui_pointer_cancelled) collect_coin_stroke(state<BattleScreenState>().coin_pointer, point);
+    if (!b.coin_pointer_active) return false;
+    b.coin_pointer_active = false;
+    if (!ui_pointer_cancelled) collect_coin_stroke(b.coin_pointer, point);
+    const bool swept = static_cast<int64_t>(b.coin_sweep.size()) > b.coin_sweep_start_count;
+    if (!swept && !ui_pointer_cancelled && battle_result_press_ready() && !battle_result_has_manual_exit()) {
+      finish_dungeon();
+    }
     return true;
   }
   bool press = button && button->button == MouseButton::Left && button->pressed;
   bool drag = motion && motion->held(MouseButton::Left);
   if (!press && !drag) return false;
+  if (press && battle_result_press_ready() && !battle_result_has_manual_exit() && !battle_coins_waiting()) {
+    finish_dungeon();
+    return true;
+  }
+  // A press on a landed chest is the chest's.
+  if (press && on_landed_chest(point) != 0) return false;
   if (press && point.y > BattleScreenState::COIN_GROUND_Y + 19.5) return false;
   if (press && ui_pointer_down && !ui_pointer_cancelled) {
-    state<BattleScreenState>().coin_pointer_active = true;
-    state<BattleScreenState>().coin_sweep_start_count = static_cast<int64_t>(state<BattleScreenState>().coin_sweep.size());
-  } else if (drag && !state<BattleScreenState>().coin_pointer_active && ui_pointer_down && !ui_pointer_cancelled && ui_pointer_control.empty()) {
-    state<BattleScreenState>().coin_pointer_active = true;
-    state<BattleScreenState>().coin_sweep_start_count = static_cast<int64_t>(state<BattleScreenState>().coin_sweep.size());
+    b.coin_pointer_active = true;
+    b.coin_sweep_start_count = static_cast<int64_t>(b.coin_sweep.size());
+  } else if (drag && !b.coin_pointer_active && ui_pointer_down && !ui_pointer_cancelled && ui_pointer_control.empty()) {
+    b.coin_pointer_active = true;
+    b.coin_sweep_start_count = static_cast<int64_t>(b.coin_sweep.size());
   }
-  state<BattleScreenState>().coin_pointer = point;
-  if (!state<BattleScreenState>().coin_pointer_active || ui_pointer_cancelled) return false;
+  b.coin_pointer = point;
+  if (!b.coin_pointer_active || ui_pointer_cancelled) return false;
   return collect_coin_stroke(drag ? previous : point, point);
 }
 

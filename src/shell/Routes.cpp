@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "camp/views/AdventureView.hpp"
 #include "camp/views/TrainingView.hpp"
 #include "dungeon/views/BattleView.hpp"
 #include "shell/FeatureView.hpp"
@@ -90,6 +91,7 @@ std::unique_ptr<FeatureView> make_route_view(std::string_view view) {
   // The views with painters of their own; one line each as they arrive.
   if (view == "TitleView") return std::make_unique<TitleView>();
   if (view == "BattleView") return std::make_unique<BattleView>();
+  if (view == "AdventureView") return std::make_unique<AdventureView>();
   if (view == "TrainingView") return std::make_unique<TrainingView>();
   if (view == "SystemView") return std::make_unique<SystemView>();
   return std::make_unique<FallbackView>(std::string(view));

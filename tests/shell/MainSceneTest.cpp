@@ -226,6 +226,8 @@ TEST(MainScene, CloseDuringARunQuitsWithoutSaving) {
 TEST(MainScene, BattleEntryRunsOneFrameAfterTheBlackout) {
   ShellRig rig;
   MainScene& s = start_in_camp(rig);
+  // Nobody to run out: the arrival starts at once.
+  s.model->members = Value::array();
   int runs = 0;
   s.request_battle_entry([&] {
     ++runs;

@@ -28,8 +28,26 @@ inline std::string read_text(const std::filesystem::path& p) {
   return s.str();
 }
 
-// Every image key of the art manifests, with its size.
+// The size a PNG file's header gives (0 x 0 when it is no PNG).
+inline std::pair<int, int> png_size(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  unsigned char h[24] = {};
+  in.read(reinterpret_cast<char*>(h), sizeof h);
+  if (!in || h[1] != 'P' || h[2] != 'N' || h[3] != 'G') return {0, 0};
+  auto be = [&](int at) { return (h[at] << 24) | (h[at + 1] << 16) | (h[at + 2] << 8) | h[at + 3]; };
+  return {be(16), be(20)};
+}
+
+// Every image key of the art manifests, with its size, and every image the
+// art build made from the tables (figure and enemy frames, icons).
 inline void add_manifest_keys(FakeTextures& textures) {
+  const std::filesystem::path built = assets_dir() / "images";
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(built, ec)) {
+    if (entry.path().extension() != ".png") continue;
+    auto [w, h] = png_size(entry.path());
+    if (w > 0 && h > 0) textures.add(entry.path().stem().string(), w, h);
+  }
   const std::filesystem::path root = std::filesystem::path(TOVEL_TEST_FIXTURES).parent_path().parent_path();
   for (const char* name : {"tools/artgen/manifest.json", "tools/artgen/manifest-shell.json"}) {
     auto v = json::parse(read_text(root / name));

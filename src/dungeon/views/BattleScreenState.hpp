@@ -1,11 +1,13 @@
 #pragma once
 // What the battle screens show between frames: the walk out and the
-// arrival, the result screen's coins and fragments, the inspected foe and
-// the encouragement tap.
+// arrival, the departure, the result screen's walk, coins and fragments,
+// the inspected foe and the encouragement tap. Presentation only.
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "base/Value.hpp"
+#include "model/RuntimeState.hpp"
 #include "platform/Geometry.hpp"
 
 namespace tovel {
@@ -21,6 +23,10 @@ struct BattleScreenState {
   static constexpr double BATTLE_RETURN_ORIGIN = 700.0;
   static constexpr double ENCOURAGE_SLOP = 12.0;
   static constexpr double COIN_GROUND_Y = 614.5;
+  static constexpr double RESULT_WALK_AT = 0.7;
+  static constexpr double REWARD_EXIT_AT = 6.0;
+  static constexpr double VICTORY_NOTICE_AT = 0.5;
+  static constexpr double QUEST_REWARD_AT = 1.0;
   // The arrival: seconds left of its black-out, the entry it holds back and
   // where the camp camera stood.
   double battle_arrival_left = 0.0;
@@ -28,10 +34,13 @@ struct BattleScreenState {
   double battle_arrival_origin = 0.0;
   double battle_departure_age = -1.0;
   double battle_caption_shift = 0.0;
+  // Heroes walking off the stage during the departure, by uid text:
+  // {point [x, y], speed, facing, age, state, teacher}.
+  Value battle_exit_runners = Value::object();
   // The result screen.
   double battle_result_age = 0.0;
   Value battle_result_fragments = Value::array();
-  Value battle_result_walk;
+  std::optional<CampActorState> battle_result_walk;
   bool battle_auto_exit_tried = false;
   bool battle_victory_cues = false;
   double battle_coin_total = 0.0;
@@ -49,6 +58,7 @@ struct BattleScreenState {
   bool encourage_pending = false;
   Vec2 encourage_point{};
   bool encourage_dragged = false;
+  double escape_camera_focus_x = 0.0;
 };
 
 }  // namespace tovel

@@ -1,14 +1,44 @@
 #include "dungeon/views/BattleView.hpp"
 
+#include <algorithm>
+#include <cmath>
+
+#include "base/Utf8.hpp"
+#include "dungeon/BattleClock.hpp"
+#include "dungeon/Dungeon.hpp"
 #include "dungeon/views/BattleScreenState.hpp"
+#include "camp/views/CampScreenState.hpp"
+#include "model/Messages.hpp"
+#include "model/TextFormat.hpp"
 #include "shell/MainScene.hpp"
 
 namespace tovel {
 
+namespace {
+
+constexpr const char* UI_TEXTS = "1_翻译文本表_Table";
+
+std::string ui_text(MainScene& ui, int64_t row) {
+  return TextFormat::localized(ui.model->data(), get_int(ui.model->settings, "language", 0), UI_TEXTS, row);
+}
+
+std::string trim(std::string s) {
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\n' || s.back() == '\t')) s.pop_back();
+  size_t a = 0;
+  while (a < s.size() && (s[a] == ' ' || s[a] == '\n' || s[a] == '\t')) ++a;
+  return s.substr(a);
+}
+
+}  // namespace
+
 void BattleView::on_enter(const std::string& from, const std::string& to) {
   if (!ui || to != "dungeon_result") return;
-  // Back from the bag, the result screen carries on where it was.
-  if (from == "inventory" && ui->inventory_parent_screen == "dungeon_result") return;
+  // Back from the bag, the result screen carries on where it was, its
+  // chests landed at once.
+  if (from == "inventory" && ui->inventory_parent_screen == "dungeon_result") {
+    if (ui->model) ui->quest_chests.step(*ui->model, ui->state<BattleScreenState>().battle_result_age);
+    return;
+  }
   // A new result starts from the coins the run already holds.
   double picked = 0;
   if (ui->model) {
@@ -18,7 +48,7 @@ void BattleView::on_enter(const std::string& from, const std::string& to) {
   }
   BattleScreenState& b = ui->state<BattleScreenState>();
   b.battle_result_age = 0;
-  b.battle_result_walk = Value();
+  b.battle_result_walk.reset();
   b.battle_auto_exit_tried = false;
   b.battle_coin_total = b.battle_coin_display = picked;
   b.battle_coin_notice = 0;
@@ -26,6 +56,175 @@ void BattleView::on_enter(const std::string& from, const std::string& to) {
   b.battle_coin_pickups = Value::array();
   b.battle_coin_landings = Value::array();
   b.coin_pointer_active = false;
+}
+
+void BattleView::paint() {
+  if (!ui || !ui->model) return;
+  if (ui->screen == "dungeon_result") {
+    draw_battle_result();
+  } else {
+    draw_battle_hud();
+  }
+}
+
+bool BattleView::bind_primary() {
+  if (!ui || !ui->model) return true;
+  MainScene& s = *ui;
+  if (s.screen == "dungeon_result") {
+    for (const QuestChestView::Row& row : s.quest_chests.rows(*s.model)) {
+      if (!row.landed) continue;
+      const int64_t iid = row.iid;
+      const Rect r{row.point.x - 24, row.point.y - 15, 48, 30};
+      HitOptions o;
+      o.fixed = true;
+      o.on_pressed = [&s, iid] { s.state<CampScreenState>().quest_chest_hover = iid; };
+      s.hit("quest_chest_" + std::to_string(iid), r, [&s, iid] { s.open_quest_chest(iid); }, std::move(o));
+    }
+    if (s.battle_result_has_manual_exit()) {
+      s.hit("dungeon_finish", region("ClaimAndExit"), [&s] { s.finish_dungeon(); }, {.fixed = true});
+    }
+    return true;
+  }
+  // No target at all while the timeout settles or a flight holds the camera.
+  if (!Dungeon::accepts_commands(*s.model) || s.battle_escape_focus()) return true;
+  s.add_battle_controls();
+  // Hook: the damage ranking's targets (build) register here.
+  return true;
+}
+
+void BattleView::draw_battle_hud() {
+  MainScene& s = *ui;
+  const Value& run = s.model->dungeon;
+  const Rect safe = s.safe_screen_rect();
+  const std::string mode = get_text(run, "mode", "tower");
+  if (mode == "tower" && has(run, "floor")) {
+    s.text(TextFormat::replace_values("第 %d 层", {get_int(run, "floor")}), safe.x + safe.w / 2 - 125, safe.y + 54, 32,
+           palette::INK, 250, MainScene::ALIGN_CENTER);
+  }
+  if (s.battle_likes_visible()) {
+    // Hook: the mood's like_count replaces the run's stored likes.
+    s.text("已点赞 " + TextFormat::number(get_real(run, "likes")), safe.x + 30, safe.bottom() - 40, 28, palette::DIM,
+           465);
+  }
+  const Value& clock = get_object(run, "clock");
+  if (get_bool(clock, "started") && mode != "quest") {
+    const Value anchors = s.battle_hud_anchors();
+    const Value& dps = get(anchors, "dps");
+    s.text(s.source_amount(static_cast<double>(BattleClock::dps(*s.model))) + ui_text(s, 55), as_real(get(dps, 0)),
+           as_real(get(dps, 1)), 28, palette::DIM, 465);
+    if (BattleClock::has_deadline(*s.model)) {
+      const Value& at = get(anchors, "countdown");
+      s.battle_number(std::to_string(to_int(BattleClock::remaining(*s.model))), {as_real(get(at, 0)), as_real(get(at, 1))},
+                      64, palette::DIM, MainScene::ALIGN_RIGHT);
+    }
+  }
+  if (BattleClock::pending(*s.model)) {
+    s.draw_notice_banner(Messages::render(*s.model, 21),
+                         get_real(run, "elapsed") - get_real(clock, "timeout_due") + 2.0);
+    return;
+  }
+  // Hook: the damage ranking's tablet panel and list draw here.
+  const Value foe = s.inspected_foe();
+  if (!foe.is_null() && !foe.empty()) draw_battle_foe(foe);
+}
+
+void BattleView::draw_battle_foe(const Value& enemy) {
+  MainScene& s = *ui;
+  const Value& run = s.model->dungeon;
+  const Rect box = s.foe_screen_rect(enemy);
+  const Value& frames = get_array(get(s.ui_routes, "member_selection"), "arrow_frames");
+  if (!frames.empty()) {
+    const auto n = static_cast<int64_t>(frames.size());
+    const int64_t i = ((static_cast<int64_t>(std::floor(s.elapsed * 10)) % n) + n) % n;
+    s.sprite(as_text(frames[static_cast<size_t>(i)]), box.x + box.w / 2 - 7.5, 648);
+  }
+  s.sprite("kulou", 44, 712);
+  const int64_t language = get_int(s.model->settings, "language", 0);
+  const int64_t id = get_int(enemy, "id");
+  s.text(TextFormat::localized(s.model->data(), language, Dungeon::ENEMIES, id), 95, 729, 32, palette::INK, 450);
+  const std::string level = get_text(run, "mode", "tower") == "tower"
+                                ? TextFormat::replace_values(ui_text(s, 240), {get_int(run, "floor")})
+                                : ui_text(s, 46) + std::to_string(to_int(get_real(enemy, "level")));
+  s.text(level, 535, 731, 28, palette::DIM, 145, MainScene::ALIGN_RIGHT);
+  s.sprite("bar_wide_frame", 87, 772);
+  const double hp = get_real(enemy, "hp"), max_hp = get_real(enemy, "max_hp");
+  const double ratio = std::clamp(hp / std::max(1.0, max_hp), 0.0, 1.0);
+  if (ratio > 0) s.sprite("bar_wide_fill", 93, 778, 580 * ratio, 28);
+  s.text(s.source_amount(std::ceil(hp)) + "/" + s.source_amount(std::ceil(max_hp)), 89, 793, 28, palette::BATTLE_BRIGHT,
+         592, MainScene::ALIGN_CENTER);
+  s.text("物防" + TextFormat::replace_values("%s，魔防%s，闪避%s%%",
+                                            {s.source_amount(std::ceil(get_real(enemy, "defense"))),
+                                             s.source_amount(std::ceil(get_real(enemy, "magic_defense"))),
+                                             s.source_amount(std::ceil(get_real(enemy, "evasion") / 100))}),
+         95, 889, 28, palette::INK, 585);
+  const Value& effects = get_array(run, "effects");
+  const Value& affixes = s.model->table(Dungeon::AFFIXES);
+  const int64_t special = affixes.is_array() ? static_cast<int64_t>(affixes.size()) : -1;
+  for (size_t i = 0; i < effects.size() && i < 8; ++i) {
+    const double y = 951 + 38 * static_cast<double>(i);
+    const int64_t affix = get_int(effects[i], "id");
+    const bool is_special = affix == special;
+    s.sprite(is_special ? "bar_2" : "bar_1", 89, y - 19, 582, 38);
+    const std::string label = TextFormat::localized(s.model->data(), language, Dungeon::AFFIXES, affix) + "+" +
+                              std::to_string(get_int(effects[i], "level")) + "，" +
+                              TextFormat::localized(s.model->data(), language, Dungeon::AFFIXES, affix, 3, 4);
+    s.text(label, 134, y, 28, is_special ? palette::INK : palette::DIM, 548);
+  }
+  const std::vector<Value> pool = s.battle_selection_pool();
+  const auto n = static_cast<int64_t>(pool.size());
+  const int64_t inspected = s.state<BattleScreenState>().inspected_foe_uid;
+  for (int64_t i = 0; i < n; ++i) {
+    const int64_t uid = get_int(pool[static_cast<size_t>(i)], "uid");
+    draw_battle_dot(s.battle_foe_tab(i, n, uid), uid == inspected);
+  }
+}
+
+void BattleView::draw_battle_dot(Rect rect, bool selected) {
+  ui->sprite(selected ? "touch_point_1" : "touch_point_0", rect.x, rect.y, 30, 30);
+}
+
+void BattleView::draw_battle_result() {
+  MainScene& s = *ui;
+  const Value& run = s.model->dungeon;
+  const BattleScreenState& b = s.state<BattleScreenState>();
+  // 1-2. Hook: the coins and their pickups are drawn here once the coin
+  // rewards give their fall and frames (the run pays its gold whole today).
+  // 3. Chests.
+  for (const QuestChestView::Row& row : s.quest_chests.rows(*s.model)) {
+    s.sprite("box_2_0", row.point.x - 24, row.point.y - 15, 48, 30);
+    if (row.landed && s.state<CampScreenState>().quest_chest_hover == row.iid) {
+      s.sprite("jiantou", row.point.x - 7.5, 648);
+    }
+  }
+  // 4. Opened chests.
+  for (const QuestChestView::Opened& o : s.quest_chests.opened) {
+    const float alpha = static_cast<float>(std::clamp(2 - 2 * o.age, 0.0, 1.0));
+    s.sprite("box_2_1", o.point.x - 24, 596, 48, 39, WHITE.with_alpha(alpha));
+    s.sprite(o.icon, o.point.x - 16, 570 - 35 * o.age, 32, 32, WHITE.with_alpha(alpha));
+  }
+  // 5. The coin notice.
+  if (b.battle_coin_notice > 0) {
+    s.text(trim(ui_text(s, 1)), 0, 167, 28, palette::DIM, MainScene::W, MainScene::ALIGN_CENTER);
+    s.battle_number("+" + s.source_amount(std::round(b.battle_coin_display)), {375, 213}, 40, palette::INK);
+  }
+  // 6. The outcome banner.
+  const bool delayed = BattleOutcome::press_delay(run) >= 0;
+  if (b.battle_departure_age < 0 || !delayed) {
+    const int64_t n = BattleOutcome::notice(run);
+    double a = b.battle_result_age;
+    if (n == 2) a -= 0.5;
+    if (n == 21) a += 2.0;
+    if (n > 0 && a >= 0 && (delayed || a < 1.5)) s.draw_notice_banner(Messages::render(*s.model, n), a);
+    const double reward = b.battle_result_age - 1.0;
+    if (get_text(run, "mode") == "quest" && n == 2 && reward >= 0 && reward < 1.5) {
+      s.draw_notice_banner(Messages::render(*s.model, 63), reward);
+    }
+  }
+  // 7. The claim button.
+  if (s.battle_result_has_manual_exit()) {
+    const std::string label = s.battle_loot_overflow() > 0 ? "寄送余下战利品并返回" : "领取并返回营地";
+    s.text_button("btn_3_0", region("ClaimAndExit"), label, 28);
+  }
 }
 
 }  // namespace tovel

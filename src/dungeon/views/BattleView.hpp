@@ -1,8 +1,10 @@
 #pragma once
-// The battle and its result screen. Their painting arrives with the dungeon
-// screens; the view already holds what the screens reset on entry.
+// The battle screen ("battle": floor, likes, damage per second, countdown,
+// the timeout banner and the inspected enemy's panel) and the result screen
+// ("dungeon_result": coins, chests, the outcome banner and the claim button).
 #include <string>
 
+#include "base/Value.hpp"
 #include "shell/FeatureView.hpp"
 
 namespace tovel {
@@ -11,9 +13,18 @@ class BattleView final : public FeatureView {
  public:
   // The retreat button over the fight.
   static constexpr Rect BATTLE_RETREAT{155, 557, 124, 50};
+  // Markers this view reads from the interface layout.
+  static inline const std::vector<std::string> MARKERS = {"ClaimAndExit", "BattleRecords"};
 
   BattleView() : FeatureView("BattleView") {}
+  void paint() override;
+  bool bind_primary() override;
   void on_enter(const std::string& from, const std::string& to) override;
+
+  void draw_battle_hud();
+  void draw_battle_foe(const Value& enemy);
+  void draw_battle_dot(Rect rect, bool selected);
+  void draw_battle_result();
 };
 
 }  // namespace tovel

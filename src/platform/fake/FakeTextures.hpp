@@ -24,7 +24,8 @@ class FakeTextures final : public Textures {
   void add(const std::string& key, int w, int h);
 
   const Texture* get(const std::string& key) override;
-  bool exists(const std::string& key) override { return get(key) != nullptr; }
+  // Asking whether a key exists is no miss (frame lists probe for their end).
+  bool exists(const std::string& key) override { return key_is_safe(key) && textures_.count(key) > 0; }
 
   const std::vector<std::string>& requests() const { return requests_; }
   const std::set<std::string>& misses() const { return misses_; }

@@ -1,0 +1,439 @@
+// The dungeon's glue in the main scene: the start dialog, the run out of the
+// camp and the arrival, the retreat, the departure back to the camp and the
+// result screen's timing, walk, coins and chests.
+#include <algorithm>
+#include <cmath>
+
+#include "camp/CampActors.hpp"
+#include "dungeon/BattleClock.hpp"
+#include "dungeon/Dungeon.hpp"
+#include "dungeon/RoleActorParameters.hpp"
+#include "dungeon/views/BattleScreenState.hpp"
+#include "heroes/Gear.hpp"
+#include "model/TextFormat.hpp"
+#include "shell/MainScene.hpp"
+
+namespace tovel {
+
+namespace {
+
+constexpr const char* HINTS = "1_提示文本表_Table";
+constexpr const char* UI_TEXTS = "1_翻译文本表_Table";
+constexpr double DEPARTURE_END = BattleScreenState::BATTLE_CAMP_REVEAL + BattleScreenState::BATTLE_RETURN_FADE;
+constexpr double DEPARTURE_CAPTION_AT = 4.5;
+
+bool crossed(double previous, double now, double mark) { return previous < mark && mark <= now; }
+
+// Heroes who cannot walk: fallen, reviving or running away.
+bool out_of_action(const Value& unit) {
+  const std::string phase = get_text(unit, "phase");
+  return get_real(unit, "hp") <= 0 || phase == "dead" || phase == "revive" || phase == "flee" || phase == "fled" ||
+         phase == "flee_wait";
+}
+
+const Value* member_by_uid(const RuntimeState& m, int64_t uid) {
+  for (const Value& member : m.members) {
+    if (get_int(member, "uid") == uid) return &member;
+  }
+  return nullptr;
+}
+
+bool has_press_delay(const Value& run) { return BattleOutcome::press_delay(run) >= 0; }
+
+}  // namespace
+
+// ---------------------------------------------------------------- entry
+
+void MainScene::open_dungeon() {
+  if (!model) return;
+  if (Dungeon::active(*model)) return go("battle");
+  if (get_text(model->dungeon, "state") == "finished") return go("dungeon_result");
+  const int64_t language = get_int(model->settings, "language", 0);
+  std::string title = TextFormat::replace_values(TextFormat::localized(model->data(), language, HINTS, 109),
+                                                 {Dungeon::floor_number(*model)});
+  show_dialog(title, TextFormat::localized(model->data(), language, HINTS, 108), "dungeon_start");
+}
+
+void MainScene::start_dungeon() {
+  request_battle_entry([this] { return Dungeon::start(*model); });
+}
+
+void MainScene::request_battle_entry(std::function<bool()> begin) {
+  if (battle_transition_active() || !begin || !model) return;
+  BattleScreenState& b = state<BattleScreenState>();
+  b.battle_entry_action = std::move(begin);
+  b.battle_arrival_origin = CAMP_CAMERA_ORIGIN + camp_camera();
+  b.battle_caption_shift = 0;
+  const double exit_camera = SceneCamera::constrain(BattleApproach::CAMERA_X, model->view_visible_width);
+  battle_approach.begin(*model, b.battle_arrival_origin, exit_camera + screen_rect().right());
+  // Nobody to run out: the arrival starts at once.
+  if (!battle_approach.active()) b.battle_arrival_left = BattleScreenState::BATTLE_ARRIVAL_DURATION;
+  cancel_ui_pointer();
+  rebuild();
+}
+
+void MainScene::advance_battle_arrival(double& combat_delta, bool& stop_frame) {
+  BattleScreenState& b = state<BattleScreenState>();
+  if (battle_approach.active()) {
+    FootstepSink steps;
+    if (game_audio) {
+      steps = [this](const std::string& node, double x, double camera) { game_audio->source_node(node, x, camera); };
+    }
+    combat_delta = battle_approach.advance(combat_delta, steps);
+    if (!battle_approach.active()) {
+      b.battle_arrival_origin = BattleApproach::CAMERA_X;
+      b.battle_arrival_left = BattleScreenState::BATTLE_ARRIVAL_DURATION;
+    }
+  }
+  if (!(b.battle_arrival_left > 0)) return;
+  const double previous = b.battle_arrival_left;
+  b.battle_arrival_left = std::max(0.0, b.battle_arrival_left - combat_delta);
+  if (b.battle_entry_action) {
+    combat_delta = 0;
+    if (b.battle_arrival_left <= BattleScreenState::BATTLE_ARRIVAL_HOLD) {
+      b.battle_arrival_left = BattleScreenState::BATTLE_ARRIVAL_HOLD;
+      // The fully black frame shows before the model does any work.
+      if (previous > BattleScreenState::BATTLE_ARRIVAL_HOLD) {
+        stop_frame = true;
+        return;
+      }
+      auto action = std::move(b.battle_entry_action);
+      b.battle_entry_action = nullptr;
+      if (action()) {
+        enter_battle();
+      } else {
+        b.battle_arrival_left = 0;
+        battle_approach.clear();
+        if (!model->last_error.empty()) notify(model->last_error, 3.0);
+        reported_error = model->last_error;
+        rebuild();
+      }
+    }
+  }
+  update_battle_caption(BattleScreenState::BATTLE_ARRIVAL_DURATION - previous,
+                        BattleScreenState::BATTLE_ARRIVAL_DURATION - b.battle_arrival_left, 1.5);
+  if (b.battle_arrival_left <= 0) rebuild();
+}
+
+void MainScene::enter_battle() {
+  BattleScreenState& b = state<BattleScreenState>();
+  b.battle_victory_cues = false;
+  b.announced_tower_items = Value::object();
+  go("battle");
+  const std::string mode = get_text(model->dungeon, "mode", "tower");
+  if (mode == "tower") show_source_banner(65);
+  if (mode == "quest") show_source_banner(62);
+}
+
+std::string MainScene::battle_arrival_caption() const {
+  if (!model) return "";
+  const int64_t language = get_int(model->settings, "language", 0);
+  const std::string mode = get_text(model->dungeon, "mode", "tower");
+  if (mode == "quest") return TextFormat::localized(model->data(), language, UI_TEXTS, 137);
+  const int64_t n = mode == "exam" ? get_int(model->dungeon, "difficulty", 1) : get_int(model->dungeon, "start_floor", 1);
+  return TextFormat::replace_values(TextFormat::localized(model->data(), language, UI_TEXTS, 54), {n});
+}
+
+void MainScene::update_battle_caption(double previous, double age, double start) {
+  if (!(start <= age && age < start + 2.0)) return;
+  auto step = [&](double t) { return std::floor((t - start) / BATTLE_CAPTION_JITTER); };
+  if (step(previous) != step(age)) {
+    state<BattleScreenState>().battle_caption_shift = startup.title_rng.randf_range(-2.5, 2.5);
+  }
+}
+
+void MainScene::draw_battle_transition_caption(const std::string& value) {
+  text(value, 0, 617 - state<BattleScreenState>().battle_caption_shift, 32, palette::INK, W, ALIGN_CENTER);
+}
+
+// ---------------------------------------------------------------- retreat
+
+void MainScene::request_dungeon_retreat() {
+  if (!model || !Dungeon::accepts_commands(*model)) return;
+  const int64_t language = get_int(model->settings, "language", 0);
+  const int64_t row = get_text(model->dungeon, "mode") == "exam" ? 28 : 5;
+  show_dialog("撤退回营地", TextFormat::localized(model->data(), language, HINTS, row), "dungeon_retreat");
+}
+
+void MainScene::confirm_dungeon_retreat() {
+  if (!Dungeon::retreat(*model)) {
+    reported_error = model->last_error;
+    notify(model->last_error);
+    return;
+  }
+  go("dungeon_result");
+  finish_dungeon();
+}
+
+// ---------------------------------------------------------------- departure
+
+int64_t MainScene::battle_loot_overflow() const {
+  if (!model) return 0;
+  const auto loot = static_cast<int64_t>(get_array(model->dungeon, "loot").size());
+  if (get_text(model->dungeon, "reason") == "retreat") return loot;
+  const int64_t room = std::max<int64_t>(0, Gear::capacity(*model) - static_cast<int64_t>(model->inventory.size()));
+  return std::max<int64_t>(0, loot - room);
+}
+
+void MainScene::finish_dungeon() {
+  BattleScreenState& b = state<BattleScreenState>();
+  if (b.battle_departure_age >= 0 || !model) return;
+  b.battle_auto_exit_tried = true;
+  b.battle_victory_cues = false;
+  b.battle_exit_runners = Value::object();
+  for (const auto& [key, unit] : get_object(model->dungeon, "units").items()) {
+    if (out_of_action(unit)) continue;
+    const int64_t uid = get_int(unit, "uid");
+    Value point = Value::array({get_real(unit, "x"), get_real(unit, "y", Dungeon::GROUND_Y)});
+    if (b.battle_result_walk) {
+      if (const Value* pose = find(b.battle_result_walk->poses, key)) point = get(*pose, "point");
+    }
+    double speed = 1.0;
+    if (const Value* member = member_by_uid(*model, uid)) speed = std::max(1.0, RoleActorParameters::value(*model, *member));
+    b.battle_exit_runners[key] = Value{{"point", point}, {"speed", speed},   {"facing", -1.0},
+                                       {"age", 0.0},     {"state", "move"}, {"teacher", false}};
+  }
+  b.battle_departure_age = 0;
+  b.battle_caption_shift = 0;
+  cancel_ui_pointer();
+  rebuild();
+}
+
+void MainScene::advance_battle_departure(double delta) {
+  BattleScreenState& b = state<BattleScreenState>();
+  if (b.battle_departure_age < 0 || !model) return;
+  const double previous = b.battle_departure_age;
+  b.battle_departure_age = std::min(previous + std::max(0.0, delta), DEPARTURE_END);
+  update_battle_caption(previous, b.battle_departure_age, DEPARTURE_CAPTION_AT);
+  if (crossed(previous, b.battle_departure_age, BattleScreenState::BATTLE_CAMP_REVEAL)) {
+    const int64_t mailed = battle_loot_overflow();
+    if (!Dungeon::acknowledge(*model, true)) {
+      // The result screen stays with its run; nothing was paid or lost.
+      b.battle_departure_age = -1;
+      reported_error = model->last_error;
+      notify(model->last_error);
+      rebuild();
+      return;
+    }
+    reported_error = model->last_error;
+    b.coin_sweep = Value::object();
+    b.battle_exit_runners = Value::object();
+    go("adventure");
+    if (mailed > 0) notify(TextFormat::replace_values("战利品 %d 件已寄到邮箱，7 天内可领取", {mailed}));
+    begin_battle_camp_reveal();
+  }
+  if (b.battle_departure_age >= DEPARTURE_END) {
+    scene_camera.configure("camp");
+    scene_camera.manual = true;
+    scene_camera.x = SourceStartup::CAMP_ORIGIN;
+    b.battle_departure_age = -1;
+    rebuild();
+    present_offline_dialog();
+  }
+}
+
+void MainScene::draw_battle_departure() {
+  const BattleScreenState& b = state<BattleScreenState>();
+  const double age = b.battle_departure_age;
+  if (age < 0) return;
+  double fade = std::clamp(age / BattleScreenState::BATTLE_EXIT_FADE, 0.0, 1.0);
+  double opacity = fade * fade;
+  if (age >= BattleScreenState::BATTLE_CAMP_REVEAL) {
+    double back = std::clamp((age - BattleScreenState::BATTLE_CAMP_REVEAL) / BattleScreenState::BATTLE_RETURN_FADE, 0.0, 1.0);
+    opacity = 1 - back * back;
+  }
+  canvas_target().fill_rect(screen_rect(), BLACK.with_alpha(static_cast<float>(opacity)));
+  if (age >= DEPARTURE_CAPTION_AT && age < BattleScreenState::BATTLE_CAMP_REVEAL && model) {
+    const int64_t language = get_int(model->settings, "language", 0);
+    draw_battle_transition_caption(TextFormat::localized(model->data(), language, UI_TEXTS, 53));
+  }
+}
+
+void MainScene::begin_battle_camp_reveal(const std::vector<int64_t>& warrior_ids) {
+  if (!model) return;
+  const double initial = SceneCamera::constrain(BattleScreenState::BATTLE_RETURN_ORIGIN, model->view_visible_width);
+  CampActors::begin_battle_return(*model, initial + screen_rect().right(), warrior_ids);
+}
+
+void MainScene::begin_duel_return(const std::vector<int64_t>& warrior_ids) {
+  BattleScreenState& b = state<BattleScreenState>();
+  if (!model || (screen != "title" && screen != "adventure") || model->read_only) return;
+  if (tap_service.mobile && !tap_service.authenticated) return;
+  startup.configure(false);
+  b.battle_departure_age = BattleScreenState::BATTLE_CAMP_REVEAL;
+  if (!model->checkpoint_if_pending()) notify(model->last_error);
+  go("adventure");
+  if (screen == "adventure") {
+    begin_battle_camp_reveal(warrior_ids);
+  } else {
+    b.battle_departure_age = -1;
+  }
+}
+
+void MainScene::update_escape_camera() {
+  // The close-up waits for the mood's flight focus; until then it stays hidden.
+  escape_camera_layer_visible = false;
+}
+
+// ---------------------------------------------------------------- result screen
+
+void MainScene::advance_result_screen(double delta) {
+  BattleScreenState& b = state<BattleScreenState>();
+  if (quest_chests.step(*model, delta)) rebuild();
+  const double previous = b.battle_result_age;
+  b.battle_result_age += delta;
+  if (b.battle_departure_age < 0) advance_result_walk(delta);
+  update_battle_coin_notice(delta);
+  advance_coin_presentation(delta);
+  // A resting finger takes the coins that land under it.
+  if (b.coin_pointer_active && ui_pointer_down && !ui_pointer_cancelled) collect_coin_stroke(b.coin_pointer, b.coin_pointer);
+  advance_battle_result(previous);
+}
+
+void MainScene::advance_result_fragments(double delta) {
+  if (!(delta > 0)) return;
+  Value& fragments = state<BattleScreenState>().battle_result_fragments;
+  if (!fragments.is_array() || fragments.empty()) return;
+  Value kept = Value::array();
+  for (Value& f : fragments) {
+    const double age = get_real(f, "age") + delta;
+    const double life = get_int(f, "actor") == 12 ? 2.0 : 1.0;
+    if (age >= life) continue;
+    f["age"] = age;
+    kept.push_back(std::move(f));
+  }
+  fragments = std::move(kept);
+}
+
+void MainScene::advance_result_walk(double delta) {
+  BattleScreenState& b = state<BattleScreenState>();
+  if (!has(model->dungeon, "monster") || b.battle_result_age < BattleScreenState::RESULT_WALK_AT) return;
+  const Value& units = get_object(model->dungeon, "units");
+  if (!b.battle_result_walk) {
+    CampActorState walk = CampActors::make();
+    CampActors::sync(*model, walk);
+    Value kept = Value::object();
+    for (auto& [key, pose] : walk.poses.items()) {
+      const Value* unit = find(units, key);
+      if (!unit || out_of_action(*unit)) continue;
+      pose["point"] = Value::array({get_real(*unit, "x"), CampActors::FOOT_Y});
+      kept[key] = pose;
+    }
+    walk.poses = std::move(kept);
+    b.battle_result_walk = std::move(walk);
+  }
+  CampActorState& walk = *b.battle_result_walk;
+  const Rect visible = screen_rect();
+  const double camera = battle_camera();
+  walk.wander_range = {std::max(100.0, camera + visible.x + 0.1 * visible.w),
+                       std::min(1400.0, camera + visible.right() - 0.1 * visible.w)};
+  for (auto& [key, pose] : walk.poses.items()) CampActors::advance_wanderer(walk, std::stoll(key), pose, delta);
+}
+
+bool MainScene::battle_result_has_manual_exit() const {
+  const BattleScreenState& b = state<BattleScreenState>();
+  if (!model || b.battle_departure_age >= 0 || b.battle_result_age < BattleScreenState::REWARD_EXIT_AT) return false;
+  const bool loot_left = !get_array(model->dungeon, "loot").empty();
+  if (has_press_delay(model->dungeon)) return loot_left;
+  return b.battle_auto_exit_tried || battle_coins_waiting() || loot_left;
+}
+
+bool MainScene::battle_result_press_ready() const {
+  if (!model) return false;
+  const double delay = BattleOutcome::press_delay(model->dungeon);
+  return delay >= 0 && state<BattleScreenState>().battle_result_age >= delay &&
+         get_array(model->dungeon, "loot").empty();
+}
+
+bool MainScene::battle_coins_waiting() const {
+  if (!model) return false;
+  const Value& sweep = state<BattleScreenState>().coin_sweep;
+  for (const Value& coin : get_array(model->dungeon, "coin_rewards")) {
+    if (get_bool(coin, "claimed")) continue;
+    if (!has(sweep, std::to_string(get_int(coin, "token")))) return true;
+  }
+  return false;
+}
+
+void MainScene::update_battle_coin_notice(double delta) {
+  BattleScreenState& b = state<BattleScreenState>();
+  double picked = 0;
+  for (const Value& coin : get_array(model->dungeon, "coin_rewards")) {
+    if (get_bool(coin, "claimed")) picked += get_real(coin, "amount");
+  }
+  for (const auto& [token, amount] : b.coin_sweep.items()) {
+    (void)token;
+    picked += as_real(amount);
+  }
+  if (picked > b.battle_coin_total) {
+    b.battle_coin_total = picked;
+    b.battle_coin_notice = 5.0;
+  }
+  if (b.battle_coin_notice > 0) {
+    b.battle_coin_notice = std::max(0.0, b.battle_coin_notice - delta);
+    const double step = std::max(1.0, picked - b.battle_coin_display) * std::min(1.0, 6 * std::max(0.0, delta));
+    b.battle_coin_display = std::min(picked, b.battle_coin_display + step);
+  }
+}
+
+void MainScene::advance_coin_presentation(double delta) {
+  BattleScreenState& b = state<BattleScreenState>();
+  if (get_text(model->dungeon, "reason") == "retreat") return;
+  Value kept = Value::array();
+  for (Value& pickup : b.battle_coin_pickups) {
+    const double age = get_real(pickup, "age") + std::max(0.0, delta);
+    if (age >= 0.5) continue;
+    pickup["age"] = age;
+    kept.push_back(std::move(pickup));
+  }
+  b.battle_coin_pickups = std::move(kept);
+  // Landing sounds and the coins' fall arrive with the coin rewards.
+}
+
+void MainScene::advance_battle_result(double previous) {
+  BattleScreenState& b = state<BattleScreenState>();
+  const double age = b.battle_result_age;
+  const Value& run = model->dungeon;
+  if (b.battle_victory_cues) {
+    if (crossed(previous, age, BattleScreenState::VICTORY_NOTICE_AT)) play_notice_sound(2);
+    if (age >= BattleScreenState::QUEST_REWARD_AT) {
+      if (get_text(run, "mode") == "quest") play_notice_sound(63);
+      b.battle_victory_cues = false;
+    }
+  }
+  if (crossed(previous, age, BattleScreenState::REWARD_EXIT_AT)) rebuild();
+  if (battle_transition_active() || modal_open() || b.coin_pointer_active || !b.battle_coin_pickups.empty()) return;
+  if (get_text(run, "reason") == "retreat") {
+    if (!b.battle_auto_exit_tried) finish_dungeon();
+    return;
+  }
+  if (has_press_delay(run)) {
+    if (battle_result_press_ready() && ui_pointer_down && !ui_pointer_cancelled && !battle_result_has_manual_exit()) {
+      finish_dungeon();
+    }
+    return;
+  }
+  if (!b.battle_auto_exit_tried && age >= BattleScreenState::REWARD_EXIT_AT && !battle_coins_waiting() &&
+      get_array(run, "loot").empty()) {
+    finish_dungeon();
+    if (screen == "dungeon_result") rebuild();
+  }
+}
+
+void MainScene::open_quest_chest(int64_t iid) {
+  if (!model || !QuestChestView::eligible(*model)) return;
+  for (const QuestChestView::Row& row : quest_chests.rows(*model)) {
+    if (row.iid != iid || !row.landed) continue;
+    const std::string icon = get_text(row.item, "icon");
+    const Vec2 at = row.point;
+    if (Dungeon::claim(*model, iid)) {
+      quest_chests.show_open(iid, at, icon);
+    } else {
+      reported_error = model->last_error;
+      notify(model->last_error);
+    }
+    return;
+  }
+}
+
+}  // namespace tovel

@@ -1,0 +1,390 @@
+// The battle stage under the battle screens (backdrop, ground, enemies,
+// heroes, damage numbers), the camp figures' painter, the retreat button,
+// the inspected enemy and the selection dots.
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "base/NumberText.hpp"
+#include "camp/CampActors.hpp"
+#include "dungeon/BattleClock.hpp"
+#include "dungeon/Dungeon.hpp"
+#include "dungeon/views/BattleScreenState.hpp"
+#include "model/TextFormat.hpp"
+#include "shell/MainScene.hpp"
+
+namespace tovel {
+
+namespace {
+
+constexpr const char* COORDINATES = "1_坐标配置表_Table";
+constexpr const char* UI_TEXTS = "1_翻译文本表_Table";
+constexpr Color HERO_FROZEN{0.5f, 1, 1, 1};
+constexpr Color HERO_BURNING{1, 0.5f, 0.5f, 1};
+constexpr Color ENEMY_HURT{1.5f, 1.2f, 1.0f, 1};
+constexpr Color RETREAT_LABEL{0xe9 / 255.0f, 0xdf / 255.0f, 0xcd / 255.0f, 1};
+
+const Value* member_by_uid(const RuntimeState& m, int64_t uid) {
+  for (const Value& member : m.members) {
+    if (get_int(member, "uid") == uid) return &member;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- camera
+
+double MainScene::battle_camera() const {
+  if (!model) return 0;
+  if (std::isfinite(model->view_camera_offset)) return std::clamp(model->view_camera_offset, 0.0, 750.0);
+  // Stand-in until the run's own camera offset lands: the middle of the
+  // living heroes, clamped to the stage.
+  double sum = 0, n = 0;
+  for (const auto& [key, unit] : get_object(model->dungeon, "units").items()) {
+    (void)key;
+    if (get_text(unit, "phase") == "fled") continue;
+    sum += get_real(unit, "x");
+    n += 1;
+  }
+  return n > 0 ? std::clamp(sum / n - 375, 0.0, 750.0) : 0.0;
+}
+
+double MainScene::battle_scene_shake(double /*extra*/) const {
+  // Hook: the replay's and the run's shake (shake_y) arrive with the hit feedback.
+  return 0.0;
+}
+
+Vec2 MainScene::battle_unit_point(const Value& unit) const {
+  // Hook: the fixed step's visual_point (lunges, landings) replaces the raw position.
+  return {get_real(unit, "x") - battle_camera(), get_real(unit, "y", Dungeon::GROUND_Y) + battle_scene_shake()};
+}
+
+// ---------------------------------------------------------------- stage
+
+void MainScene::draw_battle_stage() {
+  const double camera = battle_camera();
+  const double shake = battle_scene_shake(get_real(model->dungeon, "fraction"));
+  const double x = std::clamp(camera, 0.0, 750.0);
+  sprite("ground13_bg", -65 - 0.8 * x, 20 + shake, 1630, 748);
+  sprite("ground14_bg", -65 - 1.1 * x, -10 + shake, 1630, 748);
+  sprite("ground15_bg", -1.17 * x, 0.5 + shake, 1630, 667);
+  draw_dungeon_hazards(true);
+  sprite("ground12_bg", -25 - x, 627 + shake, 1630, 706);
+  draw_dungeon_actors();
+  if (battle_retreat_visible()) draw_battle_retreat();
+}
+
+void MainScene::draw_dungeon_hazards(bool /*behind_ground*/) {
+  if (!model || !has(model->dungeon, "monster")) return;
+  // Hook: each hazard's picture (hazard actors) is drawn here at its depth.
+}
+
+void MainScene::sprite_mirrored(const std::string& key, Rect rect, bool mirrored, Color tint) {
+  const Texture* t = art.texture(key);
+  if (!t) return;
+  if (rect.w < 0) rect.w = t->width();
+  if (rect.h < 0) rect.h = t->height();
+  rect.x = std::round(rect.x);
+  rect.y = std::round(rect.y);
+  SpriteOptions o;
+  o.tint = tint;
+  o.flip_h = mirrored;
+  canvas_target().draw_texture(*t, rect, o);
+}
+
+void MainScene::draw_dungeon_actors() {
+  if (!model || !has(model->dungeon, "monster")) return;
+  const Value& run = model->dungeon;
+  const bool running = Dungeon::active(*model);
+  const double extra = running ? get_real(run, "fraction") : 0.0;
+  const double shake = battle_scene_shake(extra);
+  const double camera = battle_camera();
+  const BattleScreenState& b = state<BattleScreenState>();
+  // 1. Enemies.
+  for (const Value* enemy : Dungeon::enemies(*model)) {
+    if (get_bool(*enemy, "rewarded")) continue;
+    const int64_t id = get_int(*enemy, "id");
+    const double w = model->number(Dungeon::ENEMIES, id, 4), h = model->number(Dungeon::ENEMIES, id, 5);
+    // Hook: the fixed step's monster_frame and the entry's point_x/point_y.
+    const std::string prefix = as_text(model->cell(Dungeon::ENEMIES, id, 17));
+    std::string key = art.frame(prefix, get_real(run, "elapsed"), 7.0);
+    if (key.empty()) key = prefix + "1";
+    const double fx = get_real(*enemy, "x") - camera, fy = get_real(*enemy, "y", Dungeon::GROUND_Y) + shake;
+    const bool mirrored = get_real(get_object(*enemy, "feedback"), "facing", 1.0) < 0;
+    sprite_mirrored(key, {fx - w / 2, fy - h, w, h}, mirrored, get_real(*enemy, "hurt") > 0 ? ENEMY_HURT : WHITE);
+  }
+  draw_dungeon_hazards(false);
+  // 3. Heroes.
+  const Rect visible = screen_rect();
+  const double departure = b.battle_departure_age;
+  for (const auto& [key, unit] : get_object(run, "units").items()) {
+    if (get_text(unit, "phase") == "fled") continue;
+    const Value* member = member_by_uid(*model, get_int(unit, "uid"));
+    if (!member) continue;
+    if (departure >= 0) {
+      if (const Value* runner = find(b.battle_exit_runners, key)) {
+        const double limit = std::min(-450.0, camera + visible.x - 128);
+        const double start = as_real(get(get(*runner, "point"), 0));
+        const double fx = std::max(limit, start - get_real(*runner, "speed", 1.0) * departure);
+        Value pose = *runner;
+        pose["age"] = departure;
+        draw_camp_actor_pose(*member, pose, {fx - camera, as_real(get(get(*runner, "point"), 1)) + shake}, true);
+        continue;
+      }
+    }
+    if (screen == "dungeon_result" && b.battle_result_walk) {
+      if (const Value* pose = find(b.battle_result_walk->poses, key)) {
+        const Value& p = get(*pose, "point");
+        draw_camp_actor_pose(*member, *pose, {as_real(get(p, 0)) - camera, as_real(get(p, 1)) + shake}, true);
+        continue;
+      }
+    }
+    // Hook: the fixed step's frame_key and visual_facing pick the pose.
+    const std::string phase = get_text(unit, "phase");
+    const std::string clip = phase == "dead" ? "die" : phase == "move" || phase == "wander" ? "move" : "stand";
+    const std::string prefix = "role" + std::to_string(get_int(*member, "role")) + "_" + clip + "_";
+    std::string frame = art.frame(prefix, get_real(unit, "pose_age"), clip == "move" ? 10.0 : 4.0);
+    if (frame.empty()) frame = prefix + "1";
+    const Vec2 at = battle_unit_point(unit);
+    const double elapsed_run = get_real(run, "elapsed");
+    Color tint = WHITE;
+    if (get_real(unit, "freeze_until") > elapsed_run) {
+      tint = HERO_FROZEN;
+    } else if (get_real(unit, "burn_until") > elapsed_run) {
+      tint = HERO_BURNING;
+    }
+    const bool mirrored = get_real(unit, "facing", 1.0) < 0;
+    sprite_mirrored(frame, {at.x - 128, at.y - 164, -1, -1}, mirrored, tint);
+  }
+  // 4-6. Hook: visual objects, result fragments and the replay draw here
+  // through the visual objects' picture and canvas_point.
+  // 7. Damage numbers.
+  if (get_bool(model->settings, "damage_numbers", true)) {
+    const int64_t language = get_int(model->settings, "language", 0);
+    for (const Value& popup : get_array(run, "numbers")) {
+      const double age = get_real(popup, "age") + (screen == "dungeon_result" ? b.battle_result_age : extra);
+      // Hook: the strike presentation's number_lifetime and flying offsets.
+      if (age >= 1.0) continue;
+      const std::string raw = get_text(popup, "text");
+      const Vec2 at{get_real(popup, "x") - camera, 470 - 70 * age + shake};
+      if (raw == "MISS") {
+        text(TextFormat::localized(model->data(), language, UI_TEXTS, 136), at.x - 50, at.y, 28,
+             palette::BATTLE_BRIGHT, 100, ALIGN_CENTER);
+        continue;
+      }
+      const bool critical = !raw.empty() && raw.back() == '!';
+      std::string label = raw;
+      if (critical) label.pop_back();
+      if (!label.empty() && label.front() == '-') label.erase(0, 1);
+      label = "-" + label;
+      const bool friendly = get_bool(popup, "friendly");
+      const Color color = friendly || critical ? palette::BATTLE_BRIGHT : palette::INK;
+      battle_number(label, at, friendly ? 24 : critical ? 36 : 28, color, ALIGN_CENTER, FontSlot::HitNumbers);
+    }
+  }
+  // 8. Hook: essence orbs ("icon_jinghua") arrive with the essence module.
+}
+
+void MainScene::battle_number(const std::string& value, Vec2 centre, int size, Color color, int alignment,
+                              FontSlot font_slot) {
+  Canvas& target = canvas_target();
+  FontMetrics& metrics = target.metrics();
+  const double w = metrics.text_width(font_slot, size, value);
+  const double x = alignment == ALIGN_RIGHT ? centre.x - w : centre.x - w / 2;
+  const double y = centre.y + (metrics.ascent(font_slot, size) - metrics.descent(font_slot, size)) / 2;
+  target.draw_text(font_slot, size, {std::round(x), std::round(y)}, value, color);
+}
+
+// ---------------------------------------------------------------- camp figures
+
+void MainScene::draw_camp_actor_pose(const Value& member, const Value& pose, Vec2 foot, bool walking) {
+  const std::string state = get_text(pose, "state", "move");
+  const bool mirrored = get_real(pose, "facing", 1.0) < 0;
+  const double age = get_real(pose, "age");
+  const int64_t role = get_int(member, "role");
+  if (get_bool(pose, "teacher") || get_int(member, "kind") == 2) {
+    const std::string clip = walking && state == "move" ? "move" : "stand";
+    const std::string prefix = "teacher" + std::to_string(role) + "_" + clip + "_";
+    std::string key = art.frame(prefix, age, 10.0);
+    if (key.empty()) key = prefix + "1";
+    sprite_mirrored(key, {foot.x - 50, foot.y - 100, 100, 100}, mirrored);
+    return;
+  }
+  const std::string clip = state == "sleep" ? "sleep" : walking ? "move" : "stand";
+  const std::string prefix = "role" + std::to_string(role) + "_" + clip + "_";
+  std::string key = art.frame(prefix, age, clip == "move" ? 10.0 : 4.0);
+  if (key.empty()) key = prefix + "1";
+  sprite_mirrored(key, {foot.x - 128, foot.y - 164, -1, -1}, mirrored);
+}
+
+bool MainScene::camp_wandering() const {
+  if (!live_game || !model) return false;
+  const std::string ctx = camera_context();
+  if (ctx != "camp" && ctx != "title") return false;
+  const double departure = state<BattleScreenState>().battle_departure_age;
+  return (screen == "adventure" && departure >= BattleScreenState::BATTLE_CAMP_REVEAL) || !battle_transition_active();
+}
+
+void MainScene::draw_camp_figures(bool camp_underlay, double camera) {
+  for (const Value& member : model->members) {
+    const int64_t uid = get_int(member, "uid");
+    if (camp_underlay) {
+      if (const BattleApproach::Runner* r = battle_approach.runner(uid)) {
+        const Vec2 p = battle_approach.point(*r, battle_approach.age);
+        sprite(battle_approach.frame_key(*r), p.x - (CAMP_CAMERA_ORIGIN + camera) - 128, p.y - 164);
+        continue;
+      }
+    }
+    const std::string key = std::to_string(uid);
+    const Value* pose = find(model->camp_actors.poses, key);
+    if (!pose) continue;
+    const double x = as_real(get(get(*pose, "point"), 0)) - (CAMP_CAMERA_ORIGIN + camera);
+    draw_camp_actor_pose(member, *pose, {x, CampActors::FOOT_Y}, camp_wandering());
+  }
+}
+
+// ---------------------------------------------------------------- retreat
+
+bool MainScene::battle_retreat_visible() const {
+  if (!model) return false;
+  const bool on_battle = screen == "battle" || (screen == "party" && member_return_screen == "battle");
+  return on_battle && Dungeon::accepts_commands(*model) && !battle_escape_focus() &&
+         get_bool(get_object(model->dungeon, "clock"), "started");
+}
+
+Rect MainScene::battle_retreat_rect() const {
+  const Rect base{155, 557, 124, 50};
+  const double travel = BattleScreenState::RETREAT_ARROW_TRAVEL;
+  const double shake = model ? battle_scene_shake(get_real(model->dungeon, "fraction")) : 0.0;
+  return {base.x - battle_camera() - travel, base.y + shake, base.w + travel, base.h};
+}
+
+double MainScene::battle_retreat_arrow_offset() const {
+  return std::sin(elapsed * 2 * std::numbers::pi / BattleScreenState::RETREAT_ARROW_PERIOD) *
+         BattleScreenState::RETREAT_ARROW_TRAVEL;
+}
+
+void MainScene::draw_battle_retreat() {
+  const Rect r = battle_retreat_rect();
+  const Vec2 anchor{r.x + 8, r.y + ui_button_offset("dungeon_retreat")};
+  sprite("btn_back", anchor.x + battle_retreat_arrow_offset(), anchor.y);
+  Canvas& target = canvas_target();
+  FontMetrics& metrics = target.metrics();
+  const Vec2 base{std::round(anchor.x + 62),
+                  std::round(anchor.y + 25 + (metrics.ascent(FontSlot::Ui, 28) - metrics.descent(FontSlot::Ui, 28)) / 2)};
+  // A 6 px black outline under the light label.
+  for (int dx = -6; dx <= 6; dx += 3) {
+    for (int dy = -6; dy <= 6; dy += 3) {
+      if (dx == 0 && dy == 0) continue;
+      target.draw_text(FontSlot::Ui, 28, {base.x + dx, base.y + dy}, "撤退", BLACK);
+    }
+  }
+  target.draw_text(FontSlot::Ui, 28, base, "撤退", RETREAT_LABEL);
+}
+
+// ---------------------------------------------------------------- foes and dots
+
+std::vector<Value> MainScene::battle_selection_pool() const {
+  // Hook: the run's selection_pool (enemies the player may pick) replaces
+  // the living enemies here.
+  std::vector<Value> out;
+  if (!model) return out;
+  for (const Value* enemy : Dungeon::enemies(*model)) {
+    if (get_real(*enemy, "hp") > 0 && !get_bool(*enemy, "rewarded")) out.push_back(*enemy);
+  }
+  return out;
+}
+
+Value MainScene::inspected_foe() const {
+  const int64_t uid = state<BattleScreenState>().inspected_foe_uid;
+  if (uid <= 0) return Value();
+  for (const Value& enemy : battle_selection_pool()) {
+    if (get_int(enemy, "uid") == uid && get_real(enemy, "hp") > 0) return enemy;
+  }
+  return Value();
+}
+
+Rect MainScene::foe_screen_rect(const Value& enemy) const {
+  const int64_t id = get_int(enemy, "id");
+  const double w = model->number(Dungeon::ENEMIES, id, 4), h = model->number(Dungeon::ENEMIES, id, 5);
+  const double extra = get_real(model->dungeon, "fraction");
+  const double x = get_real(enemy, "x") - battle_camera();
+  const double y = get_real(enemy, "y", Dungeon::GROUND_Y) + battle_scene_shake(extra);
+  return {x - w / 2, y - h, w, h};
+}
+
+void MainScene::select_battle_foe(int64_t uid) {
+  if (!model || !Dungeon::accepts_commands(*model)) return;
+  if (screen == "party") {
+    model->dungeon["camera_uid"] = 0;
+    go("battle");
+  }
+  state<BattleScreenState>().inspected_foe_uid = uid;
+  scene_camera.reset();
+  sync_scene_camera();
+  rebuild();
+}
+
+void MainScene::clear_foe_inspection() {
+  state<BattleScreenState>().inspected_foe_uid = 0;
+  dot_slides.clear();
+  sync_scene_camera();
+  rebuild();
+}
+
+bool MainScene::battle_likes_visible() const {
+  if (!live_game || !model || !Dungeon::active(*model)) return false;
+  const bool on_battle = screen == "battle" || (screen == "party" && member_return_screen == "battle");
+  if (!on_battle) return false;
+  return display_layout.desktop || display_layout.tablet ||
+         (screen == "battle" && state<BattleScreenState>().inspected_foe_uid == 0);
+}
+
+Rect MainScene::selection_dot_rect(const std::string& group, int64_t index, int64_t count, int64_t uid,
+                                   int64_t selected) const {
+  const double x = model ? model->number(COORDINATES, 6 + index, 2 * count - 1) : 0.0;
+  double slide = 0;
+  if (uid == selected) {
+    auto it = dot_slides.find(group);
+    const double t = it != dot_slides.end() && it->second.first == uid ? it->second.second : 0.1;
+    const double p = std::clamp(t / 0.1, 0.0, 1.0);
+    slide = 10 * (1 - (1 - p) * (1 - p));
+  }
+  return {x - 15, H - 60 - slide, 30, 30};
+}
+
+void MainScene::hit_selection_dot(const std::string& id, const std::string& group, int64_t uid, Rect rect,
+                                  std::function<void()> action) {
+  auto on_press = [this, group, uid, action = std::move(action)] {
+    dot_slides[group] = {uid, 0.0};
+    if (action) action();
+  };
+  hit(id, rect, std::move(on_press), {.on_press = true});
+}
+
+Rect MainScene::battle_foe_tab(int64_t index, int64_t count, int64_t uid) const {
+  return selection_dot_rect("foe", index, count, uid, state<BattleScreenState>().inspected_foe_uid);
+}
+
+void MainScene::add_battle_controls() {
+  const std::vector<Value> pool = battle_selection_pool();
+  const auto n = static_cast<int64_t>(pool.size());
+  const int64_t inspected = state<BattleScreenState>().inspected_foe_uid;
+  for (int64_t i = 0; i < n; ++i) {
+    const Value& enemy = pool[static_cast<size_t>(i)];
+    const int64_t uid = get_int(enemy, "uid");
+    hit("battle_foe_" + std::to_string(uid), foe_screen_rect(enemy), [this, uid] { select_battle_foe(uid); });
+    if (inspected > 0) {
+      hit_selection_dot("battle_foe_tab_" + std::to_string(uid), "foe", uid, battle_foe_tab(i, n, uid),
+                        [this, uid] { select_battle_foe(uid); });
+    }
+  }
+  // A hero standing before an enemy takes the tap.
+  std::stable_partition(hits_.begin(), hits_.end(), [](const HitTarget& h) { return !h.id.starts_with("actor_"); });
+  if (battle_retreat_visible()) {
+    hit("dungeon_retreat", battle_retreat_rect(), [this] { request_dungeon_retreat(); }, {.fixed = true});
+  }
+}
+
+}  // namespace tovel

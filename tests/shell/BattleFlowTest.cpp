@@ -1,0 +1,419 @@
+// The dungeon's way in and out through the real main scene: the start
+// dialog, the run out of the camp, the arrival, the battle screen's targets,
+// the retreat, the result screen's exits and chests, and the departure back
+// to the camp.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "InputSupport.hpp"
+#include "dungeon/BattleClock.hpp"
+#include "dungeon/Dungeon.hpp"
+#include "dungeon/views/BattleScreenState.hpp"
+#include "heroes/Gear.hpp"
+#include "model/Messages.hpp"
+
+namespace tovel::test {
+namespace {
+
+BattleScreenState& battle(MainScene& s) { return s.state<BattleScreenState>(); }
+
+template <class Keys>
+std::string joined(const Keys& keys) {
+  std::string out;
+  for (const auto& k : keys) out += std::string(k) + " ";
+  return out;
+}
+
+MainScene& camp_on_memory(ShellRig& rig) {
+  rig.use_memory_slot();
+  MainScene& s = rig.start();
+  enter_camp(s);
+  rig.frames(2);
+  return s;
+}
+
+// Frames of `step` seconds until `done` holds (at most `limit` seconds).
+template <class F>
+double run_until(ShellRig& rig, F done, double step = 1.0 / 30, double limit = 30) {
+  double t = 0;
+  while (!done() && t < limit) {
+    rig.frames(1, step);
+    t += step;
+  }
+  return t;
+}
+
+// Straight into a running battle, as the confirm dialog would start it.
+void enter_running_battle(ShellRig& rig, MainScene& s) {
+  s.start_dungeon();
+  run_until(rig, [&] { return s.screen == "battle" && battle(s).battle_arrival_left <= 0; });
+  ASSERT_EQ(s.screen, "battle");
+}
+
+// Finishes the running run with `reason`, holding `loot` items.
+void finish_run(MainScene& s, const std::string& reason, int loot = 0, double gold = 0) {
+  RuntimeState& m = *s.model;
+  Value before = m.snapshot();
+  m.dungeon["gold"] = gold;
+  for (int i = 0; i < loot; ++i) {
+    Value item = Gear::item(m, 10, "tower");
+    Gear::assign_identity(m, item);
+    m.dungeon["loot"].push_back(item);
+  }
+  Dungeon::finish_internal(m, reason);
+  ASSERT_TRUE(m.commit(before, "dungeon_retreat"));
+}
+
+TEST(BattleApproach, RunnersCameraFramesAndFootsteps) {
+  ShellRig rig;
+  MainScene& s = camp_on_memory(rig);
+  BattleApproach a;
+  a.begin(*s.model, 620, 1450);
+  ASSERT_EQ(a.runners.size(), 1u);
+  const BattleApproach::Runner& r = a.runners[0].second;
+  EXPECT_DOUBLE_EQ(r.end_x, 1600);
+  // Nobody runs longer than the reference run at their own pace.
+  EXPECT_LE(a.duration, 815 / (r.speed / std::max(1.0, (r.end_x - r.start.x) / 815)) + 1e-9);
+  EXPECT_NEAR(a.duration, r.arrival, 1e-12);
+  // The camera eases from the origin to 700 in half a second.
+  EXPECT_DOUBLE_EQ(a.camera(0), 620);
+  EXPECT_DOUBLE_EQ(a.camera(0.25), 620 + 80 * 0.75);
+  EXPECT_DOUBLE_EQ(a.camera(2), 700);
+  EXPECT_DOUBLE_EQ(a.point(r, 1e6).x, 1600);
+  EXPECT_EQ(a.frame_key(r).rfind("role1_move_", 0), 0u);
+
+  // A long frame: at most two footsteps per runner, and the leftover back.
+  int steps = 0;
+  const FootstepSink count = [&](const std::string& node, double, double) {
+    EXPECT_EQ(node, "A018-B00304");
+    ++steps;
+  };
+  const double leftover = a.advance(a.duration + 0.7, count);
+  EXPECT_NEAR(leftover, 0.7, 1e-9);
+  EXPECT_LE(steps, 2);
+  EXPECT_FALSE(a.active());
+  // Small steps sound the feet as they come.
+  BattleApproach b;
+  b.begin(*s.model, 620, 1450);
+  steps = 0;
+  for (int i = 0; i < 30; ++i) b.advance(0.02, count);
+  EXPECT_GT(steps, 0);
+}
+
+TEST(BattleEntry, CampDialogRunOutBlackoutAndStart) {
+  ShellRig rig;
+  MainScene& s = camp_on_memory(rig);
+  click(rig, "dungeon");
+  ASSERT_EQ(get_text(s.modal, "action"), "dungeon_start");
+  EXPECT_NE(get_text(s.modal, "title").find("1"), std::string::npos);
+  click(rig, "modal_confirm");
+  EXPECT_TRUE(s.battle_approach.active());
+  EXPECT_TRUE(s.hit_targets().empty());
+  const double elapsed_before = get_real(s.model->dungeon, "elapsed");
+  // The run-in, then the arrival: nothing runs in the model until the start.
+  run_until(rig, [&] { return !s.battle_approach.active(); });
+  EXPECT_DOUBLE_EQ(battle(s).battle_arrival_left > 0 ? 1 : 0, 1);
+  run_until(rig, [&] { return battle(s).battle_arrival_left <= BattleScreenState::BATTLE_ARRIVAL_HOLD; });
+  EXPECT_EQ(s.screen, "adventure");  // the black frame shows first
+  EXPECT_EQ(get_text(s.model->dungeon, "state"), "idle");
+  rig.frames(1);
+  EXPECT_EQ(s.screen, "battle");
+  EXPECT_TRUE(Dungeon::active(*s.model));
+  EXPECT_EQ(get_real(s.model->dungeon, "elapsed"), elapsed_before);
+  EXPECT_EQ(get_text(s.source_banner, "text").empty(), false);  // the tower banner
+  // The caption shows on black from 1.5 s of arrival, and jitters within 2.5 px.
+  run_until(rig, [&] { return battle(s).battle_arrival_left < 2.0; });
+  rig.canvas.clear_calls();
+  rig.frames(1);
+  const CanvasCall* caption = rig.canvas.find_text(s.battle_arrival_caption());
+  ASSERT_NE(caption, nullptr);
+  EXPECT_EQ(caption->size, 32);
+  EXPECT_LE(std::abs(battle(s).battle_caption_shift), 2.5);
+  // A second request during the arrival is ignored.
+  int extra = 0;
+  s.request_battle_entry([&] { return ++extra > 0; });
+  run_until(rig, [&] { return battle(s).battle_arrival_left <= 0; });
+  EXPECT_EQ(extra, 0);
+  EXPECT_FALSE(s.battle_transition_active());
+}
+
+TEST(BattleEntry, LongFramesAndAStartWithoutWarriors) {
+  ShellRig rig;
+  MainScene& s = camp_on_memory(rig);
+  // One long frame ends the run-in and hands its leftover to the arrival.
+  s.start_dungeon();
+  const double duration = s.battle_approach.duration;
+  rig.frames(1, duration + 0.4);
+  EXPECT_NEAR(battle(s).battle_arrival_left, 3.1, 1e-9);
+  // A frame that crosses 1.0 s of arrival is drawn black; the start waits.
+  rig.frames(1, 2.0);
+  EXPECT_DOUBLE_EQ(battle(s).battle_arrival_left, 2.5);
+  EXPECT_FALSE(Dungeon::active(*s.model));
+  rig.frames(1, 0.01);
+  EXPECT_TRUE(Dungeon::active(*s.model));
+  EXPECT_EQ(get_real(s.model->dungeon, "elapsed"), 0.0);  // combat delta 0 in the start frame
+
+  ShellRig other;
+  MainScene& t = camp_on_memory(other);
+  t.model->members = Value::array();
+  t.start_dungeon();
+  EXPECT_FALSE(t.battle_approach.active());
+  EXPECT_DOUBLE_EQ(battle(t).battle_arrival_left, 3.5);
+  run_until(other, [&] { return battle(t).battle_arrival_left <= 0; });
+  other.frames(1);
+  EXPECT_EQ(t.screen, "adventure");
+  EXPECT_EQ(t.toast, "至少需要一名勇者");
+}
+
+TEST(BattleScreen, TargetsFollowTheClockAndTheSettlement) {
+  ShellRig rig;
+  MainScene& s = camp_on_memory(rig);
+  enter_running_battle(rig, s);
+  // Before the first blow: foes but no retreat.
+  EXPECT_EQ(s.find_hit("dungeon_retreat"), nullptr);
+  const int64_t foe = get_int(get(s.model->dungeon, "monster"), "uid");
+  EXPECT_NE(s.find_hit("battle_foe_" + std::to_string(foe)), nullptr);
+  BattleClock::arm(*s.model);
+  s.rebuild();
+  const HitTarget* retreat = s.find_hit("dungeon_retreat");
+  ASSERT_NE(retreat, nullptr);
+  const double camera = s.battle_camera();
+  EXPECT_EQ(retreat->rect, (Rect{147 - camera, 557, 132, 50}));
+  // The button is drawn on the stage, its label outlined.
+  rig.canvas.clear_calls();
+  rig.frames(1);
+  EXPECT_NE(rig.canvas.find_texture("btn_back"), nullptr);
+  EXPECT_NE(rig.canvas.find_text("撤退"), nullptr);
+  EXPECT_NE(rig.canvas.find_text("第 1 层"), nullptr);
+  // While the timeout settles, no target at all.
+  s.model->dungeon["clock"]["timeout_due"] = get_real(s.model->dungeon, "elapsed") + 2.0;
+  ASSERT_TRUE(BattleClock::pending(*s.model));
+  s.rebuild();
+  EXPECT_TRUE(s.hit_targets().empty());
+  EXPECT_FALSE(s.battle_retreat_visible());
+}
+
+TEST(BattleScreen, InspectingAFoeShowsItsPanelAndDots) {
+  ShellRig rig;
+  MainScene& s = camp_on_memory(rig);
+  enter_running_battle(rig, s);
+  const int64_t foe = get_int(get(s.model->dungeon, "monster"), "uid");
+  click(rig, "battle_foe_" + std::to_string(foe));
+  EXPECT_EQ(battle(s).inspected_foe_uid, foe);
+  EXPECT_NE(s.find_hit("battle_foe_tab_" + std::to_string(foe)), nullptr);
+  rig.canvas.clear_calls();
+  rig.frames(1);
+  EXPECT_NE(rig.canvas.find_texture("kulou"), nullptr);
+  EXPECT_NE(rig.canvas.find_texture("bar_wide_frame"), nullptr);
+  const CanvasCall* dot = rig.canvas.find_texture("touch_point_1");
+  ASSERT_NE(dot, nullptr);
+  // One dot of one sits on the centre row of the coordinate table.
+  EXPECT_NEAR(dot->rect.x, 375 - 15, 1e-9);
+  // A tap on empty stage only closes the panel.
+  tap(rig, {600, 300});
+  EXPECT_EQ(battle(s).inspected_foe_uid, 0);
+  // A foe that dies closes its panel in the next frame.
+  click(rig, "battle_foe_" + std::to_string(foe));
+  s.model->dungeon["monster"]["hp"] = 0;
+  rig.frames(1);
+  EXPECT_EQ(battle(s).inspected_foe_uid, 0);
+  EXPECT_TRUE(rig.textures.misses().empty()) << joined(rig.textures.misses());
+}
+
+// Which way each outcome leaves the result screen.
+TEST(BattleResult, ExitsByOutcome) {
+  struct Case {
+    const char* reason;
+    int loot;
+    double press_ready_at;  // -1: never by press
+    bool auto_exit;        // leaves by itself at 6.0 s
+    bool button;           // the claim button at 6.0 s
+  };
+  const Case cases[] = {
+      {"victory", 0, -1, true, false},
+      {"victory", 2, -1, false, true},
+      {"completed", 0, -1, true, false},
+      {"timeout", 0, 0.0, false, false},
+      {"defeated", 0, 1.0, false, false},
+      {"defeated", 1, -1, false, true},
+  };
+  for (const Case& c : cases) {
+    ShellRig rig;
+    MainScene& s = camp_on_memory(rig);
+    enter_running_battle(rig, s);
+    finish_run(s, c.reason, c.loot);
+    rig.frames(1);
+    ASSERT_EQ(s.screen, "dungeon_result") << c.reason;
+    if (c.press_ready_at >= 0) {
+      EXPECT_EQ(s.battle_result_press_ready(), c.press_ready_at == 0) << c.reason;
+      run_until(rig, [&] { return battle(s).battle_result_age >= c.press_ready_at; });
+      EXPECT_TRUE(s.battle_result_press_ready()) << c.reason;
+      tap(rig, {375, 300});
+      EXPECT_GE(battle(s).battle_departure_age, 0) << c.reason;
+      continue;
+    }
+    run_until(rig, [&] { return battle(s).battle_result_age >= 5.9; });
+    EXPECT_EQ(s.find_hit("dungeon_finish"), nullptr) << c.reason;
+    EXPECT_LT(battle(s).battle_departure_age, 0) << c.reason;
+    run_until(rig, [&] { return battle(s).battle_result_age >= 6.05; });
+    EXPECT_EQ(battle(s).battle_departure_age >= 0, c.auto_exit) << c.reason;
+    EXPECT_EQ(s.find_hit("dungeon_finish") != nullptr, c.button) << c.reason;
+  }
+}
+
+TEST(BattleResult, ChestLanesWrapCapAndRefill) {
+  ShellRig rig;
+  MainScene& s = camp_on_memory(rig);
+  RuntimeState& m = *s.model;
+  m.dungeon = {{"state", "finished"}, {"reason", "victory"}, {"loot", Value::array()}};
+  auto item = [](int64_t iid) { return Value{{"iid", iid}, {"icon", "item_1"}}; };
+  // iid 15 and 30 both want lane 14: the second wraps to lane 0.
+  m.dungeon["loot"].push_back(item(15));
+  m.dungeon["loot"].push_back(item(30));
+  for (int64_t iid = 100; iid < 118; ++iid) m.dungeon["loot"].push_back(item(iid));
+  QuestChestView v;
+  v.sync(m);
+  EXPECT_EQ(v.slots.size(), 15u);
+  EXPECT_EQ(v.slots.at(15).lane, 14);
+  EXPECT_DOUBLE_EQ(v.slots.at(15).x, 726);  // 50 x 15 capped
+  EXPECT_EQ(v.slots.at(30).lane, 0);
+  EXPECT_DOUBLE_EQ(v.slots.at(30).x, 50);
+  EXPECT_DOUBLE_EQ(v.slots.at(30).born, 1.1);
+  // Chests land at 620 about 0.386 s after they are born.
+  EXPECT_TRUE(v.rows(m).empty());
+  v.step(m, 1.0 + 0.39);
+  EXPECT_DOUBLE_EQ(v.point(15).y, 620);
+  EXPECT_EQ(v.landed_count(m), 1);
+  // The 16th item takes the lane the claimed one frees.
+  const int64_t sixteenth = get_int(m.dungeon["loot"][15], "iid");
+  EXPECT_EQ(v.slots.count(sixteenth), 0u);
+  m.dungeon["loot"].erase(m.dungeon["loot"].begin());
+  v.sync(m);
+  ASSERT_EQ(v.slots.count(sixteenth), 1u);
+  EXPECT_EQ(v.slots.at(sixteenth).lane, 14);
+  EXPECT_GE(v.slots.at(sixteenth).born, v.age);
+  // A retreat shows no chests.
+  m.dungeon["reason"] = "retreat";
+  v.sync(m);
+  EXPECT_TRUE(v.slots.empty());
+}
+
+TEST(BattleResult, OpeningALandedChestClaimsIt) {
+  ShellRig rig;
+  MainScene& s = camp_on_memory(rig);
+  enter_running_battle(rig, s);
+  finish_run(s, "victory", 2);
+  rig.frames(1);
+  run_until(rig, [&] { return s.quest_chests.landed_count(*s.model) == 2; });
+  const int64_t iid = get_int(s.model->dungeon["loot"][0], "iid");
+  const size_t stored = s.model->inventory.size();
+  ASSERT_NE(s.find_hit("quest_chest_" + std::to_string(iid)), nullptr);
+  click(rig, "quest_chest_" + std::to_string(iid));
+  EXPECT_EQ(s.model->inventory.size(), stored + 1) << s.model->last_error;
+  EXPECT_EQ(get_array(s.model->dungeon, "loot").size(), 1u);
+  ASSERT_EQ(s.quest_chests.opened.size(), 1u);
+  rig.canvas.clear_calls();
+  rig.frames(1);
+  EXPECT_NE(rig.canvas.find_texture("box_2_1"), nullptr);
+  // The claim button waits for 6.0 s, labelled by what will be mailed.
+  run_until(rig, [&] { return battle(s).battle_result_age >= 6.05; });
+  rig.canvas.clear_calls();
+  rig.frames(1);
+  EXPECT_NE(rig.canvas.find_text("领取并返回营地"), nullptr);
+  EXPECT_TRUE(rig.textures.misses().empty()) << joined(rig.textures.misses());
+}
+
+TEST(BattleResult, BannerTiming) {
+  ShellRig rig;
+  MainScene& s = camp_on_memory(rig);
+  enter_running_battle(rig, s);
+  finish_run(s, "victory");
+  rig.frames(1);
+  const std::string victory = Messages::render(*s.model, 2);
+  ASSERT_FALSE(victory.empty());
+  auto banner_shown = [&] {
+    rig.canvas.clear_calls();
+    rig.frames(1, 0.01);
+    for (const std::string& t : rig.canvas.texts()) {
+      if (t == victory) return true;
+    }
+    return false;
+  };
+  EXPECT_FALSE(banner_shown());  // before 0.5 s
+  run_until(rig, [&] { return battle(s).battle_result_age >= 0.6; });
+  EXPECT_TRUE(banner_shown());
+  run_until(rig, [&] { return battle(s).battle_result_age >= 2.1; });
+  EXPECT_FALSE(banner_shown());  // shown for 1.5 s
+}
+
+TEST(BattleDeparture, AFailedAcknowledgeStaysOnTheResult) {
+  ShellRig rig;
+  MainScene& s = camp_on_memory(rig);
+  enter_running_battle(rig, s);
+  finish_run(s, "victory", 0, 80);
+  rig.frames(1);
+  const double gold = s.model->gold;
+  rig.memory->fail_writes("磁盘已满");
+  s.finish_dungeon();
+  s.finish_dungeon();  // a second finish is ignored
+  run_until(rig, [&] { return battle(s).battle_departure_age < 0 || battle(s).battle_departure_age >= 6.5; });
+  rig.frames(1);
+  EXPECT_LT(battle(s).battle_departure_age, 0);
+  EXPECT_EQ(s.screen, "dungeon_result");
+  EXPECT_EQ(get_text(s.model->dungeon, "state"), "finished");
+  EXPECT_EQ(s.model->gold, gold);
+  EXPECT_EQ(s.toast, "磁盘已满");
+}
+
+// The whole way as a player takes it, through the same events as SDL's.
+TEST(BattleJourney, CampToBattleRetreatAndBackWithTheSaveWritten) {
+  ShellRig rig;
+  MainScene& s = camp_on_memory(rig);
+  click(rig, "dungeon");
+  click(rig, "modal_confirm");
+  // Taps during the transition are swallowed.
+  tap(rig, {375, 1000});
+  EXPECT_FALSE(s.modal_open());
+  run_until(rig, [&] { return s.screen == "battle" && !s.battle_transition_active(); });
+  ASSERT_EQ(s.screen, "battle");
+  // A tap on the stage cheers (the encouragement lands with the mood rules).
+  tap(rig, {600, 300});
+  BattleClock::arm(*s.model);  // the first blow
+  s.rebuild();
+  click(rig, "dungeon_retreat");
+  ASSERT_EQ(get_text(s.modal, "action"), "dungeon_retreat");
+  EXPECT_EQ(get_text(s.modal, "title"), "撤退回营地");
+  const size_t writes = rig.memory->writes().size();
+  click(rig, "modal_confirm");
+  EXPECT_EQ(s.screen, "dungeon_result");
+  EXPECT_GE(battle(s).battle_departure_age, 0);
+  // The departure: black by 3 s, the camp at 6.5 s, the reveal done at 8.5 s.
+  run_until(rig, [&] { return s.screen == "adventure"; });
+  EXPECT_NEAR(battle(s).battle_departure_age, 6.5, 0.05);
+  EXPECT_EQ(get_text(s.model->dungeon, "state"), "idle");
+  EXPECT_GT(rig.memory->writes().size(), writes);
+  EXPECT_TRUE(s.battle_transition_active());
+  run_until(rig, [&] { return battle(s).battle_departure_age < 0; });
+  EXPECT_DOUBLE_EQ(s.scene_camera.x, 620);
+  EXPECT_FALSE(s.battle_transition_active());
+  EXPECT_NE(s.find_hit("dungeon"), nullptr);
+}
+
+TEST(BattleJourney, AVictoryPaysItsGoldAndBothLimitsFallInOneFrame) {
+  ShellRig rig;
+  MainScene& s = camp_on_memory(rig);
+  enter_running_battle(rig, s);
+  finish_run(s, "victory", 0, 120);
+  rig.frames(1);
+  const double gold = s.model->gold;
+  run_until(rig, [&] { return battle(s).battle_departure_age >= 0; });
+  // 6.5 s and 8.5 s in one long frame: acknowledged and back in the camp.
+  rig.frames(1, 9.0);
+  EXPECT_EQ(s.screen, "adventure");
+  EXPECT_LT(battle(s).battle_departure_age, 0);
+  EXPECT_DOUBLE_EQ(s.model->gold, gold + 120);
+}
+
+}  // namespace
+}  // namespace tovel::test
