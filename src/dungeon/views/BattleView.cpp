@@ -152,10 +152,9 @@ void BattleView::draw_battle_foe(const Value& enemy) {
   if (ratio > 0) s.sprite("bar_wide_fill", 93, 778, 580 * ratio, 28);
   s.text(s.source_amount(std::ceil(hp)) + "/" + s.source_amount(std::ceil(max_hp)), 89, 793, 28, palette::BATTLE_BRIGHT,
          592, MainScene::ALIGN_CENTER);
-  s.text("物防" + TextFormat::replace_values("%s，魔防%s，闪避%s%%",
-                                            {s.source_amount(std::ceil(get_real(enemy, "defense"))),
-                                             s.source_amount(std::ceil(get_real(enemy, "magic_defense"))),
-                                             s.source_amount(std::ceil(get_real(enemy, "evasion") / 100))}),
+  s.text("物防" + s.source_amount(std::ceil(get_real(enemy, "defense"))) + "，魔防" +
+             s.source_amount(std::ceil(get_real(enemy, "magic_defense"))) + "，闪避" +
+             s.source_amount(std::ceil(get_real(enemy, "evasion") / 100)) + "%",
          95, 889, 28, palette::INK, 585);
   const Value& effects = get_array(run, "effects");
   const Value& affixes = s.model->table(Dungeon::AFFIXES);

@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "base/Clock.hpp"
+#include "base/Log.hpp"
+#include "dungeon/BattleClock.hpp"
+#include "dungeon/Dungeon.hpp"
+#include "dungeon/views/BattleScreenState.hpp"
+#include "heroes/Gear.hpp"
+#include "platform/Files.hpp"
+#include "platform/sdl/SdlCanvas.hpp"
+#include "platform/sdl/SdlGameHost.hpp"
+#include "shell/GameApp.hpp"
+#include "support/TestPaths.hpp"
+
+namespace tovel {
+namespace {
+
+// Renders a battle, its enemy panel and a result with chests offscreen on
+// the software renderer at 750 x 1334 and keeps the pictures under
+// <build>/qa/ for a look; every key drawn must exist.
+TEST(BattleCapture, BattleFoePanelAndResultHaveAllTheirArt) {
+  SdlGameHost::Options options;
+  options.data_dir = test::data_dir().string();
+  options.assets_dir = test::assets_dir().string();
+  options.width = 750;
+  options.height = 1334;
+  options.offscreen = true;
+  std::string error;
+  auto host = SdlGameHost::open(options, &error);
+  ASSERT_TRUE(host) << error;
+  test::TempDir user;
+  FakeClock clock;
+  LocalFiles files(test::data_dir().string(), user.str());
+  std::vector<std::string> missing;
+  LogSink previous = set_log_sink([&](LogStream stream, std::string_view line) {
+    if (stream == LogStream::Err) missing.emplace_back(line);
+  });
+  struct Restore {
+    LogSink& previous;
+    ~Restore() { set_log_sink(std::move(previous)); }
+  } restore{previous};
+  HeadlessRunner runner(host_services(*host, files, clock));
+  ASSERT_TRUE(runner.start()) << runner.scene().stop_message();
+  MainScene& s = runner.scene();
+  s.startup.configure(false);
+  s.finish_title_start();
+  runner.run(3, 1.0 / 60);
+  const std::filesystem::path out = std::filesystem::path(TOVEL_TEST_BINARY_DIR) / "qa";
+  std::filesystem::create_directories(out);
+  auto save = [&](const char* name) {
+    EXPECT_TRUE(host->save_png((out / name).string(), &error)) << error;
+  };
+
+  s.start_dungeon();
+  for (int i = 0; i < 400 && (s.screen != "battle" || s.battle_transition_active()); ++i) runner.run(1, 1.0 / 30);
+  ASSERT_EQ(s.screen, "battle");
+  BattleClock::arm(*s.model);
+  s.rebuild();
+  runner.run(2, 1.0 / 60);
+  save("battle_stage.png");
+
+  s.select_battle_foe(get_int(get(s.model->dungeon, "monster"), "uid"));
+  runner.run(2, 1.0 / 60);
+  save("battle_foe.png");
+
+  RuntimeState& m = *s.model;
+  Value before = m.snapshot();
+  for (int i = 0; i < 6; ++i) {
+    Value item = Gear::item(m, 10 + i, "tower");
+    Gear::assign_identity(m, item);
+    m.dungeon["loot"].push_back(item);
+  }
+  Dungeon::finish_internal(m, "victory");
+  ASSERT_TRUE(m.commit(before, "dungeon_retreat"));
+  for (int i = 0; i < 200 && s.state<BattleScreenState>().battle_result_age < 6.2; ++i) runner.run(1, 1.0 / 30);
+  ASSERT_EQ(s.screen, "dungeon_result");
+  save("battle_result.png");
+
+  EXPECT_TRUE(missing.empty()) << missing.front();
+  EXPECT_TRUE(s.art.missing().empty()) << s.art.missing().front();
+}
+
+}  // namespace
+}  // namespace tovel
