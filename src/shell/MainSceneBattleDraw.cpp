@@ -35,20 +35,7 @@ const Value* member_by_uid(const RuntimeState& m, int64_t uid) {
 
 // ---------------------------------------------------------------- camera
 
-double MainScene::battle_camera() const {
-  if (!model) return 0;
-  if (std::isfinite(model->view_camera_offset)) return std::clamp(model->view_camera_offset, 0.0, 750.0);
-  // Stand-in until the run's own camera offset lands: the middle of the
-  // living heroes, clamped to the stage.
-  double sum = 0, n = 0;
-  for (const auto& [key, unit] : get_object(model->dungeon, "units").items()) {
-    (void)key;
-    if (get_text(unit, "phase") == "fled") continue;
-    sum += get_real(unit, "x");
-    n += 1;
-  }
-  return n > 0 ? std::clamp(sum / n - 375, 0.0, 750.0) : 0.0;
-}
+double MainScene::battle_camera() const { return model ? Dungeon::camera_offset(*model) : 0.0; }
 
 double MainScene::battle_scene_shake(double /*extra*/) const {
   // Hook: the replay's and the run's shake (shake_y) arrive with the hit feedback.
@@ -286,13 +273,9 @@ void MainScene::draw_battle_retreat() {
 // ---------------------------------------------------------------- foes and dots
 
 std::vector<Value> MainScene::battle_selection_pool() const {
-  // Hook: the run's selection_pool (enemies the player may pick) replaces
-  // the living enemies here.
   std::vector<Value> out;
   if (!model) return out;
-  for (const Value* enemy : Dungeon::enemies(*model)) {
-    if (get_real(*enemy, "hp") > 0 && !get_bool(*enemy, "rewarded")) out.push_back(*enemy);
-  }
+  for (const Value* enemy : Dungeon::selection_pool(*model)) out.push_back(*enemy);
   return out;
 }
 
@@ -373,6 +356,7 @@ void MainScene::add_battle_controls() {
   const int64_t inspected = state<BattleScreenState>().inspected_foe_uid;
   for (int64_t i = 0; i < n; ++i) {
     const Value& enemy = pool[static_cast<size_t>(i)];
+    if (get_real(enemy, "hp") <= 0) continue;
     const int64_t uid = get_int(enemy, "uid");
     hit("battle_foe_" + std::to_string(uid), foe_screen_rect(enemy), [this, uid] { select_battle_foe(uid); });
     if (inspected > 0) {
