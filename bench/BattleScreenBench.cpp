@@ -1,0 +1,81 @@
+// Frame time (update and draw) of a busy battle at 750 x 1334 on the
+// software renderer: six warriors, an inspected enemy with its panel, a
+// full list of damage numbers and the HUD.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+
+#include "base/BuildInfo.hpp"
+#include "base/Clock.hpp"
+#include "base/Log.hpp"
+#include "dungeon/BattleClock.hpp"
+#include "dungeon/Dungeon.hpp"
+#include "platform/Files.hpp"
+#include "platform/sdl/SdlGameHost.hpp"
+#include "shell/GameApp.hpp"
+
+namespace {
+
+using namespace tovel;
+
+void BM_BusyBattleFrame(benchmark::State& state) {
+  SdlGameHost::Options options;
+  options.data_dir = build_info::DATA_DIR;
+  options.assets_dir = build_info::ASSETS_DIR;
+  options.width = 750;
+  options.height = 1334;
+  options.offscreen = true;
+  std::string error;
+  auto host = SdlGameHost::open(options, &error);
+  if (!host) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  std::filesystem::path user = std::filesystem::temp_directory_path() / "tovel-battle-bench";
+  std::filesystem::remove_all(user);
+  std::filesystem::create_directories(user);
+  FakeClock clock;
+  LocalFiles files(build_info::DATA_DIR, user.string());
+  LogCapture quiet;
+  {
+    HeadlessRunner runner(host_services(*host, files, clock));
+    if (!runner.start()) {
+      state.SkipWithError(runner.scene().stop_message().c_str());
+      return;
+    }
+    MainScene& scene = runner.scene();
+    scene.startup.configure(false);
+    scene.finish_title_start();
+    runner.run(3, 1.0 / 60);
+    RuntimeState& m = *scene.model;
+    // Five more warriors, copies of the first with their own ids and jobs.
+    const Value first = m.members.empty() ? Value() : get(m.members[0], "raw");
+    for (int i = 0; i < 5 && first.is_array(); ++i) {
+      Value raw = first;
+      const int64_t uid = m.next_id++;
+      raw[1] = uid;
+      raw[2] = 1 + (i + 1) % 6;
+      m.members.push_back(m.member_from_raw(raw, uid));
+    }
+    scene.start_dungeon();
+    for (int i = 0; i < 600 && (scene.screen != "battle" || scene.battle_transition_active()); ++i) runner.run(1, 1.0 / 30);
+    if (scene.screen != "battle") {
+      state.SkipWithError("the battle did not start");
+      return;
+    }
+    BattleClock::arm(m);
+    for (int i = 0; i < 24; ++i) Dungeon::number_popup(m, 800 + 20 * i, std::to_string(100 + i) + (i % 3 ? "" : "!"));
+    scene.select_battle_foe(get_int(get(m.dungeon, "monster"), "uid"));
+    for (auto _ : state) {
+      // The popups stay young so every one of them is drawn.
+      for (Value& p : m.dungeon["numbers"]) p["age"] = 0.3;
+      runner.frame(1.0 / 60);
+      host->present();
+    }
+  }
+  std::filesystem::remove_all(user);
+}
+
+}  // namespace
+
+BENCHMARK(BM_BusyBattleFrame)->Unit(benchmark::kMillisecond);
