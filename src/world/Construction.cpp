@@ -16,6 +16,7 @@
 #include "camp/TavernEconomy.hpp"
 #include "camp/TrainingActions.hpp"
 #include "dungeon/BattleClock.hpp"
+#include "dungeon/BattleScreenDataCheck.hpp"
 #include "dungeon/BattleDecisionParameters.hpp"
 #include "dungeon/BattleEquipmentParameters.hpp"
 #include "dungeon/BattlePartyParameters.hpp"
@@ -305,13 +306,14 @@ namespace {
 const DataCheck::ModuleNeeds MODULE_NEEDS[] = {MemberDataCheck::add_needs, BalanceDataCheck::add_needs,
                                                Gear::add_data_needs, ArenaDataCheck::add_needs,
                                                DungeonDataCheck::add_needs, Consumables::add_data_needs,
-                                               Commerce::add_data_needs, BattleSupplies::add_data_needs};
+                                               Commerce::add_data_needs, BattleSupplies::add_data_needs,
+                                               BattleScreenDataCheck::add_needs};
 // At start-up the shipped files loaded with the tables are checked too.
 const DataCheck::ModuleNeeds SHIPPED_NEEDS[] = {MemberDataCheck::add_needs, BalanceDataCheck::add_needs,
                                                 Gear::add_data_needs, ArenaDataCheck::add_needs,
                                                 DungeonDataCheck::add_needs, Achievements::add_data_needs,
                                                 Consumables::add_data_needs, Commerce::add_data_needs,
-                                                BattleSupplies::add_data_needs};
+                                                BattleSupplies::add_data_needs, BattleScreenDataCheck::add_needs};
 }  // namespace
 
 bool load_data(Files& files, DataTables& out, std::string* error) {
