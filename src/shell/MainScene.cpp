@@ -9,6 +9,7 @@
 #include "base/NumberText.hpp"
 #include "dungeon/views/BattleScreenState.hpp"
 #include "camp/CampActors.hpp"
+#include "dungeon/BattleEssence.hpp"
 #include "camp/views/AdventureView.hpp"
 #include "dungeon/views/BattleView.hpp"
 #include "model/DataCheck.hpp"
@@ -465,6 +466,13 @@ void MainScene::replace_moving_targets() {
         for (const Value& enemy : battle_selection_pool()) {
           if (get_int(enemy, "uid") == uid) now = foe_screen_rect(enemy);
         }
+      } else if (h.id.starts_with("essence_")) {
+        const int64_t id = to_int(parse_number_prefix(h.id.substr(8)));
+        for (const Value& orb : get_array(get_object(model->dungeon, "essence"), "objects")) {
+          if (get_int(orb, "id") != id) continue;
+          const auto [x, y] = BattleEssence::point(*model, orb, get_real(model->dungeon, "fraction"));
+          now = Rect{x - 24, y - 24, 48, 48};
+        }
       } else if (h.id.starts_with("actor_") && model->run_active()) {
         const int64_t uid = to_int(parse_number_prefix(h.id.substr(6)));
         const Value& unit = get_object(get_object(model->dungeon, "units"), std::to_string(uid));
@@ -604,7 +612,18 @@ bool MainScene::history_reading_view() const {
 // ---------------------------------------------------------------- hit targets
 
 void MainScene::add_scene_controls() {
-  // The camp figures register their own controls once they are drawn.
+  if (!live_game || !model || screen == "title" || screen == "training_result" || screen == "dungeon_result" ||
+      is_tavern()) {
+    return;
+  }
+  // The figures' own targets open members with the member screens.
+  if (!model->run_active() || (screen != "battle" && screen != "party")) return;
+  const double extra = get_real(model->dungeon, "fraction");
+  for (const Value& orb : get_array(get_object(model->dungeon, "essence"), "objects")) {
+    const int64_t id = get_int(orb, "id");
+    const auto [x, y] = BattleEssence::point(*model, orb, extra);
+    hit("essence_" + std::to_string(id), {x - 24, y - 24, 48, 48}, [this, id] { pickup_essence(id); });
+  }
 }
 
 // ---------------------------------------------------------------- layout and camera

@@ -195,6 +195,9 @@ class MainScene final : public DisplayLayoutHost {
                          std::function<void()> action);
   Rect battle_foe_tab(int64_t index, int64_t count, int64_t uid) const;
   void add_battle_controls();
+  // Figure and essence targets over the stage.
+  void add_scene_controls();
+  void pickup_essence(int64_t id);
   Vec2 battle_unit_point(const Value& unit) const;
   // The selection dots' slide: group -> (selected uid, seconds since chosen).
   std::map<std::string, std::pair<int64_t, double>> dot_slides;
@@ -207,8 +210,10 @@ class MainScene final : public DisplayLayoutHost {
   bool is_tavern() const { return is_tavern(screen) || (screen == "help" && is_tavern(book_parent)); }
   bool title_presentation() const;
   bool battle_transition_active() const;
-  // The close-up on a fleeing hero: needs the mood's flight focus.
-  bool battle_escape_focus() const { return false; }
+  // The close-up on a fleeing hero.
+  bool battle_escape_focus() const;
+  void draw_escape_stage();
+  Vec2 escape_layer_position{};
   bool history_reading_view() const;
   bool modal_open() const { return modal.is_object() && !modal.empty(); }
 
@@ -617,7 +622,6 @@ class MainScene final : public DisplayLayoutHost {
   bool start_audio();
   bool load_ui_data();
   void build_controls();
-  void add_scene_controls();
   void replace_moving_targets();
   void advance_toasts(double delta);
   // Pointer dispatch (MainSceneInput.cpp).

@@ -6,6 +6,8 @@
 
 #include "camp/CampActors.hpp"
 #include "dungeon/BattleClock.hpp"
+#include "dungeon/BattleEssence.hpp"
+#include "dungeon/BattleMood.hpp"
 #include "dungeon/Dungeon.hpp"
 #include "dungeon/RoleActorParameters.hpp"
 #include "dungeon/views/BattleScreenState.hpp"
@@ -270,9 +272,52 @@ void MainScene::begin_duel_return(const std::vector<int64_t>& warrior_ids) {
   }
 }
 
+bool MainScene::battle_escape_focus() const {
+  return live_game && model && camera_context() == "battle" && BattleMood::focus_unit(*model) != nullptr;
+}
+
 void MainScene::update_escape_camera() {
-  // The close-up waits for the mood's flight focus; until then it stays hidden.
-  escape_camera_layer_visible = false;
+  BattleScreenState& b = state<BattleScreenState>();
+  const Value* unit = battle_escape_focus() ? BattleMood::focus_unit(*model) : nullptr;
+  const bool show = unit && BattleMood::FLEE_WAIT - get_real(*unit, "timer") >= BattleMood::FOCUS_DELAY;
+  const bool was = escape_camera_layer_visible;
+  escape_camera_layer_visible = show;
+  if (was && !show && model && Dungeon::active(*model) && camera_context() == "battle") {
+    // The scene camera takes over where the close-up looked.
+    const double origin = b.escape_camera_focus_x < 562.5 ? 0.0 : b.escape_camera_focus_x - 375;
+    scene_camera.manual = true;
+    scene_camera.focus_left = 0;
+    scene_camera.x = SceneCamera::constrain(origin, model->view_visible_width);
+    sync_scene_camera();
+  }
+  if (show && !was) {
+    cancel_ui_pointer();
+    ui_touches = Value::object();
+  }
+  if (!show) return;
+  const double focus = get_real(*unit, "x");
+  b.escape_camera_focus_x = focus;
+  const double left = focus < 375 ? 0.0 : std::clamp(focus - 187.5, 0.0, 1125.0);
+  escape_layer_position = {(battle_camera() - left) * 2, -624};
+  redraw_requested_ = true;
+}
+
+void MainScene::draw_escape_stage() {
+  Canvas& c = canvas_target();
+  c.push_transform(escape_layer_position, 2.0);
+  draw_stage(false, false);
+  const Rect visible = screen_rect();
+  sprite("image_tag2", (visible.x - 25 - escape_layer_position.x) / 2, (-3 - escape_layer_position.y) / 2,
+         (visible.w + 50) / 2, 667);
+  c.pop_transform();
+}
+
+void MainScene::pickup_essence(int64_t id) {
+  if (!model) return;
+  if (!BattleEssence::pickup(*model, id)) {
+    reported_error = model->last_error;
+    notify(model->last_error);
+  }
 }
 
 // ---------------------------------------------------------------- result screen

@@ -8,6 +8,7 @@
 #include "base/NumberText.hpp"
 #include "camp/CampActors.hpp"
 #include "dungeon/BattleClock.hpp"
+#include "dungeon/BattleEssence.hpp"
 #include "dungeon/Dungeon.hpp"
 #include "dungeon/views/BattleScreenState.hpp"
 #include "model/TextFormat.hpp"
@@ -23,6 +24,15 @@ constexpr Color HERO_FROZEN{0.5f, 1, 1, 1};
 constexpr Color HERO_BURNING{1, 0.5f, 0.5f, 1};
 constexpr Color ENEMY_HURT{1.5f, 1.2f, 1.0f, 1};
 constexpr Color RETREAT_LABEL{0xe9 / 255.0f, 0xdf / 255.0f, 0xcd / 255.0f, 1};
+
+// Each essence kind's glow.
+Color essence_colour(const std::string& kind) {
+  if (kind == "quad") return {1.0f, 0.45f, 0.35f, 1};
+  if (kind == "full") return {1.0f, 0.85f, 0.4f, 1};
+  if (kind == "heal") return {0.5f, 1.0f, 0.55f, 1};
+  if (kind == "truce") return {0.55f, 0.75f, 1.0f, 1};
+  return {0.85f, 0.6f, 1.0f, 1};
+}
 
 const Value* member_by_uid(const RuntimeState& m, int64_t uid) {
   for (const Value& member : m.members) {
@@ -170,7 +180,20 @@ void MainScene::draw_dungeon_actors() {
       battle_number(label, at, friendly ? 24 : critical ? 36 : 28, color, ALIGN_CENTER, FontSlot::HitNumbers);
     }
   }
-  // 8. Hook: essence orbs ("icon_jinghua") arrive with the essence module.
+  // 8. Essence orbs, fading in over two seconds.
+  if (running) {
+    Canvas& target = canvas_target();
+    const Texture* orb_art = art.texture("icon_jinghua");
+    for (const Value& orb : get_array(get_object(run, "essence"), "objects")) {
+      if (!orb_art) break;
+      const auto [x, y] = BattleEssence::point(*model, orb, extra);
+      const double age = get_real(orb, "age");
+      SpriteOptions o;
+      o.tint = essence_colour(get_text(orb, "kind")).with_alpha(static_cast<float>(std::clamp(age / 2, 0.0, 1.0)));
+      o.rotation = age * get_real(orb, "rotation_speed") * std::numbers::pi / 180;
+      target.draw_texture(*orb_art, {std::round(x - 15), std::round(y + shake - 15), 30, 30}, o);
+    }
+  }
 }
 
 void MainScene::battle_number(const std::string& value, Vec2 centre, int size, Color color, int alignment,

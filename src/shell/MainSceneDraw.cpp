@@ -75,7 +75,10 @@ void MainScene::draw() {
     // 2. The backdrop (the tavern paints its own).
     if (!tavern) c.fill_rect(screen_rect(), BLACK);
     // 3. The escape close-up paints the whole scene.
-    if (escape_camera_layer_visible) return false;
+    if (escape_camera_layer_visible) {
+      draw_escape_stage();
+      return false;
+    }
     // 4. The walk out to battle.
     if (battle_approach.active()) {
       draw_stage(true);

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "camp/views/CampScreenState.hpp"
+#include "dungeon/BattleMood.hpp"
 #include "dungeon/views/BattleScreenState.hpp"
 #include "party/views/BooksScreenState.hpp"
 #include "party/views/MixerScreenState.hpp"
@@ -450,7 +451,8 @@ void MainScene::unhandled_input(const InputEvent& event, Vec2 point) {
       return;
     }
     double before = get_real(get(model->dungeon, "mood"), "encouragement");
-    if (encourage_at && encourage_at(point)) {
+    const bool cheered = encourage_at ? encourage_at(point) : BattleMood::encourage(*model, point.x, point.y);
+    if (cheered) {
       ++encourage_count;
       dialogue.encouraged(*model, before);
     }

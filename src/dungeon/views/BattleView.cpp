@@ -5,6 +5,7 @@
 
 #include "base/Utf8.hpp"
 #include "dungeon/BattleClock.hpp"
+#include "dungeon/BattleMood.hpp"
 #include "dungeon/Dungeon.hpp"
 #include "dungeon/views/BattleScreenState.hpp"
 #include "camp/views/CampScreenState.hpp"
@@ -87,6 +88,7 @@ bool BattleView::bind_primary() {
   }
   // No target at all while the timeout settles or a flight holds the camera.
   if (!Dungeon::accepts_commands(*s.model) || s.battle_escape_focus()) return true;
+  s.add_scene_controls();
   s.add_battle_controls();
   // Hook: the damage ranking's targets (build) register here.
   return true;
@@ -102,9 +104,8 @@ void BattleView::draw_battle_hud() {
            palette::INK, 250, MainScene::ALIGN_CENTER);
   }
   if (s.battle_likes_visible()) {
-    // Hook: the mood's like_count replaces the run's stored likes.
-    s.text("已点赞 " + TextFormat::number(get_real(run, "likes")), safe.x + 30, safe.bottom() - 40, 28, palette::DIM,
-           465);
+    s.text("已点赞 " + std::to_string(BattleMood::like_count(*s.model)), safe.x + 30, safe.bottom() - 40, 28,
+           palette::DIM, 465);
   }
   const Value& clock = get_object(run, "clock");
   if (get_bool(clock, "started") && mode != "quest") {
