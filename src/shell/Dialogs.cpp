@@ -5,6 +5,8 @@
 #include <cmath>
 
 #include "camp/TavernActions.hpp"
+#include "camp/TavernDevices.hpp"
+#include "heroes/Consumables.hpp"
 #include "heroes/Gear.hpp"
 #include "heroes/Growth.hpp"
 #include "heroes/Mixer.hpp"
@@ -430,14 +432,46 @@ void MainScene::item_sell_dialog() {
 
 void MainScene::item_primary() {
   if (!model) return;
-  if (Gear::index_of(*model, get_int(modal, "index", 0)) < 0) {
+  const int64_t iid = get_int(modal, "index", 0);
+  const int64_t at = Gear::index_of(*model, iid);
+  if (at < 0) {
     close_modal();
     return notify("物品已经不在仓库");
   }
-  // Equipping and using items go through the item-target screen and the
-  // item use rules, which land with the party screens; refused meanwhile.
+  const int64_t category = Gear::category(*model, model->inventory[static_cast<size_t>(at)]);
+  if (category == 2 || category == 3) {
+    // Used on a warrior (2) or a teacher (3): there must be one.
+    bool any = false;
+    for (const Value& member : model->members) any |= get_int(member, "kind") == category - 1;
+    if (!any) {
+      close_modal();
+      return show_source_notice(13);
+    }
+  }
+  if ((category >= 11 && category <= 18) || category == 2 || category == 3) {
+    // Choosing who wears or takes it is the item-target screen's, which
+    // lands with the party screens; refused meanwhile.
+    close_modal();
+    return notify("请在队伍界面中选择使用对象");
+  }
   close_modal();
-  notify("暂时无法使用");
+  Value notice = Value::object();
+  const bool used = Gear::use(*model, iid, 0, &notice);
+  if (!used) reported_error = model->last_error;
+  if (const int64_t id = get_int(notice, "id", 0); id > 0) {
+    return show_source_banner(id, get(notice, "values").is_array() ? get(notice, "values") : Value::array());
+  }
+  if (!used) notify(model->last_error);
+}
+
+bool MainScene::choose_lamp_color(int64_t color) {
+  if (!model) return false;
+  if (!TavernDevices::set_color(*model, get_int(modal, "index", -1), color)) {
+    report(*this);
+    return false;
+  }
+  close_modal();
+  return true;
 }
 
 // ---------------------------------------------------------------- reading panel

@@ -442,6 +442,8 @@ class MainScene final : public DisplayLayoutHost {
   bool item_popup_can_mix(const Value& item) const;
   void item_primary();
   void put_modal_item();
+  // The lamp picker's colour cell (colour from 1) for the lamp the dialog names.
+  bool choose_lamp_color(int64_t color);
   // Brings the reading panel in line with the open card or hides it; the
   // control rebuild calls it last.
   void sync_reading_panel();

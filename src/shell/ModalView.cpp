@@ -9,7 +9,9 @@
 #include "heroes/Equipment032.hpp"
 #include "heroes/Gear.hpp"
 #include "heroes/ItemCells.hpp"
+#include "heroes/Progression.hpp"
 #include "model/Messages.hpp"
+#include "world/RecoveryWindows.hpp"
 #include "model/TextFormat.hpp"
 #include "shell/MainScene.hpp"
 
@@ -138,9 +140,15 @@ void ModalView::bind_modal() {
   ui->hit("modal_blocker", screen, nullptr, blocker);
   switch (form) {
     case ModalForm::OFFLINE_REPORT: {
-      // The report's window and reward cells come with the dispatch screens.
+      // Painted by the dispatch screens; the window's controls are here.
       MainScene::PageLayout pages = ui->modal_layout();
-      ui->hit("modal_confirm", {144.5, 800, 461, 55}, confirm);
+      ui->hit("modal_confirm", RecoveryWindows::OFFLINE_CONFIRM, confirm);
+      const auto rewards = static_cast<int64_t>(get_array(ui->modal, "rewards").size());
+      for (int64_t i = 0; i < 7 && pages.page * 7 + i < rewards; ++i) {
+        // A press shows the reward's hint; a tap does nothing.
+        ui->hit("modal_offline_reward_" + std::to_string(i), RecoveryWindows::reward_rect(i), nullptr,
+                {.click_cue = ui_cue::NONE, .reward_icon = true});
+      }
       if (pages.pages > 1) {
         ui->hit("modal_text_previous", OFFLINE_PREVIOUS, [this] { ui->modal_text_page(-1); }, {.click_cue = ui_cue::PAGE});
         ui->hit("modal_text_next", OFFLINE_NEXT, [this] { ui->modal_text_page(1); }, {.click_cue = ui_cue::PAGE});
@@ -160,7 +168,9 @@ void ModalView::bind_modal() {
       ui->hit("modal_cancel", region("WideDismiss"), close, cancel);
       return;
     case ModalForm::LEADERBOARD:
-      ui->hit("modal_cancel", {144.5, 368.5 + 13, 461, 55}, close, cancel);
+      // One row per board of the store's board list, which comes with the
+      // store platform's leaderboards; until then only the close button.
+      ui->hit("modal_cancel", board_close(0), close, cancel);
       return;
     case ModalForm::TRADE:
       ui->hit("modal_cancel", region(action == "contract_view" ? "TradeDismiss" : "TradeCancel"), close, cancel);
@@ -171,7 +181,11 @@ void ModalView::bind_modal() {
       }
       return;
     case ModalForm::LAMP_PICKER:
-      // No cancel: back closes it.
+      // No cancel: back closes it. The picker is painted by the tavern screens.
+      for (int64_t i = 0; i < 8; ++i) {
+        ui->hit("modal_light_" + std::to_string(i), {169.5 + 54.0 * static_cast<double>(i), 680, 33, 48},
+                [this, i] { ui->choose_lamp_color(i + 1); });
+      }
       return;
     case ModalForm::RUNE:
       ui->hit("modal_cancel", region("WideDismiss"), close, cancel);
@@ -577,10 +591,19 @@ void ModalView::draw_modal() {
       return draw_information_window(action);
     case ModalForm::GENERIC:
       return draw_generic();
+    case ModalForm::LEADERBOARD:
+      return draw_leaderboard_picker();
     default:
       // Drawn by the screens that own these forms when they land.
       return;
   }
+}
+
+void ModalView::draw_leaderboard_picker() {
+  ui->draw_popup_shade();
+  ui->nine_panel("msgbook_3", BOARD_PANEL);
+  ui->text("排行榜", BOARD_PANEL.x, BOARD_PANEL.y + 50, 32, palette::INK, BOARD_PANEL.w, MainScene::ALIGN_CENTER);
+  button("btn_7_0", "modal_cancel", "关闭");
 }
 
 void ModalView::draw_blocking() {
@@ -644,18 +667,41 @@ void ModalView::draw_information_window(const std::string& action) {
   ui->draw_popup_shade();
   const Rect p{93, 418, 564, 530};
   ui->nine_panel("msgbox_2", p);
-  ui->text(get_text(ui->modal, "title"), p.x, p.y + 56, 32, palette::INK, p.w, MainScene::ALIGN_CENTER);
-  double y = p.y + 120;
-  for (const std::string& line : character_lines(get_text(ui->modal, "message"), 15)) {
-    ui->text(line, p.x + 32, y, 28, palette::DIM, p.w - 64, MainScene::ALIGN_CENTER);
-    y += 40;
-  }
+  // The darker window takes the dark ink for its title too.
+  ui->text(get_text(ui->modal, "title"), p.x, p.y + 56, 32, palette::DIM, p.w, MainScene::ALIGN_CENTER);
   const int64_t language = ui->model ? get_int(ui->model->settings, "language", 0) : 0;
   auto ui_text = [&](int64_t row) {
     return ui->model ? TextFormat::localized(ui->model->data(), language, UI_TEXTS, row) : std::string();
   };
-  if (action == "permit_info") button("btn_7_0", "modal_apply", ui_text(70));
-  button("btn_7_0", "modal_cancel", ui_text(action == "permit_info" ? 71 : 89));
+  const bool permit = action == "permit_info";
+  const bool exam_busy =
+      permit && ui->model && get_text(get(ui->model->progression, "exam"), "state", "idle") != "idle";
+  std::vector<std::string> lines;
+  if (exam_busy) lines.push_back(ui_text(91));
+  for (const std::string& line : character_lines(get_text(ui->modal, "message"), 15)) lines.push_back(line);
+  double y = p.y + 120;
+  for (const std::string& line : lines) {
+    ui->text(line, p.x + 32, y, 28, palette::DIM, p.w - 64, MainScene::ALIGN_CENTER);
+    y += 40;
+  }
+  if (!permit) return button("btn_7_0", "modal_cancel", ui_text(89));
+  const int64_t level = ui->model ? Progression::difficulty(*ui->model) : 1;
+  const int64_t levels =
+      ui->model ? static_cast<int64_t>(ui->model->table(Progression::DIFFICULTY_TABLE).size()) : 0;
+  const bool highest = level >= levels;
+  std::string apply = exam_busy ? ui_text(88) : highest ? ui_text(67) : ui_text(70);
+  if (!exam_busy && !highest && ui->model) {
+    apply = TextFormat::replace_values(
+        apply, {Value(TextFormat::localized(ui->model->data(), language, Progression::DIFFICULTY_TABLE, level + 1))});
+  }
+  button("btn_7_0", "modal_apply", apply);
+  // Dimmed, and still answering: the apply operation says why it cannot.
+  if (exam_busy || highest) {
+    if (auto it = ui->button_rects.find("modal_apply"); it != ui->button_rects.end()) {
+      ui->canvas_target().fill_rect(it->second, Color{0, 0, 0, 0.35f});
+    }
+  }
+  button("btn_7_0", "modal_cancel", ui_text(exam_busy ? 89 : 71));
 }
 
 void ModalView::draw_generic() {

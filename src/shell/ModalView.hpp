@@ -57,6 +57,13 @@ class ModalView final : public FeatureView {
   static constexpr Rect TAVERN_INFO_CLOSE{144.5, 866.5, 461, 55};
   static constexpr Rect OFFLINE_PREVIOUS{145, 748, 100, 30};
   static constexpr Rect OFFLINE_NEXT{505, 748, 100, 30};
+  // The leaderboard picker's board rows and its close button below them.
+  static constexpr Rect board_row(int64_t index) { return {144.5, 368.5 + 70.0 * static_cast<double>(index), 461, 55}; }
+  static constexpr Rect board_close(int64_t boards) {
+    Rect r = board_row(boards);
+    r.y += 13;
+    return r;
+  }
   // The markers every dialog form needs from the interface layout.
   static const std::vector<std::string> MARKERS;
 
@@ -102,6 +109,7 @@ class ModalView final : public FeatureView {
   void bind_generic();
   void draw_content();
   void draw_blocking();
+  void draw_leaderboard_picker();
   void draw_box(const std::string& action);
   void draw_generic();
   void draw_information_window(const std::string& action);

@@ -56,7 +56,11 @@ TEST(Dialog, EachActionTakesItsFormAndOnlyItsControls) {
       {"quest_start", ModalForm::QUEST, {"modal_blocker", "modal_cancel", "modal_confirm"}, nullptr},
       {"permit_info", ModalForm::PERMIT, {"modal_blocker", "modal_apply", "modal_cancel"}, nullptr},
       {"tavern_info", ModalForm::TAVERN_INFO, {"modal_blocker", "modal_cancel"}, nullptr},
-      {"lamp_color", ModalForm::LAMP_PICKER, {"modal_blocker"}, nullptr},
+      {"lamp_color", ModalForm::LAMP_PICKER,
+       {"modal_blocker", "modal_light_0", "modal_light_1", "modal_light_2", "modal_light_3", "modal_light_4",
+        "modal_light_5", "modal_light_6", "modal_light_7"},
+       nullptr},
+      {"leaderboard_picker", ModalForm::LEADERBOARD, {"modal_blocker", "modal_cancel"}, nullptr},
       {"wish_donate", ModalForm::GENERIC, {"modal_blocker", "modal_cancel", "modal_confirm", "modal_close"}, nullptr},
   };
   for (const Case& c : cases) {
@@ -78,6 +82,10 @@ TEST(Dialog, EachActionTakesItsFormAndOnlyItsControls) {
   EXPECT_EQ(s.button_rects.at("modal_confirm"), ModalView::ITEM_SELL);
   s.show_dialog("", "", "wish_cancel");
   EXPECT_EQ(s.button_rects.at("modal_close"), ModalView::GENERIC_CLOSE);
+  s.show_dialog("", "", "lamp_color", 0);
+  EXPECT_EQ(s.button_rects.at("modal_light_7"), (Rect{169.5 + 54 * 7, 680, 33, 48}));
+  s.show_dialog("", "", "leaderboard_picker");
+  EXPECT_EQ(s.button_rects.at("modal_cancel"), (Rect{144.5, 368.5 + 13, 461, 55}));
 }
 
 TEST(Dialog, OpeningKeepsTheOpenersKeysAndRenewsTheRecord) {
@@ -182,8 +190,13 @@ TEST(Dialog, TextPagesSplitAtEightLinesAndClamp) {
   MainScene::PageLayout report = s.modal_layout();
   EXPECT_EQ(report.pages, 2);
   EXPECT_EQ(report.lines.size(), 3u);
+  EXPECT_TRUE(s.find_hit("modal_offline_reward_6"));
   s.modal_text_page(1);
   EXPECT_EQ(s.modal_layout().lines, report.lines) << "the text stays on its last page";
+  // Page 2 holds rewards 8 to 10: only three cells respond.
+  EXPECT_TRUE(s.find_hit("modal_offline_reward_2"));
+  EXPECT_FALSE(s.find_hit("modal_offline_reward_3"));
+  EXPECT_TRUE(s.find_hit("modal_offline_reward_2")->options.reward_icon);
 }
 
 // Frames of the given length until `seconds` have passed; the number of
@@ -550,6 +563,33 @@ TEST(DialogItemCard, ATapOnSellOpensTheSaleAndAFullHoldSellsAtOnce) {
   EXPECT_FALSE(notice_sounded(s, 54)) << "the sale notice is silent";
   s.handle_input(test::mouse(s, {375, 667}, false));
   EXPECT_FALSE(s.modal_open()) << "the release after the hold does nothing more";
+  EXPECT_TRUE(m.checkpoint());
+}
+
+TEST(DialogItemCard, ThePrimaryButtonUsesSuppliesAtOnceAndLeavesGearToTheTargetScreen) {
+  test::ShellRig rig;
+  MainScene& s = test::camp(rig);
+  RuntimeState& m = *s.model;
+  // Gear: the wearer is chosen elsewhere; nothing is used here.
+  const int64_t sword = give_item(s, 11, 17);
+  s.item_dialog(Gear::index_of(m, sword));
+  ASSERT_TRUE(s.find_hit("item_primary"));
+  EXPECT_EQ(s.find_hit("item_sell")->rect.w, 206) << "sell shares the row with the primary";
+  clear_toasts(s);
+  test::click(rig, "item_primary");
+  EXPECT_FALSE(s.modal_open());
+  EXPECT_GE(Gear::index_of(m, sword), 0);
+  // A supply used from the bag: the card closes and the item's use runs,
+  // taking the item or saying why not.
+  const int64_t supply = give_item(s, 4, 10);
+  s.item_dialog(Gear::index_of(m, supply));
+  ASSERT_TRUE(s.find_hit("item_primary"));
+  clear_toasts(s);
+  const size_t before = m.inventory.size();
+  test::click(rig, "item_primary");
+  EXPECT_FALSE(s.modal_open());
+  rig.frames(1);
+  EXPECT_TRUE(m.inventory.size() < before || !s.toast.empty() || !s.source_banner.empty()) << m.last_error;
   EXPECT_TRUE(m.checkpoint());
 }
 
