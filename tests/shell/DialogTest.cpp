@@ -693,3 +693,48 @@ TEST(DialogScene, AndroidPrivacyCardScrollsThenAgreeOrRefuse) {
 
 }  // namespace
 }  // namespace tovel
+
+namespace tovel {
+namespace {
+
+std::string row_texts(const ModalView::ContentLayout& l) {
+  std::string out;
+  for (const ContentRow& r : l.rows) out += r.text + (r.right_text.empty() ? "" : "|" + r.right_text) + "\n";
+  return out;
+}
+
+TEST(DialogCard, StarAndGoldPreviewsNameTheirRiskOnlyWhenThereIsOne) {
+  test::ShellRig rig;
+  MainScene& s = test::camp(rig);
+  ModalView& view = *s.interface->overlay;
+  for (double chance : {1.0, 0.5}) {
+    SCOPED_TRACE(chance);
+    Value plan{{"chance_units", 50000},
+               {"capped", false},
+               {"contributions", Value::array({Value{{"slot", 0}, {"chance_units", 25000}}})},
+               {"ranges", Value{{"3", Value::array({10, 20})}}},
+               {"materials", 2},
+               {"chance", chance}};
+    s.show_dialog("升星", "", "star_preview", -1,
+                  Value{{"star_item", Value::object()}, {"star_plan", plan}, {"star_inputs", Value::array()}});
+    ModalView::ContentLayout star = view.content_layout();
+    const std::string rows = row_texts(star);
+    EXPECT_NE(rows.find("成功率 50%"), std::string::npos) << rows;
+    EXPECT_NE(rows.find("|+25%"), std::string::npos) << "a material's share on its right";
+    EXPECT_NE(rows.find("生命  +10～20"), std::string::npos) << rows;
+    EXPECT_EQ(rows.find("失败也会消耗") != std::string::npos, chance < 1) << rows;
+    EXPECT_TRUE(star.pending_star) << "the star to be earned is outlined";
+
+    Value preview{{"mode", "gold_upgrade"},
+                  {"plan", Value{{"cost", 300}, {"chance", chance}, {"failed_level", 2}}},
+                  {"item", Value::object()}};
+    s.show_dialog("", "", "mixer_preview", -1, Value{{"preview", preview}});
+    ModalView::ContentLayout gold = view.content_layout();
+    EXPECT_EQ(gold.footer_text, chance < 1 ? "成功率50%，失败回退+2" : "成功率100%");
+    EXPECT_NE(row_texts(gold).find("费用 300 G"), std::string::npos);
+    EXPECT_EQ(controls(s).count("modal_confirm"), 0u) << "a preview only closes";
+  }
+}
+
+}  // namespace
+}  // namespace tovel
