@@ -16,8 +16,10 @@
 #include "dungeon/BattleEquipmentParameters.hpp"
 #include "dungeon/BattlePartyParameters.hpp"
 #include "dungeon/BattleReductionParameters.hpp"
+#include "dungeon/BattleStep.hpp"
 #include "dungeon/BattleSupplies.hpp"
 #include "dungeon/BattleTraitParameters.hpp"
+#include "dungeon/HeroThink.hpp"
 #include "dungeon/RoleActorParameters.hpp"
 #include "heroes/BalanceCurves.hpp"
 #include "heroes/BalanceTower.hpp"
@@ -843,15 +845,8 @@ bool initialize_stamina_parameters(RuntimeState& m) {
   return changed;
 }
 
-bool initialize_think_clocks(RuntimeState&) { return false; }
+bool initialize_think_clocks(RuntimeState& m) { return HeroThink::initialize_think_clocks(m); }
 
-void tick(RuntimeState& m, double delta) {
-  if (!active(m) || !(delta > 0) || !std::isfinite(delta)) return;
-  double fraction = get_real(m.dungeon, "fraction") + delta;
-  const double steps = std::floor((fraction + 0.000001) / STEP);
-  fraction -= steps * STEP;
-  m.dungeon["fraction"] = std::max(0.0, fraction);
-  m.dungeon["elapsed"] = get_real(m.dungeon, "elapsed") + steps * STEP;
-}
+void tick(RuntimeState& m, double delta) { BattleStep::tick(m, delta); }
 
 }  // namespace tovel::Dungeon

@@ -1,10 +1,8 @@
 #pragma once
 // The dungeon run record (the model's `dungeon`): opening and closing a run,
 // the tower floors with their enemies, kills and chests, and the queries the
-// battle screens ask. Still missing (lands with the battle step): tick only
-// counts fixed 0.02 s steps into `elapsed`, and the think clocks are not
-// set up. Exam and commission battles are set up and settled by the
-// progression's battle rules (heroes/ExamBattles.hpp).
+// battle screens ask. Exam and commission battles are set up and settled by
+// the progression's battle rules (heroes/ExamBattles.hpp).
 //
 // Enemies: with a list `monsters` the list holds the records and `monster`
 // is a copy of one of them (same uid). Change an enemy through
@@ -122,8 +120,9 @@ double stamina_cost(const RuntimeState& m, const Value& member, int64_t skill);
 Value entry_stamina_parameters(const RuntimeState& m, const Value& member);
 double max_stamina(const RuntimeState& m);
 bool initialize_stamina_parameters(RuntimeState& m);
+// Forwards to the hero thinking (HeroThink).
 bool initialize_think_clocks(RuntimeState& m);
-// Nothing unless a run is active and delta > 0.
+// The fixed battle step (BattleStep::tick).
 void tick(RuntimeState& m, double delta);
 
 }  // namespace tovel::Dungeon

@@ -1,0 +1,496 @@
+#include "dungeon/BattleStep.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "dungeon/BattleAttack.hpp"
+#include "dungeon/BattleClock.hpp"
+#include "dungeon/BattleSnapshotCommon.hpp"
+#include "dungeon/BattleStepHooks.hpp"
+#include "dungeon/BattleTraitParameters.hpp"
+#include "dungeon/Dungeon.hpp"
+#include "dungeon/HeroBattleAI.hpp"
+#include "dungeon/HeroThink.hpp"
+#include "model/RuntimeState.hpp"
+
+namespace tovel::BattleStep {
+namespace {
+
+constexpr double EPS = 0.000001;
+constexpr double FLEE_SPEED = 1.5;
+
+double round4(double x) { return std::round(x * 10000) / 10000; }
+
+double elapsed(const RuntimeState& m) { return get_real(m.dungeon, "elapsed"); }
+
+const Value* member_for(const RuntimeState& m, const std::string& key) { return battle_snapshot::member_of(m, key); }
+
+const Value* member_for(const RuntimeState& m, const Value& unit) {
+  return member_for(m, std::to_string(get_int(unit, "uid")));
+}
+
+int64_t job_of(const RuntimeState& m, const Value& unit) {
+  const Value* member = member_for(m, unit);
+  return member ? as_int(get(*member, "role")) : 0;
+}
+
+bool frozen(const RuntimeState& m, const Value& unit) { return get_real(unit, "freeze_until") > elapsed(m); }
+
+bool living(const Value* e) { return battle_links::living(e); }
+
+// Hooks: "can this enemy be struck" belongs to the tactics module; until
+// it lands, a living enemy on the ground can.
+bool attackable(const Value* e) { return living(e) && battle_links::spawned(*e) && battle_links::landed(*e); }
+
+// A mover walks toward its goal; true on arrival.
+bool walk(RuntimeState& m, Value& unit, const Value& member) {
+  const double x = get_real(unit, "x");
+  const double goal = get_real(unit, "target_x");
+  const double reach = HeroThink::move_speed(m, member) * STEP * (frozen(m, unit) ? 0.3 : 1.0);
+  const double next = goal > x ? std::min(goal, x + reach) : std::max(goal, x - reach);
+  unit["x"] = next;
+  return std::fabs(next - goal) < 1e-9;
+}
+
+bool step_rest(RuntimeState& m, Value& unit, const Value& member) {
+  bool changed = false;
+  // Hook: cheering of 150 or more (the mood's encouragement) ends a rest here.
+  if (get_real(unit, "timer") <= 0) {
+    // Hook: the hint visual 161, 50 px over the hero, joins with the visual objects.
+    double rest = 0;
+    const Value& units = get_object(m.dungeon, "units");
+    for (const Value& mb : m.members) {
+      if (as_int(get(mb, "kind")) != 1) continue;
+      const Value& u = get_object(units, std::to_string(as_int(get(mb, "uid"))));
+      rest += as_real(get(BattleAttack::stamina_parameters(m, u, mb), "rest"));
+    }
+    const double cap = BattleAttack::stamina_recovery_cap(m);
+    BattleAttack::write_stamina(unit, std::min(cap, get_real(unit, "stamina") + m.constant(109) + rest));
+    m.queue_sound_node("A018-B00918", get_real(unit, "x"), get_int(unit, "uid"));
+    unit["timer"] = 1.0;
+    changed = true;
+  }
+  const double age = get_real(unit, "pose_age");
+  const double cap = BattleAttack::stamina_recovery_cap(m);
+  const bool rested = HeroThink::responsive(m) && age >= hero_ai::MIN_REST &&
+                      get_real(unit, "stamina") >= cap * hero_ai::REST_EXIT;
+  if (rested || age + EPS >= m.constant(108)) {
+    HeroThink::begin_thinking(m, unit, member);
+    changed = true;
+  }
+  return changed;
+}
+
+bool step_attack(RuntimeState& m, Value& unit, const Value& member) {
+  const bool ai = HeroThink::responsive(m);
+  const int64_t skill = get_int(unit, "skill");
+  const bool positional = ai && BattleAttack::from_position(skill) && Dungeon::battle_ready(m);
+  if (!living(battle_links::enemy_for(m, unit)) && !positional) {
+    cancel_action(unit);
+    HeroThink::begin_thinking(m, unit, member);
+    return true;
+  }
+  bool changed = false;
+  const Value times = get_array(unit, "hits");
+  for (const Value& t : times) {
+    if (get_real(unit, "pose_age") + 0.00001 < as_real(t)) continue;
+    Value& hits = unit["hits"];
+    for (size_t i = 0; i < hits.size(); ++i)
+      if (hits[i] == t) {
+        hits.erase(hits.begin() + static_cast<long>(i));
+        break;
+      }
+    BattleAttack::strike(m, unit, member);
+    changed = true;
+    if (!positional && !living(battle_links::enemy_for(m, unit))) break;
+  }
+  if (get_real(unit, "timer") <= EPS && get_real(unit, "hp") > 0) {
+    if (!get_bool(unit, "attack_holding") && get_real(unit, "attack_recovery") > 0) {
+      unit["attack_holding"] = true;
+      unit["timer"] = get_real(unit, "attack_recovery");
+      const double frames = m.number(BattleAttack::ANIMATIONS, as_int(get(member, "role")), 3);
+      unit["pose_age"] = std::max(0.0, frames - 1) * BattleAttack::FRAME;
+    } else {
+      finish_attack(m, unit, member);
+    }
+    changed = true;
+  }
+  return changed;
+}
+
+bool step_mover(RuntimeState& m, Value& unit, const Value& member) {
+  const bool ai = HeroThink::responsive(m);
+  const bool moving = get_text(unit, "phase") == "move";
+  if (ai && moving) {
+    const Value* enemy = battle_links::enemy_for(m, unit);
+    if (!attackable(enemy)) {
+      HeroThink::begin_thinking(m, unit, member);
+      if (!get_bool(unit, "think_pending")) unit["timer"] = std::min(get_real(unit, "timer"), 0.18);
+      return true;
+    }
+    const double reach = HeroThink::attack_reach(m, member, get_text(unit, "attack_clip", "attack"));
+    int64_t k = 0, index = 0;
+    for (const auto& [key, u] : get_object(m.dungeon, "units").items()) {
+      if (&u == &unit) index = k;
+      ++k;
+    }
+    const double x = get_real(unit, "x");
+    const double ex = get_real(*enemy, "x");
+    const double destination = hero_ai::approach_x(x, ex, reach, hero_ai::formation_lane(index, k));
+    if (std::fabs(x - ex) <= reach && std::fabs(x - destination) < 6) {
+      unit["aim_x"] = ex;
+      BattleAttack::begin_attack(m, unit, member);
+      return true;
+    }
+    unit["target_x"] = destination;
+  }
+  if (!walk(m, unit, member)) return false;
+  if (moving) {
+    if (ai) battle_links::remember_aim(m, unit);
+    BattleAttack::begin_attack(m, unit, member);
+  } else if (get_bool(unit, "ai_evading")) {
+    unit.erase("ai_evading");
+    unit["phase"] = "think";
+    unit["clip"] = "stand";
+    unit["pose_age"] = 0.0;
+  } else {
+    HeroThink::begin_thinking(m, unit, member);
+  }
+  return true;
+}
+
+// One hero's share of a step; true when it changed the run.
+bool step_unit(RuntimeState& m, Value& unit, const Value& member) {
+  bool changed = false;
+  // Hook: the attack lunge advances here with the hit-feedback module.
+  if (vertical_step(unit)) changed = true;
+  unit["pose_age"] = get_real(unit, "pose_age") + STEP * pose_rate(m, unit);
+  std::string phase = get_text(unit, "phase");
+  if (!(get_real(unit, "hp") > 0) || phase == "flee_wait" || phase == "flee" || phase == "fled") return changed;
+  const bool ready = Dungeon::battle_ready(m);
+  if (get_bool(unit, "tower_wait_wander") && ready) {
+    HeroThink::begin_thinking(m, unit, member);
+    changed = true;
+    phase = get_text(unit, "phase");
+  }
+  if (phase == "think" && !ready) {
+    if (!get_bool(unit, "think_pending")) {
+      unit["think_pending"] = true;
+      unit.erase("think_period");
+      unit["timer"] = 0.0;
+      changed = true;
+    }
+    if (get_text(m.dungeon, "mode") == "tower" && get_int(m.dungeon, "kills") > 0) {
+      const int64_t uid = get_int(unit, "uid");
+      const double offset = static_cast<double>(75 + ((uid * 37) % 71 + 71) % 71);
+      double direction = ((uid + get_int(m.dungeon, "floor")) % 2 + 2) % 2 == 0 ? 1.0 : -1.0;
+      const double x = get_real(unit, "x");
+      const double to = x + direction * offset;
+      if (to < 100 || to > 1400) direction = -direction;
+      unit["target_x"] = std::clamp(x + direction * offset, 100.0, 1400.0);
+      unit["phase"] = "wander";
+      unit["clip"] = "move";
+      unit["pose_age"] = 0.0;
+      unit["tower_wait_wander"] = true;
+      changed = true;
+    }
+    return changed;
+  }
+  if (phase == "think" && get_bool(unit, "think_pending")) {
+    HeroThink::activate_thinking(m, unit, member);
+    changed = true;
+  }
+  if (phase == "think") battle_links::remember_aim(m, unit);
+  if (HeroThink::responsive(m) && phase == "think") {
+    if (BattleTraitParameters::value(m, member, 48) > 0)
+      unit["ai_decision_exposure"] = get_real(unit, "ai_decision_exposure") + STEP;
+    // Hook: with hazards on the floor the tactics module's evade_x may send
+    // the hero on an evasion walk here (and the mood hears of it).
+  }
+  if (phase == "attack")
+    unit["timer"] = get_real(unit, "timer") - STEP * (get_bool(unit, "attack_holding") ? 1.0 : pose_rate(m, unit));
+  else
+    unit["timer"] = round4(get_real(unit, "timer") - STEP);
+  const double timer = get_real(unit, "timer");
+  if (phase == "revive") {
+    // Hook: the life record's `revive` stands the hero up when the timer runs out.
+    return changed;
+  }
+  if (phase == "move" || phase == "wander") return step_mover(m, unit, member) || changed;
+  if (phase == "attack") return step_attack(m, unit, member) || changed;
+  if (phase == "rest") return step_rest(m, unit, member) || changed;
+  if (phase == "supply") {
+    if (timer <= EPS) {
+      // Hook: the supplies module's use_supply settles `pending_supply` here.
+      unit.erase("pending_supply");
+      HeroThink::begin_thinking(m, unit, member);
+      changed = true;
+    }
+    return changed;
+  }
+  if (phase == "sleep") {
+    if (timer <= 0) {
+      if (HeroThink::responsive(m)) unit["ai_awake_until"] = elapsed(m) + 10;
+      HeroThink::begin_thinking(m, unit, member);
+    }
+    return changed;
+  }
+  if (timer <= 0) {
+    HeroThink::choose_action(m, unit, member);
+    changed = true;
+  }
+  return changed;
+}
+
+bool step_enemies(RuntimeState& m) {
+  bool changed = false;
+  Value* list = find(m.dungeon, "monsters");
+  std::vector<Value*> all;
+  if (list && list->is_array() && !list->empty()) {
+    for (Value& e : *list) all.push_back(&e);
+  } else if (Value* one = find(m.dungeon, "monster"); one && one->is_object() && !one->empty()) {
+    all.push_back(one);
+  }
+  for (Value* e : all) {
+    const double age = get_real(*e, "age");
+    // Hook: the enemy entry motion advances here and owns `age`; until it
+    // lands the enemy simply ages.
+    if (battle_links::spawned(*e)) (*e)["age"] = age + STEP;
+    if (!battle_links::spawned(*e)) continue;
+    // Hook: the enemy's hit feedback advances here.
+    (*e)["hurt"] = std::max(0.0, get_real(*e, "hurt") - STEP);
+    const double clock = get_real(*e, "regen_clock") + std::max(0.0, std::min(STEP, get_real(*e, "age") - age));
+    (*e)["regen_clock"] = clock;
+    if (clock + EPS >= 15 && get_real(*e, "hp") > 0) {
+      (*e)["regen_clock"] = 0.0;
+      const double max_hp = get_real(*e, "max_hp");
+      (*e)["hp"] = std::min(max_hp, get_real(*e, "hp") + max_hp * Dungeon::effect(m, 6));
+    }
+    battle_links::sync_monster(m, *e);
+  }
+  return changed;
+}
+
+bool commit_step(RuntimeState& m, Value&& before, const char* event, const Value& details) {
+  return m.commit(std::move(before), event, details);
+}
+
+Value step_details(const RuntimeState& m) {
+  return {{"elapsed", get_real(m.dungeon, "elapsed")}, {"state", get_text(m.dungeon, "state")}};
+}
+
+}  // namespace
+
+void tick(RuntimeState& m, double frame_time) {
+  if (!Dungeon::active(m) || !std::isfinite(frame_time) || !(frame_time > 0)) return;
+  double fraction = get_real(m.dungeon, "fraction") + frame_time;
+  const int64_t steps = to_int(std::floor((fraction + EPS) / STEP));
+  m.dungeon["fraction"] = std::max(0.0, fraction - static_cast<double>(steps) * STEP);
+  for (int64_t i = 0; i < steps; ++i) {
+    if (!Dungeon::active(m)) break;
+    if (!step(m)) break;
+  }
+}
+
+bool step(RuntimeState& m) {
+  Value before = m.snapshot_for_battle_step();
+  Value& run = m.dungeon;
+  bool changed = false;
+  run["elapsed"] = round4(get_real(run, "elapsed") + STEP);
+  if (BattleClock::step(m, STEP)) changed = true;
+
+  if (Value* numbers = find(run, "numbers"); numbers && numbers->is_array()) {
+    Value kept = Value::array();
+    for (Value& popup : *numbers) {
+      const double age = get_real(popup, "age") + STEP;
+      const double life = has(popup, "throw_direction") ? 0.82 : 1.2;
+      if (age >= life) continue;
+      popup["age"] = age;
+      kept.push_back(std::move(popup));
+    }
+    *numbers = std::move(kept);
+  }
+
+  if (const double transition = get_real(run, "transition"); transition > 0) {
+    const double left = std::max(0.0, round4(transition - STEP));
+    run["transition"] = left;
+    if (left <= 0) {
+      Dungeon::spawn_floor(m);
+      return commit_step(m, std::move(before), "dungeon_next_floor", {{"floor", get_int(m.dungeon, "floor")}});
+    }
+    m.release_snapshot(std::move(before));
+    return true;
+  }
+
+  if (get_bool(run, "tower_waves")) {
+    const Value* boss = nullptr;
+    if (const Value* list = find(run, "monsters"); list && list->is_array() && !list->empty()) boss = &(*list)[0];
+    if (get_bool(run, "armed") && BattleClock::remaining(m) <= 0 && living(boss)) {
+      Dungeon::finish_internal(m, get_real(run, "gold") > 0 ? "completed" : "timeout");
+      return commit_step(m, std::move(before), "dungeon_step", step_details(m));
+    }
+    // Hook: a present `tower_wave_origin` releases the older wave schedule here.
+  }
+
+  if (step_enemies(m)) changed = true;
+  if (HeroThink::target_phase_step(m)) changed = true;
+  // Hooks, in this order: periodic floor effects, burning and gear
+  // regeneration; essence orbs, visual objects (without contacts), death
+  // effects and the mood, each by one step.
+
+  const bool single = !has(run, "monsters") || get_array(run, "monsters").empty();
+  for (auto& [key, unit] : m.dungeon["units"].items()) {
+    const Value* member = member_for(m, key);
+    static const Value empty = Value::object();
+    if (step_unit(m, unit, member ? *member : empty)) changed = true;
+    if (single && !living(find(m.dungeon, "monster"))) break;
+  }
+
+  // Hooks: the whale contacts of the visual objects, then the kills of the
+  // run module (`death_ready`, `kill`, the victory of a listed battle).
+  // Then the hazards with their contacts and the timed supplies.
+
+  const bool waves_boss_down = get_bool(run, "tower_waves") && [&] {
+    const Value* list = find(run, "monsters");
+    return list && list->is_array() && !list->empty() && !living(&(*list)[0]);
+  }();
+  if (!waves_boss_down) {
+    const int resolved = BattleClock::resolve(m);
+    if (resolved > 0) changed = true;
+    if (resolved == 2) return commit_step(m, std::move(before), "dungeon_step", step_details(m));
+  }
+
+  if (Dungeon::active(m)) {
+    int64_t standing = 0;
+    for (const auto& [key, unit] : get_object(m.dungeon, "units").items())
+      if (get_real(unit, "hp") > 0 && get_text(unit, "phase") != "fled") ++standing;
+    if (standing == 0) {
+      if (!has(m.dungeon, "finish_due")) {
+        m.dungeon["finish_due"] = round4(get_real(m.dungeon, "elapsed") + FINISH_DELAY);
+        changed = true;
+      }
+      if (get_real(m.dungeon, "elapsed") + EPS >= get_real(m.dungeon, "finish_due")) {
+        const bool tower = get_text(m.dungeon, "mode") == "tower";
+        Dungeon::finish_internal(m, tower && get_int(m.dungeon, "kills") > 0 ? "completed" : "defeated");
+        changed = true;
+      }
+    }
+  }
+
+  if (changed) return commit_step(m, std::move(before), "dungeon_step", step_details(m));
+  m.release_snapshot(std::move(before));
+  return true;
+}
+
+double pose_rate(const RuntimeState& m, const Value& unit) {
+  const std::string phase = get_text(unit, "phase");
+  if (phase == "attack" && get_bool(unit, "attack_holding")) return 0.0;
+  if (phase != "move" && phase != "wander" && phase != "attack") return 1.0;
+  const int64_t job = job_of(m, unit);
+  if (get_text(unit, "clip") == "skill2" && (job == 10 || job == 20)) return 1.0;
+  return frozen(m, unit) ? 1.0 / 3.0 : 1.0;
+}
+
+double visual_age(const RuntimeState& m, const Value& unit) {
+  const double age = get_real(unit, "pose_age");
+  return Dungeon::active(m) ? age + get_real(m.dungeon, "fraction") * pose_rate(m, unit) : age;
+}
+
+std::string frame_key(const RuntimeState& m, const Value& unit) {
+  const int64_t job = job_of(m, unit);
+  const std::string clip = get_text(unit, "clip", "stand");
+  static const std::pair<const char*, int64_t> COLUMNS[] = {{"stand", 1}, {"attack", 2}, {"skill", 3}, {"skill2", 4},
+                                                            {"win", 5},   {"die", 6},    {"move", 7}};
+  int64_t column = 0;
+  for (const auto& [name, col] : COLUMNS)
+    if (clip == name) column = col;
+  const std::string prefix = "role" + std::to_string(job) + "_" + clip + "_";
+  if (column == 0) return prefix + "1";
+  const int64_t count = std::max<int64_t>(1, to_int(m.number(BattleAttack::ANIMATIONS, job, column)));
+  const bool fast = clip == "attack" || clip == "skill" || clip == "skill2" || clip == "move" || clip == "die";
+  const double fps = get_text(unit, "phase") == "flee" ? 4.0 : (fast ? 1.0 / BattleAttack::FRAME : 4.0);
+  const int64_t frame = std::max<int64_t>(0, to_int(std::floor((visual_age(m, unit) + 0.0000001) * fps)));
+  const bool hold = clip == "skill" || clip == "skill2" || clip == "die";
+  const int64_t index = 1 + (hold ? std::min(frame, count - 1) : frame % count);
+  return prefix + std::to_string(index);
+}
+
+std::string monster_frame(const RuntimeState& m, const Value& enemy, double extra) {
+  const int64_t id = get_int(enemy, "id");
+  const int64_t count = std::max<int64_t>(1, to_int(m.number(Dungeon::ENEMIES, id, 3)));
+  const int64_t frame = 1 + to_int(std::floor(std::max(0.0, get_real(enemy, "age") + extra) / 0.25)) % count;
+  return as_text(m.cell(Dungeon::ENEMIES, id, 17)) + std::to_string(frame);
+}
+
+double landing_y(const Value& unit, double extra) {
+  if (!has(unit, "landing_age")) return get_real(unit, "y", Dungeon::GROUND_Y);
+  const double from = get_real(unit, "landing_from");
+  const double t = std::clamp((get_real(unit, "landing_age") + extra) / LANDING_SECONDS, 0.0, 1.0);
+  return from + (Dungeon::GROUND_Y - from) * t * t;
+}
+
+bool vertical_step(Value& unit) {
+  if (!has(unit, "landing_age")) return false;
+  const double age = get_real(unit, "landing_age") + STEP;
+  unit["landing_age"] = std::min(age, LANDING_SECONDS);
+  unit["y"] = landing_y(unit);
+  if (age + EPS >= LANDING_SECONDS) {
+    unit["y"] = Dungeon::GROUND_Y;
+    unit.erase("landing_age");
+    unit.erase("landing_from");
+  }
+  return true;
+}
+
+Point visual_point(RuntimeState& m, const Value& unit) {
+  const bool running = Dungeon::active(m);
+  const double extra = running ? get_real(m.dungeon, "fraction") : 0.0;
+  // Hook: the lunge's point_x offsets x here with the hit-feedback module.
+  double x = get_real(unit, "x");
+  const std::string phase = get_text(unit, "phase");
+  if (running && !has(unit, "attack_motion") && get_real(unit, "hp") > 0 &&
+      (phase == "move" || phase == "wander" || phase == "flee")) {
+    const Value* member = member_for(m, unit);
+    const double speed = member ? HeroThink::move_speed(m, *member) : 0.0;
+    const double goal = phase == "flee" ? -50.0 : get_real(unit, "target_x");
+    const double rate = phase == "flee" ? FLEE_SPEED : (frozen(m, unit) ? 0.3 : 1.0);
+    const double reach = speed * extra * rate;
+    x = goal > x ? std::min(goal, x + reach) : std::max(goal, x - reach);
+  }
+  // Hooks: the camera offset of the run module and the flee jump height of
+  // the mood join here.
+  return {x, landing_y(unit, extra)};
+}
+
+int visual_facing(const RuntimeState& m, const Value& unit) {
+  const std::string phase = get_text(unit, "phase");
+  if (phase == "flee" || phase == "fled") return -1;
+  const int death = get_real(unit, "death_facing", 1) < 0 ? -1 : 1;
+  if (phase == "dead" || phase == "revive") return death;
+  if (phase == "attack" && has(unit, "attack_facing")) return get_real(unit, "attack_facing") < 0 ? -1 : 1;
+  if (phase == "move" || phase == "wander") return get_real(unit, "target_x") < get_real(unit, "x") ? -1 : 1;
+  if (!battle_links::enemy_for(m, unit)) return death;
+  return get_real(unit, "x") > battle_links::aim_position_x(m, unit) ? -1 : 1;
+}
+
+void cancel_action(Value& unit) {
+  unit.erase("attack_holding");
+  unit.erase("attack_recovery");
+  unit.erase("attack_facing");
+  if (get_real(unit, "y", Dungeon::GROUND_Y) != Dungeon::GROUND_Y && !has(unit, "landing_age")) {
+    unit["landing_age"] = 0.0;
+    unit["landing_from"] = get_real(unit, "y");
+  }
+}
+
+void finish_attack(RuntimeState& m, Value& unit, const Value& member) {
+  if (HeroThink::responsive(m)) {
+    const std::string clip = get_text(unit, "clip");
+    if (clip == "attack" || clip == "skill" || clip == "skill2") unit["ai_last_clip"] = clip;
+  }
+  cancel_action(unit);
+  HeroThink::begin_thinking(m, unit, member);
+}
+
+}  // namespace tovel::BattleStep

@@ -1,0 +1,387 @@
+#include "dungeon/HeroThink.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "base/Rng.hpp"
+#include "dungeon/BattleAttack.hpp"
+#include "dungeon/BattleDecisionParameters.hpp"
+#include "dungeon/BattleSnapshotCommon.hpp"
+#include "dungeon/BattleStepHooks.hpp"
+#include "dungeon/BattleTraitParameters.hpp"
+#include "dungeon/Dungeon.hpp"
+#include "dungeon/HeroBattleAI.hpp"
+#include "dungeon/RoleActorParameters.hpp"
+#include "heroes/Gear.hpp"
+#include "heroes/Growth.hpp"
+#include "model/RuntimeState.hpp"
+
+namespace tovel::HeroThink {
+namespace {
+
+using BattleAttack::JOBS;
+using BattleAttack::TRAITS;
+
+double trait(const RuntimeState& m, const Value& member, int64_t id) {
+  return BattleTraitParameters::value(m, member, id);
+}
+
+// Hooks: the mood's encouragement and its `moved` come with the mood
+// module; until then nobody cheers and walking tells no one.
+double encouragement(const RuntimeState&) { return 0.0; }
+void moved(RuntimeState&, Value&) {}
+
+double elapsed(const RuntimeState& m) { return get_real(m.dungeon, "elapsed"); }
+
+double raw_cell(const Value& member, int64_t cell) { return as_real(get(get(member, "raw"), cell)); }
+
+void set_pose(Value& unit, const char* phase, const char* clip) {
+  unit["phase"] = phase;
+  unit["clip"] = clip;
+  unit["pose_age"] = 0.0;
+}
+
+// The candidates the shared target rule weighs, with the teammates aimed
+// at each.
+std::vector<hero_ai::TargetCandidate> candidates(const RuntimeState& m, const Value& unit,
+                                                 std::vector<const Value*>& pool) {
+  pool = Dungeon::target_pool(m);
+  std::vector<hero_ai::TargetCandidate> out;
+  for (const Value* e : pool) {
+    hero_ai::TargetCandidate c{get_int(*e, "uid"), get_real(*e, "x"), get_real(*e, "hp"),
+                               std::max(1.0, get_real(*e, "max_hp")), 0};
+    for (const auto& [key, other] : get_object(m.dungeon, "units").items()) {
+      if (&other == &unit || !(get_real(other, "hp") > 0)) continue;
+      const std::string phase = get_text(other, "phase");
+      if ((phase == "move" || phase == "attack") && get_int(other, "enemy_uid", -1) == c.uid) ++c.commitments;
+    }
+    out.push_back(c);
+  }
+  return out;
+}
+
+// Aims the unit at the shared target rule's pick; false when none.
+bool retarget(RuntimeState& m, Value& unit, double reach) {
+  std::vector<const Value*> pool;
+  const auto list = candidates(m, unit, pool);
+  const int64_t pick = hero_ai::target(list, get_real(unit, "x"), reach, get_int(unit, "enemy_uid", -1));
+  if (pick < 0) return false;
+  unit["enemy_uid"] = list[static_cast<size_t>(pick)].uid;
+  return true;
+}
+
+int64_t units_count(const RuntimeState& m) {
+  return static_cast<int64_t>(get_object(m.dungeon, "units").size());
+}
+
+int64_t lane_index(const RuntimeState& m, const Value& unit) {
+  int64_t k = 0;
+  for (const auto& [key, u] : get_object(m.dungeon, "units").items()) {
+    if (&u == &unit) return k;
+    ++k;
+  }
+  return k;
+}
+
+bool dead_or_gone(const std::string& phase) {
+  return phase == "dead" || phase == "revive" || phase == "flee_wait" || phase == "flee" || phase == "fled";
+}
+
+}  // namespace
+
+bool responsive(const RuntimeState& m) { return get_bool(m.dungeon, "hero_ai_enabled"); }
+
+double action_probability(const RuntimeState& m, const Value& member) {
+  if (responsive(m))
+    return std::max(1800.0, get_real(BattleDecisionParameters::preview(m, member), "idle"));
+  return BattleDecisionParameters::value(m, member, "idle");
+}
+
+double sleep_probability(const RuntimeState& m, const Value& member) {
+  return BattleDecisionParameters::value(m, member, "sleep");
+}
+
+double move_speed(RuntimeState& m, const Value& member) {
+  return std::max(0.0, RoleActorParameters::value(m, member));
+}
+
+double attack_reach(const RuntimeState& m, const Value& member, const std::string& clip) {
+  const int64_t column = clip == "skill" ? 14 : (clip == "skill2" ? 15 : 13);
+  return std::max(1.0, m.number(JOBS, as_int(get(member, "role")), column));
+}
+
+double think_time(RuntimeState& m, const Value& member, const std::string& recovery_clip) {
+  const double iq = raw_cell(member, 6) + Gear::equipment_sum(m, as_int(get(member, "uid")), 11) + Growth::rune(m, 4);
+  const double low = 50 + 100 * (ENCOURAGEMENT_SCALE - encouragement(m)) / ENCOURAGEMENT_SCALE;
+  const double high = 100 + 500 * (1 - iq / std::max(1.0, m.constant(55)));
+  const double R = static_cast<double>(BattleAttack::roll_legacy_integer(m.rng, low, high));
+  const double period = std::max(STEP, R / 100 * (1 + trait(m, member, 37)));
+  // Hook: the tactics module's recovery_period replaces the plain pause
+  // after an attack once it lands.
+  if (!recovery_clip.empty()) return hero_ai::think_period(period);
+  if (responsive(m)) return hero_ai::think_period(period);
+  return period;
+}
+
+void activate_thinking(RuntimeState& m, Value& unit, const Value& member) {
+  if (get_text(unit, "phase") != "think" || !Dungeon::battle_ready(m)) return;
+  if (responsive(m)) {
+    retarget(m, unit, attack_reach(m, member, "attack"));
+    battle_links::remember_aim(m, unit);
+    const double period = think_time(m, member, get_text(unit, "ai_last_clip"));
+    unit["think_period"] = period;
+    unit["timer"] = period;
+    unit["think_pending"] = false;
+    unit.erase("ai_last_clip");
+    return;
+  }
+  pick_entry_target(m, unit);
+  battle_links::remember_aim(m, unit);
+  const double period = think_time(m, member);
+  unit["think_period"] = period;
+  unit["timer"] = period;
+  unit["think_pending"] = false;
+}
+
+void begin_thinking(RuntimeState& m, Value& unit, const Value& member) {
+  unit.erase("ai_evading");
+  unit.erase("tower_wait_wander");
+  set_pose(unit, "think", "stand");
+  unit["hits"] = Value::array();
+  unit["think_pending"] = true;
+  unit.erase("think_period");
+  unit["timer"] = 0.0;
+  if (Dungeon::battle_ready(m)) activate_thinking(m, unit, member);
+}
+
+void repeat_thinking(Value& unit) {
+  if (!has(unit, "think_period")) unit["think_period"] = std::max(STEP, get_real(unit, "timer"));
+  unit["think_pending"] = false;
+  unit["phase"] = "think";
+  unit["clip"] = "stand";
+  unit["timer"] = std::max(0.0, get_real(unit, "think_period") + std::min(0.0, get_real(unit, "timer")));
+}
+
+void pick_entry_target(RuntimeState& m, Value& unit) {
+  const auto pool = battle_links::selection_pool(m);
+  if (pool.empty()) return;
+  const int64_t index = m.rng.randi_range(0, static_cast<int64_t>(pool.size()) - 1);
+  unit["enemy_uid"] = get_int(*pool[static_cast<size_t>(index)], "uid");
+}
+
+bool target_phase_step(RuntimeState& m) {
+  if (responsive(m)) return false;
+  Value& run = m.dungeon;
+  if (!has(run, "target_phase")) {
+    run["target_phase"] = {{"entered", true}, {"due", 0.0}};
+    return true;
+  }
+  Value& phase = run["target_phase"];
+  if (get_bool(phase, "entered")) return false;
+  const size_t expected = std::max<size_t>(1, Dungeon::enemies(m).size());
+  const double now = elapsed(m);
+  const bool open = now + 0.000001 >= 4.0 && battle_links::selection_pool(m).size() >= expected;
+  const double due = get_real(phase, "due");
+  if (!open) {
+    if (due > 0) {
+      phase["due"] = 0.0;
+      return true;
+    }
+    return false;
+  }
+  if (due <= 0) {
+    phase["due"] = std::round((now + 1) * 10000) / 10000;
+    return true;
+  }
+  if (now + 0.000001 < due) return false;
+  phase["entered"] = true;
+  phase["due"] = 0.0;
+  for (auto& [key, unit] : run["units"].items()) pick_entry_target(m, unit);
+  return true;
+}
+
+bool initialize_think_clocks(RuntimeState& m) {
+  if (!Dungeon::active(m)) return false;
+  bool changed = false;
+  if (!has(m.dungeon, "target_phase")) {
+    m.dungeon["target_phase"] = {{"entered", true}, {"due", 0.0}};
+    changed = true;
+  }
+  Value* units = find(m.dungeon, "units");
+  if (!units || !units->is_object()) return changed;
+  for (auto& [key, unit] : units->items()) {
+    const bool pending = get_bool(unit, "think_pending");
+    if (get_text(unit, "phase") == "think" && !pending && !has(unit, "think_period")) {
+      unit["think_pending"] = false;
+      unit["think_period"] = std::max(STEP, get_real(unit, "timer"));
+      changed = true;
+    }
+    if (!has(unit, "enemy_uid") && !pending) {
+      if (const Value* e = battle_links::enemy_for(m, unit); e && get_int(*e, "uid") > 0) {
+        unit["enemy_uid"] = get_int(*e, "uid");
+        changed = true;
+      }
+    }
+    if (get_text(unit, "phase") != "think" && !has(unit, "aim_x")) {
+      if (const Value* e = battle_links::enemy_for(m, unit)) {
+        unit["aim_x"] = get_real(*e, "x");
+        changed = true;
+      }
+    }
+  }
+  return changed;
+}
+
+void rest(Value& unit) {
+  set_pose(unit, "rest", "sleep");
+  unit["timer"] = 1.0;
+}
+
+void brace(RuntimeState& m, Value& unit) {
+  const double duration = std::clamp(get_real(unit, "timer"), 0.65, 1.3);
+  unit["timer"] = duration;
+  unit["ai_brace_until"] = elapsed(m) + duration;
+  // Hook: the hint visual of kind 160 over the hero joins with the visual objects.
+}
+
+void choose_action(RuntimeState& m, Value& unit, const Value& member) {
+  if (!Dungeon::active(m) || !(get_real(unit, "hp") > 0) || dead_or_gone(get_text(unit, "phase"))) return;
+  if (!Dungeon::battle_ready(m)) return;
+  const bool ai = responsive(m);
+  if (get_text(unit, "phase") == "think") battle_links::remember_aim(m, unit);
+
+  const int64_t sleep_roll = m.rng.randi_range(1, 10000);
+  const int64_t heart_roll = m.rng.randi_range(1, 10000);
+  double risk = trait(m, member, 48);
+  if (ai && risk > 0) {
+    // Hook: the tactics module's heart_risk scales the risk by the time
+    // spent thinking; the exposure is spent either way.
+    unit.erase("ai_decision_exposure");
+  }
+  if (static_cast<double>(heart_roll) <= risk) {
+    BattleAttack::hurt(m, unit, get_real(unit, "hp"), true);
+    return;
+  }
+  if (static_cast<double>(sleep_roll) <= sleep_probability(m, member) &&
+      get_real(unit, "ai_awake_until") <= elapsed(m)) {
+    set_pose(unit, "sleep", "sleep");
+    unit["timer"] = static_cast<double>(ai ? m.rng.randi_range(2, 4) : m.rng.randi_range(5, 15));
+    m.queue_sound_id(6);
+    return;
+  }
+  const bool decisive = Growth::chance(m, action_probability(m, member));
+  if (!decisive && (!ai || get_int(unit, "ai_hesitations") < HESITATION_LIMIT)) {
+    if (ai) {
+      unit["ai_hesitations"] = get_int(unit, "ai_hesitations") + 1;
+      repeat_thinking(unit);
+      unit["timer"] = std::min(get_real(unit, "timer"), HESITATION_CAP);
+    } else {
+      repeat_thinking(unit);
+      if (Growth::chance(m, 6000)) {
+        set_pose(unit, "wander", "move");
+        unit["target_x"] = static_cast<double>(m.rng.randi_range(200, 1300));
+        moved(m, unit);
+      }
+    }
+    return;
+  }
+  if (ai) unit.erase("ai_hesitations");
+  m.rng.randi_range(1, 220);  // kept: the draw order of older runs has it
+
+  const Value& raw = get(member, "raw");
+  const double weights[4] = {as_real(get(raw, 39)), as_real(get(raw, 40)), as_real(get(raw, 41)),
+                             as_real(get(raw, 42))};
+  const int64_t tactic_roll = m.rng.randi_range(1, 10000);
+  int action = 3;
+  // Hook: in the responsive behaviour the tactics module's
+  // deliberate_action (with the skill utilities) decides here and may
+  // hold (repeat_thinking, then brace); until it lands both behaviours
+  // take the weighted pick.
+  double sum = 0;
+  for (int i = 0; i < 4; ++i) {
+    sum += weights[i];
+    if (static_cast<double>(tactic_roll) <= sum) {
+      action = i;
+      break;
+    }
+  }
+  if (action == 3 && encouragement(m) >= 150 && weights[0] + weights[2] > 0)
+    action = BattleAttack::roll_legacy_integer(m.rng, 1, weights[0] + weights[2]) <= weights[0] ? 0 : 2;
+  if (action == 3) {
+    rest(unit);
+    return;
+  }
+  if (action == 1) {
+    // Hook: the supplies module's `begin` may start a supply here; until
+    // then the hero attacks instead.
+    action = 0;
+  }
+  if (get_real(unit, "stamina") <= 0) {
+    rest(unit);
+    return;
+  }
+
+  const int64_t job = as_int(get(member, "role"));
+  int64_t skill = 0;
+  std::string clip = "attack";
+  if (action == 2) {
+    int64_t slot = -1;
+    if (ai) {
+      // Hook: the tactics module's select_skill weighs the utilities with
+      // this roll; until then the roll falls against the job's preference.
+      const int64_t roll = m.rng.randi_range(1, 10000);
+      slot = static_cast<double>(roll) <= std::clamp(m.number(JOBS, job, 16), 0.0, 10000.0) ? 0 : 1;
+    } else {
+      slot = Growth::chance(m, m.number(JOBS, job, 16)) ? 0 : 1;
+    }
+    if (slot == 0 || slot == 1) {
+      const int64_t id = to_int(m.number(JOBS, job, 11 + slot));
+      if (id > 0 && !(m.number(TRAITS, id, 17) > 0) && Growth::find_slot(raw, id) >= 0) {
+        skill = id;
+        clip = slot == 0 ? "skill" : "skill2";
+      }
+    }
+  }
+  const double reach = std::max(1.0, std::trunc(attack_reach(m, member, clip)));
+
+  if (ai) {
+    retarget(m, unit, reach);
+    const Value* enemy = battle_links::enemy_for(m, unit);
+    if (enemy) unit["aim_x"] = get_real(*enemy, "x");
+    unit["skill"] = skill;
+    unit["attack_clip"] = clip;
+    const double x = get_real(unit, "x");
+    const double ex = enemy ? get_real(*enemy, "x") : x;
+    if (std::fabs(x - ex) <= reach || BattleAttack::from_position(skill)) {
+      BattleAttack::begin_attack(m, unit, member);
+      return;
+    }
+    unit["target_x"] = hero_ai::approach_x(x, ex, reach, hero_ai::formation_lane(lane_index(m, unit), units_count(m)));
+    set_pose(unit, "move", "move");
+    moved(m, unit);
+    return;
+  }
+
+  const Value* enemy = battle_links::enemy_for(m, unit);
+  if (!enemy) {
+    begin_thinking(m, unit, member);
+    return;
+  }
+  const int64_t side = m.rng.randi_range(0, 1);
+  const bool right = skill == 0 ? side == 0 : side == 1;
+  const int64_t r = to_int(reach);
+  const double offset = static_cast<double>(m.rng.randi_range(to_int(std::ceil(reach * 0.5)), r));
+  const double aim = battle_links::aim_position_x(m, unit);
+  unit["aim_x"] = aim;
+  const double destination = right ? std::min(aim + offset, 1400.0) : std::max(100.0, aim - offset);
+  unit["skill"] = skill;
+  unit["attack_clip"] = clip;
+  unit["target_x"] = std::ceil(destination);
+  set_pose(unit, "move", "move");
+  moved(m, unit);
+  if (get_text(unit, "phase") == "move" && std::fabs(get_real(unit, "x") - get_real(unit, "target_x")) < 1)
+    BattleAttack::begin_attack(m, unit, member);
+}
+
+}  // namespace tovel::HeroThink

@@ -1,0 +1,244 @@
+// The fixed battle step: how frame time becomes steps, what a step drives,
+// and the look-ups the battle screens make between steps.
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "dungeon/BattleAttack.hpp"
+#include "dungeon/BattleStep.hpp"
+#include "dungeon/Dungeon.hpp"
+#include "dungeon/HeroThink.hpp"
+#include "heroes/HeroesFixture.hpp"
+
+namespace tovel::test {
+namespace {
+
+struct StepFixture : Heroes {
+  // Two warriors in a fresh tower run.
+  RuntimeState& running() {
+    RuntimeState& s = m();
+    add(1, 1);
+    add(1, 2);
+    s.checkpoint();
+    EXPECT_TRUE(Dungeon::start(s)) << s.last_error;
+    return s;
+  }
+  Value& unit(size_t i) {
+    auto it = model->dungeon["units"].begin();
+    std::advance(it, static_cast<long>(i));
+    return *it;
+  }
+  int64_t events(const std::string& name) {
+    int64_t n = 0;
+    for (const Value& e : model->events) n += get_text(e, "event") == name ? 1 : 0;
+    return n;
+  }
+};
+
+// The run record without the carried frame time, which differs by frame size.
+Value settled(const RuntimeState& m) {
+  Value run = m.dungeon;
+  run.erase("fraction");
+  return run;
+}
+
+TEST(BattleStepTick, FrameTimesBecomeWholeSteps) {
+  struct Case {
+    const char* name;
+    std::vector<double> frames;
+    double elapsed;
+  };
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const std::vector<Case> cases = {
+      {"0.05 then 0.01: two steps, the carried 0.01 makes a third", {0.05, 0.01}, 0.06},
+      {"0.05 alone", {0.05}, 0.04},
+      {"0.02 is one step despite rounding", {0.02}, 0.02},
+      {"three 1/60 frames", {1 / 60.0, 1 / 60.0, 1 / 60.0}, 0.04},
+      {"3 s is 150 steps", {3.0}, 3.0},
+      {"zero, negative and non-finite times run nothing", {0.0, -1.0, nan, inf, -inf}, 0.0},
+  };
+  for (const Case& c : cases) {
+    StepFixture t;
+    RuntimeState& s = t.running();
+    for (double f : c.frames) BattleStep::tick(s, f);
+    EXPECT_NEAR(get_real(s.dungeon, "elapsed"), c.elapsed, 1e-9) << c.name;
+    const double fraction = get_real(s.dungeon, "fraction");
+    EXPECT_TRUE(fraction >= 0 && fraction < BattleStep::STEP) << c.name;
+  }
+}
+
+TEST(BattleStepTick, FinishDropsTheRestOfALongFrame) {
+  StepFixture t;
+  RuntimeState& s = t.running();
+  for (auto& [key, u] : s.dungeon["units"].items()) {
+    u["hp"] = 0.0;
+    u["phase"] = "dead";
+  }
+  s.dungeon["finish_due"] = 0.8;  // step 40
+  BattleStep::tick(s, 3.0);
+  EXPECT_EQ(get_text(s.dungeon, "state"), "finished");
+  EXPECT_EQ(get_text(s.dungeon, "reason"), "defeated");
+  EXPECT_NEAR(get_real(s.dungeon, "elapsed"), 0.8, 1e-9);
+  EXPECT_EQ(get_real(s.dungeon, "fraction"), 0.0);
+  EXPECT_TRUE(t.saveable());
+}
+
+TEST(BattleStepTick, WipedPartyFinishesTwoSecondsLater) {
+  StepFixture t;
+  RuntimeState& s = t.running();
+  for (auto& [key, u] : s.dungeon["units"].items()) {
+    u["hp"] = 0.0;
+    u["phase"] = "dead";
+  }
+  BattleStep::tick(s, 0.02);
+  EXPECT_NEAR(get_real(s.dungeon, "finish_due"), 2.02, 1e-9);
+  BattleStep::tick(s, 1.98);
+  EXPECT_EQ(get_text(s.dungeon, "state"), "running");
+  BattleStep::tick(s, 0.02);
+  EXPECT_EQ(get_text(s.dungeon, "state"), "finished");
+  EXPECT_NEAR(get_real(s.dungeon, "elapsed"), 2.02, 1e-9);
+  // A later kill-less tower run is a defeat; the run closes on its own step.
+  EXPECT_EQ(get_text(s.dungeon, "reason"), "defeated");
+  EXPECT_EQ(t.events("dungeon_step") > 0, true);
+}
+
+TEST(BattleStepTick, FloorChangeFreezesActorsNotTheClock) {
+  StepFixture t;
+  RuntimeState& s = t.running();
+  s.dungeon["transition"] = 0.5;
+  const Value units = get_object(s.dungeon, "units");
+  const Value monster = get_object(s.dungeon, "monster");
+  const int64_t steps_before = t.events("dungeon_step");
+  BattleStep::tick(s, 0.48);
+  EXPECT_NEAR(get_real(s.dungeon, "elapsed"), 0.48, 1e-9);
+  EXPECT_NEAR(get_real(s.dungeon, "transition"), 0.02, 1e-9);
+  EXPECT_EQ(get_object(s.dungeon, "units"), units);
+  EXPECT_EQ(get_object(s.dungeon, "monster"), monster);
+  EXPECT_EQ(t.events("dungeon_step"), steps_before);
+  const int64_t floor = get_int(s.dungeon, "floor");
+  s.dungeon["floor"] = floor + 1;
+  BattleStep::tick(s, 0.02);
+  EXPECT_EQ(t.events("dungeon_next_floor"), 1);
+  EXPECT_NE(get_int(get_object(s.dungeon, "monster"), "uid"), get_int(monster, "uid"));
+}
+
+TEST(BattleStepTick, SameSeedAndAnyFrameSizeReplayTheSameRun) {
+  auto run_with = [](double frame, double seconds) {
+    StepFixture t;
+    RuntimeState& s = t.running();
+    const int64_t frames = static_cast<int64_t>(std::llround(seconds / frame));
+    for (int64_t i = 0; i < frames; ++i) BattleStep::tick(s, frame);
+    return std::make_pair(settled(s), s.rng.state());
+  };
+  const auto reference = run_with(3.0, 6.0);
+  EXPECT_NEAR(get_real(reference.first, "elapsed"), 6.0, 1e-9);
+  for (double frame : {1 / 60.0, 1 / 30.0, 0.05}) {
+    const auto other = run_with(frame, 6.0);
+    EXPECT_EQ(other.first, reference.first) << "frame " << frame;
+    EXPECT_EQ(other.second, reference.second) << "frame " << frame;
+  }
+}
+
+TEST(BattleStepLanding, CancelledLeapFallsBackInAFifthOfASecond) {
+  Value unit = {{"y", BattleStep::JUMP_Y}, {"attack_holding", true}, {"attack_facing", 1}};
+  BattleStep::cancel_action(unit);
+  EXPECT_FALSE(has(unit, "attack_holding"));
+  EXPECT_FALSE(has(unit, "attack_facing"));
+  ASSERT_TRUE(has(unit, "landing_age"));
+  EXPECT_DOUBLE_EQ(BattleStep::landing_y(unit, 0.1), 583 + 51 * 0.25);
+  int steps = 0;
+  while (BattleStep::vertical_step(unit)) ++steps;
+  EXPECT_EQ(steps, 10);
+  EXPECT_EQ(get_real(unit, "y"), Dungeon::GROUND_Y);
+  EXPECT_FALSE(has(unit, "landing_from"));
+  Value grounded = {{"y", Dungeon::GROUND_Y}};
+  BattleStep::cancel_action(grounded);
+  EXPECT_FALSE(has(grounded, "landing_age"));
+}
+
+TEST(BattleStepFrames, HeroAndEnemyFrameKeys) {
+  StepFixture t;
+  // Job 1's clips: stand 4 frames, attack 6, skill 6, die 4.
+  set_cell(t.tables, "2_角色动画配置表_Table", 1, 1, 4);
+  set_cell(t.tables, "2_角色动画配置表_Table", 1, 2, 6);
+  set_cell(t.tables, "2_角色动画配置表_Table", 1, 3, 6);
+  set_cell(t.tables, "2_角色动画配置表_Table", 1, 6, 4);
+  RuntimeState& s = t.running();
+  Value& u = t.unit(0);
+  ASSERT_EQ(get_int(u, "uid"), get_int(s.members[0], "uid"));
+  s.dungeon["fraction"] = 0.0;
+  struct Case {
+    const char* phase;
+    const char* clip;
+    double age;
+    const char* key;
+  };
+  const std::vector<Case> cases = {
+      {"think", "stand", 0.0, "role1_stand_1"},  {"think", "stand", 1.1, "role1_stand_1"},
+      {"think", "stand", 0.26, "role1_stand_2"}, {"attack", "attack", 0.42, "role1_attack_2"},
+      {"attack", "skill", 9.0, "role1_skill_6"}, {"dead", "die", 9.0, "role1_die_4"},
+      {"rest", "sleep", 3.3, "role1_sleep_1"},   {"flee", "attack", 0.5, "role1_attack_3"},
+  };
+  for (const Case& c : cases) {
+    u["phase"] = c.phase;
+    u["clip"] = c.clip;
+    u["pose_age"] = c.age;
+    EXPECT_EQ(BattleStep::frame_key(s, u), c.key) << c.clip << " " << c.age;
+  }
+  Value enemy = get_object(s.dungeon, "monster");
+  const int64_t id = get_int(enemy, "id");
+  const int64_t count = std::max<int64_t>(1, to_int(s.number(Dungeon::ENEMIES, id, 3)));
+  const std::string prefix = as_text(s.cell(Dungeon::ENEMIES, id, 17));
+  enemy["age"] = 0.0;
+  EXPECT_EQ(BattleStep::monster_frame(s, enemy), prefix + "1");
+  EXPECT_EQ(BattleStep::monster_frame(s, enemy, 0.25 * static_cast<double>(count)), prefix + "1");
+  EXPECT_EQ(BattleStep::monster_frame(s, enemy, 0.24), prefix + "1");
+  if (count > 1) {
+    EXPECT_EQ(BattleStep::monster_frame(s, enemy, 0.25), prefix + "2");
+  }
+}
+
+TEST(BattleStepFacing, FacesTheWayItWalksOrItsAim) {
+  StepFixture t;
+  RuntimeState& s = t.running();
+  Value& u = t.unit(0);
+  u["x"] = 600.0;
+  u["phase"] = "move";
+  u["target_x"] = 300.0;
+  EXPECT_EQ(BattleStep::visual_facing(s, u), -1);
+  u["target_x"] = 900.0;
+  EXPECT_EQ(BattleStep::visual_facing(s, u), 1);
+  u["phase"] = "flee";
+  EXPECT_EQ(BattleStep::visual_facing(s, u), -1);
+  u["phase"] = "dead";
+  u["death_facing"] = -1;
+  EXPECT_EQ(BattleStep::visual_facing(s, u), -1);
+  u["phase"] = "attack";
+  u["attack_facing"] = 1;
+  EXPECT_EQ(BattleStep::visual_facing(s, u), 1);
+  u["phase"] = "rest";
+  u["aim_x"] = 100.0;
+  EXPECT_EQ(BattleStep::visual_facing(s, u), -1);
+}
+
+}  // namespace
+}  // namespace tovel::test
+
+namespace tovel::test {
+namespace {
+
+TEST(BattleStepFight, StartedRunFightsByItself) {
+  StepFixture t;
+  RuntimeState& s = t.running();
+  const double hp = get_real(get_object(s.dungeon, "monster"), "hp");
+  for (int i = 0; i < 20 * 60; ++i) BattleStep::tick(s, 1 / 60.0);
+  EXPECT_LT(get_real(get_object(s.dungeon, "monster"), "hp"), hp);
+  EXPECT_GT(get_real(s.dungeon, "damage_total"), 0);
+  EXPECT_TRUE(t.saveable());
+}
+
+}  // namespace
+}  // namespace tovel::test
