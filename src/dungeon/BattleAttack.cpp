@@ -20,6 +20,8 @@
 #include "dungeon/HeroThink.hpp"
 #include "heroes/Growth.hpp"
 #include "heroes/GrowthTransfer037.hpp"
+#include "heroes/TowerGrowth037.hpp"
+#include "dungeon/RoleActorParameters.hpp"
 #include "heroes/Team.hpp"
 #include "model/DataRows.hpp"
 #include "model/RuntimeState.hpp"
@@ -127,13 +129,7 @@ int64_t growth_stage(const RuntimeState& m) {
   return GrowthTransfer037::stage(m);
 }
 
-double attack_power(const RuntimeState& m, const Value& member) {
-  const Value& raw = get(member, "raw");
-  const double value = (equipment(m, member, "attack") + as_real(get(raw, 11)) + trait(m, member, 11)) *
-                       (1 + trait(m, member, 12) - trait(m, member, 41) + rune(m, 3));
-  const int64_t stage = growth_stage(m);
-  return stage > 0 ? GrowthTransfer037::attack(m, member, value, stage) : value;
-}
+double attack_power(const RuntimeState& m, const Value& member) { return RoleActorParameters::attack_power(m, member); }
 
 double critical_chance(const RuntimeState& m, const Value& member, int64_t skill) {
   if (skill == 4 || skill == 145) return 10000;
@@ -230,8 +226,7 @@ void begin_attack(RuntimeState& m, Value& unit, const Value& member) {
   const std::string phase = get_text(unit, "phase");
   if (phase == "dead" || phase == "revive" || phase == "fled") return;
   const Value* enemy = battle_links::enemy_for(m, unit);
-  if (!battle_links::living(enemy) || !battle_links::spawned(*enemy) || !battle_links::landed(*enemy) ||
-      get_real(unit, "stamina") <= 0) {
+  if (!battle_links::attackable(m, enemy) || get_real(unit, "stamina") <= 0) {
     HeroThink::begin_thinking(m, unit, member);
     return;
   }
@@ -305,7 +300,7 @@ void strike(RuntimeState& m, Value& unit, const Value& member) {
     case 151:
       if (enemy) {
         (*enemy)["defense"] = std::max(0.0, get_real(*enemy, "defense") - A);
-        battle_links::sync_monster(m, *enemy);
+        Dungeon::sync_monster(m);
       }
       Dungeon::log_line(m, name_of(member) + "用毒刃削弱物防", get_int(unit, "uid"), "skill");
       return;
@@ -366,8 +361,7 @@ void strike(RuntimeState& m, Value& unit, const Value& member) {
     damage += static_cast<double>(m.rng.randi_range(1, std::max<int64_t>(1, to_int(a68))));
   damage *= formation_damage_multiplier(m, member);
   if (essence_remaining(m, "quad") > 0) damage *= 4;
-  // Hook: the tower growth's damage scale joins here with its module.
-  damage = std::max(0.0, finite_damage(damage));
+  damage = std::max(0.0, finite_damage(TowerGrowth037::scale_damage(m.dungeon, damage, skill)));
 
   recover(m, unit, std::ceil(damage * trait(m, member, 85)) * (1 - std::max(0.0, Dungeon::effect(m, 17))));
 
@@ -385,7 +379,7 @@ void strike(RuntimeState& m, Value& unit, const Value& member) {
 
   const double previous = get_real(*enemy, "hp");
   (*enemy)["hp"] = std::max(0.0, previous - damage);
-  battle_links::sync_monster(m, *enemy);
+  Dungeon::sync_monster(m);
   unit["damage"] = finite_damage(get_real(unit, "damage") + damage);
   // Hook: the battle achievement record takes the hit here.
   m.dungeon["damage_total"] = finite_damage(BattleClock::total_damage(m) + damage);

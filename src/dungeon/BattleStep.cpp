@@ -12,6 +12,7 @@
 #include "dungeon/Dungeon.hpp"
 #include "dungeon/HeroBattleAI.hpp"
 #include "dungeon/HeroThink.hpp"
+#include "heroes/TowerGrowth037.hpp"
 #include "model/RuntimeState.hpp"
 
 namespace tovel::BattleStep {
@@ -39,9 +40,14 @@ bool frozen(const RuntimeState& m, const Value& unit) { return get_real(unit, "f
 
 bool living(const Value* e) { return battle_links::living(e); }
 
-// Hooks: "can this enemy be struck" belongs to the tactics module; until
-// it lands, a living enemy on the ground can.
-bool attackable(const Value* e) { return living(e) && battle_links::spawned(*e) && battle_links::landed(*e); }
+// Hook: "can this enemy be struck" belongs to the tactics module; until it
+// lands, any of the run's targets can.
+bool attackable(const RuntimeState& m, const Value* e) { return battle_links::attackable(m, e); }
+
+// A tower run fought in waves: the boss leads a list of enemies.
+bool tower_waves(const Value& run) {
+  return get_text(run, "mode", "tower") == "tower" && !get_array(run, "monsters").empty();
+}
 
 // A mover walks toward its goal; true on arrival.
 bool walk(RuntimeState& m, Value& unit, const Value& member) {
@@ -124,7 +130,7 @@ bool step_mover(RuntimeState& m, Value& unit, const Value& member) {
   const bool moving = get_text(unit, "phase") == "move";
   if (ai && moving) {
     const Value* enemy = battle_links::enemy_for(m, unit);
-    if (!attackable(enemy)) {
+    if (!attackable(m, enemy)) {
       HeroThink::begin_thinking(m, unit, member);
       if (!get_bool(unit, "think_pending")) unit["timer"] = std::min(get_real(unit, "timer"), 0.18);
       return true;
@@ -267,13 +273,17 @@ bool step_enemies(RuntimeState& m) {
       const double max_hp = get_real(*e, "max_hp");
       (*e)["hp"] = std::min(max_hp, get_real(*e, "hp") + max_hp * Dungeon::effect(m, 6));
     }
-    battle_links::sync_monster(m, *e);
   }
+  Dungeon::sync_monster(m);
   return changed;
 }
 
 bool commit_step(RuntimeState& m, Value&& before, const char* event, const Value& details) {
   return m.commit(std::move(before), event, details);
+}
+
+Value kill_details(const RuntimeState& m) {
+  return {{"floor", get_int(m.dungeon, "floor") - 1}, {"kills", get_int(m.dungeon, "kills")}};
 }
 
 Value step_details(const RuntimeState& m) {
@@ -323,14 +333,17 @@ bool step(RuntimeState& m) {
     return true;
   }
 
-  if (get_bool(run, "tower_waves")) {
+  if (tower_waves(run)) {
     const Value* boss = nullptr;
     if (const Value* list = find(run, "monsters"); list && list->is_array() && !list->empty()) boss = &(*list)[0];
-    if (get_bool(run, "armed") && BattleClock::remaining(m) <= 0 && living(boss)) {
+    if (get_bool(get_object(run, "clock"), "started") && BattleClock::remaining(m) <= 0 && living(boss)) {
       Dungeon::finish_internal(m, get_real(run, "gold") > 0 ? "completed" : "timeout");
       return commit_step(m, std::move(before), "dungeon_step", step_details(m));
     }
-    // Hook: a present `tower_wave_origin` releases the older wave schedule here.
+    if (has(run, "tower_wave_origin")) {
+      TowerGrowth037::release_legacy_waves(run);
+      changed = true;
+    }
   }
 
   if (step_enemies(m)) changed = true;
@@ -347,11 +360,41 @@ bool step(RuntimeState& m) {
     if (single && !living(find(m.dungeon, "monster"))) break;
   }
 
-  // Hooks: the whale contacts of the visual objects, then the kills of the
-  // run module (`death_ready`, `kill`, the victory of a listed battle).
-  // Then the hazards with their contacts and the timed supplies.
+  // Hook: the whale contacts of the visual objects join here.
 
-  const bool waves_boss_down = get_bool(run, "tower_waves") && [&] {
+  if (const Value* list = find(m.dungeon, "monsters"); list && list->is_array() && !list->empty()) {
+    std::vector<int64_t> ready;
+    for (const Value& e : *list)
+      if (Dungeon::death_ready(e)) ready.push_back(get_int(e, "uid"));
+    for (int64_t uid : ready) {
+      if (Value* e = Dungeon::enemy_by_uid(m, uid)) {
+        Dungeon::kill(m, *e);
+        changed = true;
+      }
+    }
+    const Value& enemies = get_array(m.dungeon, "monsters");
+    if (tower_waves(m.dungeon) && get_bool(enemies[0], "rewarded")) {
+      const Value boss = enemies[0];
+      Dungeon::advance_tower(m, boss, Dungeon::tower_gold(m, m.dungeon));
+      return commit_step(m, std::move(before), "dungeon_kill", kill_details(m));
+    }
+    const bool all_paid =
+        std::all_of(enemies.begin(), enemies.end(), [](const Value& e) { return get_bool(e, "rewarded"); });
+    if (all_paid) {
+      // Hook: a commission completes its battle record here.
+      Dungeon::finish_internal(m, "victory");
+      return commit_step(m, std::move(before), "battle_victory",
+                         {{"mode", get_text(m.dungeon, "mode")}, {"kills", get_int(m.dungeon, "kills")}});
+    }
+    Dungeon::restore_links(m);
+  } else if (Dungeon::death_ready(get_object(m.dungeon, "monster"))) {
+    Dungeon::kill(m);
+    return commit_step(m, std::move(before), "dungeon_kill", kill_details(m));
+  }
+
+  // Hooks: the hazards with their contacts, then the timed supplies.
+
+  const bool waves_boss_down = tower_waves(m.dungeon) && [&] {
     const Value* list = find(run, "monsters");
     return list && list->is_array() && !list->empty() && !living(&(*list)[0]);
   }();

@@ -8,6 +8,7 @@
 #include "base/Clock.hpp"
 #include "camp/Dispatch.hpp"
 #include "camp/Sanctuary.hpp"
+#include "dungeon/BattleAttack.hpp"
 #include "dungeon/BattleClock.hpp"
 #include "dungeon/BattleDecisionParameters.hpp"
 #include "dungeon/BattleEssence.hpp"
@@ -766,9 +767,10 @@ void kill(RuntimeState& m, const Value& enemy) {
   Value& units = m.dungeon["units"];
   if (blast > 0 && units.is_object() && !units.empty()) {
     const int64_t pick = m.rng.randi_range(0, static_cast<int64_t>(units.size()) - 1);
-    // TODO(battle attack): the picked unit takes `blast` as direct damage
-    // (`hurt`, direct); a down unit takes nothing.
-    (void)pick;
+    // A down unit takes nothing (hurt ignores it).
+    auto it = units.begin();
+    std::advance(it, static_cast<long>(pick));
+    BattleAttack::hurt(m, *it, blast, true);
   }
   monster_death_pulse(m);
   if (mode == "exam" || mode == "quest") {
@@ -797,8 +799,14 @@ void advance_tower(RuntimeState& m, const Value& enemy, double gold) {
   run["floor"] = floor;
   m.set_data_value(data_row::TOWER_FLOOR, floor);
   run["transition"] = STEP;
-  // TODO(battle step): living units in "attack" or "move" cancel their
-  // action and begin thinking (`cancel_action`, `begin_thinking`).
+  for (auto& [key, unit] : m.dungeon["units"].items()) {
+    const std::string phase = get_text(unit, "phase");
+    if (!(get_real(unit, "hp") > 0) || (phase != "attack" && phase != "move")) continue;
+    static const Value nobody = Value::object();
+    const Value* member = member_of(m, key);
+    BattleStep::cancel_action(unit);
+    HeroThink::begin_thinking(m, unit, member ? *member : nobody);
+  }
   log_line(m, TextFormat::replace_values("击败魔物！金币 +%d，经验 +%d",
                                          {to_int(gold), to_int(get_real(paid, "xp"))}));
   bool anyone = false;

@@ -242,3 +242,25 @@ TEST(BattleStepFight, StartedRunFightsByItself) {
 
 }  // namespace
 }  // namespace tovel::test
+
+namespace tovel::test {
+namespace {
+
+TEST(BattleStepFight, KillByTickAloneOpensTheNextFloor) {
+  StepFixture t;
+  RuntimeState& s = t.running();
+  s.dungeon["monster"]["hp"] = 30.0;
+  const int64_t floor = get_int(s.dungeon, "floor");
+  for (int i = 0; i < 40 * 60 && t.events("dungeon_next_floor") == 0; ++i) BattleStep::tick(s, 1 / 60.0);
+  EXPECT_EQ(t.events("dungeon_kill"), 1);
+  EXPECT_EQ(t.events("dungeon_next_floor"), 1);
+  EXPECT_EQ(get_int(s.dungeon, "floor"), floor + 1);
+  EXPECT_EQ(get_int(s.dungeon, "kills"), 1);
+  EXPECT_GT(get_real(get_object(s.dungeon, "monster"), "hp"), 0);
+  for (const auto& [key, u] : get_object(s.dungeon, "units").items())
+    EXPECT_NE(get_text(u, "phase"), "attack") << "a floor change ends every attack";
+  EXPECT_TRUE(t.saveable());
+}
+
+}  // namespace
+}  // namespace tovel::test
