@@ -8,6 +8,11 @@
 #include "base/NumberText.hpp"
 #include "base/Rng.hpp"
 #include "dungeon/BattleClock.hpp"
+#include "dungeon/BattleEssence.hpp"
+#include "dungeon/BattleLife.hpp"
+#include "dungeon/BattleMood.hpp"
+#include "dungeon/BattleSupplies.hpp"
+#include "dungeon/HeroTactics.hpp"
 #include "dungeon/BattleEquipmentParameters.hpp"
 #include "dungeon/BattlePartyParameters.hpp"
 #include "dungeon/BattleReductionParameters.hpp"
@@ -39,13 +44,13 @@ double equipment(const RuntimeState& m, const Value& member, const char* key) {
   return BattleEquipmentParameters::value(m, member, key);
 }
 double rune(const RuntimeState& m, int64_t column) { return Growth::rune(m, column); }
-double aura(const RuntimeState& m, int64_t id) { return BattlePartyParameters::value(m, id); }
+double aura(const RuntimeState& m, int64_t id) { return BattleMood::aura(m, id); }
 
-// Hooks: the death buffs (battle life record), the essence timers and the
-// supply buffs come with their own modules; until then they add nothing.
-double death_bonus(const RuntimeState&, const char*) { return 0.0; }
-double essence_remaining(const RuntimeState&, const char*) { return 0.0; }
-double supply_bonus(const RuntimeState&, const Value&, int64_t) { return 0.0; }
+double death_bonus(const RuntimeState& m, const char* key) { return BattleLife::bonus(m, key); }
+double essence_remaining(const RuntimeState& m, const char* kind) { return BattleEssence::remaining(m, kind); }
+double supply_bonus(const RuntimeState&, const Value& unit, int64_t kind) {
+  return BattleSupplies::supply_bonus(unit, kind);
+}
 
 bool out_of_play(const std::string& phase) {
   return phase == "dead" || phase == "revive" || phase == "flee_wait" || phase == "flee" || phase == "fled";
@@ -118,10 +123,6 @@ double finite_damage(double x) {
   if (std::isnan(x)) return 0.0;
   if (std::isinf(x)) return x > 0 ? std::numeric_limits<double>::max() : std::numeric_limits<double>::lowest();
   return x;
-}
-
-bool from_position(int64_t skill) {
-  return skill == 6 || skill == 107 || skill == 109 || skill == 116 || skill == 149;
 }
 
 int64_t growth_stage(const RuntimeState& m) {
@@ -264,7 +265,7 @@ void strike(RuntimeState& m, Value& unit, const Value& member) {
   const bool magic = m.number(TRAITS, skill, 13) > 0;
   const bool ai = HeroThink::responsive(m);
   Value* enemy = battle_links::enemy_for(m, unit);
-  const bool positional = ai && from_position(skill) && Dungeon::battle_ready(m);
+  const bool positional = ai && HeroBattleTactics::support_from_position(skill) && Dungeon::battle_ready(m);
   if (!battle_links::living(enemy) && !positional) return;
 
   BattleClock::arm(m);
@@ -437,17 +438,17 @@ void hurt(RuntimeState& m, Value& unit, double base, bool direct, int64_t source
                           {"voice", m.number(JOBS, job_of(member), 23)}});
   m.set_data_value(data_row::DAMAGE_TAKEN, finite_damage(m.data_value(data_row::DAMAGE_TAKEN) + amount));
   Dungeon::log_line(m, name_of(member) + "受到" + format_fixed(amount, 0) + "伤害", get_int(unit, "uid"), "hurt");
-  // Hook: the mood's got_hit (non-direct damage) joins here with its module.
+  if (!direct && member_ptr) BattleMood::got_hit(m, unit, *member_ptr);
   if (get_real(unit, "hp") > 0) return;
   unit["death_facing"] = BattleStep::visual_facing(m, unit);
   unit["clip"] = "die";
   unit["pose_age"] = 0.0;
   unit["phase"] = "dead";
   m.queue_sound_node("A018-B00709", get_real(unit, "x"), get_int(unit, "uid"));
-  // Hook: the essence module's `died` (it draws the orb kind) goes here.
+  BattleEssence::died(m, unit);
   m.set_data_value(data_row::HERO_DOWNS, m.data_value(data_row::HERO_DOWNS) + 1);
   Dungeon::log_line(m, name_of(member) + "倒下了", get_int(unit, "uid"), "downed");
-  // Hook: the life record's `died` (it may turn the hero into "revive").
+  BattleLife::died(m, unit);
   if (get_text(unit, "phase") == "dead")
     m.queue_presentation({{"kind", "source_notice"}, {"id", 4}, {"values", Value::array({name_of(member)})}});
 }

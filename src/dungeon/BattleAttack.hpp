@@ -44,8 +44,6 @@ int64_t roll_legacy_integer(Rng& rng, double first, double last);
 double roll_rune_damage_reduction(RuntimeState& m);
 double incoming_reduction(const RuntimeState& m, const Value& unit, const Value& member);
 
-// Skills cast where the hero stands (heals, charges, the pet).
-bool from_position(int64_t skill);
 // Hit times of a clip in seconds of pose age, in order, without repeats.
 Value hit_times(const RuntimeState& m, int64_t job, const std::string& clip, int64_t repeats);
 

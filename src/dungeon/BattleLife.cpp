@@ -7,6 +7,7 @@
 #include "dungeon/BattleTraitParameters.hpp"
 #include "dungeon/BattleUnits.hpp"
 #include "dungeon/Dungeon.hpp"
+#include "dungeon/HeroThink.hpp"
 #include "heroes/Growth.hpp"
 #include "heroes/Rune033.hpp"
 #include "model/RuntimeState.hpp"
@@ -128,12 +129,9 @@ void died(RuntimeState& m, Value& unit) {
 void revive(RuntimeState& m, Value& unit) {
   const double max_hp = std::max(1.0, get_real(unit, "max_hp"));
   unit["hp"] = record_number(std::clamp(get_real(unit, "revive_ratio") * max_hp, 1.0, max_hp));
-  // Hook: the thinking rules' begin_thinking(m, unit) replaces these four
-  // lines once they land.
-  unit["phase"] = "think";
-  unit["clip"] = "stand";
-  unit["pose_age"] = 0.0;
-  unit["think_pending"] = true;
+  static const Value nobody = Value::object();
+  const Value* member = battle_units::member_of(m, unit);
+  HeroThink::begin_thinking(m, unit, member ? *member : nobody);
   unit.erase("revive_ratio");
   // Hook: the battle achievements' record_unit(m, unit, "revived").
   const int64_t uid = get_int(unit, "uid");

@@ -5,9 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "dungeon/BattleAttack.hpp"
 #include "dungeon/BattleClock.hpp"
 #include "dungeon/BattleEssence.hpp"
 #include "dungeon/BattleLife.hpp"
+#include "dungeon/BattleStep.hpp"
 #include "dungeon/BattlePartyParameters.hpp"
 #include "dungeon/BattleTraitParameters.hpp"
 #include "dungeon/BattleUnits.hpp"
@@ -171,8 +173,7 @@ void collapse(RuntimeState& m, Value& unit) {
   const std::string phase = get_text(unit, "phase");
   if (phase == "revive" || phase == "dead" || phase == "flee_wait" || phase == "flee" || phase == "fled") return;
   if (!battle_units::alive(unit)) return;
-  // Hook: the step's cancel_action(m, unit) goes here once it lands; the
-  // fields below are what the panic itself sets.
+  BattleStep::cancel_action(unit);
   unit.erase("attack_motion");
   unit.erase("pending_supply");
   const int64_t uid = get_int(unit, "uid");
@@ -194,10 +195,7 @@ void collapse(RuntimeState& m, Value& unit) {
 
 void moved(RuntimeState& m, Value& unit, const Value& member) {
   const double t46 = BattleTraitParameters::value(m, member, 46);
-  if (t46 > 0) {
-    // Hook: the damage rules' hurt(m, unit, t46, direct = true) goes here
-    // once they land.
-  }
+  if (t46 > 0) BattleAttack::hurt(m, unit, t46, true);
   if (Growth::chance(m, BattleTraitParameters::value(m, member, 23)))
     unit["stamina"] = record_number(battle_units::half_up(get_real(unit, "stamina") + fixed_amount(m, 23)));
 }

@@ -2,15 +2,21 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "dungeon/BattleAttack.hpp"
 #include "dungeon/BattleClock.hpp"
+#include "dungeon/BattleEssence.hpp"
+#include "dungeon/BattleLife.hpp"
+#include "dungeon/BattleMood.hpp"
+#include "dungeon/BattleSupplies.hpp"
 #include "dungeon/BattleSnapshotCommon.hpp"
 #include "dungeon/BattleStepHooks.hpp"
 #include "dungeon/BattleTraitParameters.hpp"
 #include "dungeon/Dungeon.hpp"
 #include "dungeon/HeroBattleAI.hpp"
+#include "dungeon/HeroTactics.hpp"
 #include "dungeon/HeroThink.hpp"
 #include "heroes/TowerGrowth037.hpp"
 #include "model/RuntimeState.hpp"
@@ -19,7 +25,7 @@ namespace tovel::BattleStep {
 namespace {
 
 constexpr double EPS = 0.000001;
-constexpr double FLEE_SPEED = 1.5;
+constexpr double FLEE_SPEED = BattleMood::FLEE_SPEED;
 
 double round4(double x) { return std::round(x * 10000) / 10000; }
 
@@ -40,8 +46,7 @@ bool frozen(const RuntimeState& m, const Value& unit) { return get_real(unit, "f
 
 bool living(const Value* e) { return battle_links::living(e); }
 
-// Hook: "can this enemy be struck" belongs to the tactics module; until it
-// lands, any of the run's targets can.
+// An enemy can be struck when it is one of the run's targets.
 bool attackable(const RuntimeState& m, const Value* e) { return battle_links::attackable(m, e); }
 
 // A tower run fought in waves: the boss leads a list of enemies.
@@ -61,7 +66,10 @@ bool walk(RuntimeState& m, Value& unit, const Value& member) {
 
 bool step_rest(RuntimeState& m, Value& unit, const Value& member) {
   bool changed = false;
-  // Hook: cheering of 150 or more (the mood's encouragement) ends a rest here.
+  if (BattleMood::encouragement(m) >= 150) {
+    HeroThink::begin_thinking(m, unit, member);
+    return true;
+  }
   if (get_real(unit, "timer") <= 0) {
     // Hook: the hint visual 161, 50 px over the hero, joins with the visual objects.
     double rest = 0;
@@ -91,7 +99,7 @@ bool step_rest(RuntimeState& m, Value& unit, const Value& member) {
 bool step_attack(RuntimeState& m, Value& unit, const Value& member) {
   const bool ai = HeroThink::responsive(m);
   const int64_t skill = get_int(unit, "skill");
-  const bool positional = ai && BattleAttack::from_position(skill) && Dungeon::battle_ready(m);
+  const bool positional = ai && HeroBattleTactics::support_from_position(skill) && Dungeon::battle_ready(m);
   if (!living(battle_links::enemy_for(m, unit)) && !positional) {
     cancel_action(unit);
     HeroThink::begin_thinking(m, unit, member);
@@ -211,8 +219,20 @@ bool step_unit(RuntimeState& m, Value& unit, const Value& member) {
   if (HeroThink::responsive(m) && phase == "think") {
     if (BattleTraitParameters::value(m, member, 48) > 0)
       unit["ai_decision_exposure"] = get_real(unit, "ai_decision_exposure") + STEP;
-    // Hook: with hazards on the floor the tactics module's evade_x may send
-    // the hero on an evasion walk here (and the mood hears of it).
+    const Value& hazards = get_array(m.dungeon, "hazards");
+    if (get_real(unit, "timer") > STEP && !hazards.empty() && get_real(unit, "ai_evade_ready") <= elapsed(m)) {
+      const double aim = has(unit, "aim_x") ? get_real(unit, "aim_x") : get_real(unit, "x");
+      if (const std::optional<double> safe = hero_ai::evade_x(hazards, unit, aim)) {
+        unit["phase"] = "wander";
+        unit["clip"] = "move";
+        unit["pose_age"] = 0.0;
+        unit["target_x"] = *safe;
+        unit["ai_evade_ready"] = elapsed(m) + 3.2;
+        unit["ai_evading"] = true;
+        BattleMood::moved(m, unit, member);
+        return true;
+      }
+    }
   }
   if (phase == "attack")
     unit["timer"] = get_real(unit, "timer") - STEP * (get_bool(unit, "attack_holding") ? 1.0 : pose_rate(m, unit));
@@ -220,7 +240,11 @@ bool step_unit(RuntimeState& m, Value& unit, const Value& member) {
     unit["timer"] = round4(get_real(unit, "timer") - STEP);
   const double timer = get_real(unit, "timer");
   if (phase == "revive") {
-    // Hook: the life record's `revive` stands the hero up when the timer runs out.
+    // Standing up may move the unit records: nothing touches `unit` after.
+    if (timer <= EPS) {
+      BattleLife::revive(m, unit);
+      return true;
+    }
     return changed;
   }
   if (phase == "move" || phase == "wander") return step_mover(m, unit, member) || changed;
@@ -228,7 +252,7 @@ bool step_unit(RuntimeState& m, Value& unit, const Value& member) {
   if (phase == "rest") return step_rest(m, unit, member) || changed;
   if (phase == "supply") {
     if (timer <= EPS) {
-      // Hook: the supplies module's use_supply settles `pending_supply` here.
+      BattleSupplies::use_supply(m, unit, member, get_int(unit, "pending_supply"));
       unit.erase("pending_supply");
       HeroThink::begin_thinking(m, unit, member);
       changed = true;
@@ -348,15 +372,22 @@ bool step(RuntimeState& m) {
 
   if (step_enemies(m)) changed = true;
   if (HeroThink::target_phase_step(m)) changed = true;
-  // Hooks, in this order: periodic floor effects, burning and gear
-  // regeneration; essence orbs, visual objects (without contacts), death
-  // effects and the mood, each by one step.
+  // Hook: the periodic floor effects, burning and gear regeneration step here.
+  if (BattleEssence::step(m, STEP)) changed = true;
+  // Hook: the visual objects (without contacts) step here.
+  if (BattleLife::step(m, STEP)) changed = true;
+  if (BattleMood::step(m, STEP)) changed = true;
 
-  const bool single = !has(run, "monsters") || get_array(run, "monsters").empty();
-  for (auto& [key, unit] : m.dungeon["units"].items()) {
+  // By key, looked up afresh: a revive may move the unit records.
+  const bool single = !has(m.dungeon, "monsters") || get_array(m.dungeon, "monsters").empty();
+  std::vector<std::string> keys;
+  for (const auto& [key, unit] : get_object(m.dungeon, "units").items()) keys.push_back(key);
+  for (const std::string& key : keys) {
+    Value* unit = find(m.dungeon["units"], key);
+    if (!unit) continue;
     const Value* member = member_for(m, key);
     static const Value empty = Value::object();
-    if (step_unit(m, unit, member ? *member : empty)) changed = true;
+    if (step_unit(m, *unit, member ? *member : empty)) changed = true;
     if (single && !living(find(m.dungeon, "monster"))) break;
   }
 
@@ -392,7 +423,8 @@ bool step(RuntimeState& m) {
     return commit_step(m, std::move(before), "dungeon_kill", kill_details(m));
   }
 
-  // Hooks: the hazards with their contacts, then the timed supplies.
+  // Hook: the hazards with their contacts step here.
+  if (BattleSupplies::supply_step(m)) changed = true;
 
   const bool waves_boss_down = tower_waves(m.dungeon) && [&] {
     const Value* list = find(run, "monsters");
@@ -501,9 +533,7 @@ Point visual_point(RuntimeState& m, const Value& unit) {
     const double reach = speed * extra * rate;
     x = goal > x ? std::min(goal, x + reach) : std::max(goal, x - reach);
   }
-  // Hooks: the camera offset of the run module and the flee jump height of
-  // the mood join here.
-  return {x, landing_y(unit, extra)};
+  return {x - Dungeon::camera_offset(m), landing_y(unit, extra) - BattleMood::jump_height(unit, extra)};
 }
 
 int visual_facing(const RuntimeState& m, const Value& unit) {

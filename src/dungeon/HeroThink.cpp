@@ -7,11 +7,14 @@
 #include "base/Rng.hpp"
 #include "dungeon/BattleAttack.hpp"
 #include "dungeon/BattleDecisionParameters.hpp"
+#include "dungeon/BattleMood.hpp"
+#include "dungeon/BattleSupplies.hpp"
 #include "dungeon/BattleSnapshotCommon.hpp"
 #include "dungeon/BattleStepHooks.hpp"
 #include "dungeon/BattleTraitParameters.hpp"
 #include "dungeon/Dungeon.hpp"
 #include "dungeon/HeroBattleAI.hpp"
+#include "dungeon/HeroTactics.hpp"
 #include "dungeon/RoleActorParameters.hpp"
 #include "heroes/Gear.hpp"
 #include "heroes/Growth.hpp"
@@ -27,10 +30,7 @@ double trait(const RuntimeState& m, const Value& member, int64_t id) {
   return BattleTraitParameters::value(m, member, id);
 }
 
-// Hooks: the mood's encouragement and its `moved` come with the mood
-// module; until then nobody cheers and walking tells no one.
-double encouragement(const RuntimeState&) { return 0.0; }
-void moved(RuntimeState&, Value&) {}
+double encouragement(const RuntimeState& m) { return BattleMood::encouragement(m); }
 
 double elapsed(const RuntimeState& m) { return get_real(m.dungeon, "elapsed"); }
 
@@ -42,32 +42,14 @@ void set_pose(Value& unit, const char* phase, const char* clip) {
   unit["pose_age"] = 0.0;
 }
 
-// The candidates the shared target rule weighs, with the teammates aimed
-// at each.
-std::vector<hero_ai::TargetCandidate> candidates(const RuntimeState& m, const Value& unit,
-                                                 std::vector<const Value*>& pool) {
-  pool = Dungeon::target_pool(m);
-  std::vector<hero_ai::TargetCandidate> out;
-  for (const Value* e : pool) {
-    hero_ai::TargetCandidate c{get_int(*e, "uid"), get_real(*e, "x"), get_real(*e, "hp"),
-                               std::max(1.0, get_real(*e, "max_hp")), 0};
-    for (const auto& [key, other] : get_object(m.dungeon, "units").items()) {
-      if (&other == &unit || !(get_real(other, "hp") > 0)) continue;
-      const std::string phase = get_text(other, "phase");
-      if ((phase == "move" || phase == "attack") && get_int(other, "enemy_uid", -1) == c.uid) ++c.commitments;
-    }
-    out.push_back(c);
-  }
-  return out;
-}
-
-// Aims the unit at the shared target rule's pick; false when none.
+// Aims the unit at the shared target rule's pick among the run's targets,
+// weighing the teammates already aimed at each; false when none.
 bool retarget(RuntimeState& m, Value& unit, double reach) {
-  std::vector<const Value*> pool;
-  const auto list = candidates(m, unit, pool);
-  const int64_t pick = hero_ai::target(list, get_real(unit, "x"), reach, get_int(unit, "enemy_uid", -1));
-  if (pick < 0) return false;
-  unit["enemy_uid"] = list[static_cast<size_t>(pick)].uid;
+  std::vector<const Value*> team;
+  for (const auto& [key, u] : get_object(m.dungeon, "units").items()) team.push_back(&u);
+  const Value* pick = hero_ai::target(Dungeon::target_pool(m), unit, reach, team);
+  if (!pick) return false;
+  unit["enemy_uid"] = get_int(*pick, "uid");
   return true;
 }
 
@@ -117,9 +99,7 @@ double think_time(RuntimeState& m, const Value& member, const std::string& recov
   const double high = 100 + 500 * (1 - iq / std::max(1.0, m.constant(55)));
   const double R = static_cast<double>(BattleAttack::roll_legacy_integer(m.rng, low, high));
   const double period = std::max(STEP, R / 100 * (1 + trait(m, member, 37)));
-  // Hook: the tactics module's recovery_period replaces the plain pause
-  // after an attack once it lands.
-  if (!recovery_clip.empty()) return hero_ai::think_period(period);
+  if (!recovery_clip.empty()) return hero_ai::recovery_period(period, recovery_clip);
   if (responsive(m)) return hero_ai::think_period(period);
   return period;
 }
@@ -255,8 +235,7 @@ void choose_action(RuntimeState& m, Value& unit, const Value& member) {
   const int64_t heart_roll = m.rng.randi_range(1, 10000);
   double risk = trait(m, member, 48);
   if (ai && risk > 0) {
-    // Hook: the tactics module's heart_risk scales the risk by the time
-    // spent thinking; the exposure is spent either way.
+    risk = hero_ai::heart_risk(risk, get_real(unit, "ai_decision_exposure"));
     unit.erase("ai_decision_exposure");
   }
   if (static_cast<double>(heart_roll) <= risk) {
@@ -281,7 +260,7 @@ void choose_action(RuntimeState& m, Value& unit, const Value& member) {
       if (Growth::chance(m, 6000)) {
         set_pose(unit, "wander", "move");
         unit["target_x"] = static_cast<double>(m.rng.randi_range(200, 1300));
-        moved(m, unit);
+        BattleMood::moved(m, unit, member);
       }
     }
     return;
@@ -293,17 +272,33 @@ void choose_action(RuntimeState& m, Value& unit, const Value& member) {
   const double weights[4] = {as_real(get(raw, 39)), as_real(get(raw, 40)), as_real(get(raw, 41)),
                              as_real(get(raw, 42))};
   const int64_t tactic_roll = m.rng.randi_range(1, 10000);
-  int action = 3;
-  // Hook: in the responsive behaviour the tactics module's
-  // deliberate_action (with the skill utilities) decides here and may
-  // hold (repeat_thinking, then brace); until it lands both behaviours
-  // take the weighted pick.
-  double sum = 0;
-  for (int i = 0; i < 4; ++i) {
-    sum += weights[i];
-    if (static_cast<double>(tactic_roll) <= sum) {
-      action = i;
-      break;
+  int64_t action = 3;
+  double first = 0, second = 0;
+  const int64_t job = as_int(get(member, "role"));
+  if (ai) {
+    const double cap = BattleAttack::stamina_recovery_cap(m);
+    const Value costs = get_array(BattleAttack::stamina_parameters(m, unit, member), "costs");
+    const double stamina = get_real(unit, "stamina");
+    const Value* enemy = battle_links::enemy_for(m, unit);
+    const Value& target = enemy ? *enemy : null_value();
+    if (stamina >= as_real(get(costs, 1)))
+      first = HeroBattleTactics::skill_utility(m, unit, member, to_int(m.number(JOBS, job, 11)), target, cap);
+    if (stamina >= as_real(get(costs, 2)))
+      second = HeroBattleTactics::skill_utility(m, unit, member, to_int(m.number(JOBS, job, 12)), target, cap);
+    action = HeroBattleTactics::deliberate_action(m, unit, member, cap, first + second > 0, tactic_roll);
+    if (action < 0) {
+      repeat_thinking(unit);
+      brace(m, unit);
+      return;
+    }
+  } else {
+    double sum = 0;
+    for (int64_t i = 0; i < 4; ++i) {
+      sum += weights[i];
+      if (static_cast<double>(tactic_roll) <= sum) {
+        action = i;
+        break;
+      }
     }
   }
   if (action == 3 && encouragement(m) >= 150 && weights[0] + weights[2] > 0)
@@ -313,8 +308,7 @@ void choose_action(RuntimeState& m, Value& unit, const Value& member) {
     return;
   }
   if (action == 1) {
-    // Hook: the supplies module's `begin` may start a supply here; until
-    // then the hero attacks instead.
+    if (BattleSupplies::begin(m, unit)) return;
     action = 0;
   }
   if (get_real(unit, "stamina") <= 0) {
@@ -322,16 +316,13 @@ void choose_action(RuntimeState& m, Value& unit, const Value& member) {
     return;
   }
 
-  const int64_t job = as_int(get(member, "role"));
   int64_t skill = 0;
   std::string clip = "attack";
   if (action == 2) {
     int64_t slot = -1;
     if (ai) {
-      // Hook: the tactics module's select_skill weighs the utilities with
-      // this roll; until then the roll falls against the job's preference.
       const int64_t roll = m.rng.randi_range(1, 10000);
-      slot = static_cast<double>(roll) <= std::clamp(m.number(JOBS, job, 16), 0.0, 10000.0) ? 0 : 1;
+      slot = HeroBattleTactics::select_skill(m, member, first, second, roll);
     } else {
       slot = Growth::chance(m, m.number(JOBS, job, 16)) ? 0 : 1;
     }
@@ -353,13 +344,13 @@ void choose_action(RuntimeState& m, Value& unit, const Value& member) {
     unit["attack_clip"] = clip;
     const double x = get_real(unit, "x");
     const double ex = enemy ? get_real(*enemy, "x") : x;
-    if (std::fabs(x - ex) <= reach || BattleAttack::from_position(skill)) {
+    if (std::fabs(x - ex) <= reach || HeroBattleTactics::support_from_position(skill)) {
       BattleAttack::begin_attack(m, unit, member);
       return;
     }
     unit["target_x"] = hero_ai::approach_x(x, ex, reach, hero_ai::formation_lane(lane_index(m, unit), units_count(m)));
     set_pose(unit, "move", "move");
-    moved(m, unit);
+    BattleMood::moved(m, unit, member);
     return;
   }
 
@@ -379,7 +370,7 @@ void choose_action(RuntimeState& m, Value& unit, const Value& member) {
   unit["attack_clip"] = clip;
   unit["target_x"] = std::ceil(destination);
   set_pose(unit, "move", "move");
-  moved(m, unit);
+  BattleMood::moved(m, unit, member);
   if (get_text(unit, "phase") == "move" && std::fabs(get_real(unit, "x") - get_real(unit, "target_x")) < 1)
     BattleAttack::begin_attack(m, unit, member);
 }

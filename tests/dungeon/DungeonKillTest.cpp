@@ -199,6 +199,8 @@ TEST(DungeonKill, AffixThirteenDrawsOneUnitPerKill) {
   RuntimeState& s = t.party();
   ASSERT_TRUE(Dungeon::start(s));
   s.dungeon["effects"] = Value::array({{{"id", 13}, {"level", 1}}});
+  // Sturdy heroes: a blast that fells one adds the fall's own draws.
+  for (auto& [key, u] : s.dungeon["units"].items()) u["hp"] = u["max_hp"] = 1e9;
   slay(s);
   std::vector<RngDraw> draws;
   s.rng.record_draws(&draws);
@@ -212,6 +214,11 @@ TEST(DungeonKill, AffixThirteenDrawsOneUnitPerKill) {
   EXPECT_EQ(draws[chest - 1].lo, 0);
   EXPECT_EQ(draws[chest - 1].hi, static_cast<double>(get_object(s.dungeon, "units").size()) - 1);
   EXPECT_EQ(draws[chest + 1].hi, 10000);
+  // The picked hero takes the blast as direct damage.
+  int64_t hit = 0;
+  for (const auto& [key, u] : get_object(s.dungeon, "units").items())
+    if (get_real(u, "hp") == 1e9 - Dungeon::effect(s, 13)) ++hit;
+  EXPECT_EQ(hit, 1);
 }
 
 TEST(DungeonKill, LastStandingPartyFinishesTwoSecondsAfterTheClimb) {
