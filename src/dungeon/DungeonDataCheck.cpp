@@ -1,6 +1,8 @@
 #include "dungeon/DungeonDataCheck.hpp"
 
+#include <array>
 #include <cmath>
+#include <utility>
 #include <string>
 
 #include "base/NumberText.hpp"
@@ -83,6 +85,43 @@ void check_deep_floor(const DataTables& d, Faults& out) {
   if (!std::isfinite(gold)) fault(out, "constant 96 gives non-finite tower gold on floor 100000");
 }
 
+// Every job fights with an animation row whose clips have frames and whose
+// hit frames lie in their clip, and names skills the trait table can hold.
+void check_battle_rows(const DataTables& d, Faults& out) {
+  constexpr const char* JOBS = "2_职业配置表_Table";
+  constexpr const char* ANIMATIONS = "2_角色动画配置表_Table";
+  for (int64_t job = 1; job <= rows(d, JOBS); ++job) {
+    for (int64_t c : {11, 12}) {
+      const double id = d.number(JOBS, job, c);
+      if (!whole(id) || id < 0 || id > 157)
+        fault(out, at(JOBS, job) + " column " + std::to_string(c) + ": skill " + num(id) + " is not 0 or 1..157");
+    }
+    const double preference = d.number(JOBS, job, 16);
+    if (!(preference >= 0 && preference <= 10000))
+      fault(out, at(JOBS, job) + " column 16: skill preference " + num(preference) + " is not 0..10000");
+    if (!has_cell(d, ANIMATIONS, job, 15)) {
+      fault(out, at(ANIMATIONS, job) + ": job " + std::to_string(job) + " has no full animation row");
+      continue;
+    }
+    for (int64_t c = 1; c <= 7; ++c) {
+      const double count = d.number(ANIMATIONS, job, c);
+      if (!whole(count) || count < 1)
+        fault(out, at(ANIMATIONS, job) + " column " + std::to_string(c) + ": frame count " + num(count) +
+                       " is not a whole number from 1");
+    }
+    const std::pair<int64_t, std::array<int64_t, 2>> clips[] = {{2, {8, 9}}, {3, {12, 13}}, {4, {14, 15}}};
+    for (const auto& [clip, hits] : clips) {
+      const double count = d.number(ANIMATIONS, job, clip);
+      for (int64_t c : hits) {
+        const double frame = d.number(ANIMATIONS, job, c);
+        if (!whole(frame) || frame < 0 || frame > count)
+          fault(out, at(ANIMATIONS, job) + " column " + std::to_string(c) + ": hit frame " + num(frame) +
+                         " is outside its clip of " + num(count));
+      }
+    }
+  }
+}
+
 }  // namespace
 
 void add_needs(DataCheck::Registry& r) {
@@ -96,6 +135,7 @@ void add_needs(DataCheck::Registry& r) {
   r.add_check("chests", check_chests);
   r.add_check("dungeon constants", check_constants);
   r.add_check("deep floor", check_deep_floor);
+  r.add_check("battle rows", check_battle_rows);
 }
 
 }  // namespace tovel::DungeonDataCheck

@@ -50,6 +50,14 @@ TEST(DungeonDataCheck, EachRuleRefusesACraftedTable) {
       {"idle chance 10001", [](Value& t) { cell(t, "1_常量配置表_Table", 56, 1) = 10001; }, "constant 56"},
       {"life exponent explodes", [](Value& t) { cell(t, "4_BOSS配置表_Table", 7, 8) = 400; }, "non-finite stats"},
       {"gold exponent explodes", [](Value& t) { cell(t, "1_常量配置表_Table", 96, 1) = 90; }, "non-finite tower gold"},
+      {"job skill 158", [](Value& t) { cell(t, "2_职业配置表_Table", 3, 12) = 158; }, "skill 158 is not 0 or 1..157"},
+      {"job skill preference over certain", [](Value& t) { cell(t, "2_职业配置表_Table", 2, 16) = 10001; },
+       "skill preference 10001"},
+      {"job without animation row", [](Value& t) { t["2_角色动画配置表_Table"]["rows"].erase(23); },
+       "job 24 has no full animation row"},
+      {"clip without frames", [](Value& t) { cell(t, "2_角色动画配置表_Table", 5, 3) = 0; }, "frame count 0"},
+      {"hit after the clip ends", [](Value& t) { cell(t, "2_角色动画配置表_Table", 6, 9) = 7; },
+       "hit frame 7 is outside its clip of 6"},
       {"short codex", [](Value& t) { t["保存_解锁表_Table"]["rows"].erase(103); }, "保存_解锁表_Table\" has 103 rows"},
   };
   for (const Case& c : cases) {
