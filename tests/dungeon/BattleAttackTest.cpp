@@ -1,5 +1,6 @@
 // A hero's attack: hit times, the damage chain with its draw order, the
 // party skills, and damage taken by heroes.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "base/Rng.hpp"
+#include "model/AudioContract.hpp"
 #include "dungeon/BattleAttack.hpp"
 #include "dungeon/BattleDamage.hpp"
 #include "dungeon/BattleStep.hpp"
@@ -291,6 +293,35 @@ TEST(BattleThink, ThinkTimeBoundsAreOrderedAndEqualOnesDrawNothing) {
     EXPECT_EQ(log, c.draws) << c.iq;
     EXPECT_GE(period, HeroThink::STEP);
   }
+}
+
+}  // namespace
+}  // namespace tovel::test
+
+namespace tovel::test {
+namespace {
+
+// Every node, event and hurt voice the battle step plays is in the shipped
+// audio contract and on the contract check's list of played sounds.
+TEST(BattleSounds, EverySoundTheStepPlaysExists) {
+  const Value audio = Value::parse(read_file(data_dir() / "audio_contract.json"));
+  const std::vector<std::string> nodes = {"A018-B00918", "A018-B00709", "A018-B01141", "A018-B01143", "A018-B01145",
+                                          "A018-B01147", "A018-B01246", "A018-B01247", "A018-B01263"};
+  for (const std::string& node : nodes) {
+    EXPECT_TRUE(has(get_object(audio, "nodes"), node)) << node;
+    EXPECT_NE(std::find(AudioContractCheck::PLAYED_NODES.begin(), AudioContractCheck::PLAYED_NODES.end(), node),
+              AudioContractCheck::PLAYED_NODES.end())
+        << node;
+  }
+  for (int64_t id = 1; id <= 7; ++id) EXPECT_TRUE(has(get_object(audio, "global_events"), std::to_string(id))) << id;
+  // Hurt cries: voice sets 1..8 of two takes each.
+  const DataTables& d = shipped_tables();
+  for (int64_t job = 1; job <= static_cast<int64_t>(d.table("2_职业配置表_Table").size()); ++job) {
+    const double voice = d.number("2_职业配置表_Table", job, 23);
+    EXPECT_TRUE(voice >= 1 && voice <= 8) << "job " << job;
+  }
+  for (const char* set : {"man1", "man2", "man3", "woman1", "woman2", "woman3", "woman4", "woman5"})
+    for (const char* take : {"_1", "_2"}) EXPECT_TRUE(has(get_object(audio, "assets"), std::string(set) + take));
 }
 
 }  // namespace
