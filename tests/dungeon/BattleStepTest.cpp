@@ -264,3 +264,35 @@ TEST(BattleStepFight, KillByTickAloneOpensTheNextFloor) {
 
 }  // namespace
 }  // namespace tovel::test
+
+namespace tovel::test {
+namespace {
+
+nlohmann::json canonical(const Value& v) { return nlohmann::json::parse(v.dump()); }
+
+TEST(BattleStepDeterminism, SavedMidRunAndReloadedEndsAsOneNeverSaved) {
+  StepFixture straight;
+  RuntimeState& a = straight.running();
+  for (int i = 0; i < 600; ++i) BattleStep::tick(a, 1 / 60.0);
+
+  StepFixture saved;
+  RuntimeState& b = saved.running();
+  for (int i = 0; i < 300; ++i) BattleStep::tick(b, 1 / 60.0);
+  // Through the save's own check and binary encoding, as the store writes it.
+  const Value payload = b.snapshot();
+  ASSERT_TRUE(saved.saveable());
+  const std::vector<uint8_t> bytes = Value::to_cbor(payload);
+  const Value decoded = Value::from_cbor(bytes);
+  RuntimeState& c = saved.build(decoded);
+  ASSERT_EQ(get_text(c.dungeon, "state"), "running");
+  for (int i = 0; i < 300; ++i) BattleStep::tick(c, 1 / 60.0);
+
+  EXPECT_EQ(canonical(c.dungeon), canonical(a.dungeon));
+  EXPECT_EQ(c.rng.state(), a.rng.state());
+  ASSERT_EQ(c.members.size(), a.members.size());
+  for (size_t i = 0; i < a.members.size(); ++i)
+    EXPECT_EQ(canonical(get(c.members[i], "raw")), canonical(get(a.members[i], "raw"))) << "member " << i;
+}
+
+}  // namespace
+}  // namespace tovel::test
