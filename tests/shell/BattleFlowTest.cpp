@@ -170,7 +170,11 @@ TEST(BattleScreen, TargetsFollowTheClockAndTheSettlement) {
   ShellRig rig;
   MainScene& s = camp_on_memory(rig);
   enter_running_battle(rig, s);
-  // Before the first blow: foes but no retreat.
+  // Before the first blow: foes but no retreat. The party fights from its
+  // first step, so the clock is taken back to unstarted here.
+  s.model->dungeon["armed"] = false;
+  s.model->dungeon["clock"]["started"] = false;
+  s.rebuild();
   EXPECT_EQ(s.find_hit("dungeon_retreat"), nullptr);
   const int64_t foe = get_int(get(s.model->dungeon, "monster"), "uid");
   EXPECT_NE(s.find_hit("battle_foe_" + std::to_string(foe)), nullptr);
