@@ -16,6 +16,7 @@
 
 #include "base/Value.hpp"
 #include "camp/QuestDayClock.hpp"
+#include "dungeon/DamageRanking.hpp"
 #include "model/RuntimeState.hpp"
 #include "model/SaveValidation.hpp"
 #include "platform/Canvas.hpp"
@@ -195,6 +196,9 @@ class MainScene final : public DisplayLayoutHost {
                          std::function<void()> action);
   Rect battle_foe_tab(int64_t index, int64_t count, int64_t uid) const;
   void add_battle_controls();
+  // The damage ranking's mode ("total" or "dps") and what it reads of the scene.
+  std::string battle_rank_mode = "total";
+  BattleRanking::Scene ranking_scene() const;
   // Figure and essence targets over the stage.
   void add_scene_controls();
   void pickup_essence(int64_t id);

@@ -339,6 +339,20 @@ void MainScene::clear_foe_inspection() {
   rebuild();
 }
 
+BattleRanking::Scene MainScene::ranking_scene() const {
+  BattleRanking::Scene r;
+  r.model = model.get();
+  r.tablet = display_layout.tablet;
+  r.desktop = display_layout.desktop;
+  r.live_game = live_game;
+  r.screen = screen;
+  r.member_return_screen = member_return_screen;
+  r.safe = safe_screen_rect();
+  r.foe_inspected = state<BattleScreenState>().inspected_foe_uid > 0;
+  r.mode = battle_rank_mode;
+  return r;
+}
+
 bool MainScene::battle_likes_visible() const {
   if (!live_game || !model || !Dungeon::active(*model)) return false;
   const bool on_battle = screen == "battle" || (screen == "party" && member_return_screen == "battle");

@@ -8,6 +8,8 @@
 
 #include "InputSupport.hpp"
 #include "dungeon/BattleClock.hpp"
+#include "dungeon/BattleEssence.hpp"
+#include "dungeon/BattleMood.hpp"
 #include "dungeon/Dungeon.hpp"
 #include "dungeon/views/BattleScreenState.hpp"
 #include "heroes/Gear.hpp"
@@ -223,6 +225,62 @@ TEST(BattleScreen, InspectingAFoeShowsItsPanelAndDots) {
   rig.frames(1);
   EXPECT_EQ(battle(s).inspected_foe_uid, 0);
   EXPECT_TRUE(rig.textures.misses().empty()) << joined(rig.textures.misses());
+}
+
+// A hero about to flee holds the camera: the close-up swallows input and
+// hands the scene camera back where the hero stood.
+TEST(BattleScreen, CloseUpOnAFleeingHeroAndItsHandBack) {
+  struct Case {
+    double hero_x, want_camera;
+  };
+  for (const Case& c : {Case{400, 0}, Case{900, 525}}) {
+    ShellRig rig;
+    MainScene& s = camp_on_memory(rig);
+    enter_running_battle(rig, s);
+    Value& units = s.model->dungeon["units"];
+    const std::string key = units.begin().key();
+    units[key]["phase"] = "flee_wait";
+    units[key]["timer"] = BattleMood::FLEE_WAIT;
+    units[key]["x"] = c.hero_x;
+    s.model->dungeon["mood"]["escaped_uid"] = std::stoll(key);
+    ASSERT_TRUE(s.battle_escape_focus());
+    rig.frames(1);
+    EXPECT_FALSE(s.escape_camera_layer_visible);  // not before the focus delay
+    units[key]["timer"] = BattleMood::FLEE_WAIT - 0.05;
+    rig.frames(1);
+    EXPECT_TRUE(s.escape_camera_layer_visible);
+    s.rebuild();
+    EXPECT_TRUE(s.hit_targets().empty());
+    tap(rig, {600, 300});
+    EXPECT_EQ(battle(s).inspected_foe_uid, 0);
+    units[key]["phase"] = "think";
+    rig.frames(1);
+    EXPECT_FALSE(s.escape_camera_layer_visible);
+    EXPECT_TRUE(s.scene_camera.manual);
+    EXPECT_DOUBLE_EQ(s.scene_camera.x, c.want_camera) << c.hero_x;
+  }
+}
+
+TEST(BattleScreen, EssenceOrbsAreDrawnAndPickedUp) {
+  ShellRig rig;
+  MainScene& s = camp_on_memory(rig);
+  enter_running_battle(rig, s);
+  // An orb as a fallen hero drops it (spawning one needs an essence rune).
+  Value& essence = s.model->dungeon["essence"];
+  essence["objects"].push_back({{"id", 1},         {"kind", "heal"},   {"x", 500.0},  {"y", 600.0},
+                                {"origin_y", 600.0}, {"distance", 30.0}, {"speed", 40.0}, {"rotation_speed", 90.0},
+                                {"age", 0.5}});
+  essence["next_id"] = 2;
+  s.rebuild();
+  const Value& orbs = get_array(get_object(s.model->dungeon, "essence"), "objects");
+  ASSERT_EQ(orbs.size(), 1u);
+  const std::string id = "essence_" + std::to_string(get_int(orbs[0], "id"));
+  ASSERT_NE(s.find_hit(id), nullptr);
+  rig.canvas.clear_calls();
+  rig.frames(1);
+  EXPECT_NE(rig.canvas.find_texture("icon_jinghua"), nullptr);
+  click(rig, id);
+  EXPECT_TRUE(get_array(get_object(s.model->dungeon, "essence"), "objects").empty());
 }
 
 // Which way each outcome leaves the result screen.

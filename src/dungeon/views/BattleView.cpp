@@ -90,7 +90,21 @@ bool BattleView::bind_primary() {
   if (!Dungeon::accepts_commands(*s.model) || s.battle_escape_focus()) return true;
   s.add_scene_controls();
   s.add_battle_controls();
-  // Hook: the damage ranking's targets (build) register here.
+  for (const BattleRanking::Target& t : BattleRanking::build(s.ranking_scene())) {
+    if (t.toggle) {
+      s.hit(t.id, t.rect, [&s] {
+        BattleRanking::toggle(s.battle_rank_mode);
+        s.rebuild();
+        s.invalidate_ui();
+      });
+    } else {
+      const int64_t uid = t.uid;
+      s.hit(t.id, t.rect, [&s, uid] {
+        s.model->selected_member = uid;
+        s.go("party", "battle");
+      });
+    }
+  }
   return true;
 }
 
@@ -124,9 +138,14 @@ void BattleView::draw_battle_hud() {
                          get_real(run, "elapsed") - get_real(clock, "timeout_due") + 2.0);
     return;
   }
-  // Hook: the damage ranking's tablet panel and list draw here.
+  const BattleRanking::Scene ranking = s.ranking_scene();
+  BattleRanking::draw_tablet(s.canvas_target(), ranking);
   const Value foe = s.inspected_foe();
-  if (!foe.is_null() && !foe.empty()) draw_battle_foe(foe);
+  if (!foe.is_null() && !foe.empty()) {
+    draw_battle_foe(foe);
+  } else {
+    BattleRanking::draw(s.canvas_target(), ranking);
+  }
 }
 
 void BattleView::draw_battle_foe(const Value& enemy) {
