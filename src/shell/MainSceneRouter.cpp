@@ -270,7 +270,7 @@ void MainScene::handle_back(const std::string& origin) {
   if (screen == "equipment_pick") return equipment_back();
   if (live && screen == "party") return close_member_detail();
   if (live && screen == "battle" && state<BattleScreenState>().inspected_foe_uid != 0) {
-    state<BattleScreenState>().inspected_foe_uid = 0;
+    clear_foe_inspection();
     invalidate_ui();
     return;
   }
@@ -283,10 +283,13 @@ void MainScene::handle_back(const std::string& origin) {
     go("adventure");
     return;
   }
-  // The battle's retreat question and the result's exit come with the
-  // dungeon screens; back waits on them meanwhile.
-  if (live && model->run_active()) return;
-  if (live && screen == "dungeon_result") return;
+  // During a run back asks about the retreat; on the result it leaves when
+  // the screen offers a way out.
+  if (live && model->run_active()) return request_dungeon_retreat();
+  if (live && screen == "dungeon_result") {
+    if (battle_result_has_manual_exit() || battle_result_press_ready()) finish_dungeon();
+    return;
+  }
   if (live && model->training_running()) {
     int64_t language = get_int(model->settings, "language", 0);
     show_dialog("", TextFormat::localized(model->data(), language, Messages::TEXT_TABLE, 9), "training_stop");

@@ -283,6 +283,29 @@ TEST(BattleScreen, EssenceOrbsAreDrawnAndPickedUp) {
   EXPECT_TRUE(get_array(get_object(s.model->dungeon, "essence"), "objects").empty());
 }
 
+TEST(BattleScreen, BackClosesThePanelThenAsksToRetreatAndLeavesAReadyResult) {
+  ShellRig rig;
+  MainScene& s = camp_on_memory(rig);
+  enter_running_battle(rig, s);
+  const int64_t foe = get_int(get(s.model->dungeon, "monster"), "uid");
+  s.select_battle_foe(foe);
+  auto back = [&] {
+    s.handle_back("test");
+    rig.clock.advance_seconds(1);  // past the back debounce
+  };
+  back();
+  EXPECT_EQ(battle(s).inspected_foe_uid, 0);
+  EXPECT_FALSE(s.modal_open());
+  back();
+  EXPECT_EQ(get_text(s.modal, "action"), "dungeon_retreat");
+  s.close_modal();
+  finish_run(s, "timeout");
+  rig.frames(1);
+  ASSERT_EQ(s.screen, "dungeon_result");
+  back();
+  EXPECT_GE(battle(s).battle_departure_age, 0);
+}
+
 // Which way each outcome leaves the result screen.
 TEST(BattleResult, ExitsByOutcome) {
   struct Case {
