@@ -12,6 +12,7 @@
 #include "dungeon/BattleMood.hpp"
 #include "dungeon/Dungeon.hpp"
 #include "dungeon/views/BattleScreenState.hpp"
+#include "dungeon/views/BattleView.hpp"
 #include "heroes/Gear.hpp"
 #include "model/Messages.hpp"
 
@@ -304,6 +305,34 @@ TEST(BattleScreen, BackClosesThePanelThenAsksToRetreatAndLeavesAReadyResult) {
   ASSERT_EQ(s.screen, "dungeon_result");
   back();
   EXPECT_GE(battle(s).battle_departure_age, 0);
+}
+
+TEST(BattleScreen, HeroPanelShowsIdentityBarsAndDots) {
+  ShellRig rig;
+  MainScene& s = camp_on_memory(rig);
+  enter_running_battle(rig, s);
+  auto* view = dynamic_cast<BattleView*>(s.feature_view("Battle"));
+  ASSERT_NE(view, nullptr);
+  const Value member = s.model->members[0];
+  EXPECT_TRUE(BattleView::hero_can_show_traits(s, member));
+  rig.canvas.clear_calls();
+  s.paint_on(rig.canvas, [&] { view->draw_battle_hero(member); });
+  EXPECT_NE(rig.canvas.find_text(get_text(member, "name")), nullptr);
+  EXPECT_NE(rig.canvas.find_text("生命"), nullptr);
+  auto fills = [&] {
+    int n = 0;
+    for (const CanvasCall& c : rig.canvas.of(CanvasOp::Texture)) n += c.key == "bar_small_fill";
+    return n;
+  };
+  EXPECT_EQ(fills(), 2);  // life and stamina
+  EXPECT_NE(rig.canvas.find_texture("touch_point_0"), nullptr);
+  // A fallen hero shows why its traits are hidden.
+  s.model->dungeon["units"][std::to_string(get_int(member, "uid"))]["hp"] = 0;
+  EXPECT_FALSE(BattleView::hero_can_show_traits(s, member));
+  rig.canvas.clear_calls();
+  s.paint_on(rig.canvas, [&] { view->draw_battle_hero(member); });
+  EXPECT_EQ(fills(), 1);
+  EXPECT_TRUE(rig.textures.misses().empty()) << joined(rig.textures.misses());
 }
 
 // Which way each outcome leaves the result screen.

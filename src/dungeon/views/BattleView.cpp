@@ -6,6 +6,8 @@
 #include "base/Utf8.hpp"
 #include "dungeon/BattleClock.hpp"
 #include "dungeon/BattleMood.hpp"
+#include "heroes/AttributeSources.hpp"
+#include "heroes/Growth.hpp"
 #include "dungeon/Dungeon.hpp"
 #include "dungeon/views/BattleScreenState.hpp"
 #include "camp/views/CampScreenState.hpp"
@@ -244,6 +246,71 @@ void BattleView::draw_battle_result() {
     const std::string label = s.battle_loot_overflow() > 0 ? "寄送余下战利品并返回" : "领取并返回营地";
     s.text_button("btn_3_0", region("ClaimAndExit"), label, 28);
   }
+}
+
+// ---------------------------------------------------------------- hero panel
+
+bool BattleView::hero_can_show_traits(const MainScene& ui, const Value& member) {
+  if (!ui.model) return false;
+  const Value& unit = get_object(get_object(ui.model->dungeon, "units"), std::to_string(get_int(member, "uid")));
+  return !unit.empty() && get_real(unit, "hp") > 0 && get_real(unit, "stamina") > 0;
+}
+
+void BattleView::draw_battle_hero(const Value& member) {
+  MainScene& s = *ui;
+  const Value& unit = get_object(get_object(s.model->dungeon, "units"), std::to_string(get_int(member, "uid")));
+  if (unit.empty()) return;
+  const Value& raw = get_array(member, "raw");
+  const int64_t level = get_int(member, "level");
+  const int64_t cap = Growth::effective_cap(*s.model, member);
+  std::string experience = "Max";
+  if (level < cap) {
+    const double need = std::max(1.0, s.model->number("2_升级配置表_Table", level, 1));
+    experience = std::to_string(to_int(std::round(as_real(get(raw, 4)) / need * 100))) + "%";
+  }
+  const Color name_color = as_real(get(raw, 43)) > 0 ? Color{0.714f, 0.569f, 0.224f, 1} : palette::INK;
+  // Hook: the member screens' avatar_layers give the portrait layers.
+  const std::vector<std::string> layers;
+  draw_hero_identity(get_text(member, "name"), layers, get_text(member, "job") + "，经验" + experience,
+                     TextFormat::replace_values("等级%d/%d", {level, cap}), name_color);
+  s.nine_button(region("BattleRecords"), ui_text(s, 236), 28);
+  draw_battle_hero_bar("生命", get_real(unit, "hp"), get_real(unit, "max_hp"), 732);
+  // Hook: the stamina snapshot's stamina_recovery_cap replaces the run's maximum.
+  draw_battle_hero_bar("体力", get_real(unit, "stamina"), Dungeon::max_stamina(*s.model), 787);
+  s.text(AttributeSources::warrior_summary(*s.model, member), 155, 889, 28, palette::INK, 550);
+  if (!hero_can_show_traits(s, member)) {
+    s.text(ui_text(s, get_real(unit, "hp") <= 0 ? 66 : 194), 0, 1001, 28, palette::DIM, MainScene::W,
+           MainScene::ALIGN_CENTER);
+  }
+  // Hook: the member screens' trait rows and equipment slots draw here.
+  const auto& units = get_object(s.model->dungeon, "units");
+  const auto n = static_cast<int64_t>(units.size());
+  int64_t i = 0;
+  for (const auto& [key, u] : units.items()) {
+    const int64_t uid = get_int(u, "uid");
+    draw_battle_dot(s.selection_dot_rect("battle_member", i, n, uid, s.selected_actor_uid), uid == s.selected_actor_uid);
+    ++i;
+  }
+}
+
+void BattleView::draw_hero_identity(const std::string& name, const std::vector<std::string>& layers,
+                                    const std::string& subtitle, const std::string& level_text, Color name_color) {
+  MainScene& s = *ui;
+  s.sprite("kuang_3", 24, 708, 112, 112);
+  for (const std::string& layer : layers) s.sprite(layer, 32, 716, 96, 96);
+  s.text(name, 155, 729, 32, name_color, 377);
+  s.text(subtitle, 155, 789, 28, palette::DIM, 377);
+  s.text(level_text, 155, 829, 28, palette::DIM, 377);
+}
+
+void BattleView::draw_battle_hero_bar(const std::string& label, double value, double maximum, double y) {
+  MainScene& s = *ui;
+  s.sprite("bar_small_frame", 550.5, y - 17);
+  const double ratio = std::clamp(value / std::max(1.0, maximum), 0.0, 1.0);
+  if (ratio > 0) s.sprite("bar_small_fill", 556.5, y - 11, 143 * ratio, 22);
+  s.text(label, 469, y, 28, palette::DIM, 76, MainScene::ALIGN_CENTER);
+  s.text(std::to_string(std::max<int64_t>(0, to_int(std::ceil(value)))), 550, y + 1, 28, palette::INK, 155,
+         MainScene::ALIGN_CENTER);
 }
 
 }  // namespace tovel

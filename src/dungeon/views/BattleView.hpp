@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/Value.hpp"
+#include "platform/Canvas.hpp"
 #include "shell/FeatureView.hpp"
 
 namespace tovel {
@@ -25,6 +26,13 @@ class BattleView final : public FeatureView {
   void draw_battle_foe(const Value& enemy);
   void draw_battle_dot(Rect rect, bool selected);
   void draw_battle_result();
+  // The hero panel of the member screen opened from a battle (`member`, the
+  // displayed member); the arena's duel view shares the identity and bars.
+  static bool hero_can_show_traits(const MainScene& ui, const Value& member);
+  void draw_battle_hero(const Value& member);
+  void draw_hero_identity(const std::string& name, const std::vector<std::string>& layers,
+                          const std::string& subtitle, const std::string& level_text, Color name_color);
+  void draw_battle_hero_bar(const std::string& label, double value, double maximum, double y);
 };
 
 }  // namespace tovel
