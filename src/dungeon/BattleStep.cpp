@@ -302,8 +302,28 @@ bool step_enemies(RuntimeState& m) {
   return changed;
 }
 
+// A rules-only step (benchmarks) has no snapshot and commits nothing.
 bool commit_step(RuntimeState& m, Value&& before, const char* event, const Value& details) {
+  if (before.is_null()) return true;
   return m.commit(std::move(before), event, details);
+}
+
+void release(RuntimeState& m, Value&& before) {
+  if (!before.is_null()) m.release_snapshot(std::move(before));
+}
+
+// `monster` names the lead enemy still in the fight (else the first), as
+// restore_links leaves it; the units keep their member order during a run,
+// so only the link needs renewing each step, and only when it changed.
+void relink_monster(RuntimeState& m) {
+  const Value& list = get_array(m.dungeon, "monsters");
+  if (list.empty()) return;
+  const std::vector<const Value*> targets = Dungeon::target_pool(m);
+  const Value& pick = targets.empty() ? list[0] : *targets.front();
+  const Value* current = find(m.dungeon, "monster");
+  if (current && *current == pick) return;
+  Value copy = pick;
+  m.dungeon["monster"] = std::move(copy);
 }
 
 Value kill_details(const RuntimeState& m) {
@@ -327,8 +347,8 @@ void tick(RuntimeState& m, double frame_time) {
   }
 }
 
-bool step(RuntimeState& m) {
-  Value before = m.snapshot_for_battle_step();
+bool step(RuntimeState& m, bool protocol) {
+  Value before = protocol ? m.snapshot_for_battle_step() : Value();
   Value& run = m.dungeon;
   bool changed = false;
   run["elapsed"] = round4(get_real(run, "elapsed") + STEP);
@@ -353,7 +373,7 @@ bool step(RuntimeState& m) {
       Dungeon::spawn_floor(m);
       return commit_step(m, std::move(before), "dungeon_next_floor", {{"floor", get_int(m.dungeon, "floor")}});
     }
-    m.release_snapshot(std::move(before));
+    release(m, std::move(before));
     return true;
   }
 
@@ -417,7 +437,7 @@ bool step(RuntimeState& m) {
       return commit_step(m, std::move(before), "battle_victory",
                          {{"mode", get_text(m.dungeon, "mode")}, {"kills", get_int(m.dungeon, "kills")}});
     }
-    Dungeon::restore_links(m);
+    relink_monster(m);
   } else if (Dungeon::death_ready(get_object(m.dungeon, "monster"))) {
     Dungeon::kill(m);
     return commit_step(m, std::move(before), "dungeon_kill", kill_details(m));
@@ -454,7 +474,7 @@ bool step(RuntimeState& m) {
   }
 
   if (changed) return commit_step(m, std::move(before), "dungeon_step", step_details(m));
-  m.release_snapshot(std::move(before));
+  release(m, std::move(before));
   return true;
 }
 

@@ -27,8 +27,9 @@ struct Point {
 // Runs the whole steps the frame time holds; nothing for a non-finite,
 // zero or negative time or without a running run.
 void tick(RuntimeState& m, double frame_time);
-// One step; false only when its commit fails.
-bool step(RuntimeState& m);
+// One step; false only when its commit fails. Without the protocol (a
+// benchmark of the rules alone) it takes no snapshot and commits nothing.
+bool step(RuntimeState& m, bool protocol = true);
 
 double pose_rate(const RuntimeState& m, const Value& unit);
 double visual_age(const RuntimeState& m, const Value& unit);

@@ -1,0 +1,137 @@
+// The battle's fixed step on a late game: a full party in a tower run on
+// floor 250 with a full warehouse, 1000 messages, 200 events and a
+// 2000-line battle log. Full steps (snapshot and commit), the rules alone,
+// commits per 1000 steps, and one 3 s frame.
+#include <memory>
+#include <string>
+
+#include <benchmark/benchmark.h>
+
+#include "BenchModel.hpp"
+#include "base/BuildInfo.hpp"
+#include "dungeon/BattleStep.hpp"
+#include "dungeon/Dungeon.hpp"
+#include "heroes/Gear.hpp"
+#include "model/DataRows.hpp"
+#include "platform/Files.hpp"
+
+namespace tovel {
+namespace {
+
+struct Rig {
+  FakeClock clock{1767225600, 480};
+  std::unique_ptr<LocalFiles> files;
+  std::unique_ptr<RuntimeState> model;
+  Value run;
+  uint64_t rng = 0;
+
+  Rig() {
+    files = std::make_unique<LocalFiles>(build_info::DATA_DIR, "/tmp/tovel-battle-bench");
+    model = bench::new_game(*files, clock);
+    if (!model) return;
+    RuntimeState& m = *model;
+    Value proto = m.members[0];
+    for (int64_t i = 0; i < 9; ++i) {
+      Value raw = get(proto, "raw");
+      const int64_t uid = m.next_id++;
+      raw[0] = "勇者" + std::to_string(uid);
+      raw[1] = uid;
+      raw[2] = 1 + i % 20;
+      m.members.push_back(m.member_from_raw(raw, uid));
+    }
+    while (static_cast<int64_t>(m.inventory.size()) < Gear::capacity(m)) {
+      Value item = Gear::item(m, 10 + static_cast<int64_t>(m.inventory.size() % 40), "tower");
+      if (item.empty()) break;
+      Gear::assign_identity(m, item);
+      m.inventory.push_back(std::move(item));
+    }
+    Value entries = Value::array();
+    for (int i = 1; i <= 1000; ++i)
+      entries.push_back({{"id", i}, {"time", 1767225600 + i}, {"text", "一位勇者在第十层击败了怪物"},
+                         {"source_id", 0}, {"uid", 0}, {"kind", "event"}});
+    m.messages = {{"next_id", 1001}, {"read_id", 900}, {"entries", entries}};
+    m.set_data_value(data_row::TOWER_FLOOR, 250);
+    m.checkpoint_pending = false;
+    if (!Dungeon::start(m)) {
+      model.reset();
+      return;
+    }
+    for (int i = 0; i < 200; ++i)
+      m.events.push_back({{"event", "dungeon_step"}, {"details", {{"elapsed", i * 0.02}, {"state", "running"}}},
+                          {"gold_before", 1.0}, {"gold_after", 1.0}, {"time", 1767225600}});
+    while (get_array(m.dungeon, "log").size() < Dungeon::LOG_LIMIT) Dungeon::log_line(m, "勇者 · 普攻 123");
+    // A fight that lasts: the enemy and heroes are too tough to fall.
+    for (auto& [key, u] : m.dungeon["units"].items()) u["hp"] = u["max_hp"] = 1e12;
+    m.dungeon["monster"]["hp"] = m.dungeon["monster"]["max_hp"] = 1e15;
+    for (int i = 0; i < 100; ++i) BattleStep::step(m);  // into the fight
+    run = m.dungeon;
+    rng = m.rng.state();
+  }
+  // Back to the saved fight when a run ends under the clock.
+  void keep_running(benchmark::State& state) {
+    if (Dungeon::active(*model)) return;
+    state.PauseTiming();
+    model->dungeon = run;
+    model->rng.set_state(rng);
+    state.ResumeTiming();
+  }
+};
+
+void BM_BattleFullStep(benchmark::State& state) {
+  Rig rig;
+  if (!rig.model) return state.SkipWithError("no data");
+  for (auto _ : state) {
+    rig.keep_running(state);
+    benchmark::DoNotOptimize(BattleStep::step(*rig.model));
+  }
+  state.counters["steps_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void BM_BattleRulesOnly(benchmark::State& state) {
+  Rig rig;
+  if (!rig.model) return state.SkipWithError("no data");
+  for (auto _ : state) {
+    rig.keep_running(state);
+    benchmark::DoNotOptimize(BattleStep::step(*rig.model, false));
+  }
+  state.counters["steps_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+// Commits made by 1000 full steps of the fight.
+void BM_BattleCommitsPer1000Steps(benchmark::State& state) {
+  Rig rig;
+  if (!rig.model) return state.SkipWithError("no data");
+  RuntimeState& m = *rig.model;
+  int64_t commits = 0;
+  std::string first;
+  m.on_commit_observer = [&](const char* name) {
+    if (first.empty()) first = name;
+    if (first == name) ++commits;
+  };
+  int64_t rounds = 0;
+  for (auto _ : state) {
+    for (int i = 0; i < 1000; ++i) {
+      rig.keep_running(state);
+      BattleStep::step(m);
+    }
+    ++rounds;
+  }
+  state.counters["commits_per_1000"] = static_cast<double>(commits) / static_cast<double>(std::max<int64_t>(1, rounds));
+}
+
+void BM_BattleThreeSecondFrame(benchmark::State& state) {
+  Rig rig;
+  if (!rig.model) return state.SkipWithError("no data");
+  for (auto _ : state) {
+    rig.keep_running(state);
+    BattleStep::tick(*rig.model, 3.0);
+  }
+}
+
+BENCHMARK(BM_BattleFullStep)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BattleRulesOnly)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BattleCommitsPer1000Steps)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_BattleThreeSecondFrame)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace tovel
