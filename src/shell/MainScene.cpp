@@ -177,6 +177,11 @@ bool MainScene::start() {
   trace("signals");
   auto_hints = !runtime_test;
   model->changed.connect([this] {
+    // A battle frame may commit many steps: its targets are rebuilt once, after the tick.
+    if (batching_changes_) {
+      rebuild_due_ = true;
+      return;
+    }
     rebuild();
     invalidate_ui();
   });
@@ -387,7 +392,14 @@ void MainScene::update(double delta) {
   bool sweeping = screen == "dungeon_result" && (state<BattleScreenState>().coin_pointer_active || !state<BattleScreenState>().battle_coin_pickups.empty());
   bool logged_in = !tap_service.mobile || tap_service.authenticated;
   if (live_game && !runtime_test && !title_presentation() && !sweeping && logged_in) {
+    batching_changes_ = screen == "battle";
     World::tick(*model, delta, combat_delta);
+    batching_changes_ = false;
+    if (rebuild_due_) {
+      rebuild_due_ = false;
+      rebuild();
+      invalidate_ui();
+    }
   }
 
   // 21. A finished battle shows its result.

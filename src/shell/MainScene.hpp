@@ -659,6 +659,8 @@ class MainScene final : public DisplayLayoutHost {
   // The first interface data file that could not be used; the start stops.
   DataLoadError ui_data_fault_;
   bool redraw_requested_ = true;
+  bool batching_changes_ = false;
+  bool rebuild_due_ = false;
   bool quit_requested_ = false;
   bool removed_ = false;
   bool started_ = false;
