@@ -8,7 +8,9 @@
 #include "dungeon/BattleTraitParameters.hpp"
 #include "dungeon/Dungeon.hpp"
 #include "dungeon/RunFixture.hpp"
+#include "heroes/Growth.hpp"
 #include "heroes/Progression.hpp"
+#include "heroes/Team.hpp"
 #include "heroes/Gear.hpp"
 #include "model/DataRows.hpp"
 
@@ -300,6 +302,20 @@ TEST(DungeonFloors, MonsterStatsGuardFloorAndSteps) {
   s.dungeon["death_pulse"] = {{"defense", 0.5}, {"magic_defense", 0.0}};
   const Value pulsed = Dungeon::monster_stats(s, 1, 5, 5);
   EXPECT_EQ(get_real(pulsed, "defense"), std::ceil(get_real(plain, "defense") * 1.5));
+}
+
+TEST(DungeonFloors, MonsterStatsWoundedByRune13) {
+  RunFixture t;
+  t.balance = Value::object();  // plain rune sums
+  t.tables[Team::TEAM_TABLE]["rows"][0][15] = 28;
+  RuntimeState& s = t.m();
+  const Value whole = Dungeon::monster_stats(s, 1, 20, 20);
+  ASSERT_GT(Team::add_rune(s, 12), 0);  // enemies enter wounded
+  const double wound = Growth::rune(s, 13);
+  ASSERT_GT(wound, 0);
+  const Value wounded = Dungeon::monster_stats(s, 1, 20, 20);
+  EXPECT_DOUBLE_EQ(get_real(wounded, "max_hp"), get_real(whole, "max_hp"));
+  EXPECT_DOUBLE_EQ(get_real(wounded, "hp"), std::ceil(get_real(whole, "max_hp") * (1 - wound)));
 }
 
 TEST(DungeonFloors, SpawnFloorDrawsAffixesPoolAndPlaceInOrder) {
