@@ -843,12 +843,10 @@ void ModalView::draw_reading_panel(const ReadingPanel& panel) {
   c.pop_clip();
   if (panel.bar_shown()) {
     // The bar: a track along the right edge and the page it shows.
-    const double total = std::max(r.h, ReadingPanel::LINE_HEIGHT * static_cast<double>(panel.rows().size()));
     const Rect track{r.x + r.w - ReadingPanel::BAR_WIDTH, r.y, ReadingPanel::BAR_WIDTH, r.h};
     c.fill_rect(track, Color{0, 0, 0, 0.25f});
-    const double h = std::max(24.0, r.h * r.h / total);
-    const double y = r.y + (r.h - h) * (panel.bottom() > 0 ? panel.offset() / panel.bottom() : 0);
-    c.fill_rect({track.x + 2, y, ReadingPanel::BAR_WIDTH - 4, h}, palette::INK);
+    const Rect thumb = panel.bar_thumb();
+    c.fill_rect({thumb.x + 2, thumb.y, thumb.w - 4, thumb.h}, palette::INK);
   }
 }
 

@@ -37,8 +37,16 @@ void ReadingPanel::hide() {
 
 void ReadingPanel::stop_scroll() {
   dragging_ = false;
+  bar_dragging_ = false;
   gliding_ = false;
   glide_velocity_ = 0;
+}
+
+Rect ReadingPanel::thumb() const {
+  const double total = std::max(rect_.h, static_cast<double>(rows_.size()) * LINE_HEIGHT);
+  const double h = std::max(24.0, rect_.h * rect_.h / total);
+  const double y = rect_.y + (rect_.h - h) * (bottom() > 0 ? offset() / bottom() : 0);
+  return {rect_.x + rect_.w - BAR_WIDTH, y, BAR_WIDTH, h};
 }
 
 void ReadingPanel::set_scroll_offset(double value) { offset_ = std::clamp(value, 0.0, bottom()); }
@@ -66,11 +74,25 @@ bool ReadingPanel::handle_pointer(const InputEvent& event, Vec2 point, int64_t n
       stop_scroll();
       // A tap after a flick must not relaunch the old speed.
       drag_velocity_ = 0;
-      // The bar's strip is the bar's own.
-      if (bar_shown() && point.x >= rect_.x + rect_.w - 16) return false;
+      // The bar's strip: its thumb drags, the track above or below pages.
+      if (bar_shown() && point.x >= rect_.x + rect_.w - 16) {
+        const Rect t = thumb();
+        if (point.y >= t.y && point.y < t.y + t.h) {
+          bar_dragging_ = true;
+          bar_press_y_ = point.y;
+          bar_press_offset_ = offset_;
+        } else {
+          set_scroll_offset(offset_ + (point.y < t.y ? -rect_.h : rect_.h));
+        }
+        return true;
+      }
       dragging_ = true;
       drag_y_ = point.y;
       last_motion_ms_ = now_ms;
+      return true;
+    }
+    if (bar_dragging_) {
+      bar_dragging_ = false;
       return true;
     }
     if (!dragging_) return false;
@@ -86,6 +108,12 @@ bool ReadingPanel::handle_pointer(const InputEvent& event, Vec2 point, int64_t n
     return true;
   }
   if (std::holds_alternative<MouseMotionEvent>(event)) {
+    if (bar_dragging_) {
+      // The thumb follows the pointer: its track's travel spans every row.
+      const double travel = rect_.h - thumb().h;
+      if (travel > 0) set_scroll_offset(bar_press_offset_ + (point.y - bar_press_y_) * bottom() / travel);
+      return true;
+    }
     if (!dragging_) return false;
     const double travel = -(point.y - drag_y_);
     set_scroll_offset(offset_ + travel);

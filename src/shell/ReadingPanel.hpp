@@ -65,6 +65,8 @@ class ReadingPanel {
   bool at_bottom() const { return !bar_shown() || offset_ >= bottom() - 2; }
   double offset() const { return bar_shown() ? offset_ : 0.0; }
   void set_scroll_offset(double value);
+  // The bar's thumb (valid while the bar is shown).
+  Rect bar_thumb() const { return thumb(); }
   // The rows worth drawing at the present offset: [first, last).
   std::pair<size_t, size_t> visible_rows() const;
 
@@ -84,6 +86,11 @@ class ReadingPanel {
   double drag_y_ = 0;
   double drag_velocity_ = 0;
   int64_t last_motion_ms_ = 0;
+  // The bar's thumb being dragged: the pointer's y and the offset at the press.
+  bool bar_dragging_ = false;
+  double bar_press_y_ = 0;
+  double bar_press_offset_ = 0;
+  Rect thumb() const;
   bool gliding_ = false;
   double glide_velocity_ = 0;
   double glide_position_ = 0;

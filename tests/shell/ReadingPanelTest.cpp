@@ -152,3 +152,29 @@ TEST(ReadingPanel, DrawsOnlyTheRowsInView) {
 
 }  // namespace
 }  // namespace tovel
+
+namespace tovel {
+namespace {
+
+TEST(ReadingPanel, TheBarsThumbDragsAndItsTrackPages) {
+  ReadingPanel p;
+  p.configure("k", BODY, rows(30), false, true);  // bottom 800
+  const double x = BODY.x + BODY.w - 5;
+  const Rect thumb = p.bar_thumb();
+  // The track below the thumb pages down by the panel's height.
+  EXPECT_TRUE(p.handle_pointer(press(BODY.y + BODY.h - 5), {x, BODY.y + BODY.h - 5}, 0));
+  p.handle_pointer(release(0), {x, BODY.y + BODY.h - 5}, 10);
+  EXPECT_EQ(p.offset(), 400);
+  p.set_scroll_offset(0);
+  // Dragging the thumb the whole track scrolls through every row, no glide.
+  const double grab = thumb.y + thumb.h / 2;
+  p.handle_pointer(press(grab), {x, grab}, 0);
+  p.handle_pointer(motion(grab + BODY.h), {x, grab + BODY.h}, 5);
+  EXPECT_EQ(p.offset(), 800);
+  p.handle_pointer(release(grab + BODY.h), {x, grab + BODY.h}, 6);
+  EXPECT_FALSE(p.gliding());
+  EXPECT_FALSE(p.dragging());
+}
+
+}  // namespace
+}  // namespace tovel
