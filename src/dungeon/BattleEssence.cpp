@@ -39,12 +39,6 @@ std::string cap_key(const std::string& kind) {
   return kind;
 }
 
-double camera(const RuntimeState& m) {
-  // Hook: the run's camera_offset once the dungeon run lands it; the view's
-  // offset stands in.
-  return std::isfinite(m.view_camera_offset) ? m.view_camera_offset : 0.0;
-}
-
 }  // namespace
 
 int64_t rune_column(const std::string& kind) {
@@ -98,7 +92,7 @@ std::pair<double, double> point(const RuntimeState& m, const Value& orb, double 
     h += RISE_HEIGHT - get_real(orb, "distance") * e;
   }
   const double s = a >= RISE ? get_real(orb, "speed") * extra : 0.0;
-  return {get_real(orb, "x") + s - camera(m), 1337.0 - h};
+  return {get_real(orb, "x") + s - Dungeon::camera_offset(m), 1337.0 - h};
 }
 
 void died(RuntimeState& m, Value& unit) {

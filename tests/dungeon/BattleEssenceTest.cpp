@@ -133,9 +133,10 @@ TEST(BattleEssence, OrbRisesBobsAndDriftsBetweenTheWalls) {
   Essence t;
   RuntimeState& s = t.run();
   s.view_camera_offset = 100;
+  const double c = Dungeon::camera_offset(s);
   const Value orb = {{"x", 600.0}, {"origin_y", 740.0}, {"age", 0.0}, {"distance", 40}, {"speed", -30}};
-  EXPECT_EQ(BattleEssence::point(s, orb), std::make_pair(500.0, 597.0));
-  EXPECT_EQ(BattleEssence::point(s, orb, 2.0), std::make_pair(500.0 - 60.0, 1337.0 - 1020.0));
+  EXPECT_EQ(BattleEssence::point(s, orb), std::make_pair(600.0 - c, 597.0));
+  EXPECT_EQ(BattleEssence::point(s, orb, 2.0), std::make_pair(600.0 - c - 60.0, 1337.0 - 1020.0));
   EXPECT_EQ(BattleEssence::point(s, orb, 7.0).second, 1337.0 - (740 + 280 - 40));
   t.drop("quad");
   Value& o = s.dungeon["essence"]["objects"][0];
