@@ -211,6 +211,22 @@ TEST(BattleMoodStep, MoodTickDrawsItsChancesAndTheNextTick) {
   EXPECT_GE(get_real(u, "mood_due"), 28);
 }
 
+TEST(BattleMoodStep, AMoveOrderAlwaysTestsTraitTwentyThree) {
+  BattleFixture t;
+  const int64_t uid = get_int(t.warrior(), "uid");
+  RuntimeState& s = t.start();
+  t.unit(uid)["stamina"] = 100;
+  std::vector<RngDraw> log;
+  s.rng.record_draws(&log);
+  BattleMood::moved(s, t.unit(uid), t.member(uid));
+  EXPECT_EQ(log, chance_draws(1));
+  EXPECT_EQ(get_real(t.unit(uid), "stamina"), 100);
+  t.snap(uid, 23, 10000);
+  BattleMood::moved(s, t.unit(uid), t.member(uid));
+  s.rng.record_draws(nullptr);
+  EXPECT_EQ(get_real(t.unit(uid), "stamina"), 100 + s.number("2_角色特性配置表_Table", 23, 12));
+}
+
 TEST(BattleMoodResult, VictorySkipsTheFallenDefeatTestsEveryone) {
   for (const bool won : {true, false}) {
     SCOPED_TRACE(won);

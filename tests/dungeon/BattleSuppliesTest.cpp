@@ -132,6 +132,24 @@ TEST(BattleSupplies, FloorsThatBlockHealingLeaveTheTraitAndRuneParts) {
   EXPECT_NEAR(get_real(t.unit(t.a), "hp"), 100 + s.number(ITEMS, 6, 27) * (1 - blocked + 0.5), 1e-9);
 }
 
+TEST(BattleSupplies, OnlyTheWasteChanceDrawsAndItAlwaysDoes) {
+  Supplies t;
+  RuntimeState& s = t.run();
+  t.carry(t.a, 167, 3);  // kind 8: a party buff, no heal roll anywhere
+  std::vector<RngDraw> log;
+  s.rng.record_draws(&log);
+  ASSERT_TRUE(BattleSupplies::begin(s, t.unit(t.a)));
+  EXPECT_TRUE(log.empty());
+  ASSERT_TRUE(BattleSupplies::use_supply(s, t.unit(t.a), t.member(t.a), 0));
+  EXPECT_EQ(log, (std::vector<RngDraw>{{'i', 1, 10000}}));
+  log.clear();
+  for (int i = 0; i < 100; ++i) BattleSupplies::supply_step(s);
+  EXPECT_TRUE(log.empty());
+  s.rng.record_draws(nullptr);
+  EXPECT_TRUE(has(t.unit(t.b), "supply"));  // the party got it too
+  EXPECT_TRUE(t.saveable());
+}
+
 TEST(BattleSupplies, NothingOnceTheRunIsOverAndTheEndReturnsAPoseToThinking) {
   Supplies t;
   RuntimeState& s = t.run();
