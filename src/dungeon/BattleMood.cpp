@@ -27,7 +27,6 @@ using battle_units::EPS;
 using battle_units::run_time;
 
 constexpr const char* TRAITS = "2_角色特性配置表_Table";
-constexpr const char* JOBS = "2_职业配置表_Table";
 constexpr double CANVAS_W = 750.0;
 constexpr double CANVAS_H = 1334.0;
 
@@ -61,13 +60,10 @@ bool someone_standing(const RuntimeState& m) {
   return false;
 }
 
-// Fleeing heroes run at their walking pace; one that cannot walk (speed 0)
-// still leaves at its job's base pace rather than freezing the run.
+// Fleeing heroes run at their walking pace (the data check keeps trait 58
+// below 1, so every warrior walks).
 double flee_speed(RuntimeState& m, const Value* member) {
-  if (!member) return 1.0;
-  double speed = std::max(0.0, RoleActorParameters::value(m, *member));
-  if (!(speed > 0)) speed = std::max(1.0, m.number(JOBS, get_int(*member, "role"), 3));
-  return speed * FLEE_SPEED;
+  return member ? std::max(0.0, RoleActorParameters::value(m, *member)) * FLEE_SPEED : 0.0;
 }
 
 void source_notice(RuntimeState& m, int64_t id, const std::string& name) {

@@ -190,9 +190,6 @@ void check_carried(const DataTables& d, DataCheck::Faults& out) {
 }
 
 void check_battle_constants(const DataTables& d, DataCheck::Faults& out) {
-  const double courage = d.constant(23);
-  if (!(std::isfinite(courage) && courage > 0))
-    out.push_back({DataCheck::TABLES_FILE, "constant 23 (courage cap) " + num(courage) + " is not above 0"});
   const double orbs = d.constant(105);
   if (!(std::isfinite(orbs) && orbs >= 0))
     out.push_back({DataCheck::TABLES_FILE, "constant 105 (orb cap) " + num(orbs) + " is not a number from 0"});

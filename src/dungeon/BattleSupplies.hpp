@@ -35,8 +35,8 @@ bool supply_step(RuntimeState& m);
 void clear(RuntimeState& m);
 
 // What the battle supplies, mood and essence rules need of the tables:
-// carried items of kind 1..10 with a whole duration from 0, the courage cap,
-// the orb cap and the essence heal share.
+// carried items of kind 1..10 with a whole duration from 0, the orb cap and
+// the essence heal share.
 void add_data_needs(DataCheck::Registry& r);
 
 }  // namespace tovel::BattleSupplies

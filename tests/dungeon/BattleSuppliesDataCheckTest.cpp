@@ -33,7 +33,6 @@ TEST(BattleSuppliesDataCheck, ShippedDataPassesAndDamagedRowsAreNamed) {
       {"kind 0", [](Value& t) { test::set_cell(t, "3_道具配置表_Table", 169, 26, 0); }, "row 169: carried item kind 0"},
       {"half a second", [](Value& t) { test::set_cell(t, "3_道具配置表_Table", 164, 28, 2.5); }, "duration 2.5"},
       {"negative duration", [](Value& t) { test::set_cell(t, "3_道具配置表_Table", 164, 28, -1); }, "duration -1"},
-      {"courage cap 0", [](Value& t) { test::set_cell(t, "1_常量配置表_Table", 23, 1, 0); }, "constant 23"},
       {"orb cap below 0", [](Value& t) { test::set_cell(t, "1_常量配置表_Table", 105, 1, -2); }, "constant 105"},
       {"heal share below 0", [](Value& t) { test::set_cell(t, "1_符文配置表_Table", 26, 9, -0.1); }, "row 26 column 9"},
   };

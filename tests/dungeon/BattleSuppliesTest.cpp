@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <vector>
 
 #include "dungeon/BattleFixture.hpp"
 #include "dungeon/BattleSupplies.hpp"
+#include "model/AudioContract.hpp"
 #include "model/DataRows.hpp"
 
 namespace tovel::test {
@@ -148,6 +150,13 @@ TEST(BattleSupplies, OnlyTheWasteChanceDrawsAndItAlwaysDoes) {
   s.rng.record_draws(nullptr);
   EXPECT_TRUE(has(t.unit(t.b), "supply"));  // the party got it too
   EXPECT_TRUE(t.saveable());
+  // The pose's sound and the use's are in the audio set.
+  const std::set<int64_t> played(AudioContractCheck::PLAYED_EVENTS.begin(), AudioContractCheck::PLAYED_EVENTS.end());
+  std::vector<int64_t> sounds;
+  for (const Value& c : s.pending_presentations)
+    if (get_text(c, "kind") == "sound_id") sounds.push_back(get_int(c, "id"));
+  EXPECT_EQ(sounds, (std::vector<int64_t>{2, 3}));
+  for (int64_t id : sounds) EXPECT_TRUE(played.count(id)) << id;
 }
 
 TEST(BattleSupplies, NothingOnceTheRunIsOverAndTheEndReturnsAPoseToThinking) {
