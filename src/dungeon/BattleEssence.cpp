@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "dungeon/BattleClock.hpp"
+#include "dungeon/BattleAttack.hpp"
 #include "dungeon/BattleUnits.hpp"
 #include "dungeon/Dungeon.hpp"
 #include "heroes/Growth.hpp"
@@ -226,7 +227,7 @@ bool step(RuntimeState& m, double delta) {
     const double share = m.number(RUNES, HEAL_ROW, HEAL_COLUMN) * (1.0 - Dungeon::effect(m, 17));
     if (Value* units = battle_units::units(m))
       for (auto& [key, unit] : units->items())
-        if (battle_units::alive(unit)) battle_units::recover(m, unit, share * get_real(unit, "max_hp"));
+        if (battle_units::alive(unit)) BattleAttack::recover(m, unit, share * get_real(unit, "max_hp"));
   }
   return changed;
 }

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "dungeon/BattleAttack.hpp"
 #include "dungeon/BattleMood.hpp"
+#include "dungeon/BattleStep.hpp"
 #include "dungeon/BattleTraitParameters.hpp"
 #include "dungeon/BattleUnits.hpp"
 #include "dungeon/Dungeon.hpp"
@@ -21,11 +23,6 @@ constexpr int64_t SPARKLES = 10;
 
 double trait(const RuntimeState& m, const Value* member, int64_t id) {
   return member ? BattleTraitParameters::value(m, *member, id) : 0.0;
-}
-
-double facing_of(const Value& unit) {
-  const double f = get_real(unit, "death_facing", get_real(unit, "attack_facing", 1.0));
-  return f < 0 ? -1.0 : 1.0;
 }
 
 void grow_buff(RuntimeState& m, Value& life, const char* key, int64_t column, const char* cap) {
@@ -82,9 +79,9 @@ double bonus(const RuntimeState& m, const std::string& key) {
 
 void died(RuntimeState& m, Value& unit) {
   initialize(m);
-  // Hook: the battle achievements' record_unit(m, unit, "downed") and the
-  // step's cancel_action(m, unit) go here once they land.
-  const double facing = facing_of(unit);
+  // Hook: the battle achievements' record_unit(m, unit, "downed") once they land.
+  const double facing = BattleStep::visual_facing(m, unit);
+  BattleStep::cancel_action(unit);
   unit["freeze_until"] = 0.0;
   unit["burn_until"] = 0.0;
   unit["burn_clock"] = 0.0;
@@ -116,7 +113,7 @@ void died(RuntimeState& m, Value& unit) {
     for (auto& [key, u] : units->items()) {
       if (!battle_units::alive(u)) continue;
       Value* mb = battle_units::member_of(m, u);
-      battle_units::recover(m, u, Growth::rune(m, 24));
+      BattleAttack::recover(m, u, Growth::rune(m, 24));
       if (Growth::chance(m, Growth::rune(m, 25))) u["hp"] = record_number(get_real(u, "max_hp"));
       if (Growth::chance(m, trait(m, mb, 94)) && mb) BattleMood::courage(m, *mb, -1.0);
       const double pressure = get_real(u, "pressure") + 20.0 * (1.0 - trait(m, mb, 83));

@@ -313,7 +313,7 @@ bool step(RuntimeState& m, double delta) {
       const double a67 = aura(m, 67);
       if (a67 > 0) {
         const double heal = static_cast<double>(m.rng.randi_range(1, whole_bound(a67)));
-        battle_units::recover(m, unit, heal * (1.0 - Dungeon::effect(m, 17)));
+        BattleAttack::recover(m, unit, heal * (1.0 - Dungeon::effect(m, 17)));
         changed = true;
       }
     }

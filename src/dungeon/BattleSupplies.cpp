@@ -5,6 +5,7 @@
 #include <string>
 
 #include "dungeon/BattleTraitParameters.hpp"
+#include "dungeon/BattleAttack.hpp"
 #include "dungeon/BattleUnits.hpp"
 #include "dungeon/Dungeon.hpp"
 #include "heroes/Gear.hpp"
@@ -98,7 +99,7 @@ bool settle(RuntimeState& m, Value& unit, const Value& member, int64_t expected)
         // Hook: hint 162 on the target once the visual objects land.
         const bool share = kind == 2 || kind == 4;
         const double base = share ? amount * get_real(target, "max_hp") : amount;
-        battle_units::recover(m, target, base * heal_factor(m, tm));
+        BattleAttack::recover(m, target, base * heal_factor(m, tm));
         continue;
       }
       const double value = kind <= 6 ? amount : amount * buff_factor(m, tm);

@@ -37,15 +37,6 @@ inline bool fled(const Value& unit) { return get_text(unit, "phase") == "fled"; 
 
 inline bool alive(const Value& unit) { return get_real(unit, "hp") > 0; }
 
-// Heals a hero (the damage rules' `recover`; calls move there once they
-// land): nothing unless the run is running, the amount is finite and
-// above 0 and the hero still has hit points; capped at its maximum.
-inline void recover(RuntimeState& m, Value& unit, double amount) {
-  if (!running(m) || !std::isfinite(amount) || !(amount > 0) || !alive(unit)) return;
-  const double hp = get_real(unit, "hp");
-  unit["hp"] = record_number(std::min(get_real(unit, "max_hp", hp), hp + amount));
-}
-
 inline double half_up(double x) { return std::floor(x + 0.5); }
 
 }  // namespace tovel::battle_units
