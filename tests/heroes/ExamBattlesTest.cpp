@@ -104,6 +104,14 @@ TEST_F(Battles, ExamDrawsAffixIndexThenLevelThenTheBossPlace) {
   EXPECT_FALSE(get_bool(run, "balance_high_risk"));
   EXPECT_DOUBLE_EQ(get_real(boss, "max_hp"), std::round(Encounter034::exam_hp(*m, 3) * (1 + BA::capped(*m, 5))));
   EXPECT_LE(get_real(boss, "evasion"), 550 + 110 * 3 + 100);
+  // Armour keeps at most a quarter of the boss row's own character either way.
+  const double base = Encounter034::tier_value(Encounter034::tuning(*m), "armor", 3);
+  for (const auto& [key, affix] : {std::pair{"defense", 1}, std::pair{"magic_defense", 3}}) {
+    const double kept = get_real(boss, key) / (1 + BA::capped(*m, affix)) / base;
+    EXPECT_GE(kept, 0.8 - 0.01) << key;
+    EXPECT_LE(kept, 1.25 + 0.01) << key;
+    EXPECT_EQ(get_real(boss, std::string("balance_base_") + key), get_real(boss, key)) << key;
+  }
   EXPECT_TRUE(h.saveable());
 }
 
