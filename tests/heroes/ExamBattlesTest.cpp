@@ -369,6 +369,28 @@ TEST_F(Battles, StartFinishAcknowledgeSaveAndReload) {
   EXPECT_EQ(get_text(again.dungeon, "state"), "idle");
 }
 
+// Fixed frame times through the real step: a weakened exam boss and a
+// weakened commission fall to the heroes, the step's victory settles them,
+// and the acknowledgement's save takes the result.
+TEST_F(Battles, BattlesWonInTheFixedStepSettleAndSave) {
+  permit(1);
+  commission("standard", 2, 1);
+  for (const Value& options : {Value{{"mode", "exam"}}, Value{{"mode", "quest"}, {"quest_uid", get_int(board(0), "uid")}}}) {
+    m->checkpoint();
+    ASSERT_TRUE(Dungeon::start(*m, options)) << m->last_error;
+    for (Value& foe : m->dungeon["monsters"]) foe["hp"] = 1.0;
+    m->dungeon["monster"]["hp"] = 1.0;
+    for (int frame = 0; frame < 6000 && Dungeon::active(*m); ++frame) Dungeon::tick(*m, 0.05);
+    ASSERT_EQ(get_text(m->dungeon, "reason"), "victory") << get_text(options, "mode");
+    EXPECT_TRUE(get_bool(m->dungeon, "progression_resolved"));
+    ASSERT_TRUE(Dungeon::acknowledge(*m, true)) << m->last_error;
+  }
+  EXPECT_EQ(Progression::difficulty(*m), 2);
+  RuntimeState& again = h.build(h.slot->stored());
+  EXPECT_EQ(Progression::difficulty(again), 2);
+  EXPECT_EQ(again.data_value(data_row::QUESTS_COMPLETED), 1);
+}
+
 TEST_F(Battles, ExamAndCommissionBalanceWithoutTheEncounterTuning) {
   h.balance = {{"reward_revision", true}};
   open();
