@@ -9,6 +9,7 @@
 #include "camp/CampActors.hpp"
 #include "dungeon/BattleClock.hpp"
 #include "dungeon/BattleEssence.hpp"
+#include "dungeon/BattleStep.hpp"
 #include "dungeon/Dungeon.hpp"
 #include "dungeon/views/BattleScreenState.hpp"
 #include "model/TextFormat.hpp"
@@ -53,8 +54,9 @@ double MainScene::battle_scene_shake(double /*extra*/) const {
 }
 
 Vec2 MainScene::battle_unit_point(const Value& unit) const {
-  // Hook: the fixed step's visual_point (lunges, landings) replaces the raw position.
-  return {get_real(unit, "x") - battle_camera(), get_real(unit, "y", Dungeon::GROUND_Y) + battle_scene_shake()};
+  if (!model) return {};
+  const BattleStep::Point p = BattleStep::visual_point(*model, unit);
+  return {p.x, p.y + battle_scene_shake(get_real(model->dungeon, "fraction"))};
 }
 
 // ---------------------------------------------------------------- stage
@@ -103,10 +105,8 @@ void MainScene::draw_dungeon_actors() {
     if (get_bool(*enemy, "rewarded")) continue;
     const int64_t id = get_int(*enemy, "id");
     const double w = model->number(Dungeon::ENEMIES, id, 4), h = model->number(Dungeon::ENEMIES, id, 5);
-    // Hook: the fixed step's monster_frame and the entry's point_x/point_y.
-    const std::string prefix = as_text(model->cell(Dungeon::ENEMIES, id, 17));
-    std::string key = art.frame(prefix, get_real(run, "elapsed"), 7.0);
-    if (key.empty()) key = prefix + "1";
+    // Hook: the entry's spawned, point_x and point_y place it once the hit feedback lands.
+    const std::string key = BattleStep::monster_frame(*model, *enemy, extra);
     const double fx = get_real(*enemy, "x") - camera, fy = get_real(*enemy, "y", Dungeon::GROUND_Y) + shake;
     const bool mirrored = get_real(get_object(*enemy, "feedback"), "facing", 1.0) < 0;
     sprite_mirrored(key, {fx - w / 2, fy - h, w, h}, mirrored, get_real(*enemy, "hurt") > 0 ? ENEMY_HURT : WHITE);
@@ -137,12 +137,7 @@ void MainScene::draw_dungeon_actors() {
         continue;
       }
     }
-    // Hook: the fixed step's frame_key and visual_facing pick the pose.
-    const std::string phase = get_text(unit, "phase");
-    const std::string clip = phase == "dead" ? "die" : phase == "move" || phase == "wander" ? "move" : "stand";
-    const std::string prefix = "role" + std::to_string(get_int(*member, "role")) + "_" + clip + "_";
-    std::string frame = art.frame(prefix, get_real(unit, "pose_age"), clip == "move" ? 10.0 : 4.0);
-    if (frame.empty()) frame = prefix + "1";
+    const std::string frame = BattleStep::frame_key(*model, unit);
     const Vec2 at = battle_unit_point(unit);
     const double elapsed_run = get_real(run, "elapsed");
     Color tint = WHITE;
@@ -151,7 +146,7 @@ void MainScene::draw_dungeon_actors() {
     } else if (get_real(unit, "burn_until") > elapsed_run) {
       tint = HERO_BURNING;
     }
-    const bool mirrored = get_real(unit, "facing", 1.0) < 0;
+    const bool mirrored = BattleStep::visual_facing(*model, unit) < 0;
     sprite_mirrored(frame, {at.x - 128, at.y - 164, -1, -1}, mirrored, tint);
   }
   // 4-6. Hook: visual objects, result fragments and the replay draw here
