@@ -105,10 +105,14 @@ bool DataTables::load_file(Files& files, const std::string& path, std::string* e
     return false;
   }
   files_[base_name(path)] = std::move(*content);
+  battle_contracts_.reset();
   return true;
 }
 
-void DataTables::set_file(const std::string& name, Value content) { files_[name] = std::move(content); }
+void DataTables::set_file(const std::string& name, Value content) {
+  files_[name] = std::move(content);
+  battle_contracts_.reset();
+}
 
 const Value& DataTables::file(std::string_view name) const {
   static const Value empty = Value::object();
@@ -128,6 +132,7 @@ DataTables DataTables::from_values(Value tables, Value rules) {
 
 void DataTables::reindex() {
   recipe_index_.reset();
+  battle_contracts_.reset();
   index_.clear();
   index_.reserve(tables_.size());
   for (auto it = tables_.begin(); it != tables_.end(); ++it) {

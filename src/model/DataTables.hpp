@@ -17,6 +17,9 @@ namespace tovel {
 class Files;
 // The mixer's index of the recipe table (heroes/Mixer.cpp builds it).
 struct RecipeIndex;
+// The parsed battle visual, birth and collision contracts
+// (dungeon/BattleVisuals.cpp builds them from the files below).
+struct BattleContracts;
 
 // Why load() refused a data file: what the shell shows on its stop screen
 // (`message`, Chinese) and what goes to the log (`log_line`).
@@ -86,6 +89,10 @@ class DataTables {
   // use and dropped whenever the tables are reindexed.
   const std::shared_ptr<const RecipeIndex>& recipe_index() const { return recipe_index_; }
   void set_recipe_index(std::shared_ptr<const RecipeIndex> index) const { recipe_index_ = std::move(index); }
+  // Likewise the battle contracts, built from the loaded files on first use
+  // and dropped whenever a file is set or the tables are reindexed.
+  const std::shared_ptr<const BattleContracts>& battle_contracts() const { return battle_contracts_; }
+  void set_battle_contracts(std::shared_ptr<const BattleContracts> c) const { battle_contracts_ = std::move(c); }
 
   // The other data files read with the tables at start-up: the notification
   // contract's "entries" (empty when it was refused) and the achievement
@@ -113,6 +120,7 @@ class DataTables {
   std::unordered_map<std::string, Entry, NameHash, std::equal_to<>> index_;
   DataLoadError load_error_;
   mutable std::shared_ptr<const RecipeIndex> recipe_index_;
+  mutable std::shared_ptr<const BattleContracts> battle_contracts_;
 };
 
 }  // namespace tovel

@@ -56,10 +56,16 @@ class RuntimeState {
   // and rebuilt from its members on apply.
   static constexpr const char* BATTLE_STEP_KEY = "battle_step";
   static constexpr const char* RUNE033_FILE = "runes033.json";
-  // The tuning files loaded with the tables; the heroes rules read them by
-  // the same names (Encounter034::FILE, Gradient035::FILE, GrowthTransfer037::FILE).
-  static constexpr const char* TUNING_FILES[] = {RUNE033_FILE, "encounter034.json", "encounter035.json",
-                                                 "growth_transfer037.json"};
+  // The tuning files and battle contracts loaded with the tables; the rules
+  // read them by the same names (Encounter034::FILE, Gradient035::FILE,
+  // GrowthTransfer037::FILE, BattleVisuals::FILE, BIRTH_FILE, COLLISION_FILE).
+  static constexpr const char* TUNING_FILES[] = {RUNE033_FILE,
+                                                 "encounter034.json",
+                                                 "encounter035.json",
+                                                 "growth_transfer037.json",
+                                                 "battle_visual_contract.json",
+                                                 "battle_birth_contract.json",
+                                                 "source_collision_contract.json"};
   static constexpr const char* ACHIEVEMENTS_FILE = "achievements.json";
   static const char* const SAVE_NOT_WRITABLE;     // "当前存档不可写"
   static const char* const RECOVERED_MESSAGE;     // "已从可用的完整副本恢复存档"

@@ -22,6 +22,7 @@
 #include "dungeon/BattlePartyParameters.hpp"
 #include "dungeon/BattleReductionParameters.hpp"
 #include "dungeon/BattleTraitParameters.hpp"
+#include "dungeon/BattleVisuals.hpp"
 #include "dungeon/Dungeon.hpp"
 #include "dungeon/BattleSupplies.hpp"
 #include "dungeon/DungeonDataCheck.hpp"
@@ -307,13 +308,14 @@ const DataCheck::ModuleNeeds MODULE_NEEDS[] = {MemberDataCheck::add_needs, Balan
                                                Gear::add_data_needs, ArenaDataCheck::add_needs,
                                                DungeonDataCheck::add_needs, Consumables::add_data_needs,
                                                Commerce::add_data_needs, BattleSupplies::add_data_needs,
-                                               BattleScreenDataCheck::add_needs};
+                                               BattleScreenDataCheck::add_needs, BattleVisuals::add_data_needs};
 // At start-up the shipped files loaded with the tables are checked too.
 const DataCheck::ModuleNeeds SHIPPED_NEEDS[] = {MemberDataCheck::add_needs, BalanceDataCheck::add_needs,
                                                 Gear::add_data_needs, ArenaDataCheck::add_needs,
                                                 DungeonDataCheck::add_needs, Achievements::add_data_needs,
                                                 Consumables::add_data_needs, Commerce::add_data_needs,
-                                                BattleSupplies::add_data_needs, BattleScreenDataCheck::add_needs};
+                                                BattleSupplies::add_data_needs, BattleScreenDataCheck::add_needs,
+                                                BattleVisuals::add_data_needs};
 }  // namespace
 
 bool load_data(Files& files, DataTables& out, std::string* error) {

@@ -1,0 +1,349 @@
+#include "dungeon/EnemyEntry.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "dungeon/BattleRecords.hpp"
+#include "dungeon/Dungeon.hpp"
+#include "model/RuntimeState.hpp"
+
+namespace tovel {
+
+namespace {
+
+constexpr double EPS = 0.000001;
+
+double real_of(const Value& v, std::string_view key, double def = 0.0) {
+  const Value* x = find(v, key);
+  return x && is_number(*x) ? as_real(*x) : def;
+}
+
+bool running(const Value& run) {
+  const Value* s = find(run, "state");
+  return s && s->is_string() && s->get_ref<const std::string&>() == "running";
+}
+
+double elapsed(const VisualHost& host) { return real_of(host.dungeon(), "elapsed"); }
+
+double round_to(double x, double step) { return std::round(x / step) * step; }
+
+double height_of(const VisualHost& host, const Value& enemy) {
+  return host.number(Dungeon::ENEMIES, get_int(enemy, "id"), 5);
+}
+
+uint64_t enemy_seed(VisualHost& host, const Value& enemy) {
+  return host.rng().seed() ^ (static_cast<uint64_t>(get_int(enemy, "uid")) * 982451653u);
+}
+
+double draw_seconds(Rng& g) { return static_cast<double>(g.randi_range(100, 300)) / 100; }
+
+}  // namespace
+
+namespace MonsterMotion {
+
+bool spawned(const Value& enemy) { return !get_bool(get_object(enemy, "entry"), "pending"); }
+
+bool ready(const Value& enemy) {
+  if (!spawned(enemy)) return false;
+  const Value* entry = find(enemy, "entry");
+  return !entry || !entry->is_object() || get_bool(*entry, "impacted");
+}
+
+void begin(RuntimeState& m, Value& enemy, int64_t sequence) {
+  ModelHost host(m);
+  sequence = std::max<int64_t>(1, sequence);
+  if (!has(enemy, "uid")) {
+    const int64_t serial = get_int(m.dungeon, "enemy_serial") + 1;
+    enemy["uid"] = serial;
+    // The run keeps its serial after the enemy has it, so `enemy` stays put
+    // even when the run record grows.
+    m.dungeon["enemy_serial"] = serial;
+  }
+  MonsterFeedback::initialize(host, enemy);
+  const double now = get_real(m.dungeon, "elapsed");
+  const double spawn_at = sequence == 1 ? now : now + 5.0 + 1.5 * static_cast<double>(sequence - 2);
+  enemy["entry"] = {{"spawn_at", record_number(spawn_at)},
+                    {"delay", sequence == 1 ? 4.0 : 0.5},
+                    {"sequence", sequence},
+                    {"pending", sequence > 1},
+                    {"impacted", false},
+                    {"phase", sequence > 1 ? "pending" : "waiting"}};
+  enemy["age"] = 0.0;
+  enemy["y"] = record_number(point_y(host, enemy, 0));
+}
+
+double point_y(const VisualHost& host, const Value& enemy, double extra) {
+  const Value* entry = find(enemy, "entry");
+  if (!entry || !entry->is_object()) return real_of(enemy, "y");
+  const double h = height_of(host, enemy);
+  const double start = 1337.0 - 1500.0 + h / 2;
+  const double c = round_to(real_of(enemy, "age") + extra - real_of(*entry, "delay"), 0.000001);
+  if (c < 0) return start;
+  if (c < 0.3) return start + (655.0 - start) * (c / 0.3) * (c / 0.3);
+  if (c < 0.4) {
+    const double t = (c - 0.3) / 0.1;
+    const double e = t < 0.5 ? 2 * t * t : 1 - (2 - 2 * t) * (2 - 2 * t) / 2;
+    return 655.0 + (635.0 - 655.0) * e;
+  }
+  return 635.0;
+}
+
+bool step(RuntimeState& m, Value& enemy_in, double delta) {
+  if (!running(m.dungeon)) return false;
+  ModelHost host(m);
+  // The run's main enemy is a field of the run record, which moves when the
+  // shake is first added; a wave enemy sits in its list and stays put.
+  const bool main_enemy = &enemy_in == find(m.dungeon, "monster");
+  Value* enemy = &enemy_in;
+  Value* entry = find(*enemy, "entry");
+  if (!entry || !entry->is_object()) {
+    (*enemy)["age"] = record_number(real_of(*enemy, "age") + delta);
+    return false;
+  }
+  bool changed = false;
+  const double now = get_real(m.dungeon, "elapsed");
+  if (get_bool(*entry, "pending")) {
+    if (now + EPS < real_of(*entry, "spawn_at")) return false;
+    (*entry)["pending"] = false;
+    double defense = 0;
+    if (const Value* base = find(*enemy, "balance_base_defense"); base && is_number(*base)) {
+      defense = as_real(*base);
+    } else {
+      const int64_t id = get_int(*enemy, "id");
+      const double level = real_of(*enemy, "level", 1.0);
+      defense = (m.number(Dungeon::ENEMIES, id, 7) + std::pow(level - 1, m.number(Dungeon::ENEMIES, id, 9))) *
+                (1 + Dungeon::effect(m, 1));
+    }
+    const double pulse = get_real(get_object(m.dungeon, "death_pulse"), "defense");
+    if (pulse > 0) defense = std::ceil(defense * (1 + pulse));
+    (*enemy)["defense"] = record_number(defense);
+    changed = true;
+  }
+  entry = find(*enemy, "entry");
+  const double age = std::max(0.0, round_to(now - real_of(*entry, "spawn_at"), 0.0001));
+  const double delay = real_of(*entry, "delay");
+  (*enemy)["age"] = record_number(age);
+  entry = find(*enemy, "entry");
+  const double c = round_to(age - delay, 0.0001);
+  const char* phase = c < 0 ? "waiting" : c < 0.3 ? "fall" : c < 0.4 ? "bounce" : "settled";
+  const std::string before = get_text(*entry, "phase");
+  bool opens_fight = false;
+  if (before != phase) {
+    (*entry)["phase"] = phase;
+    changed = true;
+    opens_fight = before == "waiting";
+  }
+  (*enemy)["y"] = record_number(point_y(host, *enemy, 0));
+  entry = find(*enemy, "entry");
+  const bool alive = real_of(*enemy, "hp") > 0;
+  entry = find(*enemy, "entry");
+  if (!get_bool(*entry, "impacted") && c + EPS >= 0.2 && alive) {
+    (*entry)["impacted"] = true;
+    const bool first = get_int(*entry, "sequence", 1) == 1;
+    host.queue_sound_node(first ? "A035-B00114" : "A035-B00135", real_of(*enemy, "x"), 0);
+    MonsterFeedback::shake(host, 1);
+    if (main_enemy) enemy = &m.dungeon["monster"];
+    changed = true;
+  }
+  entry = find(*enemy, "entry");
+  if (!get_bool(*entry, "dust") && c + EPS >= 0.3) {
+    (*entry)["dust"] = true;
+    if (alive) MonsterFeedback::landing(host, *enemy);
+    if (main_enemy) enemy = &m.dungeon["monster"];
+    changed = true;
+  }
+  // Last: opening the fight record adds to the run record too.
+  if (opens_fight) BattleRecords::begin(m, *enemy);
+  return changed;
+}
+
+}  // namespace MonsterMotion
+
+namespace MonsterFeedback {
+
+void initialize(VisualHost& host, Value& enemy) {
+  if (find(enemy, "feedback")) return;
+  Rng g(enemy_seed(host, enemy) ^ 590035u);
+  const double flip_at = real_of(enemy, "age") + draw_seconds(g);
+  enemy["feedback"] = {{"facing", 1}, {"flip_ready", false}, {"flip_at", record_number(flip_at)}, {"serial", 0}};
+}
+
+Rng random(VisualHost& host, Value& enemy) {
+  initialize(host, enemy);
+  Value& f = enemy["feedback"];
+  const int64_t serial = get_int(f, "serial") + 1;
+  f["serial"] = serial;
+  return Rng(enemy_seed(host, enemy) ^ (static_cast<uint64_t>(serial) * 131u) ^ 590035u);
+}
+
+namespace {
+
+double recoil_x(const Value& recoil, double time) {
+  const double t = std::clamp((time - real_of(recoil, "at")) / 0.1, 0.0, 1.0);
+  const double start = real_of(recoil, "start");
+  const double x = start + (real_of(recoil, "target") - start) * (1 - (1 - t) * (1 - t));
+  return std::clamp(x, 200.0, 1300.0);
+}
+
+// The fragment's height: the middle of the enemy's picture, in visual y.
+double middle_y(const VisualHost& host, const Value& enemy) {
+  return 1337.0 - real_of(enemy, "y") + height_of(host, enemy) / 2;
+}
+
+}  // namespace
+
+bool step(VisualHost& host, Value& enemy) {
+  Value* f = find(enemy, "feedback");
+  if (!f || !f->is_object()) return false;
+  bool changed = false;
+  if (!get_bool(*f, "flip_ready") && real_of(enemy, "age") + EPS >= real_of(*f, "flip_at")) {
+    (*f)["flip_ready"] = true;
+    changed = true;
+  }
+  if (const Value* recoil = find(*f, "recoil"); recoil && recoil->is_object()) {
+    const double now = elapsed(host);
+    const double x = recoil_x(*recoil, now);
+    const bool done = (now - real_of(*recoil, "at")) / 0.1 >= 1.0;
+    enemy["x"] = record_number(x);
+    if (done) enemy["feedback"].erase("recoil");
+    changed = true;
+  }
+  return changed;
+}
+
+double point_x(const VisualHost& host, const Value& enemy, double extra) {
+  const Value* recoil = find(get_object(enemy, "feedback"), "recoil");
+  if (!recoil || !recoil->is_object()) return real_of(enemy, "x");
+  return recoil_x(*recoil, elapsed(host) + extra);
+}
+
+void hit(VisualHost& host, Value& enemy, double attacker_x) {
+  if (!running(host.dungeon()) || get_bool(enemy, "rewarded")) return;
+  Rng g = random(host, enemy);
+  const double x = real_of(enemy, "x");
+  const int direction = attacker_x <= x ? 1 : -1;
+  const double span = std::max(1.0, host.constant(4));
+  const double amount = static_cast<double>(g.randi_range(0, std::max<int64_t>(0, to_int(std::floor(host.constant(5))))));
+  double target = direction > 0 ? x + amount * ((span - x) / span + 1) : x - amount * (x / span + 1);
+  target = std::clamp(target, 199.0, 1301.0);
+  Value& f = enemy["feedback"];
+  f["recoil"] = {{"at", record_number(elapsed(host))}, {"start", record_number(x)}, {"target", record_number(target)}};
+  if (get_bool(f, "flip_ready") && get_int(f, "facing", 1) != direction) {
+    f["facing"] = direction;
+    f["flip_ready"] = false;
+    f["flip_at"] = record_number(real_of(enemy, "age") + draw_seconds(g));
+  }
+  const double angle = static_cast<double>(direction > 0 ? g.randi_range(60, 85) : g.randi_range(95, 120));
+  const double fx = x + static_cast<double>(g.randi_range(-50, 50));
+  const double fy = middle_y(host, enemy) + static_cast<double>(g.randi_range(-50, 50));
+  VisualObjects::fragment(host, BattleVisuals::DEBRIS, fx, fy, angle, g);
+}
+
+void landing(VisualHost& host, Value& enemy) {
+  Rng g = random(host, enemy);
+  const double x = real_of(enemy, "x");
+  const double y = middle_y(host, enemy) - 100;
+  for (int i = 0; i < 10; ++i) {
+    const double dx = static_cast<double>(i < 5 ? g.randi_range(0, 130) : g.randi_range(-130, 0));
+    const double degrees = static_cast<double>(g.randi_range(85, 95));
+    VisualObjects::fragment(host, BattleVisuals::DUST, x + dx, y, degrees, g);
+  }
+}
+
+void shatter(VisualHost& host, Value& enemy) {
+  Rng g = random(host, enemy);
+  const double x = real_of(enemy, "x");
+  const double y = middle_y(host, enemy);
+  shake(host, 2);
+  host.queue_sound_node("A035-B00232", x, 0);
+  static const int64_t RANGES[8][2] = {{80, 100}, {80, 100}, {90, 120}, {90, 120},
+                                       {90, 120}, {60, 90},  {60, 90},  {60, 90}};
+  for (const auto& range : RANGES) {
+    const double fx = x + static_cast<double>(g.randi_range(-50, 50));
+    const double fy = y + static_cast<double>(g.randi_range(-50, 50));
+    const double degrees = static_cast<double>(g.randi_range(range[0], range[1]));
+    VisualObjects::fragment(host, BattleVisuals::DEBRIS, fx, fy, degrees, g);
+  }
+}
+
+void shake(VisualHost& host, int64_t kind) {
+  Rng g = VisualObjects::presentation_rng(host, kind, 590);
+  int64_t low = 7, high = 13;
+  if (kind == 1) low = 8, high = 15;
+  if (kind == 2) low = 10, high = 20;
+  if (kind == 4) low = 5, high = 10;
+  const int64_t up = g.randi_range(low, high);
+  const int64_t down = g.randi_range(low, high);
+  const int64_t last = g.randi_range(low, high);
+  host.dungeon()["shake"] = {
+      {"at", record_number(elapsed(host))}, {"kind", kind}, {"up", up}, {"down", down}, {"last", last}};
+}
+
+double shake_y(const VisualHost& host, double extra) {
+  const Value& run = host.dungeon();
+  if (!running(run)) return 0;
+  const Value* s = find(run, "shake");
+  if (!s || !s->is_object()) return 0;
+  const double t = std::max(0.0, elapsed(host) + extra - real_of(*s, "at"));
+  const double e = get_int(*s, "kind") == 5 ? 0.2 : 0.3;
+  const double up = real_of(*s, "up"), down = real_of(*s, "down"), last = real_of(*s, "last");
+  if (t < 0.1) return -up * t / 0.1;
+  if (t < 0.2) return -up + (down + up) * (t - 0.1) / 0.1;
+  if (e > 0.25 && t < 0.3) return down + (-last - down) * (t - 0.2) / 0.1;
+  if (t < e + 0.1) {
+    const double from = e > 0.25 ? -last : down;
+    return from * (1 - (t - e) / 0.1);
+  }
+  return 0;
+}
+
+}  // namespace MonsterFeedback
+
+namespace BattleActionMotion {
+
+namespace {
+
+double lunge_x(const VisualHost& host, const Value& motion, double time) {
+  const double duration = std::max(EPS, VisualObjects::contracts(host).motion_duration);
+  const double t = std::clamp((time - real_of(motion, "at")) / duration, 0.0, 1.0);
+  const double from = real_of(motion, "from");
+  return from + (real_of(motion, "to") - from) * (1 - (1 - t) * (1 - t));
+}
+
+}  // namespace
+
+void begin(VisualHost& host, Value& unit, int facing) {
+  const BattleContracts& c = VisualObjects::contracts(host);
+  const double span = std::max(1.0, host.constant(c.span_constant));
+  const int64_t most = std::max<int64_t>(0, to_int(std::floor(host.constant(c.amount_constant))));
+  const double x = real_of(unit, "x");
+  const double now = elapsed(host);
+  Rng g = VisualObjects::presentation_rng(host, get_int(unit, "uid"), 990995);
+  const double amount = static_cast<double>(g.randi_range(0, most));
+  const double to = facing > 0 ? x + amount * ((span - x) / span + 1) : x - amount * (x / span + 1);
+  unit["attack_motion"] = {{"at", record_number(now)}, {"from", record_number(x)}, {"to", record_number(to)}};
+}
+
+double point_x(const VisualHost& host, const Value& unit, double extra) {
+  const Value* motion = find(unit, "attack_motion");
+  if (!motion || !motion->is_object()) return real_of(unit, "x");
+  return lunge_x(host, *motion, elapsed(host) + extra);
+}
+
+bool step(VisualHost& host, Value& unit) {
+  const Value* motion = find(unit, "attack_motion");
+  if (!motion || !motion->is_object()) return false;
+  const double now = elapsed(host);
+  const double duration = VisualObjects::contracts(host).motion_duration;
+  if (now + EPS >= real_of(*motion, "at") + duration) {
+    const double to = real_of(*motion, "to");
+    unit["x"] = record_number(to);
+    unit.erase("attack_motion");
+    return true;
+  }
+  unit["x"] = record_number(lunge_x(host, *motion, now));
+  return false;
+}
+
+}  // namespace BattleActionMotion
+}  // namespace tovel

@@ -1,0 +1,549 @@
+#include "dungeon/StrikePresentation.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_set>
+#include <vector>
+
+#include "dungeon/BattleTraitParameters.hpp"
+#include "dungeon/Dungeon.hpp"
+#include "dungeon/EnemyEntry.hpp"
+#include "dungeon/SourceCollision.hpp"
+#include "model/RuntimeState.hpp"
+#include "model/TextFormat.hpp"
+
+namespace tovel::StrikePresentation {
+
+using VisualObjects::Point;
+
+namespace {
+
+constexpr double EPS = 0.000001;
+
+double real_of(const Value& v, std::string_view key, double def = 0.0) {
+  const Value* x = find(v, key);
+  return x && is_number(*x) ? as_real(*x) : def;
+}
+
+std::string_view text_view(const Value& v, std::string_view key) {
+  const Value* x = find(v, key);
+  if (!x || !x->is_string()) return {};
+  return x->get_ref<const std::string&>();
+}
+
+bool boomerang(int64_t actor) { return actor == 251 || actor == 252; }
+
+double follow_x(int64_t actor, double enemy_x) { return actor == 252 ? enemy_x - 10 : enemy_x + 10; }
+
+// Stands in for the run's enemy list of the floors module until it takes a
+// host: `monsters` when the run has waves, else the single `monster`.
+template <typename F>
+void each_enemy(Value& run, F&& f) {
+  Value* list = find(run, "monsters");
+  if (list && list->is_array() && !list->empty()) {
+    for (Value& e : *list)
+      if (f(e)) return;
+    return;
+  }
+  Value* one = find(run, "monster");
+  if (one && one->is_object() && !one->empty()) f(*one);
+}
+
+Value* enemy_by_uid(Value& run, int64_t uid) {
+  Value* found = nullptr;
+  each_enemy(run, [&](Value& e) {
+    if (get_int(e, "uid") != uid) return false;
+    found = &e;
+    return true;
+  });
+  return found;
+}
+
+// Enemies that can be selected: spawned and not yet rewarded.
+// HOOK: Dungeon::selection_pool once it takes a host.
+bool any_selectable(VisualHost& host) {
+  bool any = false;
+  each_enemy(host.dungeon(), [&](Value& e) {
+    any = MonsterMotion::spawned(e) && !get_bool(e, "rewarded");
+    return any;
+  });
+  return any;
+}
+
+// The unit's current enemy: the one its `enemy_uid` names, else `monster`.
+// HOOK: Dungeon::enemy_for of the floors module once it takes a host.
+Value* unit_enemy(VisualHost& host, const Value& unit) {
+  Value& run = host.dungeon();
+  const Value* uid = find(unit, "enemy_uid");
+  if (!uid || !is_number(*uid)) {
+    Value* one = find(run, "monster");
+    return one && one->is_object() && !one->empty() ? one : nullptr;
+  }
+  return enemy_by_uid(run, as_int(*uid));
+}
+
+// Where the unit aims: its enemy while thinking in a ready battle, else its
+// remembered aim, else the enemy, else itself.
+// HOOK: Dungeon::aim_position_x of the floors module.
+double aim_x_of(VisualHost& host, const Value& unit) {
+  const Value* enemy = unit_enemy(host, unit);
+  const bool ready = enemy && real_of(*enemy, "hp") > 0 && MonsterMotion::ready(*enemy);
+  if (text_view(unit, "phase") == "think" && ready) return real_of(*enemy, "x");
+  if (const Value* aim = find(unit, "aim_x"); aim && is_number(*aim)) return as_real(*aim);
+  if (enemy) return real_of(*enemy, "x");
+  return real_of(unit, "x");
+}
+
+// Casts a hero makes from where it stands, without an enemy.
+// HOOK: HeroTactics::support_from_position and enabled of the responsive AI.
+bool cast_from_position(const Value& run, int64_t skill) {
+  if (!get_bool(run, "hero_ai_enabled")) return false;
+  return skill == 6 || skill == 107 || skill == 109 || skill == 116 || skill == 149;
+}
+
+// A damage number in the run's list (the same record as the run's popups),
+// kept to the last 24.
+void popup(VisualHost& host, double x, const std::string& text, int direction, double y) {
+  Value& numbers = host.dungeon()["numbers"];
+  if (!numbers.is_array()) numbers = Value::array();
+  Value p = {{"x", record_number(x)}, {"text", text}, {"friendly", false}, {"age", 0.0}};
+  if (direction != 0) {
+    p["throw_direction"] = direction < 0 ? -1 : 1;
+    p["y"] = record_number(y);
+  }
+  numbers.push_back(std::move(p));
+  if (numbers.size() > Dungeon::POPUP_LIMIT)
+    numbers.erase(numbers.begin(), numbers.begin() + static_cast<long>(numbers.size() - Dungeon::POPUP_LIMIT));
+}
+
+Value payload(const RuntimeState& m, const Value& unit, const Value& member, int64_t skill, const std::string& result,
+              double damage, bool critical) {
+  const bool hit = result == "hit";
+  return {{"outcome", result},
+          {"damage", hit ? record_number(std::max(1.0, damage)) : Value(0)},
+          {"critical", hit && critical},
+          {"skill", shown_skill(m, member, skill)},
+          {"attacker_x", record_number(real_of(unit, "x"))},
+          {"presented", false}};
+}
+
+Value* object_by_id(Value& objects, int64_t id) {
+  for (Value& o : objects)
+    if (get_int(o, "id") == id) return &o;
+  return nullptr;
+}
+
+struct Impact {
+  Point point;
+  int64_t object_id = 0;
+  Value copy;  // the projectile as it was, in case it was removed
+  int64_t enemy_uid = 0;
+  bool has_enemy = false;
+  bool marker = false;
+};
+
+struct Child {
+  int64_t actor = 0;
+  Point point;
+  double age = 0;
+  int64_t owner = 0;
+};
+
+}  // namespace
+
+int64_t shown_skill(const RuntimeState& m, const Value& member, int64_t skill) {
+  if (skill != 0) return skill;
+  return to_int(m.number("2_职业配置表_Table", get_int(member, "role"), 18));
+}
+
+int64_t emit(RuntimeState& m, Value& unit, const Value& member, int64_t skill) {
+  ModelHost host(m);
+  VisualObjects::initialize(host);
+  const Value* enemy = unit_enemy(host, unit);
+  if (!enemy && !cast_from_position(m.dungeon, skill)) return 0;
+  const int64_t id = shown_skill(m, member, skill);
+  const double aim = aim_x_of(host, unit);
+  const double x = real_of(unit, "x");
+  int facing = x <= aim ? 1 : -1;
+  if (text_view(unit, "phase") == "attack" && has(unit, "attack_facing"))
+    facing = real_of(unit, "attack_facing") < 0 ? -1 : 1;
+  const BattleContracts& c = VisualObjects::contracts(host);
+  const BirthRoute* route = BattleVisuals::birth_spec(c, id, facing);
+  if (!route) return 0;
+  const Point at = VisualObjects::birth_position(host, unit, *route, aim);
+  const int64_t owner = get_int(unit, "uid");
+  const int64_t target = enemy ? get_int(*enemy, "uid") : 0;
+  const double enemy_x = enemy ? real_of(*enemy, "x") : aim;
+  if (id == PET_SKILL) {
+    const double seconds = BattleTraitParameters::value(m, member, PET_SKILL);
+    for (Value& o : m.dungeon["visuals"]["objects"]) {
+      if (text_view(o, "kind") == "pet" && get_int(o, "owner") == owner && text_view(o, "phase") != "disappear") {
+        o["phase"] = "disappear";
+        o["age"] = 0.0;
+      }
+    }
+    Value& pet = VisualObjects::spawn(host, route->actor, at.x, at.y, owner, 0, facing, "pet");
+    pet["remaining"] = record_number(seconds);
+    pet["target_x"] = get(pet, "x");
+    pet["duration_clock"] = 0.0;
+    return 0;
+  }
+  if (std::find(PROJECTILES.begin(), PROJECTILES.end(), id) != PROJECTILES.end()) {
+    Value& shot = VisualObjects::spawn(host, route->actor, at.x, at.y, owner, target, facing, "projectile");
+    shot["aim_x"] = record_number(follow_x(route->actor, enemy_x));
+    return get_int(shot, "id");
+  }
+  VisualObjects::spawn(host, route->actor, at.x, at.y, owner, 0, facing, id == WHALE_SKILL ? "whale" : "burst");
+  return 0;
+}
+
+void resolve_cast(RuntimeState& m, int64_t shot, const Value& unit, const Value& member, int64_t skill,
+                  const std::string& result, double damage, bool critical) {
+  ModelHost host(m);
+  Value strike = payload(m, unit, member, skill, result, damage, critical);
+  if (shot != 0) {
+    Value* objects = find(get_object(m.dungeon, "visuals"), "objects") ? &m.dungeon["visuals"]["objects"] : nullptr;
+    if (Value* o = objects ? object_by_id(*objects, shot) : nullptr) {
+      (*o)["strike"] = std::move(strike);
+      return;
+    }
+    // The shot is gone already: the outcome is shown like a direct strike.
+  }
+  if (!VisualObjects::contracts(host).direct_impact(get_int(strike, "skill"))) return;
+  const int64_t uid = get_int(unit, "uid");
+  const double aim = aim_x_of(host, unit);
+  Rng g = VisualObjects::presentation_rng(host, uid, 981094);
+  const bool miss = result == "miss";
+  const double px = aim + static_cast<double>(miss ? g.randi_range(-50, 50) : g.randi_range(-20, 20));
+  const double py = 750.0 + static_cast<double>(g.randi_range(0, 30));
+  if (result == "hit") VisualObjects::spawn(host, BattleVisuals::HIT_MARKER, px, py, uid);
+  Value carrier = {{"owner", uid}, {"strike", std::move(strike)}};
+  // Looked up after the spawn: a new key in the run moves its records.
+  Value* enemy = unit_enemy(host, unit);
+  present_strike(host, carrier, {px, py}, enemy);
+}
+
+void present_strike(VisualHost& host, Value& object, Point point, Value* enemy) {
+  Value* strike = find(object, "strike");
+  if (!strike || !strike->is_object() || get_bool(*strike, "presented")) return;
+  (*strike)["presented"] = true;
+  const std::string result = get_text(*strike, "outcome");
+  const int64_t owner = get_int(object, "owner");
+  if (result == "miss") {
+    popup(host, point.x, "MISS", 0, 0);
+    host.queue_sound_node("A081-B00003", point.x, owner);
+    return;
+  }
+  if (result != "hit") return;
+  const double attacker_x = real_of(*strike, "attacker_x");
+  const bool critical = get_bool(*strike, "critical");
+  const double damage = real_of(*strike, "damage");
+  const double from = enemy ? real_of(*enemy, "x") : point.x;
+  const int direction = from >= attacker_x ? 1 : -1;
+  std::string text = TextFormat::number(std::ceil(damage));
+  if (critical) text += "!";
+  popup(host, point.x, text, direction, 1337.0 - point.y - 65.0);
+  const VisualActor* marker = VisualObjects::contracts(host).find(BattleVisuals::HIT_MARKER);
+  if (enemy && !get_bool(*enemy, "rewarded") && marker && touches_target(host, *marker, point, *enemy)) {
+    (*enemy)["hurt"] = 0.15;
+    MonsterFeedback::hit(host, *enemy, attacker_x);
+  }
+  if (critical) {
+    host.queue_sound_node("A008-B00006", point.x, owner);
+    MonsterFeedback::shake(host, 5);
+  }
+}
+
+std::string outcome(const Value& object) {
+  const Value* strike = find(object, "strike");
+  if (!strike || !strike->is_object() || !has(*strike, "outcome")) return "hit";
+  return get_text(*strike, "outcome");
+}
+
+Point target_center(const VisualHost& host, const Value& enemy) {
+  const double h = host.number(Dungeon::ENEMIES, get_int(enemy, "id"), 5);
+  return {real_of(enemy, "x"), 1337.0 - real_of(enemy, "y") + h / 2};
+}
+
+bool touches_target(const VisualHost& host, const VisualActor& entry, Point point, const Value& enemy) {
+  const int64_t id = get_int(enemy, "id");
+  const Point size{host.number(Dungeon::ENEMIES, id, 4), host.number(Dungeon::ENEMIES, id, 5)};
+  return SourceCollision::against_rect(SourceCollision::box_of(entry), point, target_center(host, enemy), size,
+                                       VisualObjects::contracts(host).boss_collision_inset);
+}
+
+bool projectile_contact(const VisualHost& host, const Value& object, Point point, const Value* enemy) {
+  if (!enemy || get_bool(*enemy, "rewarded")) return false;
+  const VisualActor* e = VisualObjects::contracts(host).find(get_int(object, "actor"));
+  if (!e || !e->projectile_contact || e->collision == "A010") return false;
+  const double ex = real_of(*enemy, "x");
+  const bool crossed = e->gate == ">=" ? point.x >= ex : e->gate == "<=" ? point.x <= ex : true;
+  return crossed && (e->collision == "coordinate" || touches_target(host, *e, point, *enemy));
+}
+
+Value* enemy_for(VisualHost& host, const Value& object) { return enemy_by_uid(host.dungeon(), get_int(object, "target")); }
+
+double guard(const VisualHost& host) {
+  for (const Value& o : get_array(get_object(host.dungeon(), "visuals"), "objects"))
+    if (text_view(o, "kind") == "pet" && text_view(o, "phase") != "disappear" && real_of(o, "remaining") > 0)
+      return 0.5;
+  return 0.0;
+}
+
+Point damage_number_offset(double age, int direction, bool critical) {
+  const double lx = direction * (critical ? 198.0 : 145.0);
+  const double ly = critical ? -320.0 : -265.0;
+  return {lx * age, ly * age + 940.0 * age * age / 2};
+}
+
+double number_lifetime(const Value& popup_record) {
+  return has(popup_record, "throw_direction") ? DAMAGE_THROW_LIFETIME : 1.2;
+}
+
+Value whale_overlaps(VisualHost& host) {
+  Value out = Value::object();
+  const Value& objects = get_array(get_object(host.dungeon(), "visuals"), "objects");
+  std::vector<std::pair<int64_t, Point>> whales;
+  const BattleContracts& c = VisualObjects::contracts(host);
+  for (const Value& o : objects)
+    if (text_view(o, "kind") == "whale") whales.push_back({get_int(o, "actor"), BattleVisuals::position_at(c, o)});
+  if (whales.empty()) return out;
+  for (const auto& [key, unit] : get_object(host.dungeon(), "units").items()) {
+    const Point centre{real_of(unit, "x"), 1373.0 - real_of(unit, "y")};
+    for (const auto& [actor, at] : whales) {
+      if (SourceCollision::overlap(c, BattleVisuals::HERO_SHAPE, centre, actor, at)) {
+        out[key] = true;
+        break;
+      }
+    }
+  }
+  return out;
+}
+
+bool whale_contact_step(VisualHost& host) {
+  VisualObjects::initialize(host);
+  Value current = whale_overlaps(host);
+  const Value previous = get_object(get_object(host.dungeon(), "visuals"), "whale_contact");
+  const bool changed = current != previous;
+  host.dungeon()["visuals"]["whale_contact"] = current;
+  for (auto it = current.begin(); it != current.end(); ++it) {
+    if (has(previous, it.key())) continue;
+    const Value* unit = find(get_object(host.dungeon(), "units"), it.key());
+    if (unit) VisualObjects::hint(host, BattleVisuals::WHALE_HINT, Value(*unit));
+  }
+  return changed;
+}
+
+bool step(VisualHost& host, double delta, bool contacts) {
+  VisualObjects::initialize(host);
+  const BattleContracts& c = VisualObjects::contracts(host);
+  std::vector<int64_t> removals;
+  std::vector<Impact> impacts;
+  std::vector<Child> children;
+  bool changed = false;
+  Value& run = host.dungeon();
+
+  for (const auto& [key, unit] : get_object(run, "units").items()) {
+    (void)key;
+    if (text_view(unit, "phase") != "sleep") continue;
+    const double p = real_of(unit, "pose_age");
+    const double after = std::floor(p + delta + EPS);
+    if (after > std::floor(p + EPS))
+      children.push_back({BattleVisuals::SLEEP_PUFF,
+                          {real_of(unit, "x") + 20, 1393.0 - real_of(unit, "y")},
+                          std::max(0.0, p + delta - after),
+                          get_int(unit, "uid")});
+  }
+
+  const bool warm = real_of(get_object(run, "mood"), "encouragement") >= 150;
+  bool selectable_known = false, selectable = false;
+  Value& objects = run["visuals"]["objects"];
+  for (Value& o : objects) {
+    const int64_t id = get_int(o, "id");
+    const int64_t actor = get_int(o, "actor");
+    const std::string_view kind = text_view(o, "kind");
+    const VisualActor* e = c.find(actor);
+    const double before = real_of(o, "age");
+    auto remove = [&] { removals.push_back(id); };
+    auto turn_back = [&] {
+      o["return_x"] = record_number(real_of(o, "aim_x", real_of(o, "origin_x")));
+      changed = true;
+    };
+    if (boomerang(actor) && before >= 1 && !has(o, "return_x")) turn_back();
+    const double age = before + delta;
+    o["age"] = record_number(age);
+    Value* target = nullptr;
+    if (kind == "projectile") {
+      target = enemy_for(host, o);
+      if (target && !get_bool(*target, "rewarded")) o["aim_x"] = record_number(follow_x(actor, real_of(*target, "x")));
+      if (boomerang(actor) && before < 1 && age + 0.0000001 >= 1 && !has(o, "return_x")) turn_back();
+    }
+    const Point point = BattleVisuals::position_at(c, o);
+    o["x"] = record_number(point.x);
+    o["y"] = record_number(point.y);
+    if (actor == BattleVisuals::HEART) o["image"] = warm ? "heart_2" : "heart";
+
+    if (kind == "pet") {
+      double clock = real_of(o, "duration_clock") + delta;
+      if (clock + EPS >= 1) {
+        o["remaining"] = record_number(std::max(0.0, real_of(o, "remaining") - 1));
+        clock = 0;
+      }
+      o["duration_clock"] = record_number(clock);
+      std::string_view phase = text_view(o, "phase");
+      if (real_of(o, "remaining") <= 0 && phase != "disappear") {
+        o["phase"] = "disappear";
+        o["age"] = 0.0;
+        changed = true;
+        continue;
+      }
+      if (phase == "disappear") {
+        if (age + EPS >= 4.0 / 15) remove();
+      } else if (phase == "appear") {
+        if (age + EPS >= 6.0 / 15) {
+          o["phase"] = "idle";
+          o["age"] = 0.0;
+          o["clock"] = 0.0;
+          changed = true;
+        }
+      } else if (phase == "idle") {
+        const double idle = real_of(o, "clock") + delta;
+        o["clock"] = record_number(idle);
+        if (idle + EPS >= 2) {
+          o["clock"] = 0.0;
+          changed = true;
+          if (host.rng().randi_range(1, 2) == 2) {
+            o["phase"] = "run";
+            o["wait"] = record_number(static_cast<double>(host.rng().randi_range(1, 10)) / 10);
+            o["target_x"] = host.rng().randi_range(200, 1300);
+            o["age"] = 0.0;
+          }
+        }
+      } else if (phase == "run") {
+        const double x = real_of(o, "x"), goal = real_of(o, "target_x", x);
+        o["facing"] = goal >= x ? 1 : -1;
+        const double stride = 400.0 * delta;
+        const double next = std::fabs(goal - x) <= stride ? goal : x + (goal > x ? stride : -stride);
+        o["x"] = record_number(next);
+        if (std::fabs(goal - next) < 1e-9) {
+          o["phase"] = "idle";
+          o["age"] = 0.0;
+          changed = true;
+        }
+      }
+      continue;
+    }
+
+    if (kind == "projectile") {
+      if (e && e->frame_end) {
+        if (age + EPS >= e->frame_end_seconds) remove();
+        continue;
+      }
+      const bool active = projectile_contact(host, o, point, target);
+      const Value* was = find(o, "contact_active");
+      const bool prior = was ? as_bool(*was) : get_bool(o, "hit");
+      if (!was || as_bool(*was) != active) changed = true;
+      o["contact_active"] = active;
+      const bool miss = outcome(o) == "miss";
+      if (active && !prior) {
+        const bool first = !get_bool(o, "hit");
+        o["hit"] = true;
+        changed = true;
+        impacts.push_back({point, id, o, target ? get_int(*target, "uid") : 0, target != nullptr, !miss});
+        if (first && !miss && (actor == 214 || actor == 215) && target) {
+          const Point centre = target_center(host, *target);
+          const double h = host.number(Dungeon::ENEMIES, get_int(*target, "id"), 5);
+          children.push_back({158, {centre.x, centre.y + h / 2 + 50}, 0.0, get_int(o, "owner")});
+        }
+        if (e && (miss ? e->destroy_on_miss : e->destroy_on_hit)) remove();
+      }
+      if (e && e->floor_explosion) {
+        const VisualObjects::FloorImpact landed = VisualObjects::floor_impact(c, o);
+        if (landed.found) {
+          if (e->marker_on_floor && !get_bool(o, "hit")) {
+            o["hit"] = true;
+            impacts.push_back(
+                {landed.point, id, o, target ? get_int(*target, "uid") : 0, target != nullptr, !miss});
+          }
+          children.push_back({e->explosion_actor,
+                              {landed.point.x + e->explosion_x, landed.point.y + e->explosion_y},
+                              landed.age,
+                              get_int(o, "owner")});
+          remove();
+          continue;
+        }
+      }
+      if (actor == BattleVisuals::FADING_SHOT) {
+        if (!selectable_known) {
+          selectable = any_selectable(host);
+          selectable_known = true;
+        }
+        if (!selectable) remove();
+      }
+      if (boomerang(actor)) {
+        if (age >= 2) remove();
+      } else if (point.x < -300 || point.x > 1800 || point.y < -300 || age > 12) {
+        remove();
+      }
+      continue;
+    }
+    if (kind == "whale") {
+      if (point.x >= 1600 || point.x <= -100) remove();
+      continue;
+    }
+    if (kind == "item") {
+      if (age + EPS >= 1) remove();
+      continue;
+    }
+    if (kind == "fragment") {
+      if (age + EPS >= (actor == BattleVisuals::DEBRIS ? 2.0 : 1.0)) remove();
+      continue;
+    }
+    if (e && e->child_effect && !get_bool(o, "cross_spawned") && age + EPS >= e->child_at) {
+      o["cross_spawned"] = true;
+      changed = true;
+      children.push_back({e->child_actor,
+                          {point.x + e->child_x, point.y + e->child_y},
+                          std::max(0.0, age - e->child_at),
+                          get_int(o, "owner")});
+    }
+    if (age + EPS >= BattleVisuals::effect_lifetime(c, actor)) remove();
+  }
+
+  if (!removals.empty()) {
+    std::unordered_set<int64_t> gone(removals.begin(), removals.end());
+    Value kept = Value::array();
+    for (Value& o : objects) {
+      if (gone.count(get_int(o, "id")))
+        changed = true;
+      else
+        kept.push_back(std::move(o));
+    }
+    objects = std::move(kept);
+  }
+
+  for (Impact& impact : impacts) {
+    const int64_t owner = get_int(impact.copy, "owner");
+    if (impact.marker) VisualObjects::spawn(host, BattleVisuals::HIT_MARKER, impact.point.x, impact.point.y, owner);
+    Value* enemy = impact.has_enemy ? enemy_by_uid(host.dungeon(), impact.enemy_uid) : nullptr;
+    Value* live = object_by_id(host.dungeon()["visuals"]["objects"], impact.object_id);
+    present_strike(host, live ? *live : impact.copy, impact.point, enemy);
+    changed = true;
+  }
+
+  for (const Child& child : children) {
+    if (child.age + EPS >= BattleVisuals::effect_lifetime(c, child.actor)) continue;
+    Value& o = VisualObjects::spawn(host, child.actor, child.point.x, child.point.y, child.owner);
+    o["age"] = record_number(child.age);
+    changed = true;
+    const VisualActor* e = c.find(child.actor);
+    Value* shake = find(host.dungeon(), "shake");
+    if (e && e->shake_on_spawn != 0 && shake && shake->is_object())
+      (*shake)["at"] = record_number(get_real(*shake, "at") - child.age);
+  }
+
+  if (contacts && whale_contact_step(host)) changed = true;
+  return changed;
+}
+
+}  // namespace tovel::StrikePresentation
