@@ -191,7 +191,9 @@ Value stamina_parameters(const RuntimeState& m, const Value& unit, const Value& 
 }
 
 double battle_stamina_cost(const RuntimeState& m, const Value& unit, const Value& member, const std::string& clip) {
-  const Value& costs = get_array(stamina_parameters(m, unit, member), "costs");
+  // Held by value: the parameters may be a fresh record, not one in the run.
+  const Value parameters = stamina_parameters(m, unit, member);
+  const Value& costs = get_array(parameters, "costs");
   const int64_t index = clip == "attack" ? 0 : (clip == "skill" ? 1 : 2);
   return as_real(get(costs, index));
 }
