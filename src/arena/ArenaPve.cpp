@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "heroes/TacticRadar.hpp"
+
 namespace tovel::ArenaPve {
 
 Profile profile(const Value& arena) {
@@ -63,27 +65,9 @@ double target_power(int64_t rating, double peak) {
   return POWER_POINTS.back();
 }
 
-namespace {
-bool read_decimal(std::string_view text, double& out) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  if (text.empty()) return false;
-  if (text.front() == '+') text.remove_prefix(1);
-  auto res = std::from_chars(text.data(), text.data() + text.size(), out, std::chars_format::general);
-  if (res.ec == std::errc::result_out_of_range) return false;
-  return res.ec == std::errc() && res.ptr == text.data() + text.size() && std::isfinite(out);
-}
-}  // namespace
-
 std::array<double, 2> tactic_point(const std::string& text) {
-  std::array<double, 2> fallback{375.0, 688.0};
-  size_t comma = text.find(',');
-  if (comma == std::string::npos || text.find(',', comma + 1) != std::string::npos) return fallback;
-  double x = 0, y = 0;
-  if (!read_decimal(std::string_view(text).substr(0, comma), x) ||
-      !read_decimal(std::string_view(text).substr(comma + 1), y))
-    return fallback;
-  return {x, y};
+  const TacticRadar::Point p = TacticRadar::read(text);
+  return {p.x, p.y};
 }
 
 }  // namespace tovel::ArenaPve

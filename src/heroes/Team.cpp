@@ -8,6 +8,7 @@
 #include "base/NumberText.hpp"
 #include "heroes/Growth.hpp"
 #include "heroes/Rune033.hpp"
+#include "heroes/TacticRadar.hpp"
 #include "model/RuntimeState.hpp"
 #include "model/TextFormat.hpp"
 
@@ -204,14 +205,8 @@ std::string aura_effect(int64_t trait_id, double amount) {
 }
 
 std::vector<double> tactic_weights(double x, double y) {
-  x = std::clamp(x, RADAR_LEFT, RADAR_RIGHT);
-  y = std::clamp(y, RADAR_TOP, RADAR_BOTTOM);
-  const double l = x - RADAR_LEFT;
-  const double r = RADAR_RIGHT - x;
-  const double t = y - RADAR_TOP;
-  const double b = RADAR_BOTTOM - y;
-  return {r * t / RADAR_AREA * 10000, l * t / RADAR_AREA * 10000, r * b / RADAR_AREA * 10000,
-          l * b / RADAR_AREA * 10000};
+  const auto w = TacticRadar::weights({x, y});
+  return {w.begin(), w.end()};
 }
 
 bool tactics_skill_available(const RuntimeState& m, const Value& member) {
@@ -227,13 +222,12 @@ bool set_tactics(RuntimeState& m, int64_t uid, double x, double y, bool skill_av
   const int64_t at = m.member_index(uid);
   if (at < 0 || !is_warrior(m.members[static_cast<size_t>(at)])) return m.fail("请选择勇者");
   if (!std::isfinite(x) || !std::isfinite(y)) return m.fail("战术坐标无效");
-  x = std::round(std::clamp(x, RADAR_LEFT, RADAR_RIGHT) * 10.0) / 10.0;
-  y = std::round(std::clamp(y, RADAR_TOP, RADAR_BOTTOM) * 10.0) / 10.0;
-  std::vector<double> w = tactic_weights(x, y);
+  const TacticRadar::Point point = TacticRadar::snap({x, y});
+  std::array<double, 4> w = TacticRadar::weights(point);
   if (!skill_available) w[2] = 0.0;
   std::array<int64_t, 4> whole{};
   for (size_t i = 0; i < 4; ++i) whole[i] = to_int(half_up(w[i]));
-  const std::string text = format_fixed(x, 1) + "," + format_fixed(y, 1);
+  const std::string text = TacticRadar::format(point);
   const Value& raw = get(m.members[static_cast<size_t>(at)], "raw");
   bool same = as_text(get(raw, 52)) == text;
   for (size_t i = 0; i < 4 && same; ++i) same = as_real(get(raw, 39 + static_cast<int64_t>(i))) == static_cast<double>(whole[i]);

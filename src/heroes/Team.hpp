@@ -23,13 +23,6 @@ inline constexpr const char* RUNE_COUNT_TABLE = "保存_符文数量表_Table";
 inline constexpr const char* FORMATION_TABLE = "3_阵型配置表_Table";
 inline constexpr const char* RUNE_INFO_TABLE = "1_符文配置表_Table";
 
-// The tactics radar: a point is clamped into this rectangle.
-inline constexpr double RADAR_LEFT = 163.5;
-inline constexpr double RADAR_RIGHT = 586.5;
-inline constexpr double RADAR_TOP = 560.5;
-inline constexpr double RADAR_BOTTOM = 815.5;
-inline constexpr double RADAR_AREA = 107865.0;
-inline constexpr const char* DEFAULT_TACTIC = "375,688";
 inline constexpr int64_t AURA_FIRST = 66;
 inline constexpr int64_t AURA_LAST = 72;
 
@@ -52,12 +45,13 @@ std::string formation_effect(const RuntimeState& m, int64_t id);
 Value aura_rows(const RuntimeState& m);
 std::string aura_effect(int64_t trait_id, double amount);
 
-// Attack, supply, skill and rest shares of the point, in basis points.
+// Attack, supply, skill and rest shares of the point, in basis points
+// (the radar's weights; the point is clamped into its bounds first).
 std::vector<double> tactic_weights(double x, double y);
 // Whether one of the warrior's two job skills is an active skill.
 bool tactics_skill_available(const RuntimeState& m, const Value& member);
-// Stores a warrior's tactic point and weights; commits "tactics" unless
-// nothing changes.
+// Stores a warrior's tactic point (clamped into the radar, on the 0.1 grid)
+// and weights; commits "tactics" unless nothing changes.
 bool set_tactics(RuntimeState& m, int64_t uid, double x, double y, bool skill_available = true);
 
 int64_t rune_capacity(const RuntimeState& m);
