@@ -78,7 +78,8 @@ TEST(SaveIdentity, NewGameTickAndThreeDaysAwayWriteTheSameBytes) {
   // A change meant to alter what is saved re-pins these, saying why.
   EXPECT_EQ(new_game, "f3fea9887d868e0e6c9888300c87f734abcce6b359398ac966bb532b6465dd8e");
   EXPECT_EQ(ticked, "4531a1de1f098dbed98edc01e3f6fb2e60ab2140f7c75de6423b5fef2e160058");
-  EXPECT_EQ(resumed, "048d31b889e5cc5a49800391f4c8e2e248d71b8d17a402e374152312a690d8c7");
+  // Resumed: the frontline's daily roll now draws the letter hour and the quiet-day flag.
+  EXPECT_EQ(resumed, "2aee376acdc5af3ac8220c1dc39e242f6c494522342916f76e52bf0934b9bd8c");
 }
 
 }  // namespace
