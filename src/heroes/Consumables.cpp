@@ -330,7 +330,8 @@ bool use(RuntimeState& m, int64_t iid, int64_t uid, Value* notice, bool refresh_
       break;
     case 5:
       m.set_data_value(data_row::DIFFICULTY, Progression::difficulty(m) + to_int(amount));
-      // Hook: with daily commissions off and a board up, the board is generated again here (keeping what it can).
+      // Without daily boards the board follows the permit at once.
+      if (!m.daily_quests && !get_array(m.progression, "quests").empty()) Progression::generate_quests(m, true);
       break;
     case 23:
       m.set_data_value(data_row::RECORD_PLAYER, 1);

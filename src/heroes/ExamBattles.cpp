@@ -210,9 +210,8 @@ void resolve(RuntimeState& m, const std::string& reason) {
         run["loot"].push_back(std::move(item));
       }
       if (layer_on(m)) Balance03::reward(m, get_int(run, "difficulty", 1));
-      // Hook: the won commission makes way for a new one of its route at the
-      // same place on the board (the board's single-route generation) once
-      // that lands; until then it stays there as "completed".
+      // The won commission makes way for a new one of its route.
+      replace_quest(m, get_int(run, "quest_uid"));
     }
   }
   project(m);

@@ -7,6 +7,8 @@
 #include "party/views/MixerScreenState.hpp"
 #include "platform/Files.hpp"
 #include "shell/MainScene.hpp"
+
+#include "heroes/Progression.hpp"
 #include "shell/TitleView.hpp"
 
 namespace tovel {
@@ -195,8 +197,8 @@ void MainScene::start_quest_day_clock() {
   // One clock for the scene's life: a second login must not start another.
   if (quest_day_clock || !model) return;
   quest_day_clock_started = true;
-  // Stand-in until the quest board lands: a confirmed day opens the board.
-  auto refresh = [](RuntimeState&, int64_t, int) { return true; };
+  // A confirmed day renews the commission board.
+  auto refresh = [](RuntimeState& m, int64_t now, int offset) { return Progression::refresh_quests(m, now, offset); };
   quest_day_clock = std::make_unique<QuestDayClock>(services_.http, *services_.clock,
                                                     services_.quest_time_endpoint, refresh);
   quest_day_clock->setup(*model);

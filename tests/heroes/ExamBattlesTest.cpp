@@ -231,7 +231,8 @@ TEST_F(Battles, WonCommissionPaysOnceWithDropsOfItsRoute) {
     permit(3);
     commission(c.route, 1);
     running();
-    configure({{"mode", "quest"}, {"quest_uid", get_int(board(0), "uid")}});
+    const int64_t won_uid = get_int(board(0), "uid");
+    configure({{"mode", "quest"}, {"quest_uid", won_uid}});
     const double badges = m->data_value(data_row::HERO_MEDALS);
     const double won = m->data_value(data_row::QUESTS_COMPLETED);
     finish("victory");
@@ -246,7 +247,10 @@ TEST_F(Battles, WonCommissionPaysOnceWithDropsOfItsRoute) {
       EXPECT_EQ(as_int(get(get_array(loot[i], "raw"), 0)), drops[i]) << c.route;
       EXPECT_EQ(get_text(get_object(loot[i], "gear_roll"), "source"), c.source) << c.route;
     }
-    EXPECT_EQ(get_text(board(0), "status"), "completed") << c.route;
+    // A new commission of the same route takes the won one's place.
+    EXPECT_NE(get_int(board(0), "uid"), won_uid) << c.route;
+    EXPECT_EQ(get_text(board(0), "status"), "available") << c.route;
+    EXPECT_EQ(get_text(board(0), "balance_route"), c.route) << c.route;
     EXPECT_EQ(m->saved_table("保存_任务表_Table").size(), 1u) << "the board is projected";
   }
 }
@@ -345,7 +349,8 @@ TEST_F(Battles, StartFinishAcknowledgeSaveAndReload) {
   EXPECT_EQ(get_int(m->dungeon, "growth_transfer"), 2);
   EXPECT_EQ(get_text(get_array(m->dungeon, "log").back(), "text"), "开始委托：委托 · 测试");
   Dungeon::finish_internal(*m, "victory");
-  EXPECT_EQ(get_text(board(0), "status"), "completed");
+  EXPECT_NE(get_int(board(0), "uid"), quid) << "replaced on the board";
+  EXPECT_EQ(get_text(board(0), "status"), "available");
   EXPECT_NE(as_real(get(get_array(m->members[0], "raw"), 4)), hero_xp) << "the party shares the experience";
   ASSERT_TRUE(Dungeon::acknowledge(*m, true)) << m->last_error;
 
@@ -364,7 +369,8 @@ TEST_F(Battles, StartFinishAcknowledgeSaveAndReload) {
   RuntimeState& again = h.build(h.slot->stored());
   EXPECT_EQ(Progression::difficulty(again), 3);
   EXPECT_EQ(get_text(again.progression["exam"], "state"), "idle");
-  EXPECT_EQ(get_text(again.progression["quests"][0], "status"), "completed");
+  EXPECT_EQ(get_text(again.progression["quests"][0], "status"), "available");
+  EXPECT_NE(get_int(again.progression["quests"][0], "uid"), quid);
   EXPECT_EQ(get_int(again.progression["balance03_wins"], "2"), 1);
   EXPECT_EQ(get_text(again.dungeon, "state"), "idle");
 }
