@@ -26,6 +26,7 @@
 #include "heroes/BalanceTower.hpp"
 #include "heroes/Equipment032.hpp"
 #include "heroes/ExamBattles.hpp"
+#include "heroes/Consumables.hpp"
 #include "heroes/Gear.hpp"
 #include "heroes/Growth.hpp"
 #include "heroes/Progression.hpp"
@@ -327,6 +328,7 @@ void finish_internal(RuntimeState& m, const std::string& reason) {
   Gear::wear_after_battle(m);
   BattleMood::result(m, reason == "victory" || reason == "completed");
   Progression::resolve(m, reason);
+  Consumables::clear(m);  // a battle book lasts one run
   if (get_text(run, "mode") == "quest" && reason == "victory")
     Sanctuary::victory(m, "quest:" + std::to_string(get_int(run, "quest_uid")));
   // TODO(remains replay): queue the battle remains packet as a cue.

@@ -167,7 +167,9 @@ TEST(DungeonStart, ExamAndCommissionRecordsPassTheSaveCheck) {
   };
   const auto before = progress();
   Dungeon::finish_internal(s, "victory");
-  EXPECT_EQ(get_text(s.progression["quests"].back(), "status"), "completed");
+  // The won commission makes way for a new one in its place.
+  EXPECT_NE(get_int(s.progression["quests"].back(), "uid"), quid);
+  EXPECT_EQ(get_text(s.progression["quests"].back(), "status"), "available");
   EXPECT_GE(get_array(s.dungeon, "loot").size(), 2u);
   EXPECT_NE(progress(), before);
   EXPECT_TRUE(t.saveable());
