@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "InputSupport.hpp"
+#include "dungeon/BattleAttack.hpp"
 #include "dungeon/BattleClock.hpp"
 #include "dungeon/BattleEssence.hpp"
 #include "dungeon/BattleMood.hpp"
@@ -527,6 +528,26 @@ TEST(BattleJourney, AVictoryPaysItsGoldAndBothLimitsFallInOneFrame) {
   EXPECT_EQ(s.screen, "adventure");
   EXPECT_LT(battle(s).battle_departure_age, 0);
   EXPECT_DOUBLE_EQ(s.model->gold, gold + 120);
+}
+
+}  // namespace
+}  // namespace tovel::test
+
+namespace tovel::test {
+namespace {
+
+// The frames alone carry a fight to its result: a fallen party ends the run
+// two seconds later and the scene shows the result screen.
+TEST(BattleFlow, FramesCarryAFallenPartyToTheResult) {
+  ShellRig rig;
+  MainScene& s = camp_on_memory(rig);
+  enter_running_battle(rig, s);
+  for (auto& [key, unit] : s.model->dungeon["units"].items()) BattleAttack::hurt(*s.model, unit, 1e12, true);
+  const double took = run_until(rig, [&] { return s.screen == "dungeon_result"; });
+  EXPECT_EQ(s.screen, "dungeon_result");
+  EXPECT_EQ(get_text(s.model->dungeon, "reason"), "defeated");
+  EXPECT_GE(took, 2.0);
+  EXPECT_LT(took, 2.5);
 }
 
 }  // namespace
