@@ -11,6 +11,7 @@
 #include "dungeon/BattleClock.hpp"
 #include "dungeon/Dungeon.hpp"
 #include "platform/Files.hpp"
+#include "OffscreenHost.hpp"
 #include "platform/sdl/SdlGameHost.hpp"
 #include "shell/GameApp.hpp"
 
@@ -19,21 +20,9 @@ namespace {
 using namespace tovel;
 
 void BM_BusyBattleFrame(benchmark::State& state) {
-  SdlGameHost::Options options;
-  options.data_dir = build_info::DATA_DIR;
-  options.assets_dir = build_info::ASSETS_DIR;
-  options.width = 750;
-  options.height = 1334;
-  options.offscreen = true;
-  std::string error;
-  auto host = SdlGameHost::open(options, &error);
-  if (!host) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
-  std::filesystem::path user = std::filesystem::temp_directory_path() / "tovel-battle-bench";
-  std::filesystem::remove_all(user);
-  std::filesystem::create_directories(user);
+  auto host = bench::offscreen_host(state);
+  if (!host) return;
+  const std::filesystem::path user = bench::fresh_user_dir("tovel-battle-bench");
   FakeClock clock;
   LocalFiles files(build_info::DATA_DIR, user.string());
   LogCapture quiet;

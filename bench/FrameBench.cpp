@@ -9,6 +9,7 @@
 #include "base/Clock.hpp"
 #include "base/Log.hpp"
 #include "platform/Files.hpp"
+#include "OffscreenHost.hpp"
 #include "platform/sdl/SdlGameHost.hpp"
 #include "shell/GameApp.hpp"
 
@@ -19,21 +20,9 @@ using namespace tovel;
 // `privacy`: the privacy card is open over the camp, its body gliding
 // after a flick (one new flick whenever the glide has stopped).
 void camp_frame(benchmark::State& state, bool layered, bool privacy = false) {
-  SdlGameHost::Options options;
-  options.data_dir = build_info::DATA_DIR;
-  options.assets_dir = build_info::ASSETS_DIR;
-  options.width = 750;
-  options.height = 1334;
-  options.offscreen = true;
-  std::string error;
-  auto host = SdlGameHost::open(options, &error);
-  if (!host) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
-  std::filesystem::path user = std::filesystem::temp_directory_path() / "tovel-frame-bench";
-  std::filesystem::remove_all(user);
-  std::filesystem::create_directories(user);
+  auto host = bench::offscreen_host(state);
+  if (!host) return;
+  const std::filesystem::path user = bench::fresh_user_dir("tovel-frame-bench");
   FakeClock clock;
   LocalFiles files(build_info::DATA_DIR, user.string());
   ShellServices services = host_services(*host, files, clock);

@@ -5,6 +5,7 @@
 #include "dungeon/BattleScreenDataCheck.hpp"
 #include "heroes/HeroesFixture.hpp"
 #include "model/DataCheck.hpp"
+#include "model/DataCheckFixture.hpp"
 
 namespace tovel {
 namespace {
@@ -15,11 +16,7 @@ DataCheck::Registry screen_registry() {
   return r;
 }
 
-bool names(const DataCheck::Faults& faults, const std::string& words) {
-  for (const auto& f : faults)
-    if (f.file == DataCheck::TABLES_FILE && f.what.find(words) != std::string::npos) return true;
-  return false;
-}
+using test::names;
 
 TEST(BattleScreenDataCheck, ShippedDataPassesAndEachRuleRefusesACraftedTable) {
   const auto shipped = DataCheck::check(test::shipped_tables(), screen_registry());

@@ -5,21 +5,14 @@
 #include "dungeon/BattleSupplies.hpp"
 #include "heroes/HeroesFixture.hpp"
 #include "model/DataCheck.hpp"
+#include "model/DataCheckFixture.hpp"
 
 namespace tovel {
 namespace {
 
-DataCheck::Registry registry() {
-  DataCheck::Registry r = DataCheck::standard_registry();
-  BattleSupplies::add_data_needs(r);
-  return r;
-}
+DataCheck::Registry registry() { return test::registry_with(BattleSupplies::add_data_needs); }
 
-bool names(const DataCheck::Faults& faults, const std::string& words) {
-  for (const auto& f : faults)
-    if (f.file == DataCheck::TABLES_FILE && f.what.find(words) != std::string::npos) return true;
-  return false;
-}
+using test::names;
 
 TEST(BattleSuppliesDataCheck, ShippedDataPassesAndDamagedRowsAreNamed) {
   EXPECT_TRUE(DataCheck::check(test::shipped_tables(), registry()).empty());

@@ -5,21 +5,14 @@
 #include "heroes/HeroesFixture.hpp"
 #include "dungeon/DungeonDataCheck.hpp"
 #include "model/DataCheck.hpp"
+#include "model/DataCheckFixture.hpp"
 
 namespace tovel {
 namespace {
 
-DataCheck::Registry dungeon_registry() {
-  DataCheck::Registry r = DataCheck::standard_registry();
-  DungeonDataCheck::add_needs(r);
-  return r;
-}
+DataCheck::Registry dungeon_registry() { return test::registry_with(DungeonDataCheck::add_needs); }
 
-bool names(const DataCheck::Faults& faults, const std::string& words) {
-  for (const auto& f : faults)
-    if (f.file == DataCheck::TABLES_FILE && f.what.find(words) != std::string::npos) return true;
-  return false;
-}
+using test::names;
 
 Value& cell(Value& tables, const char* table, int64_t row, int64_t column) {
   return tables[table]["rows"][static_cast<size_t>(row - 1)][static_cast<size_t>(column - 1)];

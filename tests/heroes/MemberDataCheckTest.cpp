@@ -6,15 +6,12 @@
 
 #include "heroes/HeroesFixture.hpp"
 #include "model/DataCheck.hpp"
+#include "model/DataCheckFixture.hpp"
 
 namespace tovel {
 namespace {
 
-bool names(const DataCheck::Faults& faults, const std::string& file, const std::string& words) {
-  for (const auto& f : faults)
-    if (f.file == file && f.what.find(words) != std::string::npos) return true;
-  return false;
-}
+using test::names;
 
 Value& cell(Value& tables, const char* table, int64_t row, int64_t column) {
   return tables[table]["rows"][static_cast<size_t>(row - 1)][static_cast<size_t>(column - 1)];

@@ -7,6 +7,7 @@
 
 #include "base/Json.hpp"
 #include "model/DataCheck.hpp"
+#include "model/DataCheckFixture.hpp"
 #include "model/DataTables.hpp"
 #include "model/RuntimeState.hpp"
 #include "model/ShippedDataFixture.hpp"
@@ -18,11 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool names(const DataCheck::Faults& faults, const std::string& file, const std::string& words) {
-  for (const auto& f : faults)
-    if (f.file == file && f.what.find(words) != std::string::npos) return true;
-  return false;
-}
+using test::names;
 
 TEST(DataCheck, ShippedDataPasses) {
   test::TempDir user;
