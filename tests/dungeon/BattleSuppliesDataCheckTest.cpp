@@ -31,11 +31,7 @@ TEST(BattleSuppliesDataCheck, ShippedDataPassesAndDamagedRowsAreNamed) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Value tables = test::shipped_tables().tables();
-    c.damage(tables);
-    DataTables data = DataTables::from_values(std::move(tables), test::shipped_tables().rules());
-    data.set_file("runes033.json", test::shipped_tables().file("runes033.json"));
-    const auto faults = DataCheck::check(data, registry());
+    const auto faults = DataCheck::check(test::damaged(test::shipped_tables(), c.damage), registry());
     EXPECT_TRUE(names(faults, c.words)) << DataCheck::summary(faults);
   }
 }

@@ -1,9 +1,13 @@
 #pragma once
 // What the data-check tests share: a registry with one module's checks and
 // a look for the fault a damaged table should raise.
+#include <functional>
 #include <string>
+#include <utility>
 
+#include "base/Value.hpp"
 #include "model/DataCheck.hpp"
+#include "model/DataTables.hpp"
 
 namespace tovel::test {
 
@@ -22,6 +26,16 @@ inline bool names(const DataCheck::Faults& faults, const std::string& file, cons
 }
 inline bool names(const DataCheck::Faults& faults, const std::string& words) {
   return names(faults, DataCheck::TABLES_FILE, words);
+}
+
+// A copy of `base` whose tables `damage` changed; the rules and the rune
+// tuning file stay as shipped.
+inline DataTables damaged(const DataTables& base, const std::function<void(Value&)>& damage) {
+  Value tables = base.tables();
+  damage(tables);
+  DataTables data = DataTables::from_values(std::move(tables), base.rules());
+  data.set_file("runes033.json", base.file("runes033.json"));
+  return data;
 }
 
 }  // namespace tovel::test
