@@ -2,32 +2,18 @@
 // step's among them, and the state checks run before every save.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
 #include <memory>
 
 #include "BenchModel.hpp"
-#include "base/BuildInfo.hpp"
-#include "base/Clock.hpp"
 #include "heroes/Achievements.hpp"
 #include "heroes/Gear.hpp"
 #include "model/RuntimeState.hpp"
-#include "platform/Files.hpp"
 
 namespace tovel {
 namespace {
 
-struct Game {
-  FakeClock clock;
-  std::unique_ptr<LocalFiles> files;
-  std::unique_ptr<RuntimeState> model;
-
-  Game() {
-    const std::filesystem::path home = std::filesystem::temp_directory_path() / "tovel-achievements-bench";
-    std::filesystem::create_directories(home);
-    files = std::make_unique<LocalFiles>(build_info::DATA_DIR, home.string());
-    model = bench::new_game(*files, clock);
-    if (!model) throw std::runtime_error("the shipped data does not load");
-  }
+struct Game : bench::ShippedGame {
+  Game() : bench::ShippedGame("tovel-achievements-bench") {}
   // A full roster of 20 warriors with eight traits each, and 500 stored items.
   void fill() {
     RuntimeState& m = *model;

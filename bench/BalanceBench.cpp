@@ -2,39 +2,19 @@
 // during a battle, and of the curves read at floor set-up, on the shipped data.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
 #include <memory>
-#include <stdexcept>
 
-#include "base/BuildInfo.hpp"
-#include "base/Clock.hpp"
+#include "BenchModel.hpp"
 #include "dungeon/Dungeon.hpp"
 #include "heroes/BalanceCurves.hpp"
 #include "heroes/BalanceTower.hpp"
-#include "model/MemorySaveBackend.hpp"
 #include "model/RuntimeState.hpp"
-#include "platform/Files.hpp"
-#include "world/World.hpp"
 
 namespace tovel {
 namespace {
 
-struct Game {
-  FakeClock clock;
-  MemoryFiles user;
-  std::unique_ptr<RuntimeState> model;
-
-  Game() {
-    const std::filesystem::path home = std::filesystem::temp_directory_path() / "tovel-balance-bench";
-    std::filesystem::create_directories(home);
-    LocalFiles files(build_info::DATA_DIR, home.string());
-    DataTables data;
-    std::string error;
-    if (!World::load_data(files, data, &error)) throw std::runtime_error(error);
-    ModelOptions options;
-    options.load_existing = false;
-    model = World::open(std::move(data), std::make_unique<MemorySaveBackend>(), clock, user,
-                                           std::move(options));
+struct Game : bench::ShippedGame {
+  Game() : bench::ShippedGame("tovel-balance-bench") {
     Value& run = model->dungeon;
     run["balance_ref_hp"] = 2400;
     run["balance_ref_dps"] = 250;

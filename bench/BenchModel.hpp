@@ -1,8 +1,12 @@
 #pragma once
 // A new game on the shipped data with a memory save slot, the starting
 // point most benchmarks dress up before they time anything.
+#include <filesystem>
 #include <memory>
+#include <stdexcept>
 #include <string>
+
+#include "base/BuildInfo.hpp"
 
 #include "base/Clock.hpp"
 #include "model/DataTables.hpp"
@@ -14,13 +18,31 @@
 namespace tovel::bench {
 
 // Null when the data does not load; the benchmark then has nothing to time.
-inline std::unique_ptr<RuntimeState> new_game(Files& files, Clock& clock) {
+// `candidate` is the balance candidate the game opens under (null: none).
+inline std::unique_ptr<RuntimeState> new_game(Files& files, Clock& clock, Value candidate = Value()) {
   DataTables tables;
   std::string error;
   if (!World::load_data(files, tables, &error)) return nullptr;
   ModelOptions options;
   options.load_existing = false;
+  if (!candidate.is_null()) options.candidate = std::move(candidate);
   return World::open(std::move(tables), std::make_unique<MemorySaveBackend>(), clock, files, options);
 }
+
+// The shipped data with user files under a temporary folder of its own name,
+// and a new game on them; throws when the data does not load.
+struct ShippedGame {
+  FakeClock clock;
+  std::unique_ptr<LocalFiles> files;
+  std::unique_ptr<RuntimeState> model;
+
+  explicit ShippedGame(const std::string& home_name, Value candidate = Value()) {
+    const std::filesystem::path home = std::filesystem::temp_directory_path() / home_name;
+    std::filesystem::create_directories(home);
+    files = std::make_unique<LocalFiles>(build_info::DATA_DIR, home.string());
+    model = new_game(*files, clock, std::move(candidate));
+    if (!model) throw std::runtime_error("the shipped data does not load");
+  }
+};
 
 }  // namespace tovel::bench

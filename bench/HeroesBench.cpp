@@ -3,39 +3,19 @@
 // whole tavern visit, on the shipped data.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
 #include <memory>
 
-#include "base/BuildInfo.hpp"
-#include "base/Clock.hpp"
+#include "BenchModel.hpp"
 #include "heroes/Growth.hpp"
 #include "heroes/Recruitment.hpp"
 #include "heroes/Team.hpp"
-#include "model/MemorySaveBackend.hpp"
 #include "model/RuntimeState.hpp"
-#include "world/World.hpp"
-#include "platform/Files.hpp"
 
 namespace tovel {
 namespace {
 
-struct Game {
-  FakeClock clock;
-  MemoryFiles user;
-  std::unique_ptr<RuntimeState> model;
-
-  explicit Game(Value balance = Value()) {
-    const std::filesystem::path home = std::filesystem::temp_directory_path() / "tovel-heroes-bench";
-    std::filesystem::create_directories(home);
-    LocalFiles files(build_info::DATA_DIR, home.string());
-    DataTables data;
-    std::string error;
-    if (!World::load_data(files, data, &error)) throw std::runtime_error(error);
-    ModelOptions options;
-    options.load_existing = false;
-    if (!balance.is_null()) options.candidate = std::move(balance);
-    model = World::open(std::move(data), std::make_unique<MemorySaveBackend>(), clock, user,
-                                           std::move(options));
+struct Game : bench::ShippedGame {
+  explicit Game(Value balance = Value()) : bench::ShippedGame("tovel-heroes-bench", std::move(balance)) {
     RuntimeState& m = *model;
     // Eight traits on the first warrior, a full rune bar, four drinks on sale.
     Value& raw = m.members[0]["raw"];
