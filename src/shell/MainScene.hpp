@@ -343,7 +343,7 @@ class MainScene final : public DisplayLayoutHost {
   bool collect_coin_stroke(Vec2 from, Vec2 to);
   // UI audio events (2000-2008) and named sounds, in the order played.
   void play_ui_event(int64_t id);
-  void play_ui_sound(const std::string& name, double volume = 1.0);
+  void play_ui_sound(const std::string& name, double volume = 1.0, double pitch = 1.0);
 
   // ---- audio glue (MainSceneAudio.cpp) ----
   // The model's cues, the battle remains' replays and the duel's likes.
@@ -453,6 +453,18 @@ class MainScene final : public DisplayLayoutHost {
   void sync_reading_panel();
   // Offered every pointer event after the control pointer layer.
   bool reading_panel_input(const InputEvent& event, Vec2 point);
+
+  // ---- tactics editor (TacticsEditor.cpp) ----
+  // Opens the radar for a warrior of the roster; nothing during a run.
+  void open_tactics_for(int64_t uid);
+  // Offered each pointer event while the radar is open; true consumes it.
+  bool tactics_input(const InputEvent& event, Vec2 point);
+  void update_tactic_marker(Vec2 screen_point);
+  double tactic_marker_size() const;
+  // Applies the edited point and closes; a refusal stays under the button.
+  void close_tactics();
+  void draw_tactics(const Value& member);
+  void draw_tactic_labels(const Value& member);
 
   // ---- notices, toasts and banners (Notices.cpp) ----
   void show_source_notice(int64_t id, const Value& values = Value::array(), bool play_audio = true);

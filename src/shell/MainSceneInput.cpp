@@ -288,11 +288,13 @@ void MainScene::play_ui_event(int64_t id) {
   }
 }
 
-void MainScene::play_ui_sound(const std::string& name, double volume) {
-  ui_sound_log.push_back(Value{{"kind", "play"}, {"name", name}, {"volume", volume}});
+void MainScene::play_ui_sound(const std::string& name, double volume, double pitch) {
+  Value entry{{"kind", "play"}, {"name", name}, {"volume", volume}};
+  if (pitch != 1.0) entry["pitch"] = pitch;
+  ui_sound_log.push_back(std::move(entry));
   if (game_audio && model) {
     game_audio->apply(*model);
-    game_audio->play(name, volume);
+    game_audio->play(name, volume, pitch);
   }
 }
 
@@ -319,6 +321,7 @@ bool MainScene::scene_input(const InputEvent& event, Vec2 point) {
   if (battle_escape_focus()) return true;
   if (handle_ui_pointer(event, point)) return true;
   if (reading_panel_input(event, point)) return true;
+  if (get_text(modal, "action") == "tactics" && tactics_input(event, point)) return true;
   if ((tavern_passage.active() && screen != "help") || battle_transition_active() || renovation_age >= 0) return true;
   if (handle_scene_pan(event)) return true;
   return coin_input(event, point);

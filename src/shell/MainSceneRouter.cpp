@@ -254,6 +254,9 @@ void MainScene::handle_back(const std::string& origin) {
     if (action == "quest_start") {
       close_modal();
       play_ui_event(ui_cue::OPEN);
+    } else if (action == "tactics") {
+      // There is no leaving the radar without applying it.
+      close_tactics();
     } else if (action != "teacher_departure") {
       close_modal();
     }

@@ -9,6 +9,7 @@
 #include "heroes/Equipment032.hpp"
 #include "heroes/Gear.hpp"
 #include "heroes/ItemCells.hpp"
+#include "heroes/TacticRadar.hpp"
 #include "heroes/Progression.hpp"
 #include "model/Messages.hpp"
 #include "world/RecoveryWindows.hpp"
@@ -163,9 +164,9 @@ void ModalView::bind_modal() {
       ui->hit("modal_confirm", region("BattleConfirm"), confirm);
       return;
     case ModalForm::TACTICS:
-      // The radar's apply button closes it; the radar itself is the
-      // members screens' to draw.
-      ui->hit("modal_cancel", region("WideDismiss"), close, cancel);
+      // One way out: the apply button, which stores the point.
+      ui->hit("modal_cancel", {TacticRadar::APPLY.x, TacticRadar::APPLY.y, TacticRadar::APPLY.w, TacticRadar::APPLY.h},
+              [this] { ui->close_tactics(); }, cancel);
       return;
     case ModalForm::LEADERBOARD:
       // One row per board of the store's board list, which comes with the
@@ -593,6 +594,8 @@ void ModalView::draw_modal() {
       return draw_generic();
     case ModalForm::LEADERBOARD:
       return draw_leaderboard_picker();
+    case ModalForm::TACTICS:
+      return ui->draw_tactics(ui->model ? ui->model->member_by_uid(get_int(ui->modal, "index", 0)) : Value());
     default:
       // Drawn by the screens that own these forms when they land.
       return;
