@@ -25,15 +25,7 @@ constexpr int64_t FRUIT = Commerce::YELLOW_GROWTH_FRUIT_ID;
 
 struct Rig {
   test::Heroes h;
-  RuntimeState* model = nullptr;
-
-  RuntimeState& m() {
-    if (!model) {
-      model = &h.build();
-      model->store = test::checked_slot(h.rules);
-    }
-    return *model;
-  }
+  RuntimeState& m() { return h.m(); }
   void item_cell(int64_t row, int64_t column, const Value& v) {
     test::set_cell(h.tables, Gear::ITEMS, row, column, v);
   }

@@ -42,16 +42,9 @@ constexpr int64_t STONE = 1555;
 
 struct Rig {
   test::Heroes h;
-  RuntimeState* model = nullptr;
   Value notice;
 
-  RuntimeState& m() {
-    if (!model) {
-      model = &h.build();
-      model->store = test::checked_slot(h.rules);
-    }
-    return *model;
-  }
+  RuntimeState& m() { return h.m(); }
   void item_cell(int64_t row, int64_t column, const Value& v) {
     test::set_cell(h.tables, Gear::ITEMS, row, column, v);
   }
@@ -166,7 +159,6 @@ TEST(ItemUse, TrainingDrawsOnceAndHoldsTheCaps) {
   // An amount of 0 still gives 1; IQ never passes constant 55.
   r.item_cell(WISDOM_FRUIT, 27, 0);
   r.h.model.reset();
-  r.model = nullptr;
   const int64_t w2 = r.warrior();
   const double iq2 = r.raw(w2, 6);
   ASSERT_TRUE(r.use(WISDOM_FRUIT, w2));

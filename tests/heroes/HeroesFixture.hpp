@@ -13,21 +13,11 @@
 #include "world/World.hpp"
 #include "model/SaveValidation.hpp"
 #include "platform/Files.hpp"
+#include "model/SaveCheckFixture.hpp"
+#include "model/ShippedDataFixture.hpp"
 #include "support/TestPaths.hpp"
 
 namespace tovel::test {
-
-inline const DataTables& shipped_tables() {
-  static const DataTables tables = [] {
-    TempDir user;
-    LocalFiles files(data_dir().string(), user.str());
-    DataTables d;
-    std::string error;
-    EXPECT_TRUE(World::load_data(files, d, &error)) << error;
-    return d;
-  }();
-  return tables;
-}
 
 // Sets cell (row, column), both from 1, of a table record, growing the row.
 inline void set_cell(Value& tables, const std::string& table, int64_t row, int64_t column, const Value& v) {
@@ -59,7 +49,8 @@ struct Heroes {
     ModelOptions options;
     options.load_existing = !payload.is_null();
     if (!balance.is_null()) options.candidate = balance;
-    auto backend = std::make_unique<MemorySaveBackend>("/user/saves/tovel_v1.json");
+    // Saves go through the real save check, as in the game.
+    auto backend = checked_slot(rules);
     if (!payload.is_null()) backend->set_load(payload);
     slot = backend.get();
     model = World::open(std::move(data), std::move(backend), clock, files, std::move(options));
@@ -91,9 +82,7 @@ struct Heroes {
   }
 
   bool saveable() {
-    SaveCheckData data;
-    data.sanctuary_rules = get(rules, "sanctuary");
-    return SaveValidation::valid_payload(m().snapshot(), data);
+    return SaveValidation::valid_payload(m().snapshot(), fixture_check_data(rules));
   }
 };
 

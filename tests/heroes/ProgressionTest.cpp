@@ -19,15 +19,9 @@ namespace P = Progression;
 
 struct Rig {
   test::Heroes h;
-  RuntimeState* model = nullptr;
-
   RuntimeState& m() {
-    if (!model) {
-      model = &h.build();
-      model->store = test::checked_slot(h.rules);
-      model->quest_day_ready = true;
-    }
-    return *model;
+    if (!h.model) h.build().quest_day_ready = true;
+    return *h.model;
   }
   void permit_cell(int64_t level, int64_t column, const Value& v) {
     test::set_cell(h.tables, P::DIFFICULTY_TABLE, level, column, v);

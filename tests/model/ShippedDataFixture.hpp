@@ -1,12 +1,15 @@
 #pragma once
-// The shipped data tables, loaded once per test program: the data checks
-// read them in every test and the load is the slow part.
+// The shipped data, loaded once per test program the way a model loads it
+// (tables, rules, tuning files, notices, achievements) and through the
+// checks every module shares: tests read it everywhere and the load is the
+// slow part. The one definition for every test program.
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "model/DataCheck.hpp"
 #include "model/DataTables.hpp"
+#include "model/RuntimeState.hpp"
 #include "platform/Files.hpp"
 #include "support/TestPaths.hpp"
 
@@ -18,8 +21,7 @@ inline const DataTables& shipped_tables() {
     LocalFiles files(data_dir().string(), user.str());
     DataTables d;
     std::string error;
-    EXPECT_TRUE(d.load(files, files.data_path(DataCheck::TABLES_FILE), files.data_path(DataCheck::RULES_FILE), &error))
-        << error;
+    EXPECT_TRUE(RuntimeState::load_data(files, d, &error, {}, nullptr)) << error;
     return d;
   }();
   return data;
