@@ -164,10 +164,8 @@ const ConfirmRow CONFIRM_ROWS[] = {
        if (Growth::stop(*s.model)) return s.go("training_result");
        report(s);
      }},
-    {"expand", true,
-     [](MainScene& s, int64_t) {
-       if (!s.start_renovation()) report(s);
-     }},
+    // The show reports its own refusals.
+    {"expand", true, [](MainScene& s, int64_t) { s.start_renovation(); }},
     {"dungeon_start", true, [](MainScene& s, int64_t) { s.start_dungeon(); }},
     {"dungeon_retreat", true, [](MainScene& s, int64_t) { s.confirm_dungeon_retreat(); }},
     {"drink", true, [](MainScene& s, int64_t id) { s.confirm_trade("drink", id); }},
@@ -297,13 +295,6 @@ void MainScene::unequip_worn_item(int64_t slot) {
 void MainScene::show_record_switch() {
   start_music();
   show_source_notice(model && model->music >= 0 ? 38 : 39);
-}
-
-bool MainScene::start_renovation() {
-  // The renovation show lands with the tavern screens; until then the
-  // expansion is refused rather than paid for and never shown.
-  model->last_error = "酒馆扩建暂未开放";
-  return false;
 }
 
 bool MainScene::delete_rune(int64_t token) { return Team::delete_rune(*model, token); }

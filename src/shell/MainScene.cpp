@@ -11,6 +11,7 @@
 #include "camp/CampActors.hpp"
 #include "dungeon/BattleEssence.hpp"
 #include "camp/views/AdventureView.hpp"
+#include "camp/views/TavernView.hpp"
 #include "dungeon/views/BattleView.hpp"
 #include "model/DataCheck.hpp"
 #include "model/MemorySaveBackend.hpp"
@@ -84,6 +85,7 @@ bool MainScene::load_ui_data() {
       std::string bad = missing_marker(interface_layout_, "ModalView", ModalView::MARKERS);
       if (bad.empty()) bad = missing_marker(interface_layout_, "BattleView", BattleView::MARKERS);
       if (bad.empty()) bad = missing_marker(interface_layout_, "AdventureView", AdventureView::MARKERS);
+      if (bad.empty()) bad = missing_marker(interface_layout_, "TavernView", TavernView::MARKERS);
       if (!bad.empty()) ui_data_fault_ = data_load_error(files.data_path("ui_layout.json"), bad);
     }
   }
@@ -373,6 +375,7 @@ void MainScene::update(double delta) {
 
   // 16. Lobby and timers.
   if (arena_lobby) arena_lobby->advance(delta);
+  advance_renovation(delta);
   state<MixerScreenState>().mixer_result_age = std::min(0.25, state<MixerScreenState>().mixer_result_age + delta);
 
   // 17. Presentation clock.
@@ -859,6 +862,7 @@ void MainScene::draw_screen_overlays() {
   if (live_game && screen != "title" && screen != "letters" && !history_reading_view()) draw_source_banner();
   if (!item_notices.empty() && item_notices_visible()) draw_item_notices();
   if (tavern_passage.active() && screen != "help") draw_tavern_passage_overlay();
+  draw_renovation();
 }
 
 }  // namespace tovel

@@ -359,8 +359,8 @@ class MainScene final : public DisplayLayoutHost {
   void switch_record_player();
   // What the audio is told each frame.
   AudioFrame audio_frame(double delta) const;
-  // The renovation show's music gain; the show lands with the dialog features.
-  double renovation_music_gain() const { return 1.0; }
+  // The renovation show's music gain: out over 2 s, back from 7 s to 9 s.
+  double renovation_music_gain() const;
   std::vector<Value> ui_sound_log;
   // The battle's encouragement, given a tap point; refused (false) until the
   // battle mood lands with the dungeon screens.
@@ -420,9 +420,19 @@ class MainScene final : public DisplayLayoutHost {
   void advance_destructive_hold(double delta);
   double destructive_hold_fraction() const;
   double destructive_hold_time() const;
-  // Game operations the dialogs confirm. `start_renovation` refuses until
-  // the renovation show lands.
+  // ---- renovation show (Renovation.cpp) ----
+  // Seconds into the show: the builders, the switch to the new level, the
+  // music's return and the end.
+  static constexpr double RENOVATION_SOUNDS = 2.5;
+  static constexpr double RENOVATION_SWITCH = 5.5;
+  static constexpr double RENOVATION_MUSIC_BACK = 7.0;
+  static constexpr double RENOVATION_END = 9.0;
+  // The confirmed expansion: true when the model expanded and the show began.
   bool start_renovation();
+  void advance_renovation(double delta);
+  void draw_renovation();
+
+  // Game operations the dialogs confirm.
   bool delete_rune(int64_t token);
   bool sell_item(int64_t iid);
   // Stocks ("drink"), unstocks or signs ("contract") and reports it.

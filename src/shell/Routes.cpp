@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "camp/views/AdventureView.hpp"
+#include "camp/views/TavernView.hpp"
 #include "camp/views/TrainingView.hpp"
 #include "dungeon/views/BattleView.hpp"
 #include "shell/FeatureView.hpp"
@@ -93,6 +94,7 @@ std::unique_ptr<FeatureView> make_route_view(std::string_view view) {
   if (view == "BattleView") return std::make_unique<BattleView>();
   if (view == "AdventureView") return std::make_unique<AdventureView>();
   if (view == "TrainingView") return std::make_unique<TrainingView>();
+  if (view == "TavernView") return std::make_unique<TavernView>();
   if (view == "SystemView") return std::make_unique<SystemView>();
   return std::make_unique<FallbackView>(std::string(view));
 }

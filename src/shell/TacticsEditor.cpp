@@ -132,8 +132,7 @@ void MainScene::draw_tactics(const Value& member) {
   sprite("leida_p", marker.x, marker.y, marker.w, marker.h);
   if (member.is_object() && !member.empty()) draw_tactic_labels(member);
   const Rect apply = on_screen(TacticRadar::APPLY);
-  text_button("btn_3_0", {apply.x, apply.y + ui_button_offset("modal_cancel"), apply.w, apply.h}, ui_text(*this, 126),
-              28);
+  text_button("btn_3_0", apply, ui_text(*this, 126), 28);
   const std::string error = get_text(modal, "save_error");
   if (!error.empty()) text(error, apply.x, 995, 24, palette::GOLD, apply.w, ALIGN_CENTER);
 }

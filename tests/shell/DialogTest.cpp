@@ -127,8 +127,8 @@ TEST(Dialog, ConfirmRouterClosesFirstAndReportsRefusals) {
   const Case cases[] = {
       // Training is not running: the stop is refused with the model's error.
       {"training_stop", false, "*"},
-      // The renovation show is not in the game yet: refused, nothing paid.
-      {"expand", false, "酒馆扩建暂未开放"},
+      // A new game cannot pay for the expansion: notice 26, nothing paid.
+      {"expand", false, "金币不足"},
       {"rune_delete", true, ""},
       {"item_sale", true, ""},
       {"information", false, ""},
