@@ -48,6 +48,7 @@ class Files;
 class SaveBackend;
 class StoreBridge;
 class DataTables;
+class VisualHost;
 
 // What the platform hands the scene. Everything is borrowed and outlives it.
 struct ShellServices {
@@ -156,6 +157,9 @@ class MainScene final : public DisplayLayoutHost {
   void request_dungeon_retreat();
   void confirm_dungeon_retreat();
   void finish_dungeon();
+  // Pays and closes the finished run and goes to the camp; false (the result
+  // screen stays, nothing lost) when the model refuses.
+  bool acknowledge_battle_result();
   void advance_battle_departure(double delta);
   void draw_battle_departure();
   void begin_battle_camp_reveal(const std::vector<int64_t>& warrior_ids = {});
@@ -179,6 +183,11 @@ class MainScene final : public DisplayLayoutHost {
   void draw_battle_stage();
   void draw_dungeon_hazards(bool behind_ground);
   void draw_dungeon_actors();
+  // One visual object at its canvas point; `host` is the live run or the
+  // replay it belongs to.
+  void draw_battle_visual_object(const Value& object, double extra, VisualHost& host);
+  // A filled square about the origin, turned clockwise by `rotation` radians.
+  void draw_effect_primitive(Vec2 size, Color tint, double rotation = 0);
   void battle_number(const std::string& value, Vec2 centre, int size, Color color, int alignment = 1,
                      FontSlot font = FontSlot::BattleNumbers);
   bool battle_retreat_visible() const;

@@ -63,6 +63,18 @@ void MainScene::start_dungeon() {
 void MainScene::request_battle_entry(std::function<bool()> begin) {
   if (battle_transition_active() || !begin || !model) return;
   BattleScreenState& b = state<BattleScreenState>();
+  if (runtime_test) {
+    // Scripted runs start the battle at once, without the party's walk.
+    cancel_ui_pointer();
+    if (begin()) {
+      enter_battle();
+    } else {
+      reported_error = model->last_error;
+      if (!model->last_error.empty()) notify(model->last_error, 3.0);
+      rebuild();
+    }
+    return;
+  }
   b.battle_entry_action = std::move(begin);
   b.battle_arrival_origin = CAMP_CAMERA_ORIGIN + camp_camera();
   b.battle_caption_shift = 0;
@@ -164,7 +176,8 @@ void MainScene::confirm_dungeon_retreat() {
     return;
   }
   go("dungeon_result");
-  finish_dungeon();
+  // Scripted runs check the result screen before they leave it.
+  if (!runtime_test) finish_dungeon();
 }
 
 // ---------------------------------------------------------------- departure
@@ -180,6 +193,14 @@ int64_t MainScene::battle_loot_overflow() const {
 void MainScene::finish_dungeon() {
   BattleScreenState& b = state<BattleScreenState>();
   if (b.battle_departure_age >= 0 || !model) return;
+  if (runtime_test) {
+    // Scripted runs leave at once, without the walk back.
+    if (screen == "dungeon_result" && acknowledge_battle_result()) {
+      b.battle_victory_cues = false;
+      rebuild();
+    }
+    return;
+  }
   b.battle_auto_exit_tried = true;
   b.battle_victory_cues = false;
   b.battle_exit_runners = Value::object();
@@ -208,20 +229,11 @@ void MainScene::advance_battle_departure(double delta) {
   b.battle_departure_age = std::min(previous + std::max(0.0, delta), DEPARTURE_END);
   update_battle_caption(previous, b.battle_departure_age, DEPARTURE_CAPTION_AT);
   if (crossed(previous, b.battle_departure_age, BattleScreenState::BATTLE_CAMP_REVEAL)) {
-    const int64_t mailed = battle_loot_overflow();
-    if (!Dungeon::acknowledge(*model, true)) {
-      // The result screen stays with its run; nothing was paid or lost.
+    if (!acknowledge_battle_result()) {
       b.battle_departure_age = -1;
-      reported_error = model->last_error;
-      notify(model->last_error);
       rebuild();
       return;
     }
-    reported_error = model->last_error;
-    b.coin_sweep = Value::object();
-    b.battle_exit_runners = Value::object();
-    go("adventure");
-    if (mailed > 0) notify(TextFormat::replace_values("战利品 %d 件已寄到邮箱，7 天内可领取", {mailed}));
     begin_battle_camp_reveal();
   }
   if (b.battle_departure_age >= DEPARTURE_END) {
@@ -232,6 +244,23 @@ void MainScene::advance_battle_departure(double delta) {
     rebuild();
     present_offline_dialog();
   }
+}
+
+bool MainScene::acknowledge_battle_result() {
+  BattleScreenState& b = state<BattleScreenState>();
+  const int64_t mailed = battle_loot_overflow();
+  if (!Dungeon::acknowledge(*model, true)) {
+    // The result screen stays with its run; nothing was paid or lost.
+    reported_error = model->last_error;
+    notify(model->last_error);
+    return false;
+  }
+  reported_error = model->last_error;
+  b.coin_sweep = Value::object();
+  b.battle_exit_runners = Value::object();
+  go("adventure");
+  if (mailed > 0) notify(TextFormat::replace_values("战利品 %d 件已寄到邮箱，7 天内可领取", {mailed}));
+  return true;
 }
 
 void MainScene::draw_battle_departure() {
@@ -380,7 +409,8 @@ bool MainScene::battle_result_has_manual_exit() const {
   if (!model || b.battle_departure_age >= 0 || b.battle_result_age < BattleScreenState::REWARD_EXIT_AT) return false;
   const bool loot_left = !get_array(model->dungeon, "loot").empty();
   if (has_press_delay(model->dungeon)) return loot_left;
-  return b.battle_auto_exit_tried || battle_coins_waiting() || loot_left;
+  // The screen never leaves by itself in a scripted run: the button does.
+  return runtime_test || b.battle_auto_exit_tried || battle_coins_waiting() || loot_left;
 }
 
 bool MainScene::battle_result_press_ready() const {
@@ -447,6 +477,8 @@ void MainScene::advance_battle_result(double previous) {
     }
   }
   if (crossed(previous, age, BattleScreenState::REWARD_EXIT_AT)) rebuild();
+  // Scripted runs leave the result screen only through its controls.
+  if (runtime_test) return;
   if (battle_transition_active() || modal_open() || b.coin_pointer_active || !b.battle_coin_pickups.empty()) return;
   if (get_text(run, "reason") == "retreat") {
     if (!b.battle_auto_exit_tried) finish_dungeon();

@@ -11,6 +11,9 @@
 #include "dungeon/BattleEssence.hpp"
 #include "dungeon/BattleStep.hpp"
 #include "dungeon/Dungeon.hpp"
+#include "dungeon/EnemyEntry.hpp"
+#include "dungeon/StrikePresentation.hpp"
+#include "dungeon/VisualObjects.hpp"
 #include "dungeon/views/BattleScreenState.hpp"
 #include "model/TextFormat.hpp"
 #include "shell/MainScene.hpp"
@@ -35,6 +38,12 @@ Color essence_colour(const std::string& kind) {
   return {0.85f, 0.6f, 1.0f, 1};
 }
 
+double smoothstep(double from, double to, double x) {
+  if (!(to > from)) return x < from ? 0.0 : 1.0;
+  const double t = std::clamp((x - from) / (to - from), 0.0, 1.0);
+  return t * t * (3 - 2 * t);
+}
+
 const Value* member_by_uid(const RuntimeState& m, int64_t uid) {
   for (const Value& member : m.members) {
     if (get_int(member, "uid") == uid) return &member;
@@ -48,9 +57,12 @@ const Value* member_by_uid(const RuntimeState& m, int64_t uid) {
 
 double MainScene::battle_camera() const { return model ? Dungeon::camera_offset(*model) : 0.0; }
 
-double MainScene::battle_scene_shake(double /*extra*/) const {
-  // Hook: the replay's and the run's shake (shake_y) arrive with the hit feedback.
-  return 0.0;
+double MainScene::battle_scene_shake(double extra) const {
+  if (!model) return 0.0;
+  // Hook: while the replay of the run's last moments is active, its own
+  // shake at its fraction (the replay lands with the battle remains).
+  const ModelHost host(*model);
+  return MonsterFeedback::shake_y(host, extra);
 }
 
 Vec2 MainScene::battle_unit_point(const Value& unit) const {
@@ -100,14 +112,16 @@ void MainScene::draw_dungeon_actors() {
   const double shake = battle_scene_shake(extra);
   const double camera = battle_camera();
   const BattleScreenState& b = state<BattleScreenState>();
+  ModelHost host(*model);
   // 1. Enemies.
   for (const Value* enemy : Dungeon::enemies(*model)) {
     if (get_bool(*enemy, "rewarded")) continue;
     const int64_t id = get_int(*enemy, "id");
+    if (!MonsterMotion::spawned(*enemy)) continue;
     const double w = model->number(Dungeon::ENEMIES, id, 4), h = model->number(Dungeon::ENEMIES, id, 5);
-    // Hook: the entry's spawned, point_x and point_y place it once the hit feedback lands.
     const std::string key = BattleStep::monster_frame(*model, *enemy, extra);
-    const double fx = get_real(*enemy, "x") - camera, fy = get_real(*enemy, "y", Dungeon::GROUND_Y) + shake;
+    const double fx = MonsterFeedback::point_x(host, *enemy, extra) - camera;
+    const double fy = MonsterMotion::point_y(host, *enemy, extra) + shake;
     const bool mirrored = get_real(get_object(*enemy, "feedback"), "facing", 1.0) < 0;
     sprite_mirrored(key, {fx - w / 2, fy - h, w, h}, mirrored, get_real(*enemy, "hurt") > 0 ? ENEMY_HURT : WHITE);
   }
@@ -149,29 +163,46 @@ void MainScene::draw_dungeon_actors() {
     const bool mirrored = BattleStep::visual_facing(*model, unit) < 0;
     sprite_mirrored(frame, {at.x - 128, at.y - 164, -1, -1}, mirrored, tint);
   }
-  // 4-6. Hook: visual objects, result fragments and the replay draw here
-  // through the visual objects' picture and canvas_point.
+  // 4. The run's visual objects.
+  for (const Value& object : get_array(get_object(run, "visuals"), "objects")) {
+    draw_battle_visual_object(object, get_real(run, "fraction"), host);
+  }
+  // 5. The settlement's fragments, which outlive the run's store.
+  if (b.battle_result_fragments.is_array()) {
+    for (const Value& object : b.battle_result_fragments) draw_battle_visual_object(object, 0, host);
+  }
+  // 6. Hook: while the replay is active its visual objects draw here with
+  // its fraction and the replay as their host (the replay lands with the
+  // battle remains).
   // 7. Damage numbers.
   if (get_bool(model->settings, "damage_numbers", true)) {
     const int64_t language = get_int(model->settings, "language", 0);
     for (const Value& popup : get_array(run, "numbers")) {
       const double age = get_real(popup, "age") + (screen == "dungeon_result" ? b.battle_result_age : extra);
-      // Hook: the strike presentation's number_lifetime and flying offsets.
-      if (age >= 1.0) continue;
+      const double lifetime = StrikePresentation::number_lifetime(popup);
+      if (age >= lifetime) continue;
       const std::string raw = get_text(popup, "text");
-      const Vec2 at{get_real(popup, "x") - camera, 470 - 70 * age + shake};
+      Vec2 at{get_real(popup, "x") - camera, 470 - 70 * age + shake};
+      float opacity = 1;
+      const bool critical = !raw.empty() && raw.back() == '!';
+      if (has(popup, "throw_direction")) {
+        // A struck enemy throws its number up and away from the blow.
+        const int direction = get_int(popup, "throw_direction") < 0 ? -1 : 1;
+        const VisualObjects::Point fly = StrikePresentation::damage_number_offset(age, direction, critical);
+        at = {get_real(popup, "x") - camera + fly.x, get_real(popup, "y") + shake + fly.y};
+        opacity = static_cast<float>(1 - smoothstep(0.5, lifetime, age));
+      }
       if (raw == "MISS") {
         text(TextFormat::localized(model->data(), language, UI_TEXTS, 136), at.x - 50, at.y, 28,
              palette::BATTLE_BRIGHT, 100, ALIGN_CENTER);
         continue;
       }
-      const bool critical = !raw.empty() && raw.back() == '!';
       std::string label = raw;
       if (critical) label.pop_back();
       if (!label.empty() && label.front() == '-') label.erase(0, 1);
       label = "-" + label;
       const bool friendly = get_bool(popup, "friendly");
-      const Color color = friendly || critical ? palette::BATTLE_BRIGHT : palette::INK;
+      const Color color = (friendly || critical ? palette::BATTLE_BRIGHT : palette::INK).with_alpha(opacity);
       battle_number(label, at, friendly ? 24 : critical ? 36 : 28, color, ALIGN_CENTER, FontSlot::HitNumbers);
     }
   }
@@ -189,6 +220,44 @@ void MainScene::draw_dungeon_actors() {
       target.draw_texture(*orb_art, {std::round(x - 15), std::round(y + shake - 15), 30, 30}, o);
     }
   }
+}
+
+void MainScene::draw_battle_visual_object(const Value& object, double extra, VisualHost& host) {
+  const BattleVisuals::Picture picture = BattleVisuals::picture(VisualObjects::contracts(host), object, extra);
+  // Additive light belongs to the glow layer over the stage.
+  if (picture.blend_mode == 2) return;
+  const VisualObjects::Point at = VisualObjects::canvas_point(host, object, extra);
+  const Color tint{static_cast<float>(picture.tint.r), static_cast<float>(picture.tint.g),
+                   static_cast<float>(picture.tint.b), static_cast<float>(picture.tint.a)};
+  if (!(tint.a > 0)) return;
+  Canvas& target = canvas_target();
+  if (picture.primitive == "rect") {
+    // Mirroring does not change a filled square.
+    target.push_transform({at.x, at.y});
+    draw_effect_primitive({picture.width, picture.height}, tint, picture.rotation);
+    target.pop_transform();
+    return;
+  }
+  if (picture.image.empty()) return;
+  const Texture* t = art.texture(std::string(picture.image));
+  if (!t) return;
+  const double w = picture.width > 0 ? picture.width : t->width();
+  const double h = picture.height > 0 ? picture.height : t->height();
+  SpriteOptions o;
+  o.tint = tint;
+  o.rotation = picture.rotation;
+  o.flip_h = picture.facing < 0;
+  o.flip_v = picture.flip_y < 0;
+  target.draw_texture(*t, {at.x - w / 2, at.y - h / 2, w, h}, o);
+}
+
+void MainScene::draw_effect_primitive(Vec2 size, Color tint, double rotation) {
+  const double c = std::cos(rotation), sn = std::sin(rotation);
+  const double hw = size.x / 2, hh = size.y / 2;
+  const Vec2 corners[4] = {{-hw, -hh}, {hw, -hh}, {hw, hh}, {-hw, hh}};
+  Vec2 turned[4];
+  for (int i = 0; i < 4; ++i) turned[i] = {corners[i].x * c - corners[i].y * sn, corners[i].x * sn + corners[i].y * c};
+  canvas_target().fill_polygon(turned, tint);
 }
 
 void MainScene::battle_number(const std::string& value, Vec2 centre, int size, Color color, int alignment,
@@ -310,8 +379,9 @@ Rect MainScene::foe_screen_rect(const Value& enemy) const {
   const int64_t id = get_int(enemy, "id");
   const double w = model->number(Dungeon::ENEMIES, id, 4), h = model->number(Dungeon::ENEMIES, id, 5);
   const double extra = get_real(model->dungeon, "fraction");
-  const double x = get_real(enemy, "x") - battle_camera();
-  const double y = get_real(enemy, "y", Dungeon::GROUND_Y) + battle_scene_shake(extra);
+  const ModelHost host(*model);
+  const double x = MonsterFeedback::point_x(host, enemy, extra) - battle_camera();
+  const double y = MonsterMotion::point_y(host, enemy, extra) + battle_scene_shake(extra);
   return {x - w / 2, y - h, w, h};
 }
 

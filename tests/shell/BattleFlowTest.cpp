@@ -4,6 +4,7 @@
 // to the camp.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "InputSupport.hpp"
@@ -327,6 +328,15 @@ TEST(BattleScreen, HeroPanelShowsIdentityBarsAndDots) {
   };
   EXPECT_EQ(fills(), 2);  // life and stamina
   EXPECT_NE(rig.canvas.find_texture("touch_point_0"), nullptr);
+  // The stamina bar is measured against what resting refills to.
+  const double cap = BattleAttack::stamina_recovery_cap(*s.model);
+  s.model->dungeon["units"][std::to_string(get_int(member, "uid"))]["stamina"] = cap / 4;
+  rig.canvas.clear_calls();
+  s.paint_on(rig.canvas, [&] { view->draw_battle_hero(member); });
+  const auto bars = rig.canvas.of(CanvasOp::Texture);
+  const auto stamina = std::find_if(bars.rbegin(), bars.rend(), [](const CanvasCall& c) { return c.key == "bar_small_fill"; });
+  ASSERT_NE(stamina, bars.rend());
+  EXPECT_NEAR(stamina->rect.w, 143.0 / 4, 1e-9);
   // A fallen hero shows why its traits are hidden.
   s.model->dungeon["units"][std::to_string(get_int(member, "uid"))]["hp"] = 0;
   EXPECT_FALSE(BattleView::hero_can_show_traits(s, member));
@@ -528,6 +538,39 @@ TEST(BattleJourney, AVictoryPaysItsGoldAndBothLimitsFallInOneFrame) {
   EXPECT_EQ(s.screen, "adventure");
   EXPECT_LT(battle(s).battle_departure_age, 0);
   EXPECT_DOUBLE_EQ(s.model->gold, gold + 120);
+}
+
+// Scripted self-test runs tick the model themselves: the battle starts at
+// once, a retreat keeps the result screen, which waits for its button, and
+// leaving it pays and returns to the camp without the walk.
+TEST(BattleJourney, ScriptedRunsStartAtOnceAndLeaveOnlyByTheButton) {
+  ShellRig rig;
+  MainScene& s = camp_on_memory(rig);
+  s.runtime_test = true;
+  click(rig, "dungeon");
+  click(rig, "modal_confirm");
+  EXPECT_EQ(s.screen, "battle");
+  EXPECT_FALSE(s.battle_approach.active());
+  EXPECT_FALSE(s.battle_transition_active());
+  ASSERT_TRUE(Dungeon::active(*s.model));
+  // The frames do not move the fight; the run ticks it by hand.
+  const double elapsed = get_real(s.model->dungeon, "elapsed");
+  rig.frames(30);
+  EXPECT_DOUBLE_EQ(get_real(s.model->dungeon, "elapsed"), elapsed);
+  s.model->dungeon["gold"] = 70;
+  const double gold = s.model->gold;
+  s.request_dungeon_retreat();
+  click(rig, "modal_confirm");
+  ASSERT_EQ(s.screen, "dungeon_result");
+  run_until(rig, [&] { return false; }, 0.25, 12);
+  EXPECT_EQ(s.screen, "dungeon_result");
+  EXPECT_LT(battle(s).battle_departure_age, 0);
+  EXPECT_EQ(s.model->gold, gold);
+  click(rig, "dungeon_finish");
+  EXPECT_EQ(s.screen, "adventure");
+  EXPECT_FALSE(s.battle_transition_active());
+  EXPECT_EQ(get_text(s.model->dungeon, "state"), "idle");
+  EXPECT_DOUBLE_EQ(s.model->gold, gold + 70);
 }
 
 }  // namespace

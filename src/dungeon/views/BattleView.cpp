@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/Utf8.hpp"
+#include "dungeon/BattleAttack.hpp"
 #include "dungeon/BattleClock.hpp"
 #include "dungeon/BattleMood.hpp"
 #include "heroes/AttributeSources.hpp"
@@ -275,8 +276,7 @@ void BattleView::draw_battle_hero(const Value& member) {
                      TextFormat::replace_values("等级%d/%d", {level, cap}), name_color);
   s.nine_button(region("BattleRecords"), ui_text(s, 236), 28);
   draw_battle_hero_bar("生命", get_real(unit, "hp"), get_real(unit, "max_hp"), 732);
-  // Hook: the stamina snapshot's stamina_recovery_cap replaces the run's maximum.
-  draw_battle_hero_bar("体力", get_real(unit, "stamina"), Dungeon::max_stamina(*s.model), 787);
+  draw_battle_hero_bar("体力", get_real(unit, "stamina"), BattleAttack::stamina_recovery_cap(*s.model), 787);
   s.text(AttributeSources::warrior_summary(*s.model, member), 155, 889, 28, palette::INK, 550);
   if (!hero_can_show_traits(s, member)) {
     s.text(ui_text(s, get_real(unit, "hp") <= 0 ? 66 : 194), 0, 1001, 28, palette::DIM, MainScene::W,
