@@ -5,7 +5,10 @@
 #include "base/Clock.hpp"
 #include "base/Log.hpp"
 #include "dungeon/BattleClock.hpp"
+#include "dungeon/BattleVisuals.hpp"
 #include "dungeon/Dungeon.hpp"
+#include "dungeon/EnemyEntry.hpp"
+#include "dungeon/VisualObjects.hpp"
 #include "dungeon/views/BattleScreenState.hpp"
 #include "heroes/Gear.hpp"
 #include "platform/Files.hpp"
@@ -60,6 +63,26 @@ TEST(BattleCapture, BattleFoePanelAndResultHaveAllTheirArt) {
   s.rebuild();
   runner.run(2, 1.0 / 60);
   save("battle_stage.png");
+
+  // A busy moment: the fight runs a while, then a burst, a hit marker, a
+  // revival sparkle, thrown and rising numbers and a shake on top.
+  for (int i = 0; i < 120; ++i) runner.run(1, 1.0 / 30);
+  {
+    RuntimeState& m = *s.model;
+    const Value& enemy = get(m.dungeon, "monster");
+    const double x = get_real(enemy, "x");
+    VisualObjects::spawn(m, 1, x - 60, 760);
+    VisualObjects::spawn(m, BattleVisuals::HIT_MARKER, x, 720);
+    VisualObjects::spawn(m, BattleVisuals::REVIVE_SPARKLE, x - 120, 740);
+    m.dungeon["numbers"].push_back(Value{{"x", x}, {"y", 520.0}, {"text", "1280!"}, {"friendly", false},
+                                         {"age", 0.2}, {"throw_direction", 1}});
+    m.dungeon["numbers"].push_back(Value{{"x", x - 80}, {"text", "356"}, {"friendly", false}, {"age", 0.3}});
+    m.dungeon["numbers"].push_back(Value{{"x", x - 200}, {"text", "MISS"}, {"friendly", false}, {"age", 0.1}});
+    MonsterFeedback::shake(m, 1);
+    m.dungeon["shake"]["at"] = get_real(m.dungeon, "elapsed") - 0.1;  // at its highest
+  }
+  runner.run(1, 0.001);
+  save("battle_busy.png");
 
   s.select_battle_foe(get_int(get(s.model->dungeon, "monster"), "uid"));
   runner.run(2, 1.0 / 60);
