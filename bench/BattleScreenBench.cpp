@@ -1,6 +1,8 @@
 // Frame time (update and draw) of a busy battle at 750 x 1334 on the
 // software renderer: six warriors, an inspected enemy with its panel, a
-// full list of damage numbers and the HUD.
+// full list of damage numbers (half of them thrown), the HUD, and the
+// argument's count of visual objects of the battle's looks (0 shows what
+// they add).
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -9,7 +11,9 @@
 #include "base/Clock.hpp"
 #include "base/Log.hpp"
 #include "dungeon/BattleClock.hpp"
+#include "dungeon/BattleVisuals.hpp"
 #include "dungeon/Dungeon.hpp"
+#include "dungeon/VisualObjects.hpp"
 #include "platform/Files.hpp"
 #include "OffscreenHost.hpp"
 #include "platform/sdl/SdlGameHost.hpp"
@@ -53,11 +57,26 @@ void BM_BusyBattleFrame(benchmark::State& state) {
       return;
     }
     BattleClock::arm(m);
-    for (int i = 0; i < 24; ++i) Dungeon::number_popup(m, 800 + 20 * i, std::to_string(100 + i) + (i % 3 ? "" : "!"));
+    for (int i = 0; i < 24; ++i) {
+      const int thrown = i % 2 ? 0 : i % 4 ? 1 : -1;
+      Dungeon::number_popup(m, 800 + 20 * i, std::to_string(100 + i) + (i % 3 ? "" : "!"), false, thrown, 520.0);
+    }
     scene.select_battle_foe(get_int(get(m.dungeon, "monster"), "uid"));
+    // Every look the stage draws: images, clips, glows left to their layer,
+    // squares.
+    const int64_t looks[] = {1, BattleVisuals::HIT_MARKER, 20, 22, 24, 26, 27, 30, 31, BattleVisuals::REVIVE_SPARKLE};
+    const auto objects = static_cast<size_t>(state.range(0));
+    auto keep_busy = [&] {
+      const auto have = get_array(get_object(m.dungeon, "visuals"), "objects").size();
+      for (size_t i = have; i < objects; ++i) {
+        VisualObjects::spawn(m, looks[i % std::size(looks)], 700 + 40 * static_cast<double>(i), 700 + 10 * static_cast<double>(i % 5));
+      }
+      for (Value& o : m.dungeon["visuals"]["objects"]) o["age"] = 0.1;
+    };
     for (auto _ : state) {
-      // The popups stay young so every one of them is drawn.
+      // The popups and objects stay young so every one of them is drawn.
       for (Value& p : m.dungeon["numbers"]) p["age"] = 0.3;
+      keep_busy();
       runner.frame(1.0 / 60);
       host->present();
     }
@@ -67,4 +86,4 @@ void BM_BusyBattleFrame(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_BusyBattleFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BusyBattleFrame)->Arg(0)->Arg(16)->Unit(benchmark::kMillisecond);
