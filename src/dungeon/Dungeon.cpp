@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/Clock.hpp"
+#include "base/StageBounds.hpp"
 #include "camp/Dispatch.hpp"
 #include "camp/Sanctuary.hpp"
 #include "dungeon/BattleAttack.hpp"
@@ -606,12 +607,7 @@ void remember_aim(const RuntimeState& m, Value& unit) {
   if (enemy.is_object() && !enemy.empty()) unit["aim_x"] = get_real(enemy, "x");
 }
 
-double constrain_camera(double offset, double visible_width) {
-  const double extra = std::max(0.0, (std::isfinite(visible_width) ? visible_width : 750.0) - 750) / 2;
-  const double lo = std::min(375.0, extra), hi = std::max(375.0, 750 - extra);
-  if (!std::isfinite(offset)) return lo;
-  return std::clamp(offset, lo, hi);
-}
+double constrain_camera(double offset, double visible_width) { return StageBounds::constrain(offset, visible_width); }
 
 double camera_offset(const BattleHost& host) {
   return camera_of(host.dungeon(), host.view_camera_offset(), host.view_visible_width());

@@ -1,17 +1,8 @@
 #pragma once
-// Member growth and training. One stretch holds traits and experience:
-// trait values, the shared chance roll, the member refresh, rune totals,
-// levelling with its level-up draws, trait proficiency and teacher innates.
-// The other holds training: the daily charge clock and the session the
-// model's forwards and tick drive.
-// Still missing in the training stretch (the training module lands
-// separately):
-// - training_cap leaves out the rune bonus;
-// - refresh_clock only moves the watermark (no daily reset, no refills);
-// - start makes a session of every warrior and every patient teacher with
-//   no lessons;
-// - tick only counts the session down in 0.1 s steps and finishes it, and
-//   does not age the camp effects while no training runs.
+// Member growth, traits and experience: trait values, the shared chance
+// roll, the member refresh, rune totals, levelling with its level-up draws,
+// trait proficiency and teacher innates. Training sessions are the other
+// stretch of this module (heroes/GrowthTraining.hpp).
 #include <cstdint>
 #include <string>
 
@@ -25,7 +16,6 @@ namespace tovel::Growth {
 
 inline constexpr const char* HERO_TRAIT_TABLE = "2_角色特性配置表_Table";
 inline constexpr const char* TEACHER_TRAIT_TABLE = "2_教官特性配置表_Table";
-inline constexpr double TRAINING_STEP = 0.1;
 
 inline constexpr const char* LEVEL_TABLE = "2_升级配置表_Table";
 inline constexpr const char* GRADE_TABLE = "1_英数对应表_Table";
@@ -73,21 +63,6 @@ Value grant_skill_xp(RuntimeState& m, Value& member, int64_t slot, double amount
 // Adds the innate traits of the member's teacher row where missing.
 void add_teacher_innates(RuntimeState& m, Value& member, bool random_levels);
 
-Value idle();
-// Creates the training clock when empty; a base duration (data row 13)
-// that is not positive becomes constant 3.
-void init_clock(RuntimeState& m);
-// Refills charges on a new day and per interval; false when now is below
-// the clock's watermark.
-bool refresh_clock(RuntimeState& m, int64_t now, int64_t offset);
-// Training charges per day.
-int64_t training_cap(const RuntimeState& m);
-bool start(RuntimeState& m);
-bool stop(RuntimeState& m);
-// While training runs: marks a save pending and steps it; no steps otherwise.
-void tick(RuntimeState& m, double delta);
-// Lets a teacher whose patience is used up leave ("teacher_departure").
-bool dismiss_exhausted(RuntimeState& m, int64_t uid);
 // Removes a member the way a dismissal does (equipment entry, training
 // lists, selection kept by uid).
 void remove_member(RuntimeState& m, int64_t uid);

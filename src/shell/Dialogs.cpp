@@ -9,6 +9,7 @@
 #include "heroes/Consumables.hpp"
 #include "heroes/Gear.hpp"
 #include "heroes/Growth.hpp"
+#include "heroes/GrowthTraining.hpp"
 #include "heroes/Mixer.hpp"
 #include "heroes/Team.hpp"
 #include "heroes/ItemCells.hpp"

@@ -346,21 +346,19 @@ void GameAudio::update_training_steps(RuntimeState& m) {
     training_step(key, pose.phase_start, pose.clip_age, frame_time, c.count, c.footfalls, pose.x, camera, node);
   };
   for (const Value& teacher : get_array(m.training, "teachers")) {
-    const int64_t uid = get_int(teacher, "uid");
+    const int64_t uid = as_int(teacher);
     Value member = m.member_by_uid(uid);
     if (!member.is_object() || member.empty()) continue;
-    AudioSituation::Pose pose = AudioSituation::teacher_pose(teacher, now);
+    AudioSituation::Pose pose = AudioSituation::teacher_pose(m, uid, now);
     if (pose.clip != "move") continue;
     walk("teacher:" + std::to_string(uid), pose, TEACHER_FRAME,
          cycle_of(m, TEACHER_ANIMATION, get_int(member, "role"), 3, 5, 6), TEACHER_STEP);
   }
-  const Value& actions = get(m.training, "actions");
   for (const Value& student : get_array(m.training, "students")) {
-    const int64_t uid = student.is_object() ? get_int(student, "uid") : as_int(student);
+    const int64_t uid = as_int(student);
     Value member = m.member_by_uid(uid);
     if (!member.is_object() || member.empty()) continue;
-    const Value& action = get(actions, std::to_string(uid));
-    AudioSituation::Pose pose = AudioSituation::student_pose(action, now);
+    AudioSituation::Pose pose = AudioSituation::student_pose(m, member, now);
     if (pose.clip != "move") continue;
     walk("student:" + std::to_string(uid), pose, HERO_FRAME, cycle_of(m, HERO_ANIMATION, get_int(member, "role"), 7, 10, 11),
          HERO_STEP);

@@ -3,14 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/StageBounds.hpp"
+
 namespace tovel {
 
-double SceneCamera::constrain(double offset, double span) {
-  double extra = std::max(0.0, span - 750) / 2;
-  double lo = std::min(375.0, extra), hi = std::max(375.0, 750 - extra);
-  if (!std::isfinite(offset)) return lo;
-  return std::clamp(offset, lo, hi);
-}
+double SceneCamera::constrain(double offset, double span) { return StageBounds::constrain(offset, span); }
 
 void SceneCamera::set_visible_width(double span) {
   visible_width = std::isfinite(span) ? std::max(750.0, span) : 750.0;

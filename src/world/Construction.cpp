@@ -15,6 +15,7 @@
 #include "camp/Sanctuary.hpp"
 #include "camp/TavernEconomy.hpp"
 #include "camp/TrainingActions.hpp"
+#include "camp/TrainingDataCheck.hpp"
 #include "dungeon/BattleClock.hpp"
 #include "dungeon/BattleScreenDataCheck.hpp"
 #include "dungeon/BattleDecisionParameters.hpp"
@@ -34,6 +35,7 @@
 #include "heroes/Consumables.hpp"
 #include "heroes/Gear.hpp"
 #include "heroes/Growth.hpp"
+#include "heroes/GrowthTraining.hpp"
 #include "heroes/ItemDataCheck.hpp"
 #include "heroes/MemberDataCheck.hpp"
 #include "heroes/Progression.hpp"
@@ -308,14 +310,15 @@ const DataCheck::ModuleNeeds MODULE_NEEDS[] = {MemberDataCheck::add_needs, Balan
                                                Gear::add_data_needs, ArenaDataCheck::add_needs,
                                                DungeonDataCheck::add_needs, Consumables::add_data_needs,
                                                Commerce::add_data_needs, BattleSupplies::add_data_needs,
-                                               BattleScreenDataCheck::add_needs, BattleVisuals::add_data_needs};
+                                               BattleScreenDataCheck::add_needs, BattleVisuals::add_data_needs,
+                                               TrainingDataCheck::add_needs};
 // At start-up the shipped files loaded with the tables are checked too.
 const DataCheck::ModuleNeeds SHIPPED_NEEDS[] = {MemberDataCheck::add_needs, BalanceDataCheck::add_needs,
                                                 Gear::add_data_needs, ArenaDataCheck::add_needs,
                                                 DungeonDataCheck::add_needs, Achievements::add_data_needs,
                                                 Consumables::add_data_needs, Commerce::add_data_needs,
                                                 BattleSupplies::add_data_needs, BattleScreenDataCheck::add_needs,
-                                                BattleVisuals::add_data_needs};
+                                                BattleVisuals::add_data_needs, TrainingDataCheck::add_needs};
 }  // namespace
 
 bool load_data(Files& files, DataTables& out, std::string* error) {

@@ -10,6 +10,7 @@
 #include "camp/TavernEconomy.hpp"
 #include "dungeon/Dungeon.hpp"
 #include "heroes/Growth.hpp"
+#include "heroes/GrowthTraining.hpp"
 #include "heroes/Recruitment.hpp"
 #include "model/RuntimeState.hpp"
 #include "world/World.hpp"

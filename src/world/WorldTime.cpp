@@ -10,6 +10,7 @@
 #include "heroes/Equipment032.hpp"
 #include "heroes/Gear.hpp"
 #include "heroes/Growth.hpp"
+#include "heroes/GrowthTraining.hpp"
 #include "heroes/Progression.hpp"
 #include "model/RuntimeState.hpp"
 

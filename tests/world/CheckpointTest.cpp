@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "heroes/Growth.hpp"
+#include "heroes/GrowthTraining.hpp"
 #include "world/RuntimeStateFixture.hpp"
 
 namespace tovel {

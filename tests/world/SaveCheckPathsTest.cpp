@@ -7,6 +7,7 @@
 
 #include "camp/TrainingActions.hpp"
 #include "heroes/Growth.hpp"
+#include "heroes/GrowthTraining.hpp"
 #include "world/MessagesFixture.hpp"
 #include "world/RuntimeStateFixture.hpp"
 #include "model/SaveStore.hpp"

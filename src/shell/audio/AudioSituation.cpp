@@ -1,28 +1,23 @@
 #include "shell/audio/AudioSituation.hpp"
 
-#include <algorithm>
-
+#include "camp/TrainingActions.hpp"
+#include "camp/TrainingMotion.hpp"
 #include "model/RuntimeState.hpp"
 
 namespace tovel::AudioSituation {
 
 double dungeon_camera(const RuntimeState& m) { return get_real(m.dungeon, "camera_offset", 0.0); }
 
-double training_camera(const RuntimeState& m) { return get_real(m.training, "camera_offset", 0.0); }
+double training_camera(const RuntimeState& m) { return TrainingMotion::camera_offset(m); }
 
-namespace {
-Pose pose_of(const Value& v, const char* clip_key, double now) {
-  Pose p;
-  p.clip = get_text(v, clip_key);
-  p.phase_start = get_real(v, "phase_start", 0.0);
-  p.clip_age = std::max(0.0, now - p.phase_start);
-  p.x = get_real(v, "x", 0.0);
-  return p;
+Pose teacher_pose(const RuntimeState& m, int64_t uid, double now) {
+  const TrainingMotion::TeacherPose t = TrainingMotion::teacher_sample(m, uid, now);
+  return {t.clip, t.phase_start, t.clip_age, t.point.x};
 }
-}  // namespace
 
-Pose teacher_pose(const Value& teacher, double now) { return pose_of(teacher, "clip", now); }
-
-Pose student_pose(const Value& action, double now) { return pose_of(action, "phase", now); }
+Pose student_pose(RuntimeState& m, const Value& member, double now) {
+  const TrainingMotion::Pose p = TrainingActions::student_sample(m, member, now);
+  return {p.clip, now - p.clip_age, p.clip_age, p.point.x};
+}
 
 }  // namespace tovel::AudioSituation

@@ -1,8 +1,7 @@
 #pragma once
-// The few facts of a battle or a training run that the audio reads. The
-// battle camera and the training poses belong to the battle and training
-// modules; until those land these read the plain fields of the records
-// (absent fields mean camera 0 and nobody walking).
+// The few facts of a battle or a training run that the audio reads: the
+// cameras and the training floor's poses, as the rules compute them.
+#include <cstdint>
 #include <string>
 
 #include "base/Value.hpp"
@@ -23,9 +22,9 @@ struct Pose {
   double clip_age = 0.0;     // seconds into the clip
   double x = 0.0;
 };
-// A teacher's pose at training time `now`.
-Pose teacher_pose(const Value& teacher, double now);
-// A student's pose from its entry of the training `actions`.
-Pose student_pose(const Value& action, double now);
+// A session teacher's pose at training time `now`.
+Pose teacher_pose(const RuntimeState& m, int64_t uid, double now);
+// A student's pose at training time `now`.
+Pose student_pose(RuntimeState& m, const Value& member, double now);
 
 }  // namespace tovel::AudioSituation
