@@ -135,33 +135,6 @@ Value fresh_report(const Value& member) {
           {"start", get(member, "raw")}};
 }
 
-bool transmit(RuntimeState& m, Value& teacher, Value& learner, double ability, double intellect, double effect,
-              int64_t roll) {
-  if (get_int(teacher, "kind") != 2 || get_int(learner, "kind") != 1) return false;
-  const int64_t slot = find_slot(get(teacher, "raw"), 29, true);
-  if (slot < 0) return false;
-  const int64_t target = to_int(cell(teacher, 35 + slot));
-  const double strength = teacher_trait(m, teacher, 29);
-  if (target < 1 || target > static_cast<int64_t>(m.table(HERO_TRAIT_TABLE).size()) || !(strength > 0)) return false;
-  if (static_cast<double>(roll) > std::clamp(strength * ability * intellect * effect, 0.0, 10000.0)) return false;
-  const int64_t count = to_int(cell(learner, 14));
-  if (count >= 8) return false;
-  if (find_slot(get(learner, "raw"), target) >= 0) return false;
-  const int64_t opposite = to_int(m.number(HERO_TRAIT_TABLE, target, 18));
-  if (opposite > 0 && find_slot(get(learner, "raw"), opposite) >= 0) return false;
-  const int64_t n = std::max<int64_t>(0, count);
-  put_whole(learner, 15 + n, static_cast<double>(target));
-  put_whole(learner, 23 + n, 1);
-  put_whole(learner, 31 + n, static_cast<double>(random_trait_grade(m, target)));
-  put(learner, 44 + n, 0.0);
-  put_whole(learner, 14, static_cast<double>(n + 1));
-  const int64_t uid = get_int(learner, "uid");
-  tally(m, uid, "learned", 1);
-  log_event(m, "learn", get_text(learner, "name") + "学会「" + trait_name(m, HERO_TRAIT_TABLE, target) + "」",
-            get_int(teacher, "uid"), uid);
-  return true;
-}
-
 void linked_teaching(RuntimeState& m, Value& teacher, double ability) {
   const int64_t rows = static_cast<int64_t>(m.table(HERO_TRAIT_TABLE).size());
   for (int64_t kind : {27, 28}) {
@@ -662,6 +635,33 @@ double base_preference(const RuntimeState& m, const Value& teacher, const Value&
 double preference(const RuntimeState& m, const Value& teacher, const Value& learner) {
   const double efficiency = get_real(get(m.training, "efficiency"), key_of(get_int(teacher, "uid")), 1.0);
   return base_preference(m, teacher, learner) * efficiency + rune(m, 40) + m.data_value(data_row::EFFECT_TRAINING);
+}
+
+bool transmit(RuntimeState& m, Value& teacher, Value& learner, double ability, double intellect, double effect,
+              int64_t roll) {
+  if (get_int(teacher, "kind") != 2 || get_int(learner, "kind") != 1) return false;
+  const int64_t slot = find_slot(get(teacher, "raw"), 29, true);
+  if (slot < 0) return false;
+  const int64_t target = to_int(cell(teacher, 35 + slot));
+  const double strength = teacher_trait(m, teacher, 29);
+  if (target < 1 || target > static_cast<int64_t>(m.table(HERO_TRAIT_TABLE).size()) || !(strength > 0)) return false;
+  if (static_cast<double>(roll) > std::clamp(strength * ability * intellect * effect, 0.0, 10000.0)) return false;
+  const int64_t count = to_int(cell(learner, 14));
+  if (count >= 8) return false;
+  if (find_slot(get(learner, "raw"), target) >= 0) return false;
+  const int64_t opposite = to_int(m.number(HERO_TRAIT_TABLE, target, 18));
+  if (opposite > 0 && find_slot(get(learner, "raw"), opposite) >= 0) return false;
+  const int64_t n = std::max<int64_t>(0, count);
+  put_whole(learner, 15 + n, static_cast<double>(target));
+  put_whole(learner, 23 + n, 1);
+  put_whole(learner, 31 + n, static_cast<double>(random_trait_grade(m, target)));
+  put(learner, 44 + n, 0.0);
+  put_whole(learner, 14, static_cast<double>(n + 1));
+  const int64_t uid = get_int(learner, "uid");
+  tally(m, uid, "learned", 1);
+  log_event(m, "learn", get_text(learner, "name") + "学会「" + trait_name(m, HERO_TRAIT_TABLE, target) + "」",
+            get_int(teacher, "uid"), uid);
+  return true;
 }
 
 }  // namespace tovel::Growth

@@ -50,5 +50,9 @@ void log_event(RuntimeState& m, const std::string& kind, const std::string& text
 // How much a teacher likes to teach this warrior (before efficiency).
 double base_preference(const RuntimeState& m, const Value& teacher, const Value& learner);
 double preference(const RuntimeState& m, const Value& teacher, const Value& learner);
+// A teacher holding teacher-trait 29 passes its role trait on when `roll`
+// (1..10000) falls within the chance and the learner has room for it.
+bool transmit(RuntimeState& m, Value& teacher, Value& learner, double ability, double intellect, double effect,
+              int64_t roll);
 
 }  // namespace tovel::Growth

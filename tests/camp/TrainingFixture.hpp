@@ -27,14 +27,14 @@ struct Floor {
   MemoryFiles files;
   std::unique_ptr<RuntimeState> model;
   Value tables = shipped_tables().tables();
-  Value rules = shipped_tables().rules();
+  const Value& rules = shipped_tables().rules();
   MemorySaveBackend* slot = nullptr;  // owned by the model
 
   // A new game, or with `payload` a model that loads it from its slot.
   RuntimeState& build(const Value& payload = Value()) {
-    DataTables data = DataTables::from_values(tables, rules);
-    for (const char* file : {"runes033.json", "encounter034.json", "encounter035.json", "growth_transfer037.json"})
-      data.set_file(file, shipped_tables().file(file));
+    DataTables data = shipped_tables();
+    data.mutable_tables() = tables;
+    data.reindex();
     ModelOptions options;
     options.load_existing = !payload.is_null();
     auto backend = checked_slot(rules);
@@ -56,7 +56,6 @@ struct Floor {
     raw[2] = role;
     raw[3] = 1;
     raw[5] = kind;
-    raw[9] = 50;
     raw[52] = "375,688";
     for (int i = 53; i <= 60; ++i) raw[static_cast<size_t>(i)] = 1;
     raw[77] = "clother_7";
@@ -67,6 +66,7 @@ struct Floor {
       raw[6] = 50;    // IQ
       raw[7] = 10;    // courage
       raw[8] = 100;   // hp
+      raw[9] = 50;    // level cap
       raw[10] = 5;    // growth
       raw[11] = 20;   // attack
       raw[12] = 100;  // hp base
