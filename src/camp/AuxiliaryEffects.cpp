@@ -35,6 +35,10 @@ Value aged(const RuntimeState& m, const Value& object) {
 }  // namespace
 
 void spawn(RuntimeState& m, int64_t actor, int64_t owner, Vec2 point, double dx, double dy, double age) {
+  // An actor the contract gives no look (or rise range) cannot be drawn,
+  // and the save would refuse its rise.
+  const VisualActor* spec = BattleVisuals::contracts(m.data()).find(actor);
+  if (!spec || !spec->auxiliary) return;
   if (!m.auxiliary.is_object() || m.auxiliary.empty()) {
     m.auxiliary = {{"clock", 0.0}, {"next_id", 1}, {"objects", Value::array()}};
   }
@@ -42,11 +46,8 @@ void spawn(RuntimeState& m, int64_t actor, int64_t owner, Vec2 point, double dx,
   const uint64_t seed = m.rng.seed() ^ (static_cast<uint64_t>(owner) * 131u) ^
                         (static_cast<uint64_t>(id + 1) * 982451653u) ^ static_cast<uint64_t>(9300 + actor);
   Rng own(seed);
-  double rise = 0.0;
-  if (const VisualActor* spec = BattleVisuals::contracts(m.data()).find(actor)) {
-    const int64_t lo = to_int(spec->rise_min), hi = to_int(spec->rise_max);
-    rise = lo == hi ? spec->rise_min : static_cast<double>(own.randi_range(lo, hi));
-  }
+  const int64_t lo = to_int(spec->rise_min), hi = to_int(spec->rise_max);
+  const double rise = lo == hi ? spec->rise_min : static_cast<double>(own.randi_range(lo, hi));
   const double clock = get_real(m.auxiliary, "clock");
   // An effect older than the clock would claim a birth before the record.
   const double born = std::max(0.0, clock - (std::isfinite(age) ? age : 0.0));

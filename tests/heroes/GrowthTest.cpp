@@ -221,11 +221,11 @@ TEST(Growth, TeacherInnatesComeOnceAndNeverBeyondEightTraits) {
   const Value once = t;
   Growth::add_teacher_innates(h.m(), t, true);
   EXPECT_EQ(get(t, "raw"), get(once, "raw"));
-  // Role 2 teaches a linked trait (its trait 22 asks for one): the first candidate without random levels.
-  Value& linked = h.add(2, 2, {{"10", 1}, {"11", 3}, {"19", 1}, {"27", 1}});
+  // Role 4 teaches a linked trait (its trait 27 asks for one): the first candidate without random levels.
+  Value& linked = h.add(2, 4, {{"10", 1}, {"11", 3}, {"19", 1}, {"27", 1}});
   Growth::add_teacher_innates(h.m(), linked, false);
-  EXPECT_EQ(as_int(get(get(linked, "raw"), 13)), 22);
-  EXPECT_EQ(as_int(get(get(linked, "raw"), 37)), h.m().number("2_职业特性随机表_Table", 1, 1));
+  EXPECT_EQ(as_int(get(get(linked, "raw"), 12)), 27);
+  EXPECT_EQ(as_int(get(get(linked, "raw"), 36)), h.m().number("2_职业特性随机表_Table", 1, 1));
   Value full = h.add(2, 1, {{"10", 8}});
   for (int s = 0; s < 8; ++s) full["raw"][static_cast<size_t>(11 + s)] = 1 + s;
   const Value cells = get(full, "raw");

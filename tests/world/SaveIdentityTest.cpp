@@ -77,9 +77,10 @@ TEST(SaveIdentity, NewGameTickAndThreeDaysAwayWriteTheSameBytes) {
 
   // A change meant to alter what is saved re-pins these, saying why.
   EXPECT_EQ(new_game, "f3fea9887d868e0e6c9888300c87f734abcce6b359398ac966bb532b6465dd8e");
-  EXPECT_EQ(ticked, "4531a1de1f098dbed98edc01e3f6fb2e60ab2140f7c75de6423b5fef2e160058");
+  // Ticked and resumed: the training clock's anchor now moves at each restore interval and day.
+  EXPECT_EQ(ticked, "6003fb27cfbca8fc9da2b7ae28c87097ca3e123ed44ab6638491de20f33d80d8");
   // Resumed: the frontline's daily roll now draws the letter hour and the quiet-day flag.
-  EXPECT_EQ(resumed, "2aee376acdc5af3ac8220c1dc39e242f6c494522342916f76e52bf0934b9bd8c");
+  EXPECT_EQ(resumed, "339bf64859e8555391941c1540e8cb26af91fb55eb735646e4ff7456867e4312");
 }
 
 }  // namespace

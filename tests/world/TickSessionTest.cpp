@@ -38,8 +38,11 @@ struct Session {
   std::unique_ptr<RuntimeState> open(bool offline = true) {
     ModelOptions options;
     options.process_offline = offline;
-    return World::open(tables, std::make_unique<SaveStore>(files, clock, SLOT), clock, files,
-                                          options);
+    // The slot checks its writes with the shipped visual contract, as the game's store does.
+    SaveCheckData check;
+    EXPECT_TRUE(load_check_data(files, tables.rules(), check));
+    return World::open(tables, std::make_unique<SaveStore>(files, clock, SLOT, std::move(check)), clock, files,
+                       options);
   }
 };
 
