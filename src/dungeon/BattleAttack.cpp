@@ -8,6 +8,7 @@
 #include "base/NumberText.hpp"
 #include "base/Rng.hpp"
 #include "dungeon/BattleClock.hpp"
+#include "dungeon/BattleRecords.hpp"
 #include "dungeon/BattleEssence.hpp"
 #include "dungeon/BattleLife.hpp"
 #include "dungeon/BattleMood.hpp"
@@ -22,6 +23,8 @@
 #include "dungeon/BattleStepHooks.hpp"
 #include "dungeon/BattleTraitParameters.hpp"
 #include "dungeon/Dungeon.hpp"
+#include "dungeon/EnemyEntry.hpp"
+#include "dungeon/StrikePresentation.hpp"
 #include "dungeon/HeroThink.hpp"
 #include "heroes/Growth.hpp"
 #include "heroes/GrowthTransfer037.hpp"
@@ -272,8 +275,10 @@ void strike(RuntimeState& m, Value& unit, const Value& member) {
 
   BattleClock::arm(m);
   if (!has(unit, "attack_facing")) unit["attack_facing"] = BattleStep::visual_facing(m, unit);
-  // Hooks: the lunge (enemy entry and hit feedback) and the cast's visual
-  // object (its emission may draw) join here with their modules.
+  BattleActionMotion::begin(m, unit, get_real(unit, "attack_facing", 1.0) < 0 ? -1 : 1);
+  // The emission may draw from the generator (its birth offset).
+  const int64_t shot = StrikePresentation::emit(m, unit, member, skill);
+  auto support = [&] { StrikePresentation::resolve_cast(m, shot, unit, member, skill, "support"); };
   skill_sounds(m, unit, skill);
   const double A = skill == 0 ? 0.0 : trait(m, member, skill);
 
@@ -293,12 +298,16 @@ void strike(RuntimeState& m, Value& unit, const Value& member) {
       if (skill == 6) party_heal(m, A);
       else party_stamina(m, A);
       Dungeon::log_line(m, name_of(member) + "使用" + skill_name(m, skill), get_int(unit, "uid"), "skill");
+      support();
       return;
     case 109:
     case 149:
       unit["charge"] = finite_damage(get_real(unit, "charge") + A);
+      support();
       return;
-    case 116: return;
+    case 116:
+      support();
+      return;
     case 111:
     case 151:
       if (enemy) {
@@ -306,6 +315,7 @@ void strike(RuntimeState& m, Value& unit, const Value& member) {
         Dungeon::sync_monster(m);
       }
       Dungeon::log_line(m, name_of(member) + "用毒刃削弱物防", get_int(unit, "uid"), "skill");
+      support();
       return;
     default: break;
   }
@@ -317,7 +327,7 @@ void strike(RuntimeState& m, Value& unit, const Value& member) {
   const int64_t hit_roll = m.rng.randi_range(1, 10000) - (skill == 117 ? 3000 : 0);
   if (static_cast<double>(hit_roll) < threshold) {
     write_stamina(unit, get_real(unit, "stamina") - as_real(get(stamina_parameters(m, unit, member), "miss")));
-    // Hook: the cast resolves as a miss on its visual object.
+    StrikePresentation::resolve_cast(m, shot, unit, member, skill, "miss");
     return;
   }
 
@@ -384,9 +394,9 @@ void strike(RuntimeState& m, Value& unit, const Value& member) {
   (*enemy)["hp"] = std::max(0.0, previous - damage);
   Dungeon::sync_monster(m);
   unit["damage"] = finite_damage(get_real(unit, "damage") + damage);
-  // Hook: the battle achievement record takes the hit here.
+  BattleRecords::damage(m, *enemy, previous, get_int(unit, "uid"), magic ? "magic" : "physical");
   m.dungeon["damage_total"] = finite_damage(BattleClock::total_damage(m) + damage);
-  // Hook: the cast resolves as a hit (number and impact) on its visual object.
+  StrikePresentation::resolve_cast(m, shot, unit, member, skill, "hit", damage, critical);
   const std::string label = skill == 0 ? "普攻" : skill_name(m, skill);
   Dungeon::log_line(m, name_of(member) + " · " + label + " " + format_fixed(damage, 0), get_int(unit, "uid"),
                     "damage");
@@ -422,7 +432,7 @@ void hurt(RuntimeState& m, Value& unit, double base, bool direct, int64_t source
     double reduction = incoming_reduction(m, unit, member) + roll_rune_damage_reduction(m);
     double bonus = 0;
     if (source == 19 || source == 20 || source == 21 || source == 22 || source == 29 || source == 30 || source == 31)
-      reduction += trait(m, member, 88);  // Hook: the pet guard (0.5 while a pet is out) adds here.
+      reduction += trait(m, member, 88) + StrikePresentation::guard(m);
     if (source >= 24 && source <= 27) {
       reduction += aura(m, 72);
       bonus = trait(m, member, 93);

@@ -7,6 +7,7 @@
 #include "dungeon/BattleAttack.hpp"
 #include "dungeon/BattleUnits.hpp"
 #include "dungeon/Dungeon.hpp"
+#include "dungeon/VisualObjects.hpp"
 #include "heroes/Growth.hpp"
 #include "heroes/Rune033.hpp"
 #include "model/RuntimeState.hpp"
@@ -166,8 +167,10 @@ bool pickup(RuntimeState& m, int64_t id) {
     }
   }
   if (!healing_before && get_real(timers, "heal") > 0) {
-    // Hook: hint 162 on every unit of the run (BattleVisuals::hint) once the
-    // visual objects land.
+    for (const auto& [key, unit] : get_object(m.dungeon, "units").items()) {
+      (void)key;
+      VisualObjects::hint(m, 162, unit);
+    }
   }
   Value copy = timers;
   return m.commit(std::move(before), "essence_pickup", {{"id", id}, {"kind", kind}, {"timers", std::move(copy)}});

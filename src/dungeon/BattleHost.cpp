@@ -17,5 +17,6 @@ const Value& ModelHost::dungeon() const { return m_.dungeon; }
 Rng& ModelHost::rng() { return m_.rng; }
 double ModelHost::view_camera_offset() const { return m_.view_camera_offset; }
 double ModelHost::view_visible_width() const { return m_.view_visible_width; }
+const DataTables& ModelHost::data() const { return m_.data(); }
 
 }  // namespace tovel::Dungeon

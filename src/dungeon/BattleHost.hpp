@@ -10,6 +10,7 @@
 #include "base/Value.hpp"
 
 namespace tovel {
+class DataTables;
 class RuntimeState;
 }
 
@@ -32,6 +33,8 @@ class BattleHost {
   // The dragged battle camera; NaN while the camera follows the action.
   virtual double view_camera_offset() const = 0;
   virtual double view_visible_width() const = 0;
+  // The loaded data, for the battle contracts parsed with it.
+  virtual const DataTables& data() const = 0;
 };
 
 // The live model as a battle host.
@@ -48,6 +51,7 @@ class ModelHost final : public BattleHost {
   Rng& rng() override;
   double view_camera_offset() const override;
   double view_visible_width() const override;
+  const DataTables& data() const override;
 
   RuntimeState& model() const { return m_; }
 

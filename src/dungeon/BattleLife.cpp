@@ -5,9 +5,11 @@
 
 #include "dungeon/BattleAttack.hpp"
 #include "dungeon/BattleMood.hpp"
+#include "dungeon/BattleRecords.hpp"
 #include "dungeon/BattleStep.hpp"
 #include "dungeon/BattleTraitParameters.hpp"
 #include "dungeon/BattleUnits.hpp"
+#include "dungeon/VisualObjects.hpp"
 #include "dungeon/Dungeon.hpp"
 #include "dungeon/HeroThink.hpp"
 #include "heroes/Growth.hpp"
@@ -46,7 +48,7 @@ void strike_enemies(RuntimeState& m) {
     else
       left = std::max(0.0, hp * (1.0 - f));
     enemy["hp"] = record_number(left);
-    // Hook: the battle achievements' damage(m, hp, attacker 0) once they land.
+    BattleRecords::damage(m, enemy, hp, 0);
   };
   Value* list = find(m.dungeon, "monsters");
   Value* single = find(m.dungeon, "monster");
@@ -79,7 +81,7 @@ double bonus(const RuntimeState& m, const std::string& key) {
 
 void died(RuntimeState& m, Value& unit) {
   initialize(m);
-  // Hook: the battle achievements' record_unit(m, unit, "downed") once they land.
+  BattleRecords::record_unit(m, get_int(unit, "uid"), "downed");
   const double facing = BattleStep::visual_facing(m, unit);
   BattleStep::cancel_action(unit);
   unit["freeze_until"] = 0.0;
@@ -130,7 +132,7 @@ void revive(RuntimeState& m, Value& unit) {
   const Value* member = battle_units::member_of(m, unit);
   HeroThink::begin_thinking(m, unit, member ? *member : nobody);
   unit.erase("revive_ratio");
-  // Hook: the battle achievements' record_unit(m, unit, "revived").
+  BattleRecords::record_unit(m, get_int(unit, "uid"), "revived");
   const int64_t uid = get_int(unit, "uid");
   const std::string name = battle_units::name_of(battle_units::member_of(m, uid));
   Dungeon::log_line(m, name + "凭不朽重新站起来了", uid, "revived");
@@ -149,21 +151,24 @@ bool step(RuntimeState& m, double delta) {
     const double age = get_real(unit, "death_age") + delta;
     unit["death_age"] = record_number(age);
     if (!get_bool(unit, "death_smoke") && age + EPS >= 0.18) {
-      // Hook: visual actor 85 (facing +1) or 86 at (x + 60 × facing, 719),
-      // owned by the unit, once the visual objects land.
+      const int facing = facing_of(unit) < 0 ? -1 : 1;
+      VisualObjects::spawn(m, facing > 0 ? 85 : 86, get_real(unit, "x") + 60.0 * facing, 719.0, get_int(unit, "uid"),
+                           0, facing);
       unit["death_smoke"] = true;
       changed = true;
     }
     if (get_text(unit, "phase") != "revive" || age + EPS < 1.0) continue;
     if (!get_bool(unit, "revive_light")) {
-      // Hook: visual actor 104 at (x + 10 × facing, 980), owned by the unit.
+      const int facing = facing_of(unit) < 0 ? -1 : 1;
+      VisualObjects::spawn(m, BattleVisuals::REVIVE_LIGHT, get_real(unit, "x") + 10.0 * facing, 980.0,
+                           get_int(unit, "uid"), 0, facing);
       unit["revive_light"] = true;
       changed = true;
     }
     const int64_t due = std::clamp<int64_t>(1 + to_int(std::floor((age - 1.0 + EPS) / 0.2)), 0, SPARKLES);
     int64_t count = get_int(unit, "revive_dot_count");
     while (count < due) {
-      // Hook: one revival_dot sparkle on the unit.
+      VisualObjects::revival_dot(m, unit);
       ++count;
       changed = true;
     }

@@ -15,6 +15,7 @@
 #include "dungeon/BattleUnits.hpp"
 #include "dungeon/Dungeon.hpp"
 #include "dungeon/RoleActorParameters.hpp"
+#include "dungeon/VisualObjects.hpp"
 #include "heroes/Growth.hpp"
 #include "model/DataColumns.hpp"
 #include "model/DataRows.hpp"
@@ -104,8 +105,8 @@ bool encourage(RuntimeState& m, double x, double y) {
   m.dungeon["likes"] = get_int(m.dungeon, "likes") + 1;
   const double margin = std::max(0.0, m.view_visible_width - CANVAS_W) / 2.0;
   if (std::isfinite(x) && std::isfinite(y) && x >= -margin && x <= CANVAS_W + margin && y >= 0 && y <= CANVAS_H) {
-    // Hook: the heart rises here once the visual objects land
-    // (BattleVisuals::heart at (x, y), "heart_2" from encouragement 150).
+    ModelHost host(m);
+    VisualObjects::heart(host, {x, y});
     m.flush_presentations();
   }
   m.last_error.clear();

@@ -201,8 +201,7 @@ void complete_record(RuntimeState& m) {
   if (!found || !found->is_object()) return;
   const Value record = *found;
   m.dungeon.erase("achievement_record");
-  // HOOK: Achievements::clear(m, record) — team damage, kills and the deep
-  // tower awards — once the achievements restore it.
+  Achievements::clear(m, record);
   const double total = get_real(record, "total");
   if (!(total > 0)) return;
   double start = get_real(record, "started_at", -1.0);

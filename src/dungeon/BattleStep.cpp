@@ -15,9 +15,11 @@
 #include "dungeon/BattleStepHooks.hpp"
 #include "dungeon/BattleTraitParameters.hpp"
 #include "dungeon/Dungeon.hpp"
+#include "dungeon/EnemyEntry.hpp"
 #include "dungeon/HeroBattleAI.hpp"
 #include "dungeon/HeroTactics.hpp"
 #include "dungeon/HeroThink.hpp"
+#include "dungeon/StrikePresentation.hpp"
 #include "heroes/TowerGrowth037.hpp"
 #include "model/RuntimeState.hpp"
 
@@ -71,7 +73,7 @@ bool step_rest(RuntimeState& m, Value& unit, const Value& member) {
     return true;
   }
   if (get_real(unit, "timer") <= 0) {
-    // Hook: the hint visual 161, 50 px over the hero, joins with the visual objects.
+    VisualObjects::hint(m, 161, unit, 0, 50);
     double rest = 0;
     const Value& units = get_object(m.dungeon, "units");
     for (const Value& mb : m.members) {
@@ -177,7 +179,7 @@ bool step_mover(RuntimeState& m, Value& unit, const Value& member) {
 // One hero's share of a step; true when it changed the run.
 bool step_unit(RuntimeState& m, Value& unit, const Value& member) {
   bool changed = false;
-  // Hook: the attack lunge advances here with the hit-feedback module.
+  if (BattleActionMotion::step(m, unit)) changed = true;
   if (vertical_step(unit)) changed = true;
   unit["pose_age"] = get_real(unit, "pose_age") + STEP * pose_rate(m, unit);
   std::string phase = get_text(unit, "phase");
@@ -349,6 +351,10 @@ void tick(RuntimeState& m, double frame_time) {
 
 bool step(RuntimeState& m, bool protocol) {
   Value before = protocol ? m.snapshot_for_battle_step() : Value();
+  {
+    ModelHost host(m);
+    VisualObjects::prepare(host);
+  }
   Value& run = m.dungeon;
   bool changed = false;
   run["elapsed"] = round4(get_real(run, "elapsed") + STEP);
@@ -394,7 +400,7 @@ bool step(RuntimeState& m, bool protocol) {
   if (HeroThink::target_phase_step(m)) changed = true;
   // Hook: the periodic floor effects, burning and gear regeneration step here.
   if (BattleEssence::step(m, STEP)) changed = true;
-  // Hook: the visual objects (without contacts) step here.
+  if (StrikePresentation::step(m, STEP, false)) changed = true;
   if (BattleLife::step(m, STEP)) changed = true;
   if (BattleMood::step(m, STEP)) changed = true;
 
@@ -411,7 +417,7 @@ bool step(RuntimeState& m, bool protocol) {
     if (single && !living(find(m.dungeon, "monster"))) break;
   }
 
-  // Hook: the whale contacts of the visual objects join here.
+  if (StrikePresentation::whale_contact_step(m)) changed = true;
 
   if (const Value* list = find(m.dungeon, "monsters"); list && list->is_array() && !list->empty()) {
     std::vector<int64_t> ready;
@@ -541,8 +547,8 @@ bool vertical_step(Value& unit) {
 Point visual_point(RuntimeState& m, const Value& unit) {
   const bool running = Dungeon::active(m);
   const double extra = running ? get_real(m.dungeon, "fraction") : 0.0;
-  // Hook: the lunge's point_x offsets x here with the hit-feedback module.
-  double x = get_real(unit, "x");
+  ModelHost host(m);
+  double x = BattleActionMotion::point_x(host, unit, extra);
   const std::string phase = get_text(unit, "phase");
   if (running && !has(unit, "attack_motion") && get_real(unit, "hp") > 0 &&
       (phase == "move" || phase == "wander" || phase == "flee")) {

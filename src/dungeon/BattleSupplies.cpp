@@ -8,6 +8,7 @@
 #include "dungeon/BattleAttack.hpp"
 #include "dungeon/BattleUnits.hpp"
 #include "dungeon/Dungeon.hpp"
+#include "dungeon/VisualObjects.hpp"
 #include "heroes/Gear.hpp"
 #include "heroes/Growth.hpp"
 #include "heroes/ItemCells.hpp"
@@ -68,8 +69,13 @@ bool begin(RuntimeState& m, Value& unit) {
   unit["timer"] = POSE;
   unit["pending_supply"] = get_int(item, "iid");
   unit["hits"] = Value::array();
-  // Hook: visual actor 157 of kind "item" at (x + 34 × visual facing, 764),
-  // owned by the unit, showing the item's icon, once the visual objects land.
+  // HOOK: the step's visual_facing decides the side; until it lands the
+  // attack facing stands in.
+  const int facing = get_real(unit, "attack_facing", 1.0) < 0 ? -1 : 1;
+  const std::string icon = get_text(item, "icon");
+  Value& shown = VisualObjects::spawn(m, 157, get_real(unit, "x") + 34.0 * facing, 764.0, get_int(unit, "uid"), 0, 1,
+                                      "item");
+  shown["image"] = icon;
   m.queue_sound_id(2);
   return true;
 }
@@ -96,7 +102,7 @@ bool settle(RuntimeState& m, Value& unit, const Value& member, int64_t expected)
       const Value* tm = battle_units::member_of(m, target);
       target.erase("supply");
       if (kind <= 4) {
-        // Hook: hint 162 on the target once the visual objects land.
+        VisualObjects::hint(m, 162, target);
         const bool share = kind == 2 || kind == 4;
         const double base = share ? amount * get_real(target, "max_hp") : amount;
         BattleAttack::recover(m, target, base * heal_factor(m, tm));
@@ -105,7 +111,7 @@ bool settle(RuntimeState& m, Value& unit, const Value& member, int64_t expected)
       const double value = kind <= 6 ? amount : amount * buff_factor(m, tm);
       target["supply"] = {{"kind", kind}, {"amount", record_number(value)}, {"remaining", record_number(duration)},
                           {"clock", 0.0}};
-      // Hook: the kind's hint on the target when the duration is above 0.
+      if (duration > 0) VisualObjects::hint(m, kind <= 6 ? 162 : kind <= 8 ? 159 : 160, target);
     }
   }
 

@@ -11,6 +11,9 @@
 #include "camp/Sanctuary.hpp"
 #include "dungeon/BattleAttack.hpp"
 #include "dungeon/BattleClock.hpp"
+#include "dungeon/BattleRecords.hpp"
+#include "dungeon/EnemyEntry.hpp"
+#include "dungeon/VisualObjects.hpp"
 #include "dungeon/BattleDecisionParameters.hpp"
 #include "dungeon/BattleEssence.hpp"
 #include "dungeon/BattleLife.hpp"
@@ -55,15 +58,9 @@ int64_t table_rows(const RuntimeState& m, const char* name) {
   return rows.is_array() ? static_cast<int64_t>(rows.size()) : 0;
 }
 
-// Enemy entry states. TODO(enemy entry): call MonsterMotion's `spawned` and
-// `ready` (dungeon/EnemyEntry.hpp) here once it lands; same rules.
-bool spawned(const Value& enemy) { return !get_bool(get_object(enemy, "entry"), "pending"); }
-// Targetable: appeared, and on the ground (impact of the fall) or without an entry.
-bool ready(const Value& enemy) {
-  if (!spawned(enemy)) return false;
-  const Value& entry = get_object(enemy, "entry");
-  return entry.empty() || get_bool(entry, "impacted");
-}
+// Enemy entry states: appeared, and targetable from the impact of the fall.
+bool spawned(const Value& enemy) { return MonsterMotion::spawned(enemy); }
+bool ready(const Value& enemy) { return MonsterMotion::ready(enemy); }
 
 const Value& empty_record() {
   static const Value empty = Value::object();
@@ -278,11 +275,19 @@ bool start(RuntimeState& m, const Value& options) {
     m.dungeon["mode"] = "tower";
   } else {
     Progression::configure_battle(m, options);
-    // TODO(battle records): a quest run begins its battle record here.
-    if (mode == "quest") m.dungeon["achievement_quest_intact"] = true;
+    if (mode == "quest") {
+      BattleRecords::begin_record(m);
+      m.dungeon["achievement_quest_intact"] = true;
+    }
   }
   capture_reductions(m);
   m.dungeon["target_phase"] = {{"entered", false}, {"due", 0.0}};
+  {
+    // The visual store exists from the start and the record has room for
+    // what the step adds, so no step moves the units it holds.
+    ModelHost host(m);
+    VisualObjects::prepare(host);
+  }
   BattleClock::initialize(m);
   BattleMood::entered(m);
   m.queue_sound_id(2005);
@@ -553,8 +558,8 @@ void spawn_floor(RuntimeState& m) {
   run["monster"]["uid"] = serial;
   // TODO(enemy entry): from floor 200 after a cleared floor the entry delay is 0.5 s.
   if (TowerGrowth037::enabled(m)) TowerGrowth037::apply_floor(m);
-  // TODO(battle records, hazards): begin the floor's battle record and
-  // refresh the floor hazards.
+  BattleRecords::begin_record(m);
+  // TODO(hazards): refresh the floor hazards.
   log_line(m, "第 " + std::to_string(f) + " 层：" + enemy_name(m, id));
 }
 
@@ -678,7 +683,7 @@ void award_experience(RuntimeState& m, double total, const std::string& context)
     const int64_t skills = get_int(result, "skill_levels");
     const std::string name = get_text(*member, "name");
     if (levels > 0) {
-      // TODO(visual objects): hint 80 rises over the hero here.
+      VisualObjects::hint(m, BattleVisuals::LEVEL_UP, unit);
       if (get_real(unit, "hp") > 0 && get_text(unit, "phase") != "revive") unit["hp"] = get(unit, "max_hp");
       std::string text = TextFormat::replace_values(
           "%s升至%d级", {name, as_int(get(get_array(*member, "raw"), 3))});
@@ -741,9 +746,8 @@ void kill(RuntimeState& m, const Value& enemy) {
   Value& run = m.dungeon;
   const bool waves = tower_waves(run);
   const std::string mode = get_text(run, "mode", "tower");
-  // TODO(battle records): outside tower waves the floor's record learns of
-  // the defeat (`defeated`) here.
-  // TODO(enemy entry): MonsterFeedback::shatter bursts the enemy here.
+  if (!waves) BattleRecords::defeated(m, paid);
+  if (Value* dying = own_record(m, *uid)) MonsterFeedback::shatter(m, *dying);
   const double gold = tower_gold(m, run);
   if (mode == "tower" && !waves) run["gold"] = get_real(run, "gold") + gold;
   const double xp = get_real(paid, "xp");
@@ -785,9 +789,9 @@ void advance_tower(RuntimeState& m, const Value& enemy, double gold) {
   const Value paid = enemy;  // the caller's record may live in the run
   if (tower_waves(m.dungeon)) {
     m.dungeon["gold"] = get_real(m.dungeon, "gold") + gold;
-    // TODO(battle records): the wave's record learns of the defeat here.
+    BattleRecords::defeated(m, paid);
   }
-  // TODO(battle records): complete the floor's record (`complete_record`).
+  BattleRecords::complete_record(m);
   roll_loot(m);
   Sanctuary::victory(m, "tower:" + std::to_string(get_int(m.dungeon, "floor", 1)));
   BattleClock::reset_floor(m);

@@ -23,15 +23,15 @@ bool running(const Value& run) {
   return s && s->is_string() && s->get_ref<const std::string&>() == "running";
 }
 
-double elapsed(const VisualHost& host) { return real_of(host.dungeon(), "elapsed"); }
+double elapsed(const BattleHost& host) { return real_of(host.dungeon(), "elapsed"); }
 
 double round_to(double x, double step) { return std::round(x / step) * step; }
 
-double height_of(const VisualHost& host, const Value& enemy) {
+double height_of(const BattleHost& host, const Value& enemy) {
   return host.number(Dungeon::ENEMIES, get_int(enemy, "id"), 5);
 }
 
-uint64_t enemy_seed(VisualHost& host, const Value& enemy) {
+uint64_t enemy_seed(BattleHost& host, const Value& enemy) {
   return host.rng().seed() ^ (static_cast<uint64_t>(get_int(enemy, "uid")) * 982451653u);
 }
 
@@ -72,7 +72,7 @@ void begin(RuntimeState& m, Value& enemy, int64_t sequence) {
   enemy["y"] = record_number(point_y(host, enemy, 0));
 }
 
-double point_y(const VisualHost& host, const Value& enemy, double extra) {
+double point_y(const BattleHost& host, const Value& enemy, double extra) {
   const Value* entry = find(enemy, "entry");
   if (!entry || !entry->is_object()) return real_of(enemy, "y");
   const double h = height_of(host, enemy);
@@ -161,14 +161,14 @@ bool step(RuntimeState& m, Value& enemy_in, double delta) {
 
 namespace MonsterFeedback {
 
-void initialize(VisualHost& host, Value& enemy) {
+void initialize(BattleHost& host, Value& enemy) {
   if (find(enemy, "feedback")) return;
   Rng g(enemy_seed(host, enemy) ^ 590035u);
   const double flip_at = real_of(enemy, "age") + draw_seconds(g);
   enemy["feedback"] = {{"facing", 1}, {"flip_ready", false}, {"flip_at", record_number(flip_at)}, {"serial", 0}};
 }
 
-Rng random(VisualHost& host, Value& enemy) {
+Rng random(BattleHost& host, Value& enemy) {
   initialize(host, enemy);
   Value& f = enemy["feedback"];
   const int64_t serial = get_int(f, "serial") + 1;
@@ -186,13 +186,13 @@ double recoil_x(const Value& recoil, double time) {
 }
 
 // The fragment's height: the middle of the enemy's picture, in visual y.
-double middle_y(const VisualHost& host, const Value& enemy) {
+double middle_y(const BattleHost& host, const Value& enemy) {
   return 1337.0 - real_of(enemy, "y") + height_of(host, enemy) / 2;
 }
 
 }  // namespace
 
-bool step(VisualHost& host, Value& enemy) {
+bool step(BattleHost& host, Value& enemy) {
   Value* f = find(enemy, "feedback");
   if (!f || !f->is_object()) return false;
   bool changed = false;
@@ -211,13 +211,13 @@ bool step(VisualHost& host, Value& enemy) {
   return changed;
 }
 
-double point_x(const VisualHost& host, const Value& enemy, double extra) {
+double point_x(const BattleHost& host, const Value& enemy, double extra) {
   const Value* recoil = find(get_object(enemy, "feedback"), "recoil");
   if (!recoil || !recoil->is_object()) return real_of(enemy, "x");
   return recoil_x(*recoil, elapsed(host) + extra);
 }
 
-void hit(VisualHost& host, Value& enemy, double attacker_x) {
+void hit(BattleHost& host, Value& enemy, double attacker_x) {
   if (!running(host.dungeon()) || get_bool(enemy, "rewarded")) return;
   Rng g = random(host, enemy);
   const double x = real_of(enemy, "x");
@@ -239,7 +239,7 @@ void hit(VisualHost& host, Value& enemy, double attacker_x) {
   VisualObjects::fragment(host, BattleVisuals::DEBRIS, fx, fy, angle, g);
 }
 
-void landing(VisualHost& host, Value& enemy) {
+void landing(BattleHost& host, Value& enemy) {
   Rng g = random(host, enemy);
   const double x = real_of(enemy, "x");
   const double y = middle_y(host, enemy) - 100;
@@ -250,7 +250,7 @@ void landing(VisualHost& host, Value& enemy) {
   }
 }
 
-void shatter(VisualHost& host, Value& enemy) {
+void shatter(BattleHost& host, Value& enemy) {
   Rng g = random(host, enemy);
   const double x = real_of(enemy, "x");
   const double y = middle_y(host, enemy);
@@ -266,7 +266,7 @@ void shatter(VisualHost& host, Value& enemy) {
   }
 }
 
-void shake(VisualHost& host, int64_t kind) {
+void shake(BattleHost& host, int64_t kind) {
   Rng g = VisualObjects::presentation_rng(host, kind, 590);
   int64_t low = 7, high = 13;
   if (kind == 1) low = 8, high = 15;
@@ -279,7 +279,7 @@ void shake(VisualHost& host, int64_t kind) {
       {"at", record_number(elapsed(host))}, {"kind", kind}, {"up", up}, {"down", down}, {"last", last}};
 }
 
-double shake_y(const VisualHost& host, double extra) {
+double shake_y(const BattleHost& host, double extra) {
   const Value& run = host.dungeon();
   if (!running(run)) return 0;
   const Value* s = find(run, "shake");
@@ -303,7 +303,7 @@ namespace BattleActionMotion {
 
 namespace {
 
-double lunge_x(const VisualHost& host, const Value& motion, double time) {
+double lunge_x(const BattleHost& host, const Value& motion, double time) {
   const double duration = std::max(EPS, VisualObjects::contracts(host).motion_duration);
   const double t = std::clamp((time - real_of(motion, "at")) / duration, 0.0, 1.0);
   const double from = real_of(motion, "from");
@@ -312,7 +312,7 @@ double lunge_x(const VisualHost& host, const Value& motion, double time) {
 
 }  // namespace
 
-void begin(VisualHost& host, Value& unit, int facing) {
+void begin(BattleHost& host, Value& unit, int facing) {
   const BattleContracts& c = VisualObjects::contracts(host);
   const double span = std::max(1.0, host.constant(c.span_constant));
   const int64_t most = std::max<int64_t>(0, to_int(std::floor(host.constant(c.amount_constant))));
@@ -324,13 +324,13 @@ void begin(VisualHost& host, Value& unit, int facing) {
   unit["attack_motion"] = {{"at", record_number(now)}, {"from", record_number(x)}, {"to", record_number(to)}};
 }
 
-double point_x(const VisualHost& host, const Value& unit, double extra) {
+double point_x(const BattleHost& host, const Value& unit, double extra) {
   const Value* motion = find(unit, "attack_motion");
   if (!motion || !motion->is_object()) return real_of(unit, "x");
   return lunge_x(host, *motion, elapsed(host) + extra);
 }
 
-bool step(VisualHost& host, Value& unit) {
+bool step(BattleHost& host, Value& unit) {
   const Value* motion = find(unit, "attack_motion");
   if (!motion || !motion->is_object()) return false;
   const double now = elapsed(host);

@@ -24,7 +24,7 @@ bool ready(const Value& enemy);
 // is the first enemy of a battle; later ones spawn from 5 s on, 1.5 s apart.
 void begin(RuntimeState& m, Value& enemy, int64_t sequence = 1);
 // Screen y of the enemy's feet `extra` seconds after the last step.
-double point_y(const VisualHost& host, const Value& enemy, double extra = 0);
+double point_y(const BattleHost& host, const Value& enemy, double extra = 0);
 // One step of the entry; true when something changed.
 bool step(RuntimeState& m, Value& enemy, double delta);
 
@@ -32,19 +32,19 @@ bool step(RuntimeState& m, Value& enemy, double delta);
 
 namespace MonsterFeedback {
 
-void initialize(VisualHost& host, Value& enemy);
-Rng random(VisualHost& host, Value& enemy);
-bool step(VisualHost& host, Value& enemy);
-double point_x(const VisualHost& host, const Value& enemy, double extra = 0);
+void initialize(BattleHost& host, Value& enemy);
+Rng random(BattleHost& host, Value& enemy);
+bool step(BattleHost& host, Value& enemy);
+double point_x(const BattleHost& host, const Value& enemy, double extra = 0);
 // A strike from `attacker_x` touched the enemy: recoil, turn, one fragment.
-void hit(VisualHost& host, Value& enemy, double attacker_x);
-void landing(VisualHost& host, Value& enemy);
+void hit(BattleHost& host, Value& enemy, double attacker_x);
+void landing(BattleHost& host, Value& enemy);
 // The death burst (the kill calls it).
-void shake(VisualHost& host, int64_t kind);
-void shatter(VisualHost& host, Value& enemy);
+void shake(BattleHost& host, int64_t kind);
+void shatter(BattleHost& host, Value& enemy);
 // Vertical offset in pixels (down is positive) of every screen y of the
 // battle scene.
-double shake_y(const VisualHost& host, double extra = 0);
+double shake_y(const BattleHost& host, double extra = 0);
 
 inline bool step(RuntimeState& m, Value& enemy) {
   ModelHost host(m);
@@ -67,11 +67,11 @@ inline void shake(RuntimeState& m, int64_t kind) {
 
 namespace BattleActionMotion {
 
-void begin(VisualHost& host, Value& unit, int facing);
+void begin(BattleHost& host, Value& unit, int facing);
 // The hero's drawn x, with its lunge.
-double point_x(const VisualHost& host, const Value& unit, double extra = 0);
+double point_x(const BattleHost& host, const Value& unit, double extra = 0);
 // Run for every hero at the start of its turn; true when a lunge ended.
-bool step(VisualHost& host, Value& unit);
+bool step(BattleHost& host, Value& unit);
 
 inline void begin(RuntimeState& m, Value& unit, int facing) {
   ModelHost host(m);

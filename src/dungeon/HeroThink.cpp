@@ -16,6 +16,7 @@
 #include "dungeon/HeroBattleAI.hpp"
 #include "dungeon/HeroTactics.hpp"
 #include "dungeon/RoleActorParameters.hpp"
+#include "dungeon/VisualObjects.hpp"
 #include "heroes/Gear.hpp"
 #include "heroes/Growth.hpp"
 #include "model/RuntimeState.hpp"
@@ -222,7 +223,7 @@ void brace(RuntimeState& m, Value& unit) {
   const double duration = std::clamp(get_real(unit, "timer"), 0.65, 1.3);
   unit["timer"] = duration;
   unit["ai_brace_until"] = elapsed(m) + duration;
-  // Hook: the hint visual of kind 160 over the hero joins with the visual objects.
+  VisualObjects::hint(m, 160, unit);
 }
 
 void choose_action(RuntimeState& m, Value& unit, const Value& member) {

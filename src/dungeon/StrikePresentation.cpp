@@ -61,7 +61,7 @@ Value* enemy_by_uid(Value& run, int64_t uid) {
 
 // Enemies that can be selected: spawned and not yet rewarded.
 // HOOK: Dungeon::selection_pool once it takes a host.
-bool any_selectable(VisualHost& host) {
+bool any_selectable(BattleHost& host) {
   bool any = false;
   each_enemy(host.dungeon(), [&](Value& e) {
     any = MonsterMotion::spawned(e) && !get_bool(e, "rewarded");
@@ -72,7 +72,7 @@ bool any_selectable(VisualHost& host) {
 
 // The unit's current enemy: the one its `enemy_uid` names, else `monster`.
 // HOOK: Dungeon::enemy_for of the floors module once it takes a host.
-Value* unit_enemy(VisualHost& host, const Value& unit) {
+Value* unit_enemy(BattleHost& host, const Value& unit) {
   Value& run = host.dungeon();
   const Value* uid = find(unit, "enemy_uid");
   if (!uid || !is_number(*uid)) {
@@ -85,7 +85,7 @@ Value* unit_enemy(VisualHost& host, const Value& unit) {
 // Where the unit aims: its enemy while thinking in a ready battle, else its
 // remembered aim, else the enemy, else itself.
 // HOOK: Dungeon::aim_position_x of the floors module.
-double aim_x_of(VisualHost& host, const Value& unit) {
+double aim_x_of(BattleHost& host, const Value& unit) {
   const Value* enemy = unit_enemy(host, unit);
   const bool ready = enemy && real_of(*enemy, "hp") > 0 && MonsterMotion::ready(*enemy);
   if (text_view(unit, "phase") == "think" && ready) return real_of(*enemy, "x");
@@ -103,7 +103,7 @@ bool cast_from_position(const Value& run, int64_t skill) {
 
 // A damage number in the run's list (the same record as the run's popups),
 // kept to the last 24.
-void popup(VisualHost& host, double x, const std::string& text, int direction, double y) {
+void popup(BattleHost& host, double x, const std::string& text, int direction, double y) {
   Value& numbers = host.dungeon()["numbers"];
   if (!numbers.is_array()) numbers = Value::array();
   Value p = {{"x", record_number(x)}, {"text", text}, {"friendly", false}, {"age", 0.0}};
@@ -223,7 +223,7 @@ void resolve_cast(RuntimeState& m, int64_t shot, const Value& unit, const Value&
   present_strike(host, carrier, {px, py}, enemy);
 }
 
-void present_strike(VisualHost& host, Value& object, Point point, Value* enemy) {
+void present_strike(BattleHost& host, Value& object, Point point, Value* enemy) {
   Value* strike = find(object, "strike");
   if (!strike || !strike->is_object() || get_bool(*strike, "presented")) return;
   (*strike)["presented"] = true;
@@ -260,19 +260,19 @@ std::string outcome(const Value& object) {
   return get_text(*strike, "outcome");
 }
 
-Point target_center(const VisualHost& host, const Value& enemy) {
+Point target_center(const BattleHost& host, const Value& enemy) {
   const double h = host.number(Dungeon::ENEMIES, get_int(enemy, "id"), 5);
   return {real_of(enemy, "x"), 1337.0 - real_of(enemy, "y") + h / 2};
 }
 
-bool touches_target(const VisualHost& host, const VisualActor& entry, Point point, const Value& enemy) {
+bool touches_target(const BattleHost& host, const VisualActor& entry, Point point, const Value& enemy) {
   const int64_t id = get_int(enemy, "id");
   const Point size{host.number(Dungeon::ENEMIES, id, 4), host.number(Dungeon::ENEMIES, id, 5)};
   return SourceCollision::against_rect(SourceCollision::box_of(entry), point, target_center(host, enemy), size,
                                        VisualObjects::contracts(host).boss_collision_inset);
 }
 
-bool projectile_contact(const VisualHost& host, const Value& object, Point point, const Value* enemy) {
+bool projectile_contact(const BattleHost& host, const Value& object, Point point, const Value* enemy) {
   if (!enemy || get_bool(*enemy, "rewarded")) return false;
   const VisualActor* e = VisualObjects::contracts(host).find(get_int(object, "actor"));
   if (!e || !e->projectile_contact || e->collision == "A010") return false;
@@ -281,9 +281,9 @@ bool projectile_contact(const VisualHost& host, const Value& object, Point point
   return crossed && (e->collision == "coordinate" || touches_target(host, *e, point, *enemy));
 }
 
-Value* enemy_for(VisualHost& host, const Value& object) { return enemy_by_uid(host.dungeon(), get_int(object, "target")); }
+Value* enemy_for(BattleHost& host, const Value& object) { return enemy_by_uid(host.dungeon(), get_int(object, "target")); }
 
-double guard(const VisualHost& host) {
+double guard(const BattleHost& host) {
   for (const Value& o : get_array(get_object(host.dungeon(), "visuals"), "objects"))
     if (text_view(o, "kind") == "pet" && text_view(o, "phase") != "disappear" && real_of(o, "remaining") > 0)
       return 0.5;
@@ -300,7 +300,7 @@ double number_lifetime(const Value& popup_record) {
   return has(popup_record, "throw_direction") ? DAMAGE_THROW_LIFETIME : 1.2;
 }
 
-Value whale_overlaps(VisualHost& host) {
+Value whale_overlaps(BattleHost& host) {
   Value out = Value::object();
   const Value& objects = get_array(get_object(host.dungeon(), "visuals"), "objects");
   std::vector<std::pair<int64_t, Point>> whales;
@@ -320,7 +320,7 @@ Value whale_overlaps(VisualHost& host) {
   return out;
 }
 
-bool whale_contact_step(VisualHost& host) {
+bool whale_contact_step(BattleHost& host) {
   VisualObjects::initialize(host);
   Value current = whale_overlaps(host);
   const Value previous = get_object(get_object(host.dungeon(), "visuals"), "whale_contact");
@@ -334,7 +334,7 @@ bool whale_contact_step(VisualHost& host) {
   return changed;
 }
 
-bool step(VisualHost& host, double delta, bool contacts) {
+bool step(BattleHost& host, double delta, bool contacts) {
   VisualObjects::initialize(host);
   const BattleContracts& c = VisualObjects::contracts(host);
   std::vector<int64_t> removals;

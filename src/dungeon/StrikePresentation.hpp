@@ -35,24 +35,24 @@ int64_t emit(RuntimeState& m, Value& unit, const Value& member, int64_t skill);
 void resolve_cast(RuntimeState& m, int64_t shot, const Value& unit, const Value& member, int64_t skill,
                   const std::string& result, double damage = 0, bool critical = false);
 // Shows the strike `object` carries, once.
-void present_strike(VisualHost& host, Value& object, VisualObjects::Point point, Value* enemy);
+void present_strike(BattleHost& host, Value& object, VisualObjects::Point point, Value* enemy);
 std::string outcome(const Value& object);
 
-VisualObjects::Point target_center(const VisualHost& host, const Value& enemy);
-bool touches_target(const VisualHost& host, const VisualActor& entry, VisualObjects::Point point, const Value& enemy);
-bool projectile_contact(const VisualHost& host, const Value& object, VisualObjects::Point point, const Value* enemy);
+VisualObjects::Point target_center(const BattleHost& host, const Value& enemy);
+bool touches_target(const BattleHost& host, const VisualActor& entry, VisualObjects::Point point, const Value& enemy);
+bool projectile_contact(const BattleHost& host, const Value& object, VisualObjects::Point point, const Value* enemy);
 // The enemy a visual object flies at, or nullptr.
-Value* enemy_for(VisualHost& host, const Value& object);
+Value* enemy_for(BattleHost& host, const Value& object);
 // 0.5 while a pet guards, else 0.
-double guard(const VisualHost& host);
+double guard(const BattleHost& host);
 VisualObjects::Point damage_number_offset(double age, int direction, bool critical);
 double number_lifetime(const Value& popup);
-Value whale_overlaps(VisualHost& host);
-bool whale_contact_step(VisualHost& host);
+Value whale_overlaps(BattleHost& host);
+bool whale_contact_step(BattleHost& host);
 
 // Advances every visual object by delta; true when something the run's
 // commit should record changed.
-bool step(VisualHost& host, double delta, bool contacts = true);
+bool step(BattleHost& host, double delta, bool contacts = true);
 
 inline double guard(RuntimeState& m) {
   ModelHost host(m);

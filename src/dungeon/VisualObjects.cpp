@@ -4,26 +4,12 @@
 #include <cmath>
 #include <numbers>
 
+#include "dungeon/Dungeon.hpp"
 #include "dungeon/EnemyEntry.hpp"
 #include "dungeon/StrikePresentation.hpp"
 #include "model/RuntimeState.hpp"
 
 namespace tovel {
-
-Value& ModelHost::dungeon() { return m_.dungeon; }
-const Value& ModelHost::dungeon() const { return m_.dungeon; }
-Rng& ModelHost::rng() { return m_.rng; }
-const DataTables& ModelHost::data() const { return m_.data(); }
-double ModelHost::number(std::string_view table, int64_t row, int64_t column) const {
-  return m_.number(table, row, column);
-}
-double ModelHost::constant(int64_t row) const { return m_.constant(row); }
-void ModelHost::queue_presentation(const Value& cue) { m_.queue_presentation(cue); }
-void ModelHost::queue_sound_node(const std::string& source, double x, int64_t owner) {
-  m_.queue_sound_node(source, x, owner);
-}
-double ModelHost::view_camera_offset() const { return m_.view_camera_offset; }
-double ModelHost::view_visible_width() const { return m_.view_visible_width; }
 
 namespace VisualObjects {
 
@@ -36,21 +22,17 @@ double real_of(const Value& v, std::string_view key, double def = 0.0) {
   return x && is_number(*x) ? as_real(*x) : def;
 }
 
-Value& store_of(VisualHost& host) {
+Value& store_of(BattleHost& host) {
   initialize(host);
   return host.dungeon()["visuals"];
 }
 
-double constrain(double offset, double width) {
-  const double e = std::max(0.0, width - 750.0) / 2;
-  return std::clamp(offset, std::min(375.0, e), std::max(375.0, 750.0 - e));
-}
 
 }  // namespace
 
-const BattleContracts& contracts(const VisualHost& host) { return BattleVisuals::contracts(host.data()); }
+const BattleContracts& contracts(const BattleHost& host) { return BattleVisuals::contracts(host.data()); }
 
-void prepare(VisualHost& host) {
+void prepare(BattleHost& host) {
   Value& run = host.dungeon();
   if (!run.is_object()) return;
   auto& fields = run.get_ref<Value::object_t&>();
@@ -58,7 +40,7 @@ void prepare(VisualHost& host) {
   initialize(host);
 }
 
-void initialize(VisualHost& host) {
+void initialize(BattleHost& host) {
   Value& run = host.dungeon();
   if (!run.is_object()) return;
   Value* store = find(run, "visuals");
@@ -73,7 +55,7 @@ void initialize(VisualHost& host) {
   }
 }
 
-Rng presentation_rng(VisualHost& host, int64_t owner, int64_t salt) {
+Rng presentation_rng(BattleHost& host, int64_t owner, int64_t salt) {
   initialize(host);
   const uint64_t next = static_cast<uint64_t>(get_int(get_object(host.dungeon(), "visuals"), "next_id", 1));
   const uint64_t seed = host.rng().seed() ^ (static_cast<uint64_t>(owner) * 131u) ^ (next * 982451653u) ^
@@ -81,7 +63,7 @@ Rng presentation_rng(VisualHost& host, int64_t owner, int64_t salt) {
   return Rng(seed);
 }
 
-Value& spawn(VisualHost& host, int64_t id, double x, double y, int64_t owner, int64_t target, int facing,
+Value& spawn(BattleHost& host, int64_t id, double x, double y, int64_t owner, int64_t target, int facing,
              std::string_view kind) {
   Value& store = store_of(host);
   const int64_t serial = get_int(store, "next_id", 1);
@@ -126,7 +108,7 @@ Value& spawn(VisualHost& host, int64_t id, double x, double y, int64_t owner, in
   return host.dungeon()["visuals"]["objects"][index];
 }
 
-Value& hint(VisualHost& host, int64_t id, const Value& unit, double dx, double dy) {
+Value& hint(BattleHost& host, int64_t id, const Value& unit, double dx, double dy) {
   const double x = real_of(unit, "x") + dx;
   const double y = 1373.0 - real_of(unit, "y") + dy;
   const int64_t owner = get_int(unit, "uid");
@@ -139,7 +121,7 @@ Point heart_origin(Point tap, Rng& generator) {
   return {tap.x + dx, 1334.0 - tap.y + dy};
 }
 
-Value& heart(VisualHost& host, Point tap) {
+Value& heart(BattleHost& host, Point tap) {
   Rng g = presentation_rng(host, 0, 92199);
   const Point origin = heart_origin(tap, g);
   const bool warm = real_of(get_object(host.dungeon(), "mood"), "encouragement") >= 150;
@@ -149,7 +131,7 @@ Value& heart(VisualHost& host, Point tap) {
   return o;
 }
 
-Value& revival_dot(VisualHost& host, const Value& unit) {
+Value& revival_dot(BattleHost& host, const Value& unit) {
   const int64_t uid = get_int(unit, "uid");
   const bool left = real_of(unit, "death_facing", 1.0) < 0;
   const double ux = real_of(unit, "x");
@@ -159,7 +141,7 @@ Value& revival_dot(VisualHost& host, const Value& unit) {
   return spawn(host, BattleVisuals::REVIVE_SPARKLE, x, y, uid);
 }
 
-Value& fragment(VisualHost& host, int64_t id, double x, double y, double degrees, Rng& generator) {
+Value& fragment(BattleHost& host, int64_t id, double x, double y, double degrees, Rng& generator) {
   Value& o = spawn(host, id, x, y, 0, 0, 1, "fragment");
   const double speed = id == BattleVisuals::DEBRIS ? 400.0 : 350.0;
   o["vx"] = record_number(std::cos(degrees * DEG) * speed);
@@ -169,7 +151,7 @@ Value& fragment(VisualHost& host, int64_t id, double x, double y, double degrees
   return o;
 }
 
-Point birth_position(VisualHost& host, const Value& unit, const BirthRoute& route, double aim) {
+Point birth_position(BattleHost& host, const Value& unit, const BirthRoute& route, double aim) {
   double x = route.x_basis == "aim" ? aim : route.x_basis == "owner" ? real_of(unit, "x") : 0.0;
   x += route.x_offset;
   if (route.random_x)
@@ -199,28 +181,15 @@ FloorImpact floor_impact(const BattleContracts& c, const Value& object) {
   return out;
 }
 
-double camera_offset(const VisualHost& host) {
-  // Stands in for the run's own camera rule until that takes a host.
-  const double width = host.view_visible_width();
-  const double manual = host.view_camera_offset();
-  if (std::isfinite(manual)) return constrain(manual, width);
-  const Value& run = host.dungeon();
-  double focus = real_of(get_object(run, "monster"), "x");
-  const Value* uid = find(run, "camera_uid");
-  if (uid && is_number(*uid)) {
-    const Value* unit = find(get_object(run, "units"), std::to_string(as_int(*uid)));
-    if (unit && unit->is_object()) focus = real_of(*unit, "x");
-  }
-  return constrain(focus - 375.0, width);
-}
+double camera_offset(const BattleHost& host) { return Dungeon::camera_offset(host); }
 
-Point canvas_point(VisualHost& host, const Value& object, double extra) {
+Point canvas_point(BattleHost& host, const Value& object, double extra) {
   const Point p = BattleVisuals::position_at(contracts(host), object, extra);
   if (get_bool(object, "screen_space")) return {p.x, 1334.0 - p.y};
   return {p.x - camera_offset(host), 1337.0 - p.y + MonsterFeedback::shake_y(host, extra)};
 }
 
-void clear(VisualHost& host) {
+void clear(BattleHost& host) {
   if (host.dungeon().is_object()) host.dungeon().erase("visuals");
 }
 

@@ -10,6 +10,7 @@
 
 #include "base/Rng.hpp"
 #include "base/Value.hpp"
+#include "dungeon/BattleHost.hpp"
 #include "dungeon/BattleVisuals.hpp"
 
 namespace tovel {
@@ -17,42 +18,8 @@ namespace tovel {
 class RuntimeState;
 class DataTables;
 
-// What the battle's presentation rules need of whoever runs them: the run
-// record, the generator, the tables, the cue queue and the camera.
-class VisualHost {
- public:
-  virtual ~VisualHost() = default;
-  virtual Value& dungeon() = 0;
-  virtual const Value& dungeon() const = 0;
-  virtual Rng& rng() = 0;
-  virtual const DataTables& data() const = 0;
-  virtual double number(std::string_view table, int64_t row, int64_t column) const = 0;
-  virtual double constant(int64_t row) const = 0;
-  virtual void queue_presentation(const Value& cue) = 0;
-  virtual void queue_sound_node(const std::string& source, double x, int64_t owner) = 0;
-  virtual double view_camera_offset() const = 0;
-  virtual double view_visible_width() const = 0;
-};
-
-// The live model as a host.
-class ModelHost final : public VisualHost {
- public:
-  explicit ModelHost(RuntimeState& model) : m_(model) {}
-  Value& dungeon() override;
-  const Value& dungeon() const override;
-  Rng& rng() override;
-  const DataTables& data() const override;
-  double number(std::string_view table, int64_t row, int64_t column) const override;
-  double constant(int64_t row) const override;
-  void queue_presentation(const Value& cue) override;
-  void queue_sound_node(const std::string& source, double x, int64_t owner) override;
-  double view_camera_offset() const override;
-  double view_visible_width() const override;
-  RuntimeState& model() { return m_; }
-
- private:
-  RuntimeState& m_;
-};
+using Dungeon::BattleHost;
+using Dungeon::ModelHost;
 
 namespace VisualObjects {
 
@@ -63,27 +30,27 @@ using Point = BattleVisuals::Point;
 // a step may add (the shake, the fight records). A record grown past its
 // room copies every record inside it, so without this a unit or enemy a
 // caller holds would not survive the first shake.
-void prepare(VisualHost& host);
+void prepare(BattleHost& host);
 
-const BattleContracts& contracts(const VisualHost& host);
+const BattleContracts& contracts(const BattleHost& host);
 
-void initialize(VisualHost& host);
+void initialize(BattleHost& host);
 // A generator for presentation randomness: the model generator's seed mixed
 // with the owner, the store's next serial and a salt; never the model's own.
-Rng presentation_rng(VisualHost& host, int64_t owner, int64_t salt = 0);
+Rng presentation_rng(BattleHost& host, int64_t owner, int64_t salt = 0);
 // Adds an object and returns it; the reference lives until the next spawn
 // or removal.
-Value& spawn(VisualHost& host, int64_t id, double x, double y, int64_t owner = 0, int64_t target = 0, int facing = 1,
+Value& spawn(BattleHost& host, int64_t id, double x, double y, int64_t owner = 0, int64_t target = 0, int facing = 1,
              std::string_view kind = "burst");
-Value& hint(VisualHost& host, int64_t id, const Value& unit, double dx = 0, double dy = 0);
+Value& hint(BattleHost& host, int64_t id, const Value& unit, double dx = 0, double dy = 0);
 // The tap's canvas point -> the heart (screen space).
-Value& heart(VisualHost& host, Point tap);
+Value& heart(BattleHost& host, Point tap);
 Point heart_origin(Point tap, Rng& generator);
-Value& revival_dot(VisualHost& host, const Value& unit);
-Value& fragment(VisualHost& host, int64_t id, double x, double y, double degrees, Rng& generator);
+Value& revival_dot(BattleHost& host, const Value& unit);
+Value& fragment(BattleHost& host, int64_t id, double x, double y, double degrees, Rng& generator);
 // The spawn point of a birth route; a "random_x" route draws from the
 // model's generator (part of the game's sequence).
-Point birth_position(VisualHost& host, const Value& unit, const BirthRoute& route, double aim);
+Point birth_position(BattleHost& host, const Value& unit, const BirthRoute& route, double aim);
 
 struct FloorImpact {
   bool found = false;
@@ -94,9 +61,9 @@ struct FloorImpact {
 FloorImpact floor_impact(const BattleContracts& c, const Value& object);
 
 // The camera offset the stage draws the run with (manual, else following).
-double camera_offset(const VisualHost& host);
-Point canvas_point(VisualHost& host, const Value& object, double extra = 0);
-void clear(VisualHost& host);
+double camera_offset(const BattleHost& host);
+Point canvas_point(BattleHost& host, const Value& object, double extra = 0);
+void clear(BattleHost& host);
 
 // For callers that hold the model.
 inline Value& spawn(RuntimeState& m, int64_t id, double x, double y, int64_t owner = 0, int64_t target = 0,
@@ -107,6 +74,10 @@ inline Value& spawn(RuntimeState& m, int64_t id, double x, double y, int64_t own
 inline Value& hint(RuntimeState& m, int64_t id, const Value& unit, double dx = 0, double dy = 0) {
   ModelHost host(m);
   return hint(host, id, unit, dx, dy);
+}
+inline Value& revival_dot(RuntimeState& m, const Value& unit) {
+  ModelHost host(m);
+  return revival_dot(host, unit);
 }
 
 }  // namespace VisualObjects

@@ -334,8 +334,8 @@ void clear(RuntimeState& m, const Value& record) {
   if (get_text(run, "mode") != "tower" || get_int(run, "floor") < 200) return;
   auto pend = [&](const char* id) {
     Value& pending = run["achievement_pending"];
-    if (!pending.is_array()) pending = Value::array();
-    if (std::find(pending.begin(), pending.end(), Value(id)) == pending.end()) pending.push_back(id);
+    if (!pending.is_object()) pending = Value::object();
+    pending[id] = true;
   };
   int64_t chain = get_int(run, "achievement_floor_chain") + 1;
   run["achievement_floor_chain"] = chain;
@@ -359,7 +359,7 @@ Value quest_won(RuntimeState& m) {
   }
   if (index < 0 && has(quest, "raw")) index = std::clamp<int64_t>(as_int(get(get_array(quest, "raw"), 1)), 1, 3);
   int64_t units = static_cast<int64_t>(get_array(run, "units").size());
-  if (index == 3 && units >= 4 && get_int(run, "achievement_downs") * 2 >= units) ids.push_back("B27");
+  if (index == 3 && units >= 4 && static_cast<int64_t>(get_object(run, "achievement_downs").size()) * 2 >= units) ids.push_back("B27");
   if (index < 0) return ids;
   int64_t batch = has(run, "achievement_quest_batch") ? get_int(run, "achievement_quest_batch")
                                                        : get_int(m.progression, "quest_batch");
@@ -432,7 +432,8 @@ void observe_commit(RuntimeState& m, const Value& before, const std::string& eve
   if (m.dungeon.is_object() && get_text(m.dungeon, "state") == "finished") {
     settle_battle_records(m);
     m.dungeon.erase("achievement_record");
-    for (const Value& id : get_array(m.dungeon, "achievement_pending")) unlock(m, as_text(id));
+    for (const auto& [id, earned] : get_object(m.dungeon, "achievement_pending").items())
+      if (as_bool(earned)) unlock(m, id);
     m.dungeon.erase("achievement_pending");
     m.dungeon.erase("achievement_boss");
   }

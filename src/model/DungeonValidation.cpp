@@ -51,6 +51,38 @@ bool valid_achievement_record(const Value& r) {
   return true;
 }
 
+// A map whose values are all true: ids earned, units downed.
+bool map_of_true(const Value& v, bool whole_keys) {
+  if (!v.is_object()) return false;
+  for (auto it = v.begin(); it != v.end(); ++it) {
+    if (!(it.value().is_boolean() && it.value().get<bool>())) return false;
+    if (whole_keys) {
+      auto k = whole_key(it.key());
+      if (!k || *k < 1) return false;
+    }
+  }
+  return true;
+}
+
+bool valid_boss_record(const Value& b) {
+  if (!b.is_object() || !whole(get(b, "uid")) || real(get(b, "uid")) < 1) return false;
+  if (!get(b, "formation").is_boolean() || !at_least(get(b, "total"), 0)) return false;
+  const Value& participants = get(b, "participants");
+  if (!participants.is_object()) return false;
+  for (auto it = participants.begin(); it != participants.end(); ++it) {
+    const Value& p = it.value();
+    auto k = whole_key(it.key());
+    if (!k || *k < 1 || !p.is_object() || !all_bool(p, {"entered", "downed", "revived"})) return false;
+    if (!whole(get(p, "role")) || !count(get(p, "negative")) || !at_least(get(p, "damage"), 0)) return false;
+  }
+  if (const Value* result = find(b, "result")) {
+    if (!result->is_array()) return false;
+    for (const Value& id : *result)
+      if (!id.is_string()) return false;
+  }
+  return true;
+}
+
 bool valid_coins(const Value& run) {
   const Value& coins = get(run, "coin_rewards");
   if (!coins.is_array() || coins.size() > 50) return false;
@@ -398,6 +430,10 @@ bool valid_dungeon(const Value& payload, const MemberUids& uids, const SaveCheck
   int64_t rev = revision(payload);
   if (!optional(run, "achievement_record_best", valid_battle_records)) return false;
   if (!optional(run, "achievement_record", valid_achievement_record)) return false;
+  if (!optional(run, "achievement_boss", valid_boss_record)) return false;
+  if (!optional(run, "achievement_pending", [](const Value& v) { return map_of_true(v, false); })) return false;
+  if (!optional(run, "achievement_downs", [](const Value& v) { return map_of_true(v, true); })) return false;
+  if (!optional(run, "achievement_quest_intact", boolean)) return false;
   if (rev >= 15 && !has(run, "clock")) return false;
   if (has(run, "clock") && !valid_clock(run)) return false;
   if (!optional(run, "damage_total", [](const Value& v) { return at_least(v, 0); })) return false;

@@ -150,7 +150,7 @@ inline DataTables fixture_data() {
   return d;
 }
 
-class FakeHost final : public VisualHost {
+class FakeHost final : public BattleHost {
  public:
   FakeHost() : data_(fixture_data()) {
     rng_.set_seed(424242);

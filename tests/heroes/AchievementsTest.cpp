@@ -155,7 +155,7 @@ TEST(Achievements, RiskRouteWithHalfTheHeroesDowned) {
   Rig r;
   r.quest_run(1, 1, "risk");
   r.m.dungeon["units"] = Value::array({1, 2, 3, 4});
-  r.m.dungeon["achievement_downs"] = 2;
+  r.m.dungeon["achievement_downs"] = {{"1", true}, {"2", true}};
   r.observe(r.m.snapshot(), "battle_victory");
   EXPECT_TRUE(unlocked(r.m, "B27"));
 }
@@ -163,7 +163,7 @@ TEST(Achievements, RiskRouteWithHalfTheHeroesDowned) {
 TEST(Achievements, PendingIdsAndRecordsSettleAtTheFinishedRunsCommit) {
   Rig r;
   r.quest_run(1, 1, "standard");
-  r.m.dungeon["achievement_pending"] = Value::array({"D01", "B02"});
+  r.m.dungeon["achievement_pending"] = {{"D01", true}, {"B02", true}};
   r.m.dungeon["achievement_record_best"] = {{"hero_damage", {{"value", 2000000.0}, {"mode", "tower"}}}};
   r.observe(r.m.snapshot(), "dungeon_step");
   EXPECT_FALSE(unlocked(r.m, "D01"));  // still running
@@ -214,7 +214,7 @@ TEST(Achievements, DeepTowerClearsLeaveAwardsPending) {
   Value record = {{"total", 1234.7},  {"supply_start", 4},    {"waves", true},     {"last_kill_remaining", 10.0},
                   {"boss_total", 100}, {"boss_physical", 30}, {"boss_magic", 29.9}};
   Achievements::clear(r.m, record);
-  EXPECT_EQ(r.m.dungeon["achievement_pending"], Value::array({"B29", "B26"}));
+  EXPECT_EQ(r.m.dungeon["achievement_pending"], (Value{{"B29", true}, {"B26", true}}));
   EXPECT_EQ(get_int(r.m.dungeon, "leaderboard_damage_delta"), 1234);
   Achievements::clear(r.m, record);  // 2469.4 floors to 2469: 1235 more
   EXPECT_EQ(get_int(r.m.dungeon, "leaderboard_damage_delta"), 2469);
@@ -224,7 +224,7 @@ TEST(Achievements, DeepTowerClearsLeaveAwardsPending) {
   EXPECT_EQ(get_int(r.m.dungeon, "achievement_floor_chain"), 2);
   r.m.dungeon["floor"] = 201;
   Achievements::clear(r.m, record);
-  EXPECT_EQ(r.m.dungeon["achievement_pending"], Value::array({"B29", "B26", "B28"}));
+  EXPECT_EQ(r.m.dungeon["achievement_pending"], (Value{{"B29", true}, {"B26", true}, {"B28", true}}));
 }
 
 TEST(Achievements, PlatformStepsCountUnitsAndFillOnceUnlocked) {
