@@ -151,7 +151,7 @@ bool step(RuntimeState& m, double delta) {
     const double age = get_real(unit, "death_age") + delta;
     unit["death_age"] = record_number(age);
     if (!get_bool(unit, "death_smoke") && age + EPS >= 0.18) {
-      const int facing = facing_of(unit) < 0 ? -1 : 1;
+      const int facing = get_real(unit, "death_facing", 1) < 0 ? -1 : 1;
       VisualObjects::spawn(m, facing > 0 ? 85 : 86, get_real(unit, "x") + 60.0 * facing, 719.0, get_int(unit, "uid"),
                            0, facing);
       unit["death_smoke"] = true;
@@ -159,7 +159,7 @@ bool step(RuntimeState& m, double delta) {
     }
     if (get_text(unit, "phase") != "revive" || age + EPS < 1.0) continue;
     if (!get_bool(unit, "revive_light")) {
-      const int facing = facing_of(unit) < 0 ? -1 : 1;
+      const int facing = get_real(unit, "death_facing", 1) < 0 ? -1 : 1;
       VisualObjects::spawn(m, BattleVisuals::REVIVE_LIGHT, get_real(unit, "x") + 10.0 * facing, 980.0,
                            get_int(unit, "uid"), 0, facing);
       unit["revive_light"] = true;

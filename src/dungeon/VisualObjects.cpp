@@ -186,7 +186,7 @@ double camera_offset(const BattleHost& host) { return Dungeon::camera_offset(hos
 Point canvas_point(BattleHost& host, const Value& object, double extra) {
   const Point p = BattleVisuals::position_at(contracts(host), object, extra);
   if (get_bool(object, "screen_space")) return {p.x, 1334.0 - p.y};
-  return {p.x - camera_offset(host), 1337.0 - p.y + MonsterFeedback::shake_y(host, extra)};
+  return {p.x - VisualObjects::camera_offset(host), 1337.0 - p.y + MonsterFeedback::shake_y(host, extra)};
 }
 
 void clear(BattleHost& host) {

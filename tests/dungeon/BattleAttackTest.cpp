@@ -142,6 +142,10 @@ TEST(BattleAttackStrike, RollEqualToTheThresholdHitsAndTheChainDrawsInOrder) {
     t.monster()["defense"] = 0.0;
     t.monster()["hp"] = 1e6;
     Rng probe = s.rng;
+    // The plain attack's visual comes first: the shipped route of the job's
+    // attack skill places it at the aim with a random x offset.
+    const RngDraw birth = {'i', -10, 10};
+    probe.randi_range(-10, 10);
     const int64_t hit = probe.randi_range(1, 10000);
     t.monster()["evasion"] = static_cast<double>(hit + offset);
     ASSERT_DOUBLE_EQ(BattleAttack::miss_threshold(s, member, t.monster()), static_cast<double>(hit + offset));
@@ -151,10 +155,10 @@ TEST(BattleAttackStrike, RollEqualToTheThresholdHitsAndTheChainDrawsInOrder) {
     s.rng.record_draws(nullptr);
     if (offset == 1) {
       EXPECT_EQ(get_real(t.monster(), "hp"), 1e6) << "a roll under the threshold misses";
-      EXPECT_EQ(log, std::vector<RngDraw>({{'i', 1, 10000}}));
+      EXPECT_EQ(log, std::vector<RngDraw>({birth, {'i', 1, 10000}}));
       continue;
     }
-    const std::vector<RngDraw> chain = {{'i', 1, 10000}, {'i', 9000, 11000}, {'i', 1, 10000}, {'i', 1, 10000}};
+    const std::vector<RngDraw> chain = {birth, {'i', 1, 10000}, {'i', 9000, 11000}, {'i', 1, 10000}, {'i', 1, 10000}};
     EXPECT_EQ(log, chain);
     const double F = static_cast<double>(probe.randi_range(9000, 11000)) / 10000;
     const bool critical = static_cast<double>(probe.randi_range(1, 10000)) <= BattleAttack::critical_chance(s, member);

@@ -40,9 +40,11 @@ struct Stage {
 TEST(StrikePresentation, AProjectileShowsItsHitOnceOnReachingTheEnemy) {
   Stage s;
   s.shot(60, 580, s.strike("hit", 41.2, true));
-  EXPECT_FALSE(step(s.h, 0.1));  // 590: short of the enemy's x
+  step(s.h, 0.1);  // 590: short of the enemy's x (the first step records the contact state)
   EXPECT_TRUE(get_array(s.h.run, "numbers").empty());
-  EXPECT_TRUE(step(s.h, 0.1));  // 600: the gate opens
+  EXPECT_EQ(s.count(9), 0);
+  EXPECT_FALSE(step(s.h, 0.02)) << "still short: nothing for the commit";
+  EXPECT_TRUE(step(s.h, 0.08));  // 600: the gate opens
   const Value& numbers = get_array(s.h.run, "numbers");
   ASSERT_EQ(numbers.size(), 1u);
   EXPECT_EQ(get_text(numbers[0], "text"), "42!");
@@ -68,7 +70,7 @@ int64_t impact_sounds(const Value& cues) {
 TEST(StrikePresentation, EveryRisingContactEdgeMarksButTheStrikeShowsOnce) {
   // An orb destroyed on its hit, with its follow-up at the enemy.
   Stage s;
-  s.shot(214, 560, s.strike("hit", 5));
+  s.shot(214, 595, s.strike("hit", 5));  // past the enemy's x after one step
   step(s.h, 0.02);
   EXPECT_EQ(s.count(9), 1);
   EXPECT_EQ(s.count(214), 0);

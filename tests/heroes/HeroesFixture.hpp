@@ -4,6 +4,7 @@
 // pinned and the save slot lives in memory.
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include <gtest/gtest.h>
 
@@ -43,20 +44,29 @@ struct Heroes {
   RuntimeState& build(const Value& payload = Value()) {
     DataTables data = DataTables::from_values(tables, rules);
     data.set_file("runes033.json", tuning);
-    for (const char* file : {"encounter034.json", "encounter035.json", "growth_transfer037.json"})
-      data.set_file(file, shipped_tables().file(file));
+    // Every file the real load reads with the tables but the rune tuning,
+    // which a test may patch.
+    for (const char* file : RuntimeState::TUNING_FILES)
+      if (std::string_view(file) != RuntimeState::RUNE033_FILE) data.set_file(file, shipped_tables().file(file));
     data.set_achievements(achievements);
     ModelOptions options;
     options.load_existing = !payload.is_null();
     if (!balance.is_null()) options.candidate = balance;
     // Saves go through the real save check, as in the game.
-    auto backend = checked_slot(rules);
+    auto backend = std::make_unique<MemorySaveBackend>("/user/saves/tovel_v1.json", check_data());
     if (!payload.is_null()) backend->set_load(payload);
     slot = backend.get();
     model = World::open(std::move(data), std::move(backend), clock, files, std::move(options));
     return *model;
   }
   RuntimeState& m() { return model ? *model : build(); }
+  // The store's check data for a model on the shipped data: its visual
+  // contract (the actors the battle spawns) and the shrine rules.
+  SaveCheckData check_data() const {
+    SaveCheckData data = fixture_check_data(rules);
+    data.visual_contract = shipped_tables().file("battle_visual_contract.json");
+    return data;
+  }
 
   // A full 81-cell warrior (kind 1) or teacher (kind 2) put into the party.
   Value& add(int64_t kind, int64_t role, const Value& cells = Value::object()) {
@@ -82,7 +92,7 @@ struct Heroes {
   }
 
   bool saveable() {
-    return SaveValidation::valid_payload(m().snapshot(), fixture_check_data(rules));
+    return SaveValidation::valid_payload(m().snapshot(), check_data());
   }
 };
 
