@@ -33,11 +33,8 @@ bool pending_entry(const Value& enemy) { return get_bool(get_object(enemy, "entr
 
 bool clock_started(const RuntimeState& m) { return get_bool(get_object(m.dungeon, "clock"), "started"); }
 
-// The milestone floors of the tower awards.
-// HOOK: read Achievements::TOWER_MILESTONES once the achievements publish it.
 const char* milestone(int64_t floor) {
-  static const std::pair<int64_t, const char*> MILESTONES[] = {{10, "D02"}, {50, "D03"}, {100, "D04"}, {300, "D05"}};
-  for (const auto& [f, id] : MILESTONES)
+  for (const auto& [f, id] : Achievements::TOWER_MILESTONES)
     if (f == floor) return id;
   return nullptr;
 }

@@ -286,11 +286,10 @@ bool step_enemies(RuntimeState& m) {
   }
   for (Value* e : all) {
     const double age = get_real(*e, "age");
-    // Hook: the enemy entry motion advances here and owns `age`; until it
-    // lands the enemy simply ages.
-    if (battle_links::spawned(*e)) (*e)["age"] = age + STEP;
-    if (!battle_links::spawned(*e)) continue;
-    // Hook: the enemy's hit feedback advances here.
+    // The entry owns `age`: a pending enemy does not age.
+    if (MonsterMotion::step(m, *e, STEP)) changed = true;
+    if (!MonsterMotion::spawned(*e)) continue;
+    if (MonsterFeedback::step(m, *e)) changed = true;
     (*e)["hurt"] = std::max(0.0, get_real(*e, "hurt") - STEP);
     const double clock = get_real(*e, "regen_clock") + std::max(0.0, std::min(STEP, get_real(*e, "age") - age));
     (*e)["regen_clock"] = clock;

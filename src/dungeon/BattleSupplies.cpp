@@ -6,6 +6,7 @@
 
 #include "dungeon/BattleTraitParameters.hpp"
 #include "dungeon/BattleAttack.hpp"
+#include "dungeon/BattleStep.hpp"
 #include "dungeon/BattleUnits.hpp"
 #include "dungeon/Dungeon.hpp"
 #include "dungeon/VisualObjects.hpp"
@@ -69,9 +70,7 @@ bool begin(RuntimeState& m, Value& unit) {
   unit["timer"] = POSE;
   unit["pending_supply"] = get_int(item, "iid");
   unit["hits"] = Value::array();
-  // HOOK: the step's visual_facing decides the side; until it lands the
-  // attack facing stands in.
-  const int facing = get_real(unit, "attack_facing", 1.0) < 0 ? -1 : 1;
+  const int facing = BattleStep::visual_facing(m, unit) < 0 ? -1 : 1;
   const std::string icon = get_text(item, "icon");
   Value& shown = VisualObjects::spawn(m, 157, get_real(unit, "x") + 34.0 * facing, 764.0, get_int(unit, "uid"), 0, 1,
                                       "item");

@@ -8,6 +8,8 @@
 #include "dungeon/BattleTraitParameters.hpp"
 #include "dungeon/Dungeon.hpp"
 #include "dungeon/EnemyEntry.hpp"
+#include "dungeon/HeroBattleAI.hpp"
+#include "dungeon/HeroTactics.hpp"
 #include "dungeon/SourceCollision.hpp"
 #include "model/RuntimeState.hpp"
 #include "model/TextFormat.hpp"
@@ -59,46 +61,11 @@ Value* enemy_by_uid(Value& run, int64_t uid) {
   return found;
 }
 
-// Enemies that can be selected: spawned and not yet rewarded.
-// HOOK: Dungeon::selection_pool once it takes a host.
-bool any_selectable(BattleHost& host) {
-  bool any = false;
-  each_enemy(host.dungeon(), [&](Value& e) {
-    any = MonsterMotion::spawned(e) && !get_bool(e, "rewarded");
-    return any;
-  });
-  return any;
-}
-
-// The unit's current enemy: the one its `enemy_uid` names, else `monster`.
-// HOOK: Dungeon::enemy_for of the floors module once it takes a host.
+// The unit's current enemy as a writable record, or nullptr.
 Value* unit_enemy(BattleHost& host, const Value& unit) {
-  Value& run = host.dungeon();
-  const Value* uid = find(unit, "enemy_uid");
-  if (!uid || !is_number(*uid)) {
-    Value* one = find(run, "monster");
-    return one && one->is_object() && !one->empty() ? one : nullptr;
-  }
-  return enemy_by_uid(run, as_int(*uid));
-}
-
-// Where the unit aims: its enemy while thinking in a ready battle, else its
-// remembered aim, else the enemy, else itself.
-// HOOK: Dungeon::aim_position_x of the floors module.
-double aim_x_of(BattleHost& host, const Value& unit) {
-  const Value* enemy = unit_enemy(host, unit);
-  const bool ready = enemy && real_of(*enemy, "hp") > 0 && MonsterMotion::ready(*enemy);
-  if (text_view(unit, "phase") == "think" && ready) return real_of(*enemy, "x");
-  if (const Value* aim = find(unit, "aim_x"); aim && is_number(*aim)) return as_real(*aim);
-  if (enemy) return real_of(*enemy, "x");
-  return real_of(unit, "x");
-}
-
-// Casts a hero makes from where it stands, without an enemy.
-// HOOK: HeroTactics::support_from_position and enabled of the responsive AI.
-bool cast_from_position(const Value& run, int64_t skill) {
-  if (!get_bool(run, "hero_ai_enabled")) return false;
-  return skill == 6 || skill == 107 || skill == 109 || skill == 116 || skill == 149;
+  const Value& e = Dungeon::enemy_for(host, unit);
+  if (!e.is_object() || e.empty()) return nullptr;
+  return enemy_by_uid(host.dungeon(), get_int(e, "uid"));
 }
 
 // A damage number in the run's list (the same record as the run's popups),
@@ -160,9 +127,9 @@ int64_t emit(RuntimeState& m, Value& unit, const Value& member, int64_t skill) {
   ModelHost host(m);
   VisualObjects::initialize(host);
   const Value* enemy = unit_enemy(host, unit);
-  if (!enemy && !cast_from_position(m.dungeon, skill)) return 0;
+  if (!enemy && !(hero_ai::enabled(m) && HeroBattleTactics::support_from_position(skill))) return 0;
   const int64_t id = shown_skill(m, member, skill);
-  const double aim = aim_x_of(host, unit);
+  const double aim = Dungeon::aim_position_x(m, unit);
   const double x = real_of(unit, "x");
   int facing = x <= aim ? 1 : -1;
   if (text_view(unit, "phase") == "attack" && has(unit, "attack_facing"))
@@ -211,7 +178,7 @@ void resolve_cast(RuntimeState& m, int64_t shot, const Value& unit, const Value&
   }
   if (!VisualObjects::contracts(host).direct_impact(get_int(strike, "skill"))) return;
   const int64_t uid = get_int(unit, "uid");
-  const double aim = aim_x_of(host, unit);
+  const double aim = Dungeon::aim_position_x(m, unit);
   Rng g = VisualObjects::presentation_rng(host, uid, 981094);
   const bool miss = result == "miss";
   const double px = aim + static_cast<double>(miss ? g.randi_range(-50, 50) : g.randi_range(-20, 20));
@@ -475,7 +442,7 @@ bool step(BattleHost& host, double delta, bool contacts) {
       }
       if (actor == BattleVisuals::FADING_SHOT) {
         if (!selectable_known) {
-          selectable = any_selectable(host);
+          selectable = !Dungeon::selection_pool(host).empty();
           selectable_known = true;
         }
         if (!selectable) remove();

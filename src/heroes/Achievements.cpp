@@ -232,8 +232,7 @@ Value traits(const RuntimeState& m, const Value& raw, bool negative, int64_t min
 void migrate_tower(RuntimeState& m) {
   int64_t cleared = m.data_int(data_row::TOWER_FLOOR) - 1;
   if (cleared >= 1) unlock(m, "D01");
-  static const std::pair<int64_t, const char*> MILESTONES[] = {{10, "D02"}, {50, "D03"}, {100, "D04"}, {300, "D05"}};
-  for (const auto& [floor, id] : MILESTONES) {
+  for (const auto& [floor, id] : TOWER_MILESTONES) {
     if (cleared >= floor) unlock(m, id);
   }
 }

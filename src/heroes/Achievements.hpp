@@ -5,7 +5,9 @@
 // at that moment, reconcile before every save for conditions readable from
 // the state, and the battle's pending ids, unlocked when the finished run is
 // committed. Unlocks only add; the first time stays.
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/Value.hpp"
@@ -19,6 +21,8 @@ namespace tovel::Achievements {
 // The catalogue, in file order (data/achievements.json, read with the
 // tables at start-up); an empty list when the file is absent.
 const Value& entries(const RuntimeState& m);
+// The tower floors whose first clear earns an award of its own.
+inline constexpr std::pair<int64_t, const char*> TOWER_MILESTONES[] = {{10, "D02"}, {50, "D03"}, {100, "D04"}, {300, "D05"}};
 Value fresh();
 // Records the first unlock time; an unlocked id keeps its first time.
 void unlock(RuntimeState& m, const std::string& id);
