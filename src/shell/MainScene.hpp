@@ -48,7 +48,9 @@ class Files;
 class SaveBackend;
 class StoreBridge;
 class DataTables;
-class VisualHost;
+namespace Dungeon {
+class BattleHost;
+}
 
 // What the platform hands the scene. Everything is borrowed and outlives it.
 struct ShellServices {
@@ -185,7 +187,7 @@ class MainScene final : public DisplayLayoutHost {
   void draw_dungeon_actors();
   // One visual object at its canvas point; `host` is the live run or the
   // replay it belongs to.
-  void draw_battle_visual_object(const Value& object, double extra, VisualHost& host);
+  void draw_battle_visual_object(const Value& object, double extra, Dungeon::BattleHost& host);
   // A filled square about the origin, turned clockwise by `rotation` radians.
   void draw_effect_primitive(Vec2 size, Color tint, double rotation = 0);
   void battle_number(const std::string& value, Vec2 centre, int size, Color color, int alignment = 1,

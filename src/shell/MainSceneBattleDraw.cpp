@@ -222,7 +222,7 @@ void MainScene::draw_dungeon_actors() {
   }
 }
 
-void MainScene::draw_battle_visual_object(const Value& object, double extra, VisualHost& host) {
+void MainScene::draw_battle_visual_object(const Value& object, double extra, Dungeon::BattleHost& host) {
   const BattleVisuals::Picture picture = BattleVisuals::picture(VisualObjects::contracts(host), object, extra);
   // Additive light belongs to the glow layer over the stage.
   if (picture.blend_mode == 2) return;

@@ -100,6 +100,8 @@ TEST(BattleStage, VisualObjectsDrawAtTheirPointAndGlowsAreLeftToTheGlowLayer) {
     if (actor.blend_mode != 2 && !actor.image.empty() && actor.clips.empty() && (!image || id < image)) image = id;
   }
   ASSERT_TRUE(image && glow);
+  // Only these three: the rig's battle has already made objects of its own.
+  VisualObjects::clear(host);
   VisualObjects::spawn(*r.s->model, image, 600, 700);
   VisualObjects::spawn(*r.s->model, glow, 600, 700);
   VisualObjects::spawn(*r.s->model, square, 500, 700);
