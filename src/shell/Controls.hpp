@@ -4,6 +4,7 @@
 // treats a dialog. Nothing downstream decides behaviour from its id.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/Geometry.hpp"
@@ -69,6 +70,11 @@ struct HitTarget {
   bool bag_pool = false;
   bool visible = true;
   std::string selection_dot_key;
+  // A pooled bag cell: the iid it shows now (0 none) and, stamped at a
+  // press, the iid and sale epoch of that moment.
+  int64_t displayed_iid = 0;
+  std::optional<int64_t> pressed_iid;
+  std::optional<int64_t> pressed_sale_epoch;
   bool pending = false;   // took a press that a release may still activate
   Rect placed{};          // on-screen rectangle (slide offset applied)
 };

@@ -24,6 +24,9 @@ struct PartyScreenState {
   int64_t equipment_target_uid = 0;
   int64_t equipment_slot = 0;
   bool quick_sale = false;
+  // Raised at every switch of quick sale and every bag page change: a tap
+  // pressed under one epoch and released under another does nothing.
+  int64_t quick_sale_epoch = 0;
   Value selection_dots = Value::array();
 };
 
