@@ -452,6 +452,9 @@ void MainScene::update(double delta) {
     game_audio->update(*model, audio_frame(delta));
   }
 
+  // 31. The battle's additive light.
+  update_battle_glow();
+
   // 32. Targets that move with the scene.
   if (live_game && !modal_open()) replace_moving_targets();
 

@@ -118,6 +118,8 @@ void MainScene::draw() {
     return true;
   };
   bool content = main_canvas();
+  // The glow lies over the stage and under every panel.
+  if (content) draw_battle_glow();
   // 10. The screen, its overlays and the toast.
   if (uses_ui_layers) {
     if (interface) interface->render(c);

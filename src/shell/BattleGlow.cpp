@@ -1,0 +1,62 @@
+// The battle's additive light: visual objects whose picture blends
+// additively are drawn as pooled sprites over the stage, on the battle, its
+// result and the party screen opened from it. Sprites are kept by object id
+// and reused; hidden ones are freed once the pool grows past its trim size.
+#include "dungeon/BattleVisuals.hpp"
+#include "dungeon/Dungeon.hpp"
+#include "dungeon/VisualObjects.hpp"
+#include "shell/MainScene.hpp"
+
+namespace tovel {
+
+void MainScene::update_battle_glow() {
+  for (auto& [id, sprite] : glow_pool) sprite.visible = false;
+  if (!live_game || !model || modal_open()) return;
+  if (screen != "battle" && screen != "dungeon_result" && !(screen == "party" && member_return_screen == "battle")) {
+    return;
+  }
+  // Hook: while the battle remains are active their run and fraction are the
+  // source here (the remains' replay lands with the hazards).
+  if (battle_remains.active() || !Dungeon::active(*model)) return;
+  const Value& run = model->dungeon;
+  const double fraction = get_real(run, "fraction", 0.0);
+  ModelHost host(*model);
+  for (const Value& object : get_array(get_object(run, "visuals"), "objects")) {
+    const BattleVisuals::Picture picture = BattleVisuals::picture(VisualObjects::contracts(host), object, fraction);
+    if (picture.blend_mode != 2 || picture.image.empty()) continue;
+    const std::string image(picture.image);
+    const Texture* texture = art.texture(image);
+    if (!texture) continue;
+    GlowSprite& sprite = glow_pool[get_int(object, "id")];
+    const VisualObjects::Point at = VisualObjects::canvas_point(host, object, fraction);
+    const double w = picture.width > 0 ? picture.width : texture->width();
+    const double h = picture.height > 0 ? picture.height : texture->height();
+    sprite.visible = true;
+    sprite.image = image;
+    sprite.rect = {at.x - w / 2, at.y - h / 2, w, h};
+    sprite.tint = {static_cast<float>(picture.tint.r), static_cast<float>(picture.tint.g),
+                   static_cast<float>(picture.tint.b), static_cast<float>(picture.tint.a)};
+    sprite.rotation = picture.rotation;
+    sprite.flip_h = picture.facing < 0;
+    sprite.flip_v = picture.flip_y < 0;
+  }
+  if (glow_pool.size() > GLOW_POOL_TRIM) std::erase_if(glow_pool, [](const auto& entry) { return !entry.second.visible; });
+}
+
+void MainScene::draw_battle_glow() {
+  Canvas& target = canvas_target();
+  for (const auto& [id, sprite] : glow_pool) {
+    if (!sprite.visible) continue;
+    const Texture* texture = art.texture(sprite.image);
+    if (!texture) continue;
+    SpriteOptions o;
+    o.tint = sprite.tint;
+    o.rotation = sprite.rotation;
+    o.flip_h = sprite.flip_h;
+    o.flip_v = sprite.flip_v;
+    o.blend = Blend::Additive;
+    target.draw_texture(*texture, sprite.rect, o);
+  }
+}
+
+}  // namespace tovel

@@ -1,0 +1,78 @@
+// The battle glow over a running battle: one pooled sprite per additive
+// visual object, drawn additively; the pool is trimmed past 32 and hidden
+// under a dialog.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "InputSupport.hpp"
+#include "dungeon/Dungeon.hpp"
+#include "dungeon/VisualObjects.hpp"
+#include "dungeon/views/BattleScreenState.hpp"
+
+namespace tovel {
+namespace {
+
+using test::ShellRig;
+
+constexpr int64_t HEAL_GLOW = 31;  // an additive actor of the visual contract
+
+size_t shown(const MainScene& s) {
+  return static_cast<size_t>(
+      std::count_if(s.glow_pool.begin(), s.glow_pool.end(), [](const auto& e) { return e.second.visible; }));
+}
+
+TEST(BattleGlow, PoolFollowsTheAdditiveObjectsAndHidesUnderADialog) {
+  ShellRig rig;
+  rig.use_memory_slot();
+  MainScene& s = rig.start();
+  test::enter_camp(s);
+  rig.frames(2);
+  s.start_dungeon();
+  for (int i = 0; i < 600 && !(s.screen == "battle" && s.state<BattleScreenState>().battle_arrival_left <= 0); ++i) {
+    rig.frames(1, 1.0 / 30);
+  }
+  ASSERT_EQ(s.screen, "battle");
+  ASSERT_TRUE(Dungeon::active(*s.model));
+
+  s.model->dungeon["visuals"]["objects"] = Value::array();
+  for (int i = 0; i < 40; ++i) VisualObjects::spawn(*s.model, HEAL_GLOW, 100 + 10 * i, 400);
+  s.update_battle_glow();
+  EXPECT_EQ(s.glow_pool.size(), 40u);
+  EXPECT_EQ(shown(s), 40u);
+
+  // Drawn over the stage with additive blending, and only there.
+  rig.canvas.clear_calls();
+  s.draw();
+  size_t additive = 0;
+  for (const CanvasCall& c : rig.canvas.of(CanvasOp::Texture)) {
+    if (c.key.starts_with("fx_heal_")) {
+      EXPECT_EQ(c.sprite.blend, Blend::Additive) << "the stage painter leaves additive objects to the glow";
+      ++additive;
+    }
+  }
+  EXPECT_EQ(additive, 40u);
+
+  Value& objects = s.model->dungeon["visuals"]["objects"];
+  ASSERT_EQ(objects.size(), 40u);
+  objects.erase(objects.begin() + 10, objects.end());
+  s.update_battle_glow();
+  EXPECT_EQ(s.glow_pool.size(), 10u) << "the 30 hidden sprites are freed";
+  EXPECT_EQ(shown(s), 10u);
+
+  s.show_dialog("", "", "information");
+  s.update_battle_glow();
+  EXPECT_EQ(shown(s), 0u);
+  EXPECT_EQ(s.glow_pool.size(), 10u) << "kept for reuse, only hidden";
+  s.close_modal();
+  s.update_battle_glow();
+  EXPECT_EQ(shown(s), 10u);
+
+  // Off the battle's screens nothing glows.
+  s.screen = "adventure";
+  s.update_battle_glow();
+  EXPECT_EQ(shown(s), 0u);
+}
+
+}  // namespace
+}  // namespace tovel
