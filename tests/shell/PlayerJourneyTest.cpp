@@ -9,6 +9,7 @@
 #include "TitleRig.hpp"
 #include "model/DataRows.hpp"
 #include "model/SaveStore.hpp"
+#include "model/TextFormat.hpp"
 
 namespace tovel {
 namespace {
@@ -306,6 +307,53 @@ TEST(PlayerJourney, PreviewCampHasItsPanelAndNavigationBar) {
   EXPECT_TRUE(panel);
   EXPECT_TRUE(lit);
   EXPECT_TRUE(gold);
+}
+
+// A new player saves up for the first expansion: into the tavern by its
+// door, to the expansion screen, Expand and confirm; the show holds the
+// screen for nine seconds and the way back to the camp saves the new level.
+TEST(PlayerJourney, ANewPlayerExpandsTheTavernAndTheWayBackSavesIt) {
+  Journey j;
+  MainScene& s = j.boot();
+  ASSERT_TRUE(s.model) << s.stop_message();
+  start_from_title(j, 3.0);
+  const int64_t level = s.model->tavern_level;
+  s.model->gold = static_cast<double>(s.model->tavern_value(3)) + 100;  // the first evenings' takings
+
+  j.click("enter_tavern");
+  for (int i = 0; i < 200 && s.tavern_passage.active(); ++i) j.frame();
+  // The first visit opens the tavern's help page; back closes it.
+  if (s.screen == "help") j.escape();
+  for (int i = 0; i < 200 && s.tavern_passage.active(); ++i) j.frame();
+  ASSERT_EQ(s.screen, "tavern");
+  j.click("nav_3");
+  ASSERT_EQ(s.screen, "expand");
+  j.click("expand");
+  ASSERT_EQ(get_text(s.modal, "action"), "expand");
+  j.play(0.5);
+  j.click("modal_confirm");
+  EXPECT_FALSE(s.modal_open());
+  ASSERT_GE(s.renovation_age, 0) << s.toast;
+  EXPECT_EQ(s.model->tavern_level, level + 1);
+
+  j.play(2.5);
+  j.fresh_frame();
+  const std::string working = TextFormat::localized(s.model->data(), 0, "1_翻译文本表_Table", 105);
+  bool caption = false;
+  for (const CanvasCall& c : j.canvas.of(CanvasOp::Text)) caption = caption || c.text.starts_with(working);
+  EXPECT_TRUE(caption);
+  j.click_at({545, 1208});  // held: nothing on screen listens
+  EXPECT_FALSE(s.modal_open());
+  j.play(6.5);
+  EXPECT_LT(s.renovation_age, 0);
+  ASSERT_NE(s.find_hit("expand"), nullptr) << "the screen's controls are back";
+
+  j.escape();
+  EXPECT_EQ(s.screen, "tavern");
+  j.escape();
+  for (int i = 0; i < 200 && s.tavern_passage.active(); ++i) j.frame();
+  ASSERT_EQ(s.screen, "adventure");
+  EXPECT_EQ(get_int(j.saved_payload(), "tavern_level"), level + 1);
 }
 
 }  // namespace
