@@ -551,13 +551,14 @@ void spawn_floor(RuntimeState& m) {
   else
     run["monster"] = monster_stats(m, id, level, f);
   run["monster"]["x"] = static_cast<double>(m.rng.randi_range(800, 1200));
-  // TODO(enemy entry): MonsterMotion::begin gives the uid and the fall from
-  // above (4 s delay); until then the uid comes from the serial here.
-  const int64_t serial = get_int(run, "enemy_serial") + 1;
-  run["enemy_serial"] = serial;
-  run["monster"]["uid"] = serial;
-  // TODO(enemy entry): from floor 200 after a cleared floor the entry delay is 0.5 s.
-  if (TowerGrowth037::enabled(m)) TowerGrowth037::apply_floor(m);
+  // The boss falls in from above after its delay.
+  MonsterMotion::begin(m, m.dungeon["monster"], 1);
+  if (TowerGrowth037::enabled(m)) {
+    // Deep floors climbed in one run keep the pace: the next boss drops at once.
+    if (f >= 200 && get_int(m.dungeon, "floor") > get_int(m.dungeon, "start_floor"))
+      m.dungeon["monster"]["entry"]["delay"] = 0.5;
+    TowerGrowth037::apply_floor(m);
+  }
   BattleRecords::begin_record(m);
   // TODO(hazards): refresh the floor hazards.
   log_line(m, "第 " + std::to_string(f) + " 层：" + enemy_name(m, id));

@@ -52,12 +52,10 @@ bool ready(const Value& enemy) {
 void begin(RuntimeState& m, Value& enemy, int64_t sequence) {
   ModelHost host(m);
   sequence = std::max<int64_t>(1, sequence);
+  int64_t serial = 0;
   if (!has(enemy, "uid")) {
-    const int64_t serial = get_int(m.dungeon, "enemy_serial") + 1;
+    serial = get_int(m.dungeon, "enemy_serial") + 1;
     enemy["uid"] = serial;
-    // The run keeps its serial after the enemy has it, so `enemy` stays put
-    // even when the run record grows.
-    m.dungeon["enemy_serial"] = serial;
   }
   MonsterFeedback::initialize(host, enemy);
   const double now = get_real(m.dungeon, "elapsed");
@@ -70,6 +68,8 @@ void begin(RuntimeState& m, Value& enemy, int64_t sequence) {
                     {"phase", sequence > 1 ? "pending" : "waiting"}};
   enemy["age"] = 0.0;
   enemy["y"] = record_number(point_y(host, enemy, 0));
+  // Last: a new key in the run may move the records inside it, `enemy` too.
+  if (serial > 0) m.dungeon["enemy_serial"] = serial;
 }
 
 double point_y(const BattleHost& host, const Value& enemy, double extra) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "dungeon/Dungeon.hpp"
+#include "dungeon/EnemyEntry.hpp"
 #include "heroes/Balance03.hpp"
 #include "heroes/BalanceBattles.hpp"
 #include "heroes/BalanceCurves.hpp"
@@ -157,8 +158,8 @@ void configure_battle(RuntimeState& m, const Value& options) {
       enemy["hp"] = BalanceACandidate::stored(std::ceil(get_real(enemy, "hp") * health));
       enemy["max_hp"] = BalanceACandidate::stored(std::ceil(get_real(enemy, "max_hp") * health));
     }
-    // Hook: the enemy entry (MonsterMotion::begin with sequence i + 1) goes
-    // here once it lands.
+    // The battle's enemies fall in one after another, in list order.
+    MonsterMotion::begin(m, enemy, i + 1);
     enemy["x"] = i == 1 ? 200.0 : static_cast<double>(m.rng.randi_range(800, 1200));
     run["monsters"].push_back(std::move(enemy));
   }

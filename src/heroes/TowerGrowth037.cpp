@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "dungeon/Dungeon.hpp"
+#include "dungeon/EnemyEntry.hpp"
 #include "heroes/BalanceBattles.hpp"
 #include "heroes/BalanceCurves.hpp"
 #include "heroes/Growth.hpp"
@@ -24,8 +25,7 @@ Anchors nodes(const RuntimeState& m, size_t power) {
   return out;
 }
 
-// Until the enemy entry is wired a minion takes its uid the way an entry
-// would: the next of the run's serials.
+// A boss without a uid (older run records) takes the next of the run's serials.
 void give_uid(Value& run, Value& enemy) {
   if (has(enemy, "uid")) return;
   const int64_t serial = get_int(run, "enemy_serial") + 1;
@@ -91,9 +91,8 @@ void apply_floor(RuntimeState& m) {
       foe["balance_base_defense"] = defense;
       foe["balance_base_magic_defense"] = magic;
       foe["evasion"] = std::min(get_real(foe, "evasion"), 950.0);
-      // Hook: the enemy entry (MonsterMotion::begin with sequence 2) goes
-      // here once it lands; it keeps the uid given below.
-      give_uid(run, foe);
+      // Minions fall in as a battle's later enemies, landing with the boss.
+      MonsterMotion::begin(m, foe, 2);
       schedule_behind(run, boss, foe);
       foe["x"] = std::clamp(get_real(boss, "x") + (s == 0 ? 180.0 : -185.0), 230.0, 1250.0);
       list.push_back(std::move(foe));

@@ -14,6 +14,7 @@
 #include "dungeon/BattleStep.hpp"
 #include "dungeon/Dungeon.hpp"
 #include "dungeon/HeroThink.hpp"
+#include "dungeon/BattleFixture.hpp"
 #include "heroes/HeroesFixture.hpp"
 #include "model/DataRows.hpp"
 
@@ -33,6 +34,7 @@ struct AttackFixture : Heroes {
     s.checkpoint();
     EXPECT_TRUE(Dungeon::start(s)) << s.last_error;
     s.dungeon["effects"] = Value::array();
+    land_enemies(s);
     return s;
   }
   Value& unit(int64_t uid) { return model->dungeon["units"][std::to_string(uid)]; }

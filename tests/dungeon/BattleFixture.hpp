@@ -3,15 +3,47 @@
 // can be given to members before the run starts (their table value set to
 // what the test needs), units and enemies are reached by uid, and every
 // state can be put through the real save check.
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "dungeon/Dungeon.hpp"
+#include "dungeon/EnemyEntry.hpp"
 #include "heroes/Gear.hpp"
 #include "heroes/Team.hpp"
 #include "heroes/HeroesFixture.hpp"
 
 namespace tovel::test {
+
+// Runs every enemy of the run past its entry: the run's time moves on to
+// the last landing and each entry steps there, so every enemy is spawned,
+// impacted and on the ground (with the sound, shake, dust and fight record
+// of its landing). The rest of the run and the generator are left alone,
+// so a test that does not care about the fall in starts from a fight
+// already joined.
+inline void land_enemies(RuntimeState& m) {
+  std::vector<Value*> all;
+  bool waves = false;
+  if (Value* list = find(m.dungeon, "monsters"); list && list->is_array() && !list->empty()) {
+    waves = true;
+    for (Value& e : *list) all.push_back(&e);
+  } else if (Value* one = find(m.dungeon, "monster"); one && one->is_object()) {
+    all.push_back(one);
+  }
+  double landed = get_real(m.dungeon, "elapsed");
+  for (const Value* e : all) {
+    const Value& entry = get_object(*e, "entry");
+    if (!entry.empty()) landed = std::max(landed, get_real(entry, "spawn_at") + get_real(entry, "delay") + 0.4);
+  }
+  m.dungeon["elapsed"] = landed;
+  // Stepped by index: a landing may add keys to the run, moving its records.
+  const size_t n = all.size();
+  for (size_t i = 0; i < n; ++i) {
+    Value& e = waves ? m.dungeon["monsters"][i] : m.dungeon["monster"];
+    MonsterMotion::step(m, e, 0.0);
+  }
+  if (waves) Dungeon::sync_monster(m);
+}
 
 struct BattleFixture : Heroes {
   static constexpr const char* TRAITS = "2_角色特性配置表_Table";

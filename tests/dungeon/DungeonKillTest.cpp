@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "dungeon/BattleClock.hpp"
+#include "dungeon/BattleFixture.hpp"
 #include "dungeon/BattleHost.hpp"
 #include "dungeon/Dungeon.hpp"
 #include "dungeon/RoleActorParameters.hpp"
@@ -115,6 +116,7 @@ TEST(DungeonKill, ExamPaysEachEnemyOnceAndCountsKillsWithoutClimbing) {
   RuntimeState& s = t.party();
   ASSERT_TRUE(Dungeon::start(s));
   three_enemy_exam(s);
+  land_enemies(s);
   const Value first = s.dungeon["monsters"][0];
   const double xp = get_real(first, "xp");
   for (int i = 0; i < 2; ++i) {

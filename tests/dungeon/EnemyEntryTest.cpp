@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "dungeon/BattleStep.hpp"
 #include "dungeon/Dungeon.hpp"
 #include "dungeon/EnemyEntry.hpp"
 #include "dungeon/VisualFixture.hpp"
@@ -104,6 +105,38 @@ TEST(EnemyEntry, ImpactSoundsShakesAndThrowsDust) {
   const Value& objects = get_array(get_object(s.dungeon, "visuals"), "objects");
   ASSERT_EQ(objects.size(), 10u);
   for (const Value& o : objects) EXPECT_EQ(get_int(o, "actor"), 15);
+}
+
+TEST(EnemyEntry, TheRunsEnemiesFallInFromWhereTheyAreSetUp) {
+  EntryRun t;
+  RuntimeState& s = t.run();
+  const Value& entry = get_object(s.dungeon["monster"], "entry");
+  EXPECT_EQ(get_int(entry, "sequence"), 1);
+  EXPECT_DOUBLE_EQ(get_real(entry, "delay"), 4.0);
+  // The fixed step carries the fall: a target only from the impact.
+  while (get_real(s.dungeon, "elapsed") + 1e-9 < 4.18) ASSERT_TRUE(BattleStep::step(s));
+  EXPECT_TRUE(Dungeon::target_pool(s).empty());
+  while (get_real(s.dungeon, "elapsed") + 1e-9 < 4.22) ASSERT_TRUE(BattleStep::step(s));
+  EXPECT_EQ(Dungeon::target_pool(s).size(), 1u);
+
+  // A deep floor reached in this run: the boss drops at once and its
+  // minions, later enemies of the battle, land with it.
+  s.dungeon["start_floor"] = 200;
+  s.dungeon["floor"] = 201;
+  Dungeon::spawn_floor(s);
+  const Value& foes = get_array(s.dungeon, "monsters");
+  ASSERT_GT(foes.size(), 1u);
+  const Value& lead = get_object(foes[0], "entry");
+  EXPECT_DOUBLE_EQ(get_real(lead, "delay"), 0.5);
+  const double landing = get_real(lead, "spawn_at") + get_real(lead, "delay");
+  for (size_t i = 1; i < foes.size(); ++i) {
+    const Value& e = get_object(foes[i], "entry");
+    EXPECT_EQ(get_int(e, "sequence"), 2);
+    EXPECT_TRUE(get_bool(e, "pending"));
+    EXPECT_DOUBLE_EQ(get_real(e, "spawn_at") + get_real(e, "delay"), landing);
+    EXPECT_NE(get_int(foes[i], "uid"), get_int(foes[0], "uid"));
+  }
+  EXPECT_TRUE(t.saveable());
 }
 
 // ---- feedback, shake, lunge on the small host ----

@@ -149,7 +149,13 @@ TEST_F(Battles, RiskCommissionDrawOrderAndPlaces) {
   const Value& foes = get_array(run, "monsters");
   ASSERT_EQ(foes.size(), 3u);
   EXPECT_EQ(get_real(foes[1], "x"), 200);
-  for (size_t i = 0; i < 3; ++i) EXPECT_EQ(get_int(foes[i], "uid"), static_cast<int64_t>(i) + 1);
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(get_int(foes[i], "uid"), static_cast<int64_t>(i) + 1);
+    // They fall in one after another in list order (no draw of the run's generator).
+    const Value& entry = get_object(foes[i], "entry");
+    EXPECT_EQ(get_int(entry, "sequence"), static_cast<int64_t>(i) + 1);
+    EXPECT_EQ(get_bool(entry, "pending"), i > 0);
+  }
   EXPECT_EQ(m->gold, gold - 50) << "the deposit";
   EXPECT_EQ(get_text(board(0), "status"), "running");
   EXPECT_EQ(get_int(run, "quest_uid"), get_int(board(0), "uid"));
