@@ -515,8 +515,10 @@ bool tick_step(RuntimeState& m) {
     for (int64_t uid : map[0] == 't' ? teachers : students)
       if (get_real(dues, key_of(uid)) <= step + EPS) eventful = true;
   }
+  // A step never touches the warehouse and only appends messages, so it
+  // takes the light step snapshot the battle uses.
   Value before;
-  if (eventful) before = m.snapshot();
+  if (eventful) before = m.snapshot_for_battle_step();
 
   AuxiliaryEffects::advance(m, step);
   m.training["remaining"] = std::max(0.0, round_tenth(remaining - step));
@@ -548,8 +550,11 @@ bool tick_step(RuntimeState& m) {
     finish_internal(m, "completed");
     changed = true;
   }
-  if (!changed || !eventful) return true;
-  return m.commit(before, "training_step",
+  if (!changed || !eventful) {
+    if (eventful) m.release_snapshot(std::move(before));
+    return true;
+  }
+  return m.commit(std::move(before), "training_step",
                   {{"session", get(m.training, "session")},
                    {"elapsed", get(m.training, "elapsed")},
                    {"state", get(m.training, "state")}});

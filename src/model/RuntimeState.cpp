@@ -655,8 +655,8 @@ Value RuntimeState::snapshot() { return build_snapshot(true); }
 Value RuntimeState::snapshot_for_battle_step() { return build_snapshot(false); }
 
 void RuntimeState::release_snapshot(Value&& snapshot) {
-  // Kept only while a run goes on: the next step's snapshot is built in it.
-  if (is_battle_step(snapshot) && run_active()) {
+  // Kept only while a run or a training goes on: the next step's snapshot is built in it.
+  if (is_battle_step(snapshot) && (run_active() || training_running())) {
     step_scratch_ = std::move(snapshot);
   } else {
     step_scratch_ = Value();
