@@ -164,6 +164,27 @@ TEST(TrainingTick, FramesTurnIntoWholeStepsAndBadFramesRunNone) {
   }
 }
 
+TEST(TrainingTick, ALessonFallsInTheStepThatReachesItsDue) {
+  Floor f;
+  const std::vector<int64_t> uids = f.party(1, 1);
+  RuntimeState& m = f.m();
+  ASSERT_TRUE(Growth::start(m));
+  m.training["teacher_due"][std::to_string(uids[1])] = 8.0;
+  auto lessons = [&] {
+    int n = 0;
+    for (const Value& e : get_array(m.training, "log")) n += get_text(e, "kind") == "lesson";
+    return n;
+  };
+  for (int i = 0; i < 79; ++i) ASSERT_TRUE(Growth::tick_step(m));
+  EXPECT_NEAR(get_real(m.training, "elapsed"), 7.9, 1e-9);
+  EXPECT_EQ(lessons(), 0);
+  ASSERT_TRUE(Growth::tick_step(m));
+  EXPECT_EQ(lessons(), 1);
+  EXPECT_EQ(get_real(get_array(m.training, "log").back(), "time"), 8.0);
+  const double next = get_real(get(m.training, "teacher_due"), std::to_string(uids[1]));
+  EXPECT_TRUE(next >= 8.0 && next <= 15.0) << next;
+}
+
 TEST(TrainingTick, TheFinishingFrameAgesTheEffectsByAllOfIt) {
   Floor f;
   f.party(1, 1);
