@@ -509,12 +509,14 @@ bool tick_step(RuntimeState& m) {
   const std::vector<int64_t> teachers = uids_of(m, "teachers");
   const std::vector<int64_t> students = uids_of(m, "students");
 
-  bool eventful = remaining <= step + EPS || TrainingActions::due(m, elapsed + step);
-  for (const char* map : {"teacher_due", "student_due"}) {
+  auto falls = [&](const char* map, const std::vector<int64_t>& uids) {
     const Value& dues = get(m.training, map);
-    for (int64_t uid : map[0] == 't' ? teachers : students)
-      if (get_real(dues, key_of(uid)) <= step + EPS) eventful = true;
-  }
+    for (int64_t uid : uids)
+      if (get_real(dues, key_of(uid)) <= step + EPS) return true;
+    return false;
+  };
+  const bool eventful = remaining <= step + EPS || falls("teacher_due", teachers) || falls("student_due", students) ||
+                        TrainingActions::due(m, elapsed + step);
   // A step never touches the warehouse and only appends messages, so it
   // takes the light step snapshot the battle uses.
   Value before;
