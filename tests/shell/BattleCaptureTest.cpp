@@ -1,9 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
-#include "base/Clock.hpp"
-#include "base/Log.hpp"
 #include "dungeon/BattleClock.hpp"
 #include "dungeon/BattleVisuals.hpp"
 #include "dungeon/Dungeon.hpp"
@@ -11,11 +7,7 @@
 #include "dungeon/VisualObjects.hpp"
 #include "dungeon/views/BattleScreenState.hpp"
 #include "heroes/Gear.hpp"
-#include "platform/Files.hpp"
-#include "platform/sdl/SdlCanvas.hpp"
-#include "platform/sdl/SdlGameHost.hpp"
-#include "shell/GameApp.hpp"
-#include "support/TestPaths.hpp"
+#include "shell/CaptureSession.hpp"
 
 namespace tovel {
 namespace {
@@ -24,37 +16,11 @@ namespace {
 // the software renderer at 750 x 1334 and keeps the pictures under
 // <build>/qa/ for a look; every key drawn must exist.
 TEST(BattleCapture, BattleFoePanelAndResultHaveAllTheirArt) {
-  SdlGameHost::Options options;
-  options.data_dir = test::data_dir().string();
-  options.assets_dir = test::assets_dir().string();
-  options.width = 750;
-  options.height = 1334;
-  options.offscreen = true;
-  std::string error;
-  auto host = SdlGameHost::open(options, &error);
-  ASSERT_TRUE(host) << error;
-  test::TempDir user;
-  FakeClock clock;
-  LocalFiles files(test::data_dir().string(), user.str());
-  std::vector<std::string> missing;
-  LogSink previous = set_log_sink([&](LogStream stream, std::string_view line) {
-    if (stream == LogStream::Err) missing.emplace_back(line);
-  });
-  struct Restore {
-    LogSink& previous;
-    ~Restore() { set_log_sink(std::move(previous)); }
-  } restore{previous};
-  HeadlessRunner runner(host_services(*host, files, clock));
-  ASSERT_TRUE(runner.start()) << runner.scene().stop_message();
-  MainScene& s = runner.scene();
-  s.startup.configure(false);
-  s.finish_title_start();
-  runner.run(3, 1.0 / 60);
-  const std::filesystem::path out = std::filesystem::path(TOVEL_TEST_BINARY_DIR) / "qa";
-  std::filesystem::create_directories(out);
-  auto save = [&](const char* name) {
-    EXPECT_TRUE(host->save_png((out / name).string(), &error)) << error;
-  };
+  test::CaptureSession capture(750, 1334);
+  ASSERT_TRUE(capture.started()) << capture.error();
+  HeadlessRunner& runner = capture.runner();
+  MainScene& s = capture.scene();
+  auto save = [&](const char* name) { capture.shot(name); };
 
   s.start_dungeon();
   for (int i = 0; i < 400 && (s.screen != "battle" || s.battle_transition_active()); ++i) runner.run(1, 1.0 / 30);
@@ -101,8 +67,7 @@ TEST(BattleCapture, BattleFoePanelAndResultHaveAllTheirArt) {
   ASSERT_EQ(s.screen, "dungeon_result");
   save("battle_result.png");
 
-  EXPECT_TRUE(missing.empty()) << missing.front();
-  EXPECT_TRUE(s.art.missing().empty()) << s.art.missing().front();
+  capture.expect_all_art();
 }
 
 }  // namespace

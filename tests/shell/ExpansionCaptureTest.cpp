@@ -2,52 +2,18 @@
 // offscreen on the software renderer, kept under <build>/qa/ for a look.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
-#include "base/Clock.hpp"
-#include "base/Log.hpp"
 #include "model/DataRows.hpp"
-#include "platform/Files.hpp"
-#include "platform/sdl/SdlCanvas.hpp"
-#include "platform/sdl/SdlGameHost.hpp"
-#include "shell/GameApp.hpp"
-#include "support/TestPaths.hpp"
+#include "shell/CaptureSession.hpp"
 
 namespace tovel {
 namespace {
 
 TEST(ExpansionCapture, ScreensHaveAllTheirArt) {
-  SdlGameHost::Options options;
-  options.data_dir = test::data_dir().string();
-  options.assets_dir = test::assets_dir().string();
-  options.width = 750;
-  options.height = 1334;
-  options.offscreen = true;
-  std::string error;
-  auto host = SdlGameHost::open(options, &error);
-  ASSERT_TRUE(host) << error;
-  test::TempDir user;
-  FakeClock clock;
-  LocalFiles files(test::data_dir().string(), user.str());
-  std::vector<std::string> missing;
-  LogSink previous = set_log_sink([&](LogStream stream, std::string_view line) {
-    if (stream == LogStream::Err) missing.emplace_back(line);
-  });
-  struct Restore {
-    LogSink& previous;
-    ~Restore() { set_log_sink(std::move(previous)); }
-  } restore{previous};
-  HeadlessRunner runner(host_services(*host, files, clock));
-  ASSERT_TRUE(runner.start()) << runner.scene().stop_message();
-  MainScene& s = runner.scene();
-  s.startup.configure(false);
-  s.finish_title_start();
-  runner.run(3, 1.0 / 60);
-  const std::filesystem::path out = std::filesystem::path(TOVEL_TEST_BINARY_DIR) / "qa";
-  std::filesystem::create_directories(out);
-  auto shot = [&](const char* name) {
-    EXPECT_TRUE(host->save_png((out / name).string(), &error)) << error;
-  };
+  test::CaptureSession capture(750, 1334);
+  ASSERT_TRUE(capture.started()) << capture.error();
+  HeadlessRunner& runner = capture.runner();
+  MainScene& s = capture.scene();
+  auto shot = [&](const char* name) { capture.shot(name); };
 
   s.model->set_data_value(data_row::DIFFICULTY, 11);
   s.model->gold = 1e6;
@@ -75,8 +41,7 @@ TEST(ExpansionCapture, ScreensHaveAllTheirArt) {
   }
   runner.run(20, 1.0 / 60);
   shot("tactics.png");
-  EXPECT_TRUE(missing.empty()) << missing.front();
-  EXPECT_TRUE(s.art.missing().empty());
+  capture.expect_all_art();
 }
 
 }  // namespace
