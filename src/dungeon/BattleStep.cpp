@@ -13,6 +13,7 @@
 #include "dungeon/BattleSupplies.hpp"
 #include "dungeon/BattleSnapshotCommon.hpp"
 #include "dungeon/BattleStepHooks.hpp"
+#include "dungeon/FloorEffects.hpp"
 #include "dungeon/BattleTraitParameters.hpp"
 #include "dungeon/Dungeon.hpp"
 #include "dungeon/EnemyEntry.hpp"
@@ -397,7 +398,7 @@ bool step(RuntimeState& m, bool protocol) {
 
   if (step_enemies(m)) changed = true;
   if (HeroThink::target_phase_step(m)) changed = true;
-  // Hook: the periodic floor effects, burning and gear regeneration step here.
+  if (Dungeon::periodic_step(m)) changed = true;
   if (BattleEssence::step(m, STEP)) changed = true;
   if (StrikePresentation::step(m, STEP, false)) changed = true;
   if (BattleLife::step(m, STEP)) changed = true;
@@ -448,7 +449,7 @@ bool step(RuntimeState& m, bool protocol) {
     return commit_step(m, std::move(before), "dungeon_kill", kill_details(m));
   }
 
-  // Hook: the hazards with their contacts step here.
+  if (Dungeon::hazards_step(m)) changed = true;
   if (BattleSupplies::supply_step(m)) changed = true;
 
   const bool waves_boss_down = tower_waves(m.dungeon) && [&] {

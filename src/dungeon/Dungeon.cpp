@@ -24,6 +24,9 @@
 #include "dungeon/BattleStep.hpp"
 #include "dungeon/BattleSupplies.hpp"
 #include "dungeon/BattleTraitParameters.hpp"
+#include "dungeon/CoinRewards.hpp"
+#include "dungeon/DungeonHazards.hpp"
+#include "dungeon/BattleRemains.hpp"
 #include "dungeon/HeroThink.hpp"
 #include "dungeon/RoleActorParameters.hpp"
 #include "heroes/BalanceCurves.hpp"
@@ -330,18 +333,19 @@ void finish_internal(RuntimeState& m, const std::string& reason) {
   Value& run = m.dungeon;
   run["state"] = "finished";
   run["reason"] = reason;
-  // TODO(coin rewards): `coin_bonus` = the victory bonus.
+  run["coin_bonus"] = record_number(CoinRewards::victory_bonus(m));
   Gear::wear_after_battle(m);
   BattleMood::result(m, reason == "victory" || reason == "completed");
   Progression::resolve(m, reason);
   Consumables::clear(m);  // a battle book lasts one run
   if (get_text(run, "mode") == "quest" && reason == "victory")
     Sanctuary::victory(m, "quest:" + std::to_string(get_int(run, "quest_uid")));
-  // TODO(remains replay): queue the battle remains packet as a cue.
+  // What is still moving plays out in the main scene's replay.
+  m.queue_presentation(BattleRemains::packet(m));
   BattleEssence::clear(m);
-  // TODO(hazards, visual objects): retire the floor hazards on "victory" or
-  // "completed", hand fragments on as "settlement_fragments", clear the
-  // visual objects and the one-shot battle effects.
+  if (reason == "victory" || reason == "completed") DungeonHazards::victory(m);
+  // TODO(visual objects): hand fragments on as "settlement_fragments",
+  // clear the visual objects and the one-shot battle effects.
   BattleLife::clear(m);
   BattleMood::clear(m);
   BattleSupplies::clear(m);
@@ -363,9 +367,7 @@ void finish_internal(RuntimeState& m, const std::string& reason) {
                               "hope_clock", "regen_clock"})
       unit.erase(field);
   }
-  // Coin rewards are not built yet: the run's gold is paid whole on
-  // acknowledgement, so nothing stays pending here.
-  run["claimed_gold"] = true;
+  CoinRewards::prepare(m);
   m.set_data_value(data_row::DAMAGE_DEALT, m.data_value(data_row::DAMAGE_DEALT) + BattleClock::total_damage(m));
   log_line(m, closing_line(reason, get_text(run, "mode") == "exam"));
 }
@@ -420,8 +422,10 @@ bool acknowledge(RuntimeState& m, bool collect_and_mail) {
         get_text(m.dungeon, "mode") == "quest" && get_text(m.dungeon, "reason") == "victory";
     Dispatch::deliver_loot(m, rest, quest_victory);
   }
-  // Without coin rewards the run's gold is paid here, all at once.
-  m.gold += std::max(0.0, get_real(m.dungeon, "gold"));
+  // Whatever the player did not sweep up is paid now.
+  std::vector<int64_t> unclaimed;
+  for (const Value& coin : CoinRewards::pending(m)) unclaimed.push_back(get_int(coin, "token"));
+  CoinRewards::collect_internal(m, unclaimed, false);
   Progression::acknowledge(m);
   m.dungeon = idle();
   return m.commit(before, "dungeon_ack", {{"items", stored}, {"mailed", mailed}});
@@ -560,7 +564,7 @@ void spawn_floor(RuntimeState& m) {
     TowerGrowth037::apply_floor(m);
   }
   BattleRecords::begin_record(m);
-  // TODO(hazards): refresh the floor hazards.
+  DungeonHazards::refresh(m);
   log_line(m, "第 " + std::to_string(f) + " 层：" + enemy_name(m, id));
 }
 

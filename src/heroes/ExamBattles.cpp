@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "dungeon/Dungeon.hpp"
+#include "dungeon/DungeonHazards.hpp"
 #include "dungeon/EnemyEntry.hpp"
 #include "heroes/Balance03.hpp"
 #include "heroes/BalanceBattles.hpp"
@@ -164,7 +165,7 @@ void configure_battle(RuntimeState& m, const Value& options) {
     run["monsters"].push_back(std::move(enemy));
   }
   run["monster"] = run["monsters"][0];
-  // Hook: refreshing the floor hazards (the hazards' refresh) goes here once it lands.
+  DungeonHazards::refresh(m);
 }
 
 void resolve(RuntimeState& m, const std::string& reason) {

@@ -135,12 +135,15 @@ const std::vector<std::string> PLAYED_NODES = {
     "A018-B00304", "A077-B00117", "A018-B00920", "A018-B00918", "A184-B00031", "A184-B00025", "A009-B00007",
     "A009-B00009", "A009-B00011", "A067-B00006", "A067-B00023", "A066-B00002", "A035-B00114", "A035-B00135",
     "A035-B00232", "A081-B00003", "A008-B00006", "A068-B00014", "A068-B00073", "A018-B01141", "A018-B01143",
-    "A018-B01145", "A018-B01147", "A018-B01246", "A018-B01247", "A018-B01263", "A018-B00709"};
+    "A018-B01145", "A018-B01147", "A018-B01246", "A018-B01247", "A018-B01263", "A018-B00709",
+    // the floor hazards' landings and the illusions' attacks
+    "A108-B00002", "A109-B00002", "A123-B00001", "A128-B00001", "A131-B00001", "A134-B00001", "A136-B00001",
+    "A138-B00001", "A141-B00001"};
 
 const std::vector<int64_t> PLAYED_EVENTS = {1011, 2000, 2001, 2002, 2003, 2004, 2005, 2007, 2008, 1,    2,
                                             3,    4,    5,    6,    7,    1000, 1002, 1003, 1005, 1012};
 
-const std::vector<int64_t> SPAWN_ACTORS = {80, 199};
+const std::vector<int64_t> SPAWN_ACTORS = {80, 106, 108, 199};
 
 bool valid_node_key(const std::string& key) {
   if (key.size() != 11 || key[0] != 'A' || key[4] != '-' || key[5] != 'B') return false;

@@ -106,12 +106,14 @@ bool DataTables::load_file(Files& files, const std::string& path, std::string* e
   }
   files_[base_name(path)] = std::move(*content);
   battle_contracts_.reset();
+  source_contract_.reset();
   return true;
 }
 
 void DataTables::set_file(const std::string& name, Value content) {
   files_[name] = std::move(content);
   battle_contracts_.reset();
+  source_contract_.reset();
 }
 
 const Value& DataTables::file(std::string_view name) const {
@@ -133,6 +135,7 @@ DataTables DataTables::from_values(Value tables, Value rules) {
 void DataTables::reindex() {
   recipe_index_.reset();
   battle_contracts_.reset();
+  source_contract_.reset();
   index_.clear();
   index_.reserve(tables_.size());
   for (auto it = tables_.begin(); it != tables_.end(); ++it) {

@@ -20,6 +20,7 @@ struct RecipeIndex;
 // The parsed battle visual, birth and collision contracts
 // (dungeon/BattleVisuals.cpp builds them from the files below).
 struct BattleContracts;
+struct SourceContract;
 
 // Why load() refused a data file: what the shell shows on its stop screen
 // (`message`, Chinese) and what goes to the log (`log_line`).
@@ -93,6 +94,9 @@ class DataTables {
   // and dropped whenever a file is set or the tables are reindexed.
   const std::shared_ptr<const BattleContracts>& battle_contracts() const { return battle_contracts_; }
   void set_battle_contracts(std::shared_ptr<const BattleContracts> c) const { battle_contracts_ = std::move(c); }
+  // And the floor hazards' source contract, kept the same way.
+  const std::shared_ptr<const SourceContract>& source_contract() const { return source_contract_; }
+  void set_source_contract(std::shared_ptr<const SourceContract> c) const { source_contract_ = std::move(c); }
 
   // The other data files read with the tables at start-up: the notification
   // contract's "entries" (empty when it was refused) and the achievement
@@ -121,6 +125,7 @@ class DataTables {
   DataLoadError load_error_;
   mutable std::shared_ptr<const RecipeIndex> recipe_index_;
   mutable std::shared_ptr<const BattleContracts> battle_contracts_;
+  mutable std::shared_ptr<const SourceContract> source_contract_;
 };
 
 }  // namespace tovel

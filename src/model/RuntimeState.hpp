@@ -65,7 +65,8 @@ class RuntimeState {
                                                  "growth_transfer037.json",
                                                  "battle_visual_contract.json",
                                                  "battle_birth_contract.json",
-                                                 "source_collision_contract.json"};
+                                                 "source_collision_contract.json",
+                                                 "dungeon_source_contract.json"};
   static constexpr const char* ACHIEVEMENTS_FILE = "achievements.json";
   static const char* const SAVE_NOT_WRITABLE;     // "当前存档不可写"
   static const char* const RECOVERED_MESSAGE;     // "已从可用的完整副本恢复存档"

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/Value.hpp"
+#include "dungeon/BattleRemains.hpp"
 #include "platform/Geometry.hpp"
 
 namespace tovel {
@@ -57,14 +58,6 @@ class BattleApproach {
   // Returns the part of delta the run-in did not use; footsteps go to the
   // sink when one is given (at most two per runner and call).
   double advance(double delta, const FootstepSink& footsteps = nullptr);
-};
-
-class BattleRemains {
- public:
-  Value presentations = Value::array();
-  void advance(double) {}
-  void clear() { presentations = Value::array(); }
-  bool active() const { return false; }
 };
 
 // The loot chests of a finished run falling into fifteen lanes.

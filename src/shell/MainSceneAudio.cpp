@@ -72,7 +72,10 @@ void MainScene::receive_model_audio(const Value& cue) {
     return;
   }
   if (kind == "wish_ready") return;  // the sanctuary screen is switched off in this build
-  if (kind == "battle_remains") return;  // the battle remains take these once they land
+  if (kind == "battle_remains") {
+    battle_remains.configure(*model, cue);
+    return;
+  }
   if (kind == "settlement_fragments") {
     state<BattleScreenState>().battle_result_fragments = get_array(cue, "objects");
     return;

@@ -28,6 +28,7 @@
 #include "dungeon/BattleSupplies.hpp"
 #include "dungeon/DungeonDataCheck.hpp"
 #include "dungeon/RoleActorParameters.hpp"
+#include "dungeon/SourceContract.hpp"
 #include "arena/ArenaDataCheck.hpp"
 #include "heroes/Achievements.hpp"
 #include "heroes/BalanceDataCheck.hpp"
@@ -311,14 +312,14 @@ const DataCheck::ModuleNeeds MODULE_NEEDS[] = {MemberDataCheck::add_needs, Balan
                                                DungeonDataCheck::add_needs, Consumables::add_data_needs,
                                                Commerce::add_data_needs, BattleSupplies::add_data_needs,
                                                BattleScreenDataCheck::add_needs, BattleVisuals::add_data_needs,
-                                               TrainingDataCheck::add_needs};
+                                               TrainingDataCheck::add_needs, DungeonSource::add_data_needs};
 // At start-up the shipped files loaded with the tables are checked too.
 const DataCheck::ModuleNeeds SHIPPED_NEEDS[] = {MemberDataCheck::add_needs, BalanceDataCheck::add_needs,
                                                 Gear::add_data_needs, ArenaDataCheck::add_needs,
                                                 DungeonDataCheck::add_needs, Achievements::add_data_needs,
                                                 Consumables::add_data_needs, Commerce::add_data_needs,
                                                 BattleSupplies::add_data_needs, BattleScreenDataCheck::add_needs,
-                                                BattleVisuals::add_data_needs, TrainingDataCheck::add_needs};
+                                                BattleVisuals::add_data_needs, TrainingDataCheck::add_needs, DungeonSource::add_data_needs};
 }  // namespace
 
 bool load_data(Files& files, DataTables& out, std::string* error) {

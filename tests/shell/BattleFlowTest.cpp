@@ -532,12 +532,17 @@ TEST(BattleJourney, AVictoryPaysItsGoldAndBothLimitsFallInOneFrame) {
   finish_run(s, "victory", 0, 120);
   rig.frames(1);
   const double gold = s.model->gold;
+  const double owed = get_real(s.model->dungeon, "gold");  // what the coins pay
+  EXPECT_GT(owed, 0);
+  // The player sweeps the coins once they have landed.
+  run_until(rig, [&] { return battle(s).battle_result_age >= 4.0; });
+  s.collect_coin_stroke({0, 614.5}, {750, 614.5});
   run_until(rig, [&] { return battle(s).battle_departure_age >= 0; });
   // 6.5 s and 8.5 s in one long frame: acknowledged and back in the camp.
   rig.frames(1, 9.0);
   EXPECT_EQ(s.screen, "adventure");
   EXPECT_LT(battle(s).battle_departure_age, 0);
-  EXPECT_DOUBLE_EQ(s.model->gold, gold + 120);
+  EXPECT_DOUBLE_EQ(s.model->gold, gold + owed);
 }
 
 // Scripted self-test runs tick the model themselves: the battle starts at

@@ -1,0 +1,206 @@
+#include "dungeon/FloorEffects.hpp"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "dungeon/BattleAttack.hpp"
+#include "dungeon/BattleEquipmentParameters.hpp"
+#include "dungeon/BattleStep.hpp"
+#include "dungeon/BattleTraitParameters.hpp"
+#include "dungeon/BattleUnits.hpp"
+#include "dungeon/Dungeon.hpp"
+#include "dungeon/DungeonHazards.hpp"
+#include "heroes/BalanceCurves.hpp"
+#include "heroes/Gear.hpp"
+#include "heroes/Growth.hpp"
+#include "model/RuntimeState.hpp"
+
+namespace tovel::Dungeon {
+namespace {
+
+using battle_units::EPS;
+
+constexpr int64_t FIXED_CELL = 43;
+constexpr int64_t DODGE_COLUMN = 6;
+
+double trait(const RuntimeState& m, const Value* member, int64_t id) {
+  return member ? BattleTraitParameters::value(m, *member, id) : 0.0;
+}
+
+bool fixed_character(const Value* member) {
+  return member && as_real(get(get(*member, "raw"), FIXED_CELL)) > 0;
+}
+
+std::vector<std::string> unit_keys(const RuntimeState& m) {
+  std::vector<std::string> keys;
+  for (const auto& [key, unit] : get_object(m.dungeon, "units").items()) keys.push_back(key);
+  return keys;
+}
+
+Value* unit_at(RuntimeState& m, const std::string& key) {
+  Value* units = battle_units::units(m);
+  return units ? find(*units, key) : nullptr;
+}
+
+bool asleep_or_away(const std::string& phase) {
+  return phase == "dead" || phase == "revive" || phase == "flee_wait" || phase == "flee" || phase == "fled";
+}
+
+void erode(RuntimeState& m, const std::string& key) {
+  Value* unit = unit_at(m, key);
+  if (!unit || !(get_real(*unit, "hp") > 0)) return;
+  const Value* member = battle_units::member_of(m, *unit);
+  BattleAttack::hurt(m, *unit, effect(m, 10) * (1 - trait(m, member, 89)), true);
+  const double pressure = effect(m, 28);
+  if (fixed_character(member) && pressure > 0) {
+    if (Value* again = unit_at(m, key)) BattleAttack::hurt(m, *again, pressure, true);
+  }
+}
+
+void hypnotise(RuntimeState& m, const std::string& key) {
+  Value* unit = unit_at(m, key);
+  if (!unit || !(get_real(*unit, "hp") > 0) || asleep_or_away(get_text(*unit, "phase"))) return;
+  const Value* member = battle_units::member_of(m, *unit);
+  if (!Growth::chance(m, effect(m, 12) * (1 - trait(m, member, 65)))) return;
+  BattleStep::cancel_action(*unit);
+  (*unit)["phase"] = "sleep";
+  (*unit)["clip"] = "sleep";
+  (*unit)["pose_age"] = 0.0;
+  (*unit)["timer"] = m.rng.randi_range(5, 15);
+  (*unit)["hits"] = Value::array();
+  m.queue_sound_id(6);
+}
+
+// A clock that ticks by one step towards an interval; true when it fired.
+bool tick(Value& record, const char* key, double interval) {
+  const double clock = get_real(record, key) + BattleStep::STEP;
+  if (clock + EPS >= interval) {
+    record[key] = 0.0;
+    return true;
+  }
+  record[key] = record_number(clock);
+  return false;
+}
+
+}  // namespace
+
+bool periodic_step(RuntimeState& m) {
+  if (!battle_units::running(m)) return false;
+  bool changed = false;
+  Value* periodic = find(m.dungeon, "periodic");
+  if (!periodic || !periodic->is_object()) {
+    m.dungeon["periodic"] = {{"erosion", 0.0}, {"hypnosis", 0.0}};
+  } else {
+    for (const char* key : {"erosion", "hypnosis"})
+      if (!has(*periodic, key)) (*periodic)[key] = 0.0;
+  }
+  const bool armed = get_bool(m.dungeon, "armed");
+  struct Periodic {
+    int64_t affix;
+    const char* key;
+    double interval;
+  };
+  for (const Periodic& p : {Periodic{10, "erosion", EROSION_INTERVAL}, Periodic{12, "hypnosis", HYPNOSIS_INTERVAL}}) {
+    if (effect(m, p.affix) <= 0) {
+      m.dungeon["periodic"][p.key] = 0.0;
+      continue;
+    }
+    if (!armed || !tick(m.dungeon["periodic"], p.key, p.interval)) continue;
+    changed = true;
+    for (const std::string& key : unit_keys(m)) {
+      if (p.affix == 10)
+        erode(m, key);
+      else
+        hypnotise(m, key);
+    }
+  }
+
+  const double now = battle_units::run_time(m);
+  for (const std::string& key : unit_keys(m)) {
+    Value* unit = unit_at(m, key);
+    if (!unit || !(get_real(*unit, "hp") > 0)) continue;
+    const Value* member = battle_units::member_of(m, *unit);
+    if (get_real(*unit, "burn_until") > now && tick(*unit, "burn_clock", BURN_INTERVAL)) {
+      changed = true;
+      const Value empty = Value::object();
+      double reduction = BattleAttack::incoming_reduction(m, *unit, member ? *member : empty);
+      reduction += BattleAttack::roll_rune_damage_reduction(m);
+      // Hook: the pet guard (0.5 while a hero's guarding pet is out) adds here.
+      const double base = hazard_base(m, 20);
+      const double amount = std::ceil(std::max(0.0, 0.2 * base) * std::max(0.0, 1 - reduction));
+      if (Value* again = unit_at(m, key)) BattleAttack::hurt(m, *again, amount, true);
+    }
+    unit = unit_at(m, key);
+    if (!unit || !(get_real(*unit, "hp") > 0)) continue;
+    const double regen = member ? BattleEquipmentParameters::value(m, *member, "regen") : 0.0;
+    if (regen <= 0) {
+      if (get_real(*unit, "regen_clock") != 0 || !has(*unit, "regen_clock")) (*unit)["regen_clock"] = 0.0;
+    } else if (tick(*unit, "regen_clock", REGEN_INTERVAL)) {
+      BattleAttack::recover(m, *unit, regen * (1 - effect(m, 17)));
+      changed = true;
+    }
+  }
+  return changed;
+}
+
+double hazard_base(RuntimeState& m, int64_t affix) {
+  double level = get_real(get_object(m.dungeon, "monster"), "level");
+  double sum = 0;
+  int64_t alive = 0;
+  for (const Value& e : get_array(m.dungeon, "monsters")) {
+    if (!(get_real(e, "hp") > 0)) continue;
+    sum += get_real(e, "level");
+    ++alive;
+  }
+  if (alive > 0) level = sum / static_cast<double>(alive);
+  const double curve = -8e-9 * level * level + 0.5 * level + 10;
+  const double k = static_cast<double>(m.rng.randi_range(90, 110)) / 100.0;
+  const double base = (affix == 25 || affix == 26 || affix == 27) ? k * effect(m, affix)
+                                                                   : k * curve * m.number(AFFIXES, affix, 5);
+  return BalanceACandidate::hazard_damage(m, base);
+}
+
+void hazard_contact(RuntimeState& m, Value& unit, int64_t affix) {
+  if (!battle_units::running(m) || !(get_real(unit, "hp") > 0)) return;
+  const std::string phase = get_text(unit, "phase");
+  if (phase == "dead" || phase == "revive" || phase == "fled") return;
+  const Value* member = battle_units::member_of(m, unit);
+  const int64_t uid = get_int(unit, "uid");
+  const double dodge = (DungeonHazards::is_trap(affix) ? trait(m, member, 84) : DungeonHazards::party_trait(m, 70)) +
+                       Gear::equipment_sum(m, uid, DODGE_COLUMN) - effect(m, 32);
+  if (Growth::chance(m, dodge)) {
+    number_popup(m, get_real(unit, "x"), "MISS", true);
+    return;
+  }
+  const double now = battle_units::run_time(m);
+  bool burn = affix == 20;
+  bool freeze = affix == 19 && Growth::chance(m, 5000);
+  if (burn) {
+    unit["burn_until"] = record_number(now + BURN_SECONDS);
+    unit["freeze_until"] = 0.0;
+    unit["burn_clock"] = 0.0;
+  } else if (freeze) {
+    const double held = BalanceACandidate::control_time(m, unit, now, FREEZE_SECONDS);
+    unit["freeze_until"] = record_number(now + held);
+    unit["burn_until"] = 0.0;
+    unit["burn_clock"] = 0.0;
+  } else {
+    BattleAttack::hurt(m, unit, hazard_base(m, affix), false, affix);
+  }
+  const double pressure = effect(m, 28);
+  if (!fixed_character(member) || !(pressure > 0)) return;
+  // A fall may have moved the unit records; look the hero up again.
+  if (Value* again = unit_at(m, std::to_string(uid))) BattleAttack::hurt(m, *again, pressure, true);
+}
+
+bool hazards_step(RuntimeState& m) {
+  if (!battle_units::running(m)) return false;
+  DungeonHazards::StepResult r = DungeonHazards::step(m, BattleStep::STEP);
+  for (const DungeonHazards::Contact& hit : r.hits) {
+    if (Value* unit = unit_at(m, std::to_string(hit.uid))) hazard_contact(m, *unit, hit.id);
+  }
+  return r.dirty || !r.hits.empty();
+}
+
+}  // namespace tovel::Dungeon
