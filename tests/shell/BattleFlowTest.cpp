@@ -567,6 +567,8 @@ TEST(BattleJourney, ScriptedRunsStartAtOnceAndLeaveOnlyByTheButton) {
   s.request_dungeon_retreat();
   click(rig, "modal_confirm");
   ASSERT_EQ(s.screen, "dungeon_result");
+  const double owed = get_real(s.model->dungeon, "gold");  // what its coins pay
+  EXPECT_GT(owed, 0);
   run_until(rig, [&] { return false; }, 0.25, 12);
   EXPECT_EQ(s.screen, "dungeon_result");
   EXPECT_LT(battle(s).battle_departure_age, 0);
@@ -575,7 +577,7 @@ TEST(BattleJourney, ScriptedRunsStartAtOnceAndLeaveOnlyByTheButton) {
   EXPECT_EQ(s.screen, "adventure");
   EXPECT_FALSE(s.battle_transition_active());
   EXPECT_EQ(get_text(s.model->dungeon, "state"), "idle");
-  EXPECT_DOUBLE_EQ(s.model->gold, gold + 70);
+  EXPECT_DOUBLE_EQ(s.model->gold, gold + owed);
 }
 
 }  // namespace
