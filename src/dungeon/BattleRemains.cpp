@@ -6,6 +6,7 @@
 #include "base/Log.hpp"
 #include "dungeon/Dungeon.hpp"
 #include "dungeon/DungeonHazards.hpp"
+#include "dungeon/StrikePresentation.hpp"
 #include "model/RuntimeState.hpp"
 
 namespace tovel {
@@ -126,9 +127,7 @@ void BattleRemains::step() {
     }
   }
 
-  // Hook: the visual objects' step (without contacts) runs here once it
-  // lands; until then the carried objects are dropped so the replay ends.
-  run_["visuals"]["objects"] = Value::array();
+  StrikePresentation::step(*this, STEP, false);
 
   const Value* shake = find(run_, "shake");
   const double shaken = shake && shake->is_object() && has(*shake, "at") ? get_real(*shake, "at") : -100.0;

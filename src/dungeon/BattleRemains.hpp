@@ -15,7 +15,7 @@ namespace tovel {
 
 class RuntimeState;
 
-class BattleRemains final : public VisualHost {
+class BattleRemains final : public Dungeon::BattleHost {
  public:
   static constexpr double STEP = 0.02;
   static constexpr double SETTLE = 0.5;  // seconds after the last shake

@@ -45,7 +45,7 @@ int64_t trap_actor(int64_t affix) {
 
 double elapsed(const Value& run) { return get_real(run, "elapsed"); }
 
-double column7(const VisualHost& host, int64_t affix) { return host.number(Dungeon::AFFIXES, affix, 7); }
+double column7(const BattleHost& host, int64_t affix) { return host.number(Dungeon::AFFIXES, affix, 7); }
 
 double wait(Rng& rng, const SourceWait& w) {
   const int64_t v = rng.randi_range(to_int(w.low), to_int(w.high));
@@ -119,7 +119,7 @@ bool move(Value& h, double delta) {
   return false;
 }
 
-void spike_wait(VisualHost& host, Value& h) {
+void spike_wait(BattleHost& host, Value& h) {
   if (truce(host.dungeon())) {
     h["down_wait_cancelled"] = true;
     h["timer"] = 0.0;
@@ -130,7 +130,7 @@ void spike_wait(VisualHost& host, Value& h) {
 }
 
 // Dust, shake and sound of a blade or rock reaching its mark, once.
-void landing(VisualHost& host, Value& h) {
+void landing(BattleHost& host, Value& h) {
   if (get_bool(h, "landed")) return;
   h["landed"] = true;
   const int64_t actor = get_int(h, "actor");
@@ -150,7 +150,7 @@ void landing(VisualHost& host, Value& h) {
   if (!l.sound_source.empty()) host.queue_sound_node(l.sound_source, x, 0);
 }
 
-bool advance_trap(VisualHost& host, Value& h, double delta) {
+bool advance_trap(BattleHost& host, Value& h, double delta) {
   const int64_t actor = get_int(h, "actor");
   const std::string phase = get_text(h, "phase");
   if (actor == SPIKE) {
@@ -221,7 +221,7 @@ bool advance_trap(VisualHost& host, Value& h, double delta) {
   return false;
 }
 
-bool advance_projectile(VisualHost& host, Value& h, double delta) {
+bool advance_projectile(BattleHost& host, Value& h, double delta) {
   const double age = get_real(h, "age");
   const SourceContract& c = contract(host);
   const double x = position_at(c, h).x;
@@ -233,7 +233,7 @@ bool advance_projectile(VisualHost& host, Value& h, double delta) {
   return age > get_real(h, "duration") + EPS || x < -200 || x > 1700;
 }
 
-void place_spikes(VisualHost& host) {
+void place_spikes(BattleHost& host) {
   Rng& rng = host.rng();
   const int64_t count = rng.randi_range(1, 20);
   Value pool = fresh_pool();
@@ -246,7 +246,7 @@ void place_spikes(VisualHost& host) {
   }
 }
 
-void drop_rocks(VisualHost& host) {
+void drop_rocks(BattleHost& host) {
   Rng& rng = host.rng();
   const int64_t count = rng.randi_range(1, 15);
   Value pool = fresh_pool();
@@ -259,7 +259,7 @@ void drop_rocks(VisualHost& host) {
   }
 }
 
-bool blade_batch(VisualHost& host, Value& s, double delta) {
+bool blade_batch(BattleHost& host, Value& s, double delta) {
   const SourceContract& c = contract(host);
   const double pending = get_real(s, "pending");
   if (pending <= 0) {
@@ -308,7 +308,7 @@ void go_idle(RuntimeState& m, Value& h, const Illusion& i) {
 bool is_trap(int64_t affix) { return trap_actor(affix) != 0; }
 bool is_illusion(int64_t affix) { return illusion(affix) != nullptr; }
 
-const SourceContract& contract(const VisualHost& host) { return DungeonSource::contract(host.data()); }
+const SourceContract& contract(const BattleHost& host) { return DungeonSource::contract(host.data()); }
 
 bool enabled(const Value& run, int64_t id) {
   for (const Value& e : get_array(run, "effects"))
@@ -328,7 +328,7 @@ bool behind_ground(const SourceContract& c, const Value& hazard) {
   return c.behind_ground.count(get_int(hazard, "actor")) > 0;
 }
 
-Value* record(VisualHost& host, int64_t id, int64_t actor, double x, double y, const std::string& kind) {
+Value* record(BattleHost& host, int64_t id, int64_t actor, double x, double y, const std::string& kind) {
   const SourceActor* a = contract(host).find(actor);
   if (!a || !(a->width > 0)) return nullptr;
   Value& run = host.dungeon();
@@ -395,7 +395,7 @@ bool refresh(RuntimeState& m) {
   return removed;
 }
 
-bool generators(VisualHost& host, int64_t affix, Value& s, double delta) {
+bool generators(BattleHost& host, int64_t affix, Value& s, double delta) {
   if (affix != 25 && affix != 26 && affix != 27) return false;
   const SourceContract& c = contract(host);
   bool changed = false;
@@ -446,7 +446,7 @@ bool generators(VisualHost& host, int64_t affix, Value& s, double delta) {
   return changed;
 }
 
-bool advance_independent(VisualHost& host, Value& h, double delta) {
+bool advance_independent(BattleHost& host, Value& h, double delta) {
   h["age"] = record_number(get_real(h, "age") + delta);
   const std::string kind = get_text(h, "kind");
   if (kind == "trap") return advance_trap(host, h, delta);
@@ -663,7 +663,7 @@ void update_npc(RuntimeState& m, Value& h, double delta) {
   }
 }
 
-void spawn_projectile(VisualHost& host, const Value& illusion) {
+void spawn_projectile(BattleHost& host, const Value& illusion) {
   const SourceActor* a = contract(host).find(get_int(illusion, "actor"));
   if (!a || !a->motion.present) return;
   const double x = get_real(illusion, "x"), y = get_real(illusion, "y");
@@ -826,7 +826,7 @@ Picture picture(const SourceContract& c, const Value& h, double extra) {
   return out;
 }
 
-void retire(VisualHost& host, const Value& h) {
+void retire(BattleHost& host, const Value& h) {
   if (get_text(h, "kind") != "npc") return;
   const int64_t actor = get_int(h, "actor");
   Rng g = VisualObjects::presentation_rng(host, get_int(h, "serial"), actor * 73);

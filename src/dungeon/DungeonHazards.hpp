@@ -11,14 +11,16 @@
 #include <vector>
 
 #include "base/Value.hpp"
+#include "dungeon/BattleHost.hpp"
 #include "dungeon/SourceContract.hpp"
 
 namespace tovel {
 
 class RuntimeState;
-class VisualHost;
 
 namespace DungeonHazards {
+
+using Dungeon::BattleHost;
 
 inline constexpr double EPS = 0.000001;
 
@@ -60,16 +62,16 @@ struct Picture {
   double alpha = 1;
 };
 
-const SourceContract& contract(const VisualHost& host);
+const SourceContract& contract(const BattleHost& host);
 
 // Brings hazards and schedules in line with the run's affixes; true when
 // hazards were removed.
 bool refresh(RuntimeState& m);
 StepResult step(RuntimeState& m, double delta);
 // The start rolls, blade batches and rock windows of one schedule.
-bool generators(VisualHost& host, int64_t affix, Value& schedule, double delta);
+bool generators(BattleHost& host, int64_t affix, Value& schedule, double delta);
 // One step of a trap or shot; true means remove it.
-bool advance_independent(VisualHost& host, Value& hazard, double delta);
+bool advance_independent(BattleHost& host, Value& hazard, double delta);
 // The run won: every illusion bursts and goes.
 void victory(RuntimeState& m);
 double party_trait(const RuntimeState& m, int64_t id);
@@ -81,17 +83,17 @@ bool behind_ground(const SourceContract& c, const Value& hazard);
 
 // A new hazard record appended to the run's list; nullptr when the
 // contract lacks the actor (nothing is placed).
-Value* record(VisualHost& host, int64_t id, int64_t actor, double x, double y, const std::string& kind);
+Value* record(BattleHost& host, int64_t id, int64_t actor, double x, double y, const std::string& kind);
 
 // ---- illusions and shots ----
 void spawn_npc(RuntimeState& m, int64_t affix);
 void update_npc(RuntimeState& m, Value& hazard, double delta);
-void spawn_projectile(VisualHost& host, const Value& illusion);
+void spawn_projectile(BattleHost& host, const Value& illusion);
 Point position_at(const SourceContract& c, const Value& hazard, double extra = 0);
 bool overlaps(const SourceContract& c, const Value& hazard, const Value& unit);
 std::vector<Polygon> polygons(const SourceActor& actor, Point at);
 Picture picture(const SourceContract& c, const Value& hazard, double extra = 0);
-void retire(VisualHost& host, const Value& hazard);
+void retire(BattleHost& host, const Value& hazard);
 
 // Whether two polygons (concave allowed) share any point.
 bool polygons_meet(const Polygon& a, const Polygon& b);

@@ -11,6 +11,7 @@
 #include "dungeon/BattleUnits.hpp"
 #include "dungeon/Dungeon.hpp"
 #include "dungeon/DungeonHazards.hpp"
+#include "dungeon/StrikePresentation.hpp"
 #include "heroes/BalanceCurves.hpp"
 #include "heroes/Gear.hpp"
 #include "heroes/Growth.hpp"
@@ -126,7 +127,7 @@ bool periodic_step(RuntimeState& m) {
       const Value empty = Value::object();
       double reduction = BattleAttack::incoming_reduction(m, *unit, member ? *member : empty);
       reduction += BattleAttack::roll_rune_damage_reduction(m);
-      // Hook: the pet guard (0.5 while a hero's guarding pet is out) adds here.
+      reduction += StrikePresentation::guard(m);
       const double base = hazard_base(m, 20);
       const double amount = std::ceil(std::max(0.0, 0.2 * base) * std::max(0.0, 1 - reduction));
       if (Value* again = unit_at(m, key)) BattleAttack::hurt(m, *again, amount, true);

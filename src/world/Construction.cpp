@@ -319,7 +319,8 @@ const DataCheck::ModuleNeeds SHIPPED_NEEDS[] = {MemberDataCheck::add_needs, Bala
                                                 DungeonDataCheck::add_needs, Achievements::add_data_needs,
                                                 Consumables::add_data_needs, Commerce::add_data_needs,
                                                 BattleSupplies::add_data_needs, BattleScreenDataCheck::add_needs,
-                                                BattleVisuals::add_data_needs, TrainingDataCheck::add_needs, DungeonSource::add_data_needs};
+                                                BattleVisuals::add_data_needs, TrainingDataCheck::add_needs,
+                                                DungeonSource::add_data_needs};
 }  // namespace
 
 bool load_data(Files& files, DataTables& out, std::string* error) {
