@@ -62,10 +62,10 @@ void TavernView::draw_expand() {
   const Rect button = region("Expand");
   if (level < levels) {
     s.text(TextFormat::replace_values(ui_text(s, 27), {whole(column(3))}) + "G", 95, 1146, 28, palette::INK);
-    s.text_button("btn_11_0", button, ui_text(s, 41), 32, palette::INK);
+    s.text_button("btn_3_0", button, ui_text(s, 41), 32, palette::INK);
   } else {
     s.text(ui_text(s, 58), 95, 1146, 28, palette::INK);
-    s.text_button("btn_11_0", button, ui_text(s, 106), 32, palette::DIM);
+    s.text_button("btn_3_0", button, ui_text(s, 106), 32, palette::DIM);
   }
 }
 
