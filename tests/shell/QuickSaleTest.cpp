@@ -139,12 +139,17 @@ TEST_F(Bag, WithoutQuickSaleATapOpensTheCard) {
 }
 
 TEST_F(Bag, TheSwitchOnlyActsOnTheOpenBagOutsideRunsAndTraining) {
-  s->model->dungeon["state"] = "running";
-  s->toggle_quick_sale();
-  EXPECT_FALSE(s->state<PartyScreenState>().quick_sale);
-  rig.frames(1);
-  EXPECT_EQ(s->toast, "请先结束战斗或训练");
-  s->model->dungeon["state"] = "idle";
+  for (Value* record : {&s->model->dungeon, &s->model->training}) {
+    const Value before = *record;
+    (*record)["state"] = "running";
+    s->toggle_quick_sale();
+    EXPECT_FALSE(s->state<PartyScreenState>().quick_sale);
+    rig.frames(1);
+    EXPECT_EQ(s->toast, "请先结束战斗或训练");
+    *record = before;
+    s->toast.clear();
+    s->toast_left = 0;
+  }
 
   s->show_dialog("", "", "information");
   s->toggle_quick_sale();
