@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "base/Clock.hpp"
+#include "base/NumberText.hpp"
 #include "base/Rng.hpp"
 #include "dungeon/BattleAttack.hpp"
 #include "heroes/Achievements.hpp"
@@ -11,6 +13,7 @@
 #include "heroes/Growth.hpp"
 #include "heroes/ItemCells.hpp"
 #include "heroes/Team.hpp"
+#include "model/DataCheck.hpp"
 #include "model/DataRows.hpp"
 #include "model/RuntimeState.hpp"
 #include "model/TextFormat.hpp"
@@ -68,7 +71,55 @@ bool letter_due(const RuntimeState& m, const Value& letter, int64_t now, int64_t
   return Clock::date_of(now, static_cast<int>(offset)).hour >= m.data_int(data_row::LETTER_HOUR);
 }
 
+void check_data(const DataTables& data, DataCheck::Faults& out) {
+  auto fault = [&](std::string what) { out.push_back({DataCheck::TABLES_FILE, std::move(what)}); };
+  const int64_t ranks = static_cast<int64_t>(data.table(RANKS).size());
+  for (int64_t r = 1; r <= ranks; ++r) {
+    for (int64_t c : {3, 4, 5}) {
+      // Rates and caps: a zero cap or rate leaves a rank that never earns or is never hurt.
+      const double v = data.number(RANKS, r, c);
+      if (!(std::isfinite(v) && v > 0))
+        fault(std::string(RANKS) + " row " + std::to_string(r) + " column " + std::to_string(c) + " is " +
+              format_shortest(v) + ", must be above 0");
+    }
+  }
+  for (int64_t row = 110; row <= 122; ++row) {
+    const double v = data.constant(row);
+    const double min = row == 110 ? 1 : 0;
+    const bool ok = std::isfinite(v) && (row == 113 ? v > 0 : v >= min);
+    if (!ok)
+      fault("constant " + std::to_string(row) + " is " + format_shortest(v) +
+            (row == 113 ? ", must be above 0" : ", must be at least " + format_shortest(min)));
+  }
+  if (to_int(data.number("3_道具配置表_Table", EXPERIENCE_ITEM_ROW, 7)) != 22)
+    fault("item row " + std::to_string(EXPERIENCE_ITEM_ROW) + " is not the experience orb (type 22)");
+  for (int64_t row : {45, 223, 224, 225}) {
+    const Value& cell = data.cell(UI_TEXT, row, 1);
+    if (!cell.is_string() || as_text(cell).empty()) {
+      fault(std::string(UI_TEXT) + " row " + std::to_string(row) + " has no letter text");
+      continue;
+    }
+    if (row != 223) continue;
+    // The promotion line takes the new rank's name once.
+    for (int64_t column : {1, 2}) {
+      const std::string text = as_text(data.cell(UI_TEXT, row, column));
+      size_t n = 0;
+      for (size_t at = text.find("%d"); at != std::string::npos; at = text.find("%d", at + 2)) ++n;
+      if (n != 1 && !(column == 2 && text.empty()))
+        fault(std::string(UI_TEXT) + " row 223 column " + std::to_string(column) + " holds " + std::to_string(n) +
+              " \"%d\", needs one");
+    }
+  }
+}
+
 }  // namespace
+
+void add_data_needs(DataCheck::Registry& r) {
+  r.require_exact_rows(RANKS, 7);
+  r.require_row("3_道具配置表_Table", EXPERIENCE_ITEM_ROW, 7);
+  for (int64_t row : {45, 223, 224, 225}) r.require_row(UI_TEXT, row);
+  r.add_check("frontline dispatch", check_data);
+}
 
 void initialize(RuntimeState& m) {
   // Fills what is missing and keeps what is there.
@@ -248,14 +299,16 @@ bool daily_internal(RuntimeState& m, int64_t now, int64_t offset) {
       if (retired) text += RETIRED_TAIL;
       const int64_t id = std::max<int64_t>(1, get_int(m.dispatch, "next_letter_id", 1));
       m.dispatch["next_letter_id"] = id + 1;
-      m.dispatch["letters"].push_back({{"id", id},
+      // `claimed` first: the per-frame arrival scan stops there for the
+      // claimed letters, which pile up over a long game.
+      m.dispatch["letters"].push_back({{"claimed", false},
+                                       {"id", id},
                                        {"uid", uid},
                                        {"name", get(u, "name")},
                                        {"day", day},
                                        {"xp", xp},
                                        {"gold", gold},
                                        {"text", text},
-                                       {"claimed", false},
                                        {"read", false},
                                        {"merit", merit},
                                        {"retired", retired},
@@ -286,14 +339,14 @@ void deliver_loot(RuntimeState& m, const Value& items, bool quest_victory) {
   const int64_t now = m.mail_time();
   const int64_t id = std::max<int64_t>(1, get_int(m.dispatch, "next_letter_id", 1));
   m.dispatch["next_letter_id"] = id + 1;
-  Value letter = {{"id", id},
+  Value letter = {{"claimed", false},
+                  {"id", id},
                   {"uid", 0},
                   {"name", "战利品补寄"},
                   {"day", Clock::day_key(now, m.clock().tz_offset_minutes())},
                   {"text", "仓库装不下的战利品已寄到这里。"},
                   {"xp", 0},
                   {"gold", 0},
-                  {"claimed", false},
                   {"read", true},
                   {"delivery_at", now},
                   {"expires_at", now + LOOT_MAIL_LIFETIME},
@@ -333,23 +386,58 @@ bool expire_loot(RuntimeState& m) {
   return m.commit(before, "loot_mail_expire", {{"count", removed}});
 }
 
-Value arrived(const RuntimeState& m, std::optional<int64_t> now, std::optional<int64_t> offset) {
+std::vector<const Value*> arrived(const RuntimeState& m, std::optional<int64_t> now, std::optional<int64_t> offset) {
   const int64_t mail_now = now ? *now : m.mail_time();
   const int64_t letter_now = now ? *now : m.clock().unix_seconds();
   const int64_t letter_offset = offset ? *offset : m.clock().tz_offset_minutes();
-  Value out = Value::array();
-  for (const Value& l : get_array(m.dispatch, "letters")) {
-    if (get_bool(l, "claimed")) continue;
-    const bool due = is_loot(l) ? !loot_expired(l, mail_now) : letter_due(m, l, letter_now, letter_offset);
-    if (due) out.push_back(l);
+  const Value& letters = get_array(m.dispatch, "letters");
+  std::vector<const Value*> out;
+  out.reserve(letters.size());
+  for (const Value& l : letters) {
+    if (!l.is_object()) continue;
+    // One pass over the fields, by length first: this runs every frame over
+    // every letter ever written, and key look-ups were most of its cost.
+    bool claimed = false;
+    const Value* delivery = nullptr;
+    const Value* expires = nullptr;
+    bool loot = false;
+    for (const auto& [key, value] : l.get_ref<const Value::object_t&>()) {
+      switch (key.size()) {
+        case 7:
+          if (std::memcmp(key.data(), "claimed", 7) == 0) claimed = as_bool(value);
+          break;
+        case 5:
+          if (std::memcmp(key.data(), "items", 5) == 0) loot = true;
+          break;
+        case 11:
+          if (std::memcmp(key.data(), "delivery_at", 11) == 0) delivery = &value;
+          break;
+        case 10:
+          if (std::memcmp(key.data(), "expires_at", 10) == 0) expires = &value;
+          break;
+        default:
+          break;
+      }
+      if (claimed) break;
+    }
+    if (claimed) continue;
+    bool due;
+    if (loot) {
+      due = mail_now < (expires ? as_int(*expires) : 0);
+    } else if (delivery && delivery->is_number()) {
+      due = letter_now >= as_int(*delivery);
+    } else {
+      due = letter_due(m, l, letter_now, letter_offset);
+    }
+    if (due) out.push_back(&l);
   }
   return out;
 }
 
 bool read_letter(RuntimeState& m, int64_t id) {
-  for (const Value& l : arrived(m)) {
-    if (get_int(l, "id") != id) continue;
-    if (get_bool(l, "read")) return true;
+  for (const Value* l : arrived(m)) {
+    if (get_int(*l, "id") != id) continue;
+    if (get_bool(*l, "read")) return true;
     Value before = m.snapshot();
     for (Value& stored : m.dispatch["letters"])
       if (get_int(stored, "id") == id) stored["read"] = true;
@@ -363,12 +451,12 @@ bool claim(RuntimeState& m, int64_t id) {
   double xp = 0;
   double gold = 0;
   bool merit = false;
-  for (const Value& l : arrived(m)) {
-    if (is_loot(l) || (id != 0 && get_int(l, "id") != id)) continue;
-    ids.push_back(get_int(l, "id"));
-    xp += get_real(l, "xp");
-    gold += get_real(l, "gold");
-    merit = merit || get_bool(l, "merit");
+  for (const Value* l : arrived(m)) {
+    if (is_loot(*l) || (id != 0 && get_int(*l, "id") != id)) continue;
+    ids.push_back(get_int(*l, "id"));
+    xp += get_real(*l, "xp");
+    gold += get_real(*l, "gold");
+    merit = merit || get_bool(*l, "merit");
   }
   if (ids.empty()) return m.fail("没有待领取的信件");
   const bool full = item_count(m) >= Gear::capacity(m);
@@ -406,11 +494,11 @@ bool claim(RuntimeState& m, int64_t id) {
 bool claim_loot(RuntimeState& m, int64_t id) {
   if (m.training_running() || m.run_active() || get_text(m.dungeon, "state") == "finished")
     return m.fail("请先处理训练或战斗结果");
-  const Value due = arrived(m);
+  const std::vector<const Value*> due = arrived(m);
   const auto mail = std::find_if(due.begin(), due.end(),
-                                 [&](const Value& l) { return is_loot(l) && get_int(l, "id") == id; });
+                                 [&](const Value* l) { return is_loot(*l) && get_int(*l, "id") == id; });
   if (mail == due.end()) return m.fail("这封战利品邮件已领取或过期");
-  const int64_t held = static_cast<int64_t>(get_array(*mail, "items").size());
+  const int64_t held = static_cast<int64_t>(get_array(**mail, "items").size());
   const int64_t count = std::min(Gear::capacity(m) - item_count(m), held);
   if (count <= 0) return m.fail("仓库已满，请腾出空位后领取");
 

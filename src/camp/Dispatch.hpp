@@ -6,12 +6,16 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/Value.hpp"
 
 namespace tovel {
 class RuntimeState;
 class Rng;
+namespace DataCheck {
+class Registry;
+}
 }
 
 namespace tovel::Dispatch {
@@ -24,6 +28,10 @@ inline constexpr size_t HISTORY_LIMIT = 200;
 // Count columns of the two phrase pools in the interface-text table.
 inline constexpr int64_t MERIT_POOL = 33;
 inline constexpr int64_t INJURY_POOL = 36;
+
+// What the roll and the letters read: seven ranks with positive rates and
+// caps, the score constants, the experience orb and the letter wording.
+void add_data_needs(DataCheck::Registry& r);
 
 void initialize(RuntimeState& m);
 // Departure scores {attack, defense, remaining} of a member now.
@@ -51,9 +59,10 @@ bool has_loot_mail(const RuntimeState& m);
 bool expire_loot(RuntimeState& m);
 bool claim_loot(RuntimeState& m, int64_t id);
 // Unclaimed letters due now: loot at the mail clock, letters at the device
-// clock unless `now` and `offset` are given.
-Value arrived(const RuntimeState& m, std::optional<int64_t> now = std::nullopt,
-              std::optional<int64_t> offset = std::nullopt);
+// clock unless `now` and `offset` are given. Asked every frame, so it hands
+// out the stored letters themselves, valid until the next change.
+std::vector<const Value*> arrived(const RuntimeState& m, std::optional<int64_t> now = std::nullopt,
+                                  std::optional<int64_t> offset = std::nullopt);
 bool read_letter(RuntimeState& m, int64_t id);
 // Claims arrived plain letters; id 0 claims all of them.
 bool claim(RuntimeState& m, int64_t id = 0);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/NumberText.hpp"
+#include "model/DataCheck.hpp"
 #include "model/RuntimeState.hpp"
 
 namespace tovel::TavernDevices {
@@ -37,7 +38,34 @@ int64_t effective_colour(const RuntimeState& m, int64_t slot) {
   return l.installed && l.on ? l.color_id : 0;
 }
 
+void check_data(const DataTables& data, DataCheck::Faults& out) {
+  auto fault = [&](std::string what) { out.push_back({DataCheck::TABLES_FILE, std::move(what)}); };
+  for (int64_t id = 1; id <= COLOURS; ++id) {
+    for (int64_t c : {4, 5, 6}) {
+      const double v = data.number(LIGHTS, id, c);
+      if (!(v >= 0 && v <= 255))
+        fault(std::string(LIGHTS) + " row " + std::to_string(id) + " column " + std::to_string(c) + " is " +
+              format_shortest(v) + ", must be 0..255");
+    }
+  }
+  // Slot s of n lamps starts at row s + 1, column 2n - 1.
+  for (int64_t n = 1; n <= MAX_LAMPS; ++n) {
+    for (int64_t s = 0; s < n; ++s) {
+      const double x = data.number(COORDINATES, s + 1, 2 * n - 1);
+      if (!(x >= WALL_LEFT && x <= WALL_RIGHT))
+        fault(std::string(COORDINATES) + " row " + std::to_string(s + 1) + " column " + std::to_string(2 * n - 1) +
+              ": default lamp x " + format_shortest(x) + " is off the wall (18..732)");
+    }
+  }
+}
+
 }  // namespace
+
+void add_data_needs(DataCheck::Registry& r) {
+  r.require_exact_rows(LIGHTS, COLOURS);
+  for (int64_t row = 1; row <= MAX_LAMPS; ++row) r.require_row(COORDINATES, row, 2 * MAX_LAMPS - 1);
+  r.add_check("tavern lamps", check_data);
+}
 
 int64_t count(const RuntimeState& m) {
   return std::clamp<int64_t>(m.data_int(data_row::LAMPS_INSTALLED), 0, MAX_LAMPS);

@@ -10,6 +10,9 @@
 
 namespace tovel {
 class RuntimeState;
+namespace DataCheck {
+class Registry;
+}
 }
 
 namespace tovel::TavernDevices {
@@ -32,6 +35,9 @@ struct Lamp {
   int64_t color_id = 0;
   friend bool operator==(const Lamp&, const Lamp&) = default;
 };
+
+// Colour channels in 0..255 and default lamp centres on the wall.
+void add_data_needs(DataCheck::Registry& r);
 
 int64_t count(const RuntimeState& m);
 bool regulator(const RuntimeState& m);

@@ -3,7 +3,9 @@
 #include <cmath>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <set>
+#include <string_view>
 
 #include "base/Clock.hpp"
 #include "base/Json.hpp"
@@ -84,8 +86,9 @@ void check_sanctuary(const DataTables& data, Faults& out) {
   if (!materials || !materials->is_object()) rules_fault(out, "\"sanctuary.materials\" is not an object");
   for (const char* key : {"wish_price_multiplier", "wish_victories", "escrow_limit"}) {
     const Value* v = find(*s, key);
-    if (!v || !v->is_number_integer() || v->get<int64_t>() < 0)
-      rules_fault(out, std::string("\"sanctuary.") + key + "\" must be a whole number from 0");
+    // A limit of 0 makes every wish unpayable or free.
+    if (!v || !v->is_number_integer() || v->get<int64_t>() < 1)
+      rules_fault(out, std::string("\"sanctuary.") + key + "\" must be a whole number from 1");
   }
   const Value* cap = find(*s, "treasure_bonus_cap");
   if (!cap || !cap->is_number() || !std::isfinite(cap->get<double>()) || cap->get<double>() < 0)
@@ -238,7 +241,6 @@ void add_camp_needs(Registry& r) {
   r.require_exact_rows("3_酒吧商品配置表_Table", 44);
   r.require_exact_rows("3_签约配置表_Table", 40);
   r.require_exact_rows("3_灯光配置表_Table", 8);
-  r.require_rows("3_功勋配置表_Table", 1, 7);
   for (int64_t row = 1; row <= 5; ++row) r.require_row("1_坐标配置表_Table", row);
   // Teacher price divisors.
   for (int64_t row : {38, 64}) r.require_positive_constant(row);
@@ -254,8 +256,37 @@ Registry standard_registry(std::span<const ModuleNeeds> modules) {
   return r;
 }
 
+bool endpoint_allowed(const std::string& url) {
+  constexpr std::string_view scheme = "https://";
+  if (url.empty()) return true;
+  if (url.size() <= scheme.size() || url.compare(0, scheme.size(), scheme) != 0) return false;
+  const char host = url[scheme.size()];
+  return host != '/' && host != '?' && host != '#' && host != ':' &&
+         url.find_first_of(" \t\r\n") == std::string::npos;
+}
+
+void add_settings_needs(Registry& r, Files& files) {
+  // The settings file is written by the build; without it the game uses
+  // the device clock, so only a file that is there is checked.
+  JsonFileError error;
+  auto settings = read_json_file(files, files.data_path(SETTINGS_FILE), JsonShape::OBJECT, &error);
+  std::optional<std::string> fault;
+  if (!settings) {
+    if (!error.missing()) fault = error.reason;
+  } else if (const Value* v = find(*settings, ENDPOINT_SETTING); v && !v->is_string()) {
+    fault = std::string("\"") + ENDPOINT_SETTING + "\" is not text";
+  } else if (v && !endpoint_allowed(v->get<std::string>())) {
+    // The quest day is trusted only from a verified TLS answer.
+    fault = std::string("\"") + ENDPOINT_SETTING + "\" must be empty or an https address, is \"" +
+            v->get<std::string>() + "\"";
+  }
+  if (!fault) return;
+  r.add_check("project settings", [what = *fault](const DataTables&, Faults& out) { out.push_back({SETTINGS_FILE, what}); });
+}
+
 Registry shipped_registry(Files& files, std::span<const ModuleNeeds> modules) {
   Registry r = standard_registry(modules);
+  add_settings_needs(r, files);
   NotificationCheck::add_needs(r, files);
   AudioContractCheck::add_needs(r, files);
   return r;

@@ -102,6 +102,14 @@ Registry shipped_registry(Files& files, std::span<const ModuleNeeds> modules = {
 // the same folder (the two files it was loaded from are not read again).
 Faults check_shipped(Files& files, const DataTables& data, std::span<const ModuleNeeds> modules = {});
 
+// The build's project settings: the quest day clock's page is empty (no
+// request) or an https address.
+inline constexpr const char* SETTINGS_FILE = "project_settings.json";
+inline constexpr const char* ENDPOINT_SETTING = "tolvan/quest_time_endpoint";
+bool endpoint_allowed(const std::string& url);
+// Adds the settings file's fault, when there is one, to the registry.
+void add_settings_needs(Registry& r, Files& files);
+
 // Checks loaded tables and rules.
 Faults check(const DataTables& data, const Registry& registry);
 // Reads every registered file through `files` (data_path of its name) and

@@ -13,6 +13,7 @@
 #include "base/Sha256.hpp"
 #include "camp/Dispatch.hpp"
 #include "camp/Sanctuary.hpp"
+#include "camp/TavernDevices.hpp"
 #include "camp/TavernEconomy.hpp"
 #include "camp/TrainingActions.hpp"
 #include "camp/TrainingDataCheck.hpp"
@@ -312,7 +313,9 @@ const DataCheck::ModuleNeeds MODULE_NEEDS[] = {MemberDataCheck::add_needs, Balan
                                                DungeonDataCheck::add_needs, Consumables::add_data_needs,
                                                Commerce::add_data_needs, BattleSupplies::add_data_needs,
                                                BattleScreenDataCheck::add_needs, BattleVisuals::add_data_needs,
-                                               TrainingDataCheck::add_needs, DungeonSource::add_data_needs};
+                                               TrainingDataCheck::add_needs, DungeonSource::add_data_needs,
+                                               Dispatch::add_data_needs, TavernDevices::add_data_needs,
+                                               Sanctuary::add_data_needs};
 // At start-up the shipped files loaded with the tables are checked too.
 const DataCheck::ModuleNeeds SHIPPED_NEEDS[] = {MemberDataCheck::add_needs, BalanceDataCheck::add_needs,
                                                 Gear::add_data_needs, ArenaDataCheck::add_needs,
@@ -320,7 +323,8 @@ const DataCheck::ModuleNeeds SHIPPED_NEEDS[] = {MemberDataCheck::add_needs, Bala
                                                 Consumables::add_data_needs, Commerce::add_data_needs,
                                                 BattleSupplies::add_data_needs, BattleScreenDataCheck::add_needs,
                                                 BattleVisuals::add_data_needs, TrainingDataCheck::add_needs,
-                                                DungeonSource::add_data_needs};
+                                                DungeonSource::add_data_needs, Dispatch::add_data_needs,
+                                                TavernDevices::add_data_needs, Sanctuary::add_data_needs};
 }  // namespace
 
 bool load_data(Files& files, DataTables& out, std::string* error) {
