@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "camp/CampActors.hpp"
+#include "camp/QuestDayClock.hpp"
 #include "camp/TavernEconomy.hpp"
 
 #include "base/Log.hpp"
@@ -118,6 +119,15 @@ void MainScene::go(const std::string& to_route, const std::string& member_origin
     if (!model->last_error.empty()) notify(model->last_error);
     rebuild();
     return;
+  }
+  if (to == "quests" && live_game && model) {
+    // The board opens only on a confirmed quest day, refilled for it.
+    if (quest_day_clock) quest_day_clock->sync_board();
+    if (!Progression::ensure_quests(*model)) {
+      last_go_refusal = "quests";
+      notify(model->last_error);
+      return;
+    }
   }
   if (to == "quests" && live_game && model && screen != "quests") play_ui_event(ui_cue::OPEN);
   if (to == "shop" && live_game && model && !Commerce::ensure(*model)) {

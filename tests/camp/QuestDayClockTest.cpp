@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <memory>
+#include <thread>
+
 #include "camp/CampFixture.hpp"
 #include "camp/QuestDayClock.hpp"
+#include "platform/CurlHttpClient.hpp"
 #include "platform/fake/ScriptedHttp.hpp"
+#include "support/LoopbackServer.hpp"
 
 namespace tovel {
 namespace {
@@ -182,6 +188,42 @@ TEST(QuestDayClock, ReadOnlyModelsAreLeftAlone) {
   r.http.poll();
   EXPECT_EQ(r.refreshes, 0);
   EXPECT_FALSE(r.m().quest_day_ready);
+}
+
+// The real client against a server on 127.0.0.1: what goes out on the wire.
+TEST(QuestDayClock, LoopbackRequestIsAFreshHeadAndNoRedirectIsFollowed) {
+  test::LoopbackServer server;
+  CurlHttpClient http;
+  test::Camp camp;
+  auto settle = [&](const std::string& path) {
+    auto clock = std::make_unique<QuestDayClock>(
+        &http, camp.clock, server.url(path), [](RuntimeState&, int64_t, int) { return true; },
+        [] { return std::string("00112233445566ff"); });
+    clock->setup(camp.m());
+    for (int i = 0; i < 8000 && clock->pending(); ++i) {
+      http.poll();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_FALSE(clock->pending());
+    return clock;
+  };
+
+  auto moved = settle("/moved");
+  EXPECT_FALSE(moved->online()) << "a 3xx is a failure: the device clock";
+  EXPECT_TRUE(camp.m().quest_day_ready);
+  auto seen = server.seen();
+  ASSERT_EQ(seen.size(), 1u) << "the redirect was followed";
+  EXPECT_EQ(seen[0].method, "HEAD");
+  EXPECT_EQ(seen[0].path, "/moved?clock=00112233445566ff");
+  EXPECT_NE(seen[0].head.find("\r\nCache-Control: no-cache, no-store"), std::string::npos) << seen[0].head;
+  moved.reset();
+
+  auto dated_page = settle("/ok");
+  EXPECT_TRUE(dated_page->online());
+  EXPECT_EQ(dated_page->anchor(), 1748944800);  // Tue, 03 Jun 2025 10:00:00 GMT
+  seen = server.seen();
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[1].method, "HEAD");
 }
 
 }  // namespace

@@ -182,6 +182,7 @@ TEST(SelfTestHarness, RuntimeRunsDoNotResumeWorldTimeAfterAPause) {
   MainScene& s = rig.boot(false, {"--runtime-ui-test"}, true);
   ASSERT_TRUE(s.runtime_test);
   EXPECT_TRUE(s.model->quest_day_ready) << "runtime runs have the quest day at once";
+  EXPECT_FALSE(s.quest_day_clock) << "runtime runs start no day clock";
   auto resumes = [&] {
     int n = 0;
     for (const Value& e : s.model->events) n += get_text(e, "event") == "world_resume" ? 1 : 0;
