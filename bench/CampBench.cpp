@@ -6,24 +6,19 @@
 #include <memory>
 
 #include "BenchModel.hpp"
-#include "base/BuildInfo.hpp"
 #include "base/Clock.hpp"
 #include "camp/Dispatch.hpp"
 #include "camp/Sanctuary.hpp"
 #include "heroes/Gear.hpp"
 #include "model/DataRows.hpp"
 #include "model/RuntimeState.hpp"
-#include "platform/Files.hpp"
 
 namespace tovel {
 namespace {
 
-struct Camp {
-  FakeClock clock{1767225600, 480};
-  LocalFiles files{build_info::DATA_DIR, "/tmp/tovel-bench-unused"};
-  std::unique_ptr<RuntimeState> m;
-
-  Camp() : m(bench::new_game(files, clock)) {}
+struct Camp : bench::ShippedGame {
+  Camp() : bench::ShippedGame("tovel-bench-camp") {}
+  RuntimeState* m = model.get();
 };
 
 // A full warehouse of 500: every common material, the rest gear and potions.
@@ -42,10 +37,6 @@ void fill_storage(RuntimeState& m) {
 // Steady state: everything held is already known (the common case).
 void BM_SanctuaryObserveKnown(benchmark::State& state) {
   Camp c;
-  if (!c.m) {
-    state.SkipWithError("shipped data missing");
-    return;
-  }
   fill_storage(*c.m);
   Sanctuary::observe(*c.m);
   for (auto _ : state) Sanctuary::observe(*c.m);
@@ -56,10 +47,6 @@ BENCHMARK(BM_SanctuaryObserveKnown);
 // First sight: all 44 materials join the known list.
 void BM_SanctuaryObserveFirstSight(benchmark::State& state) {
   Camp c;
-  if (!c.m) {
-    state.SkipWithError("shipped data missing");
-    return;
-  }
   fill_storage(*c.m);
   for (auto _ : state) {
     c.m->progression["sanctuary"]["known"] = Value::array();
@@ -71,10 +58,6 @@ BENCHMARK(BM_SanctuaryObserveFirstSight);
 // 2,000 letters: plain letters, half of them claimed, and some loot mail.
 void BM_DispatchArrived(benchmark::State& state) {
   Camp c;
-  if (!c.m) {
-    state.SkipWithError("shipped data missing");
-    return;
-  }
   RuntimeState& m = *c.m;
   Dispatch::initialize(m);
   Value letters = Value::array();
