@@ -19,37 +19,8 @@ namespace D = Dispatch;
 constexpr int64_t DAY0 = 1767225600;
 constexpr int64_t OFFSET = 480;
 
-int64_t add_member(RuntimeState& m, int64_t kind) {
-  Value raw = Value::array();
-  for (int i = 0; i < 81; ++i) raw.push_back(0);
-  const int64_t uid = m.next_id++;
-  raw[0] = (kind == 2 ? "教官" : "勇者") + std::to_string(uid);
-  raw[1] = uid;
-  raw[2] = 1;
-  raw[3] = 20;  // level
-  raw[5] = kind;
-  raw[7] = 30;
-  raw[9] = 50;
-  raw[11] = 40;
-  raw[12] = 500;
-  raw[52] = "375,688";
-  for (int i = 53; i <= 60; ++i) raw[static_cast<size_t>(i)] = 1;
-  raw[77] = "clother_7";
-  raw[78] = "hair_1";
-  raw[79] = "face_1";
-  raw[80] = "clother_7";
-  m.members.push_back(m.member_from_raw(raw, uid));
-  return uid;
-}
-
-// A party of exactly `warriors` warriors.
-std::vector<int64_t> party(RuntimeState& m, int warriors) {
-  m.members = Value::array();
-  m.equipped = Value::object();
-  std::vector<int64_t> uids;
-  for (int i = 0; i < warriors; ++i) uids.push_back(add_member(m, 1));
-  return uids;
-}
+using test::add_member;
+using test::party;
 
 // Seeds the model so that today's quiet-day flag comes out as `quiet`.
 void seed_quiet(RuntimeState& m, bool quiet) {
