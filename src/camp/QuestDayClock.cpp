@@ -2,6 +2,8 @@
 
 #include <openssl/rand.h>
 
+#include <time.h>
+
 #include <array>
 #include <cctype>
 
@@ -46,6 +48,20 @@ int digits(std::string_view s) {
   int v = 0;
   for (char c : s) v = v * 10 + (c - '0');
   return v;
+}
+
+// Milliseconds that keep counting while the device sleeps, so the trusted day
+// does not lag after a sleep. The device clock's own monotonic counter leaves
+// sleep out (the frame clock wants that); a test clock is read as it is.
+int64_t awake_ms(const Clock& clock) {
+#ifdef CLOCK_BOOTTIME
+  if (dynamic_cast<const SystemClock*>(&clock)) {
+    timespec ts{};
+    if (clock_gettime(CLOCK_BOOTTIME, &ts) == 0)
+      return static_cast<int64_t>(ts.tv_sec) * 1000 + static_cast<int64_t>(ts.tv_nsec) / 1000000;
+  }
+#endif
+  return clock.monotonic_ms();
 }
 
 // Days from 1970-01-01 of a proleptic Gregorian date.
@@ -115,7 +131,7 @@ std::string QuestDayClock::random_nonce() {
   std::array<unsigned char, 8> bytes{};
   if (RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) != 1) {
     // Only a cache-buster: the clock's trust rests on TLS, not on the nonce.
-    const uint64_t t = static_cast<uint64_t>(SystemClock().monotonic_us());
+    const uint64_t t = static_cast<uint64_t>(SystemClock().unix_seconds_precise() * 1e6);
     for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<unsigned char>(t >> (8 * i));
   }
   static constexpr char HEX[] = "0123456789abcdef";
@@ -182,7 +198,7 @@ void QuestDayClock::settle(int64_t server) {
   started_ = true;
   online_ = server >= 0;
   anchor_ = server;
-  anchor_ms_ = clock_.monotonic_ms();
+  anchor_ms_ = awake_ms(clock_);
   next_poll_ = anchor_ms_ + (online_ ? ONLINE_SECONDS : RETRY_SECONDS) * 1000;
   confirmed_day_.clear();
   sync_board(true);
@@ -190,7 +206,7 @@ void QuestDayClock::settle(int64_t server) {
 
 int64_t QuestDayClock::current_time() const {
   if (!online_) return clock_.unix_seconds();
-  const int64_t elapsed = clock_.monotonic_ms() - anchor_ms_;
+  const int64_t elapsed = awake_ms(clock_) - anchor_ms_;
   return anchor_ + (elapsed > 0 ? elapsed / 1000 : 0);
 }
 
@@ -209,7 +225,7 @@ void QuestDayClock::sync_board(bool confirmed) {
 }
 
 void QuestDayClock::update() {
-  const int64_t t = clock_.monotonic_ms();
+  const int64_t t = awake_ms(clock_);
   if (t >= next_poll_ && !pending_) poll();
   const int64_t second = t / 1000;
   if (second != sample_second_) {
