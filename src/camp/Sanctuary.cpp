@@ -40,13 +40,15 @@ struct Index {
   explicit Index(const Value& rules) {
     const Value& materials = get(rules, "materials");
     if (!materials.is_object()) return;
+    int64_t top = 0;
+    for (auto it = materials.begin(); it != materials.end(); ++it)
+      if (it.value().is_object()) top = std::max(top, row_of_key(it.key()));
+    if (top == 0) return;
+    stage.assign(static_cast<size_t>(top) + 1, 0);
+    value.assign(static_cast<size_t>(top) + 1, 0.0);
     for (auto it = materials.begin(); it != materials.end(); ++it) {
       const int64_t row = row_of_key(it.key());
       if (row == 0 || !it.value().is_object()) continue;
-      if (static_cast<size_t>(row) >= stage.size()) {
-        stage.resize(static_cast<size_t>(row) + 1, 0);
-        value.resize(static_cast<size_t>(row) + 1, 0.0);
-      }
       stage[static_cast<size_t>(row)] = std::max<int64_t>(1, get_int(it.value(), "stage"));
       value[static_cast<size_t>(row)] = get_real(it.value(), "value");
     }
@@ -57,8 +59,13 @@ struct Index {
 };
 
 int64_t row_of(const Value& item) {
-  const Value* id = item.is_object() ? find(item, "id") : nullptr;
-  return id && id->is_number() ? as_int(*id) + 1 : 0;
+  if (!item.is_object()) return 0;
+  // By length first: this runs over every held item at every commit.
+  for (const auto& [key, v] : item.get_ref<const Value::object_t&>()) {
+    if (key.size() != 2 || key[0] != 'i' || key[1] != 'd') continue;
+    return v.is_number() ? as_int(v) + 1 : 0;
+  }
+  return 0;
 }
 
 int64_t permit_level(const RuntimeState& m) { return m.data_int(data_row::DIFFICULTY); }
