@@ -15,12 +15,13 @@ void MainScene::update_battle_glow() {
   if (screen != "battle" && screen != "dungeon_result" && !(screen == "party" && member_return_screen == "battle")) {
     return;
   }
-  // Hook: while the battle remains are active their run and fraction are the
-  // source here (the remains' replay lands with the hazards).
-  if (battle_remains.active() || !Dungeon::active(*model)) return;
-  const Value& run = model->dungeon;
-  const double fraction = get_real(run, "fraction", 0.0);
-  ModelHost host(*model);
+  // After the finish the replay of the last moments is the source.
+  const bool replaying = battle_remains.active();
+  if (!replaying && !Dungeon::active(*model)) return;
+  ModelHost model_host(*model);
+  Dungeon::BattleHost& host = replaying ? static_cast<Dungeon::BattleHost&>(battle_remains) : model_host;
+  const Value& run = host.dungeon();
+  const double fraction = replaying ? battle_remains.fraction() : get_real(run, "fraction", 0.0);
   for (const Value& object : get_array(get_object(run, "visuals"), "objects")) {
     const BattleVisuals::Picture picture = BattleVisuals::picture(VisualObjects::contracts(host), object, fraction);
     if (picture.blend_mode != 2 || picture.image.empty()) continue;

@@ -11,6 +11,7 @@
 #include "dungeon/BattleEssence.hpp"
 #include "dungeon/BattleStep.hpp"
 #include "dungeon/Dungeon.hpp"
+#include "dungeon/DungeonHazards.hpp"
 #include "dungeon/EnemyEntry.hpp"
 #include "dungeon/StrikePresentation.hpp"
 #include "dungeon/VisualObjects.hpp"
@@ -59,8 +60,8 @@ double MainScene::battle_camera() const { return model ? Dungeon::camera_offset(
 
 double MainScene::battle_scene_shake(double extra) const {
   if (!model) return 0.0;
-  // Hook: while the replay of the run's last moments is active, its own
-  // shake at its fraction (the replay lands with the battle remains).
+  // The replay of the run's last moments shakes on its own clock.
+  if (battle_remains.active()) return MonsterFeedback::shake_y(battle_remains, battle_remains.fraction());
   const ModelHost host(*model);
   return MonsterFeedback::shake_y(host, extra);
 }
@@ -86,9 +87,34 @@ void MainScene::draw_battle_stage() {
   if (battle_retreat_visible()) draw_battle_retreat();
 }
 
-void MainScene::draw_dungeon_hazards(bool /*behind_ground*/) {
+void MainScene::draw_dungeon_hazards(bool behind_ground) {
   if (!model || !has(model->dungeon, "monster")) return;
-  // Hook: each hazard's picture (hazard actors) is drawn here at its depth.
+  const bool replaying = battle_remains.active();
+  const double extra = replaying                ? battle_remains.fraction()
+                       : Dungeon::active(*model) ? get_real(model->dungeon, "fraction")
+                                                 : 0.0;
+  const double camera = battle_camera();
+  const double shake = battle_scene_shake(extra);
+  const SourceContract& contract = DungeonSource::contract(model->data());
+  auto draw = [&](const Value& hazard) {
+    if (!has(hazard, "actor") || DungeonHazards::behind_ground(contract, hazard) != behind_ground) return;
+    const SourceActor* actor = contract.find(get_int(hazard, "actor"));
+    if (!actor || !actor->visible) return;
+    const DungeonHazards::Picture picture = DungeonHazards::picture(contract, hazard, extra);
+    const double alpha = picture.tinted ? picture.alpha : actor->alpha;
+    if (picture.image.empty() || !(alpha > 0)) return;
+    const Texture* t = art.texture(std::string(picture.image));
+    if (!t) return;
+    SpriteOptions o;
+    o.tint = {1, 1, 1, static_cast<float>(alpha)};
+    o.rotation = picture.rotation;
+    o.flip_h = picture.facing < 0;
+    const double x = picture.point.x - camera, y = 1337 - picture.point.y + shake;
+    canvas_target().draw_texture(*t, {x - picture.width / 2, y - picture.height / 2, picture.width, picture.height}, o);
+  };
+  for (const Value& hazard : get_array(model->dungeon, "hazards")) draw(hazard);
+  if (replaying)
+    for (const Value& hazard : get_array(battle_remains.dungeon(), "hazards")) draw(hazard);
 }
 
 void MainScene::sprite_mirrored(const std::string& key, Rect rect, bool mirrored, Color tint) {
@@ -169,11 +195,14 @@ void MainScene::draw_dungeon_actors() {
   }
   // 5. The settlement's fragments, which outlive the run's store.
   if (b.battle_result_fragments.is_array()) {
-    for (const Value& object : b.battle_result_fragments) draw_battle_visual_object(object, 0, host);
+    for (const Value& object : b.battle_result_fragments)
+      draw_battle_visual_object(object, 0, battle_remains.active() ? static_cast<Dungeon::BattleHost&>(battle_remains) : host);
   }
-  // 6. Hook: while the replay is active its visual objects draw here with
-  // its fraction and the replay as their host (the replay lands with the
-  // battle remains).
+  // 6. The replay's visual objects, on its own clock.
+  if (battle_remains.active()) {
+    for (const Value& object : get_array(get_object(battle_remains.dungeon(), "visuals"), "objects"))
+      draw_battle_visual_object(object, battle_remains.fraction(), battle_remains);
+  }
   // 7. Damage numbers.
   if (get_bool(model->settings, "damage_numbers", true)) {
     const int64_t language = get_int(model->settings, "language", 0);
