@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include "base/NumberText.hpp"
 
@@ -23,16 +24,27 @@ const Value& empty_array() {
 }
 }  // namespace
 
+namespace {
+// A record is a list of pairs searched in order; comparing lengths first
+// spares a byte compare of nearly every key (the battle reads records with
+// dozens of keys many times a step).
+template <typename Object>
+auto find_key(Object& o, std::string_view key) -> decltype(&o.begin()->second) {
+  for (auto& [k, value] : o) {
+    if (k.size() == key.size() && std::char_traits<char>::compare(k.data(), key.data(), key.size()) == 0) return &value;
+  }
+  return nullptr;
+}
+}  // namespace
+
 const Value* find(const Value& v, std::string_view key) {
   if (!v.is_object()) return nullptr;
-  auto it = v.find(key);
-  return it == v.end() ? nullptr : &*it;
+  return find_key(v.get_ref<const Value::object_t&>(), key);
 }
 
 Value* find(Value& v, std::string_view key) {
   if (!v.is_object()) return nullptr;
-  auto it = v.find(key);
-  return it == v.end() ? nullptr : &*it;
+  return find_key(v.get_ref<Value::object_t&>(), key);
 }
 
 const Value* at(const Value& v, int64_t index) {

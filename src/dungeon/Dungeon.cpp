@@ -223,7 +223,15 @@ Value idle() { return {{"state", "idle"}, {"loot", Value::array()}}; }
 
 bool active(const RuntimeState& m) { return get_text(m.dungeon, "state") == "running"; }
 
-bool battle_ready(const RuntimeState& m) { return active(m) && !target_pool(m).empty(); }
+// Asked several times a step: looks for one target without listing them.
+bool battle_ready(const RuntimeState& m) {
+  if (!active(m)) return false;
+  auto target = [](const Value& e) { return e.is_object() && !e.empty() && get_real(e, "hp") > 0 && ready(e); };
+  const Value* list = find(m.dungeon, "monsters");
+  if (list && list->is_array() && !list->empty()) return std::any_of(list->begin(), list->end(), target);
+  const Value* one = find(m.dungeon, "monster");
+  return one && one->is_object() && !one->empty() && target(*one);
+}
 
 bool accepts_commands(const RuntimeState& m) {
   return active(m) && !BattleClock::pending(m) && !BattleMood::focus_unit(m);

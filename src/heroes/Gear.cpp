@@ -34,6 +34,8 @@ Value empty_slots() {
   return slots;
 }
 
+const Value ZERO = 0;
+
 Value zero_row() {
   Value row = Value::array();
   for (int64_t i = 0; i < RAW_CELLS; ++i) row.push_back(0);
@@ -344,22 +346,28 @@ void project(RuntimeState& m) {
     Value* cells = find(member, "raw");
     for (int64_t s = 0; s < SLOTS; ++s) {
       const Value& it = get(list, s);
-      Value row = zero_row();
-      if (is_item(it)) {
-        const Value& r = get_array(it, "raw");
-        for (int64_t c = 0; c < RAW_CELLS; ++c) row[static_cast<size_t>(c)] = get(r, c);
-      }
+      // Cell c of the slot's row: the item's raw cell, zeros for an empty
+      // slot. Read in place; every snapshot of a battle step projects this.
+      const Value* r = is_item(it) ? &get_array(it, "raw") : nullptr;
+      auto cell = [&](int64_t c) -> const Value& { return r ? get(*r, c) : ZERO; };
       if (cells && cells->is_array() && static_cast<int64_t>(cells->size()) > MEMBER_DURABILITY_CELL + s) {
-        const int64_t id = as_int(row[0]);
+        const int64_t id = as_int(cell(0));
         Value item_cell = id == 0 ? Value(1) : Value(id);
         if ((*cells)[static_cast<size_t>(MEMBER_ITEM_CELL + s)] != item_cell)
           (*cells)[static_cast<size_t>(MEMBER_ITEM_CELL + s)] = std::move(item_cell);
-        if ((*cells)[static_cast<size_t>(MEMBER_DURABILITY_CELL + s)] != row[1])
-          (*cells)[static_cast<size_t>(MEMBER_DURABILITY_CELL + s)] = row[1];
+        if ((*cells)[static_cast<size_t>(MEMBER_DURABILITY_CELL + s)] != cell(1))
+          (*cells)[static_cast<size_t>(MEMBER_DURABILITY_CELL + s)] = cell(1);
       }
       const size_t at = i * SLOTS + static_cast<size_t>(s);
+      const Value& stored = at < table.size() ? table[at] : null_value();
+      bool same = stored.is_array() && static_cast<int64_t>(stored.size()) == RAW_CELLS;
+      for (int64_t c = 0; same && c < RAW_CELLS; ++c) same = stored[static_cast<size_t>(c)] == cell(c);
+      if (same) continue;
+      Value row = Value::array();
+      row.get_ref<Value::array_t&>().reserve(RAW_CELLS);
+      for (int64_t c = 0; c < RAW_CELLS; ++c) row.push_back(cell(c));
       while (table.size() < at + 1) table.push_back(row);
-      if (table[at] != row) table[at] = std::move(row);
+      table[at] = std::move(row);
     }
   }
   const size_t keep = m.members.size() * SLOTS;

@@ -129,7 +129,11 @@ Value experience_display(const RuntimeState& m) {
   return {{"current", current}, {"required", required}, {"maximum", maximum}};
 }
 
-Value formation(const RuntimeState& m) {
+namespace {
+
+// The formation the party stands in, 0 for none. The battle asks for its
+// bonus several times a step, so this builds no record.
+int64_t formation_id(const RuntimeState& m) {
   std::vector<int64_t> roles;
   for (const Value& member : m.members) {
     if (is_warrior(member)) roles.push_back(as_int(get(get(member, "raw"), 2)));
@@ -143,7 +147,16 @@ Value formation(const RuntimeState& m) {
       const int64_t need = to_int(m.number(FORMATION_TABLE, id, c));
       if (need != 0 && std::find(roles.begin(), roles.end(), need) == roles.end()) satisfied = false;
     }
-    if (!satisfied) continue;
+    if (satisfied) return id;
+  }
+  return 0;
+}
+
+}  // namespace
+
+Value formation(const RuntimeState& m) {
+  const int64_t id = formation_id(m);
+  if (id > 0) {
     return {{"id", id},
             {"name", localized(m, FORMATION_TABLE, id, 1, 2)},
             {"value", m.number(FORMATION_TABLE, id, 3)},
@@ -153,8 +166,8 @@ Value formation(const RuntimeState& m) {
 }
 
 double formation_bonus(const RuntimeState& m, const std::string& kind) {
-  const Value f = formation(m);
-  return get_int(f, "id") > 0 && get_text(f, "kind") == kind ? get_real(f, "value") : 0.0;
+  const int64_t id = formation_id(m);
+  return id > 0 && kind == formation_kind(id) ? m.number(FORMATION_TABLE, id, 3) : 0.0;
 }
 
 std::string formation_effect(const RuntimeState& m, int64_t id) {

@@ -50,6 +50,9 @@ bool is_shared_table(const std::string& name) { return name == SAVED_WAREHOUSE |
 // snapshot's projection wrote them.
 bool is_derived_table(const std::string& name) { return name == SAVED_MEMBERS; }
 
+// The run record's battle log.
+const char* const RUN_LOG = "log";
+
 constexpr size_t GUEST_ROW_CELLS = 48;
 constexpr size_t ITEM_RAW_CELLS = item_cell::COUNT;
 
@@ -166,6 +169,45 @@ Value copy_reusing(Value* old_parent, std::string_view key, const Value& v) {
   if (!old) return v;
   Value out = std::move(*old);
   assign_diff(out, v);
+  return out;
+}
+
+// The same copy of a record with one key held out: it keeps its place in
+// the key order but holds null.
+Value copy_reusing_without(Value* old_parent, std::string_view key, const Value& v, std::string_view held) {
+  if (!v.is_object() || !find(v, held)) return copy_reusing(old_parent, key, v);
+  Value* old = old_parent && old_parent->is_object() ? find(*old_parent, key) : nullptr;
+  Value out = old && old->is_object() ? std::move(*old) : Value::object();
+  auto& d = out.get_ref<Value::object_t&>();
+  const auto& s = v.get_ref<const Value::object_t&>();
+  bool same_keys = d.size() == s.size();
+  auto j = s.begin();
+  for (auto i = d.begin(); same_keys && i != d.end(); ++i, ++j) same_keys = i->first == j->first;
+  if (!same_keys) {
+    Value rebuilt = Value::object();
+    auto& o = rebuilt.get_ref<Value::object_t&>();
+    o.reserve(s.size());
+    for (const auto& [k, value] : s) {
+      if (k == held) {
+        o.emplace_back(k, nullptr);
+      } else if (Value* kept = find(out, k)) {
+        Value reused = std::move(*kept);
+        assign_diff(reused, value);
+        o.emplace_back(k, std::move(reused));
+      } else {
+        o.emplace_back(k, value);
+      }
+    }
+    return rebuilt;
+  }
+  j = s.begin();
+  for (auto i = d.begin(); i != d.end(); ++i, ++j) {
+    if (i->first == held) {
+      i->second = nullptr;
+    } else {
+      assign_diff(i->second, j->second);
+    }
+  }
   return out;
 }
 
@@ -632,7 +674,10 @@ Value RuntimeState::build_snapshot(bool copy_inventory) {
   p["dispatch"] = copy("dispatch", dispatch);
   p["world_time"] = copy("world_time", world_time);
   p["progression"] = copy("progression", progression);
-  p["dungeon"] = copy("dungeon", dungeon);
+  // The run log is the largest part of a run; a step that can only commit
+  // shares it (see SHARED_RUN_LOG_KEY).
+  const bool share_log = !copy_inventory && !read_only && commit_depth_ == 0;
+  p["dungeon"] = share_log ? copy_reusing_without(reuse, "dungeon", dungeon, RUN_LOG) : copy("dungeon", dungeon);
   p["training"] = copy("training", training);
   p["training_clock"] = copy("training_clock", training_clock);
   p["next_training_session"] = next_training_session;
@@ -648,6 +693,7 @@ Value RuntimeState::build_snapshot(bool copy_inventory) {
   p["achievement_state"] = copy("achievement_state", achievement_state);
   p["arena"] = copy("arena", arena);
   if (!copy_inventory) p[BATTLE_STEP_KEY] = true;
+  if (share_log) p[SHARED_RUN_LOG_KEY] = true;
   return p;
 }
 
@@ -866,7 +912,20 @@ bool RuntimeState::apply(const Value& p, std::string* error) {
   }
 
   // 11
-  dungeon = get_object(p, "dungeon");
+  if (step && get_bool(p, SHARED_RUN_LOG_KEY)) {
+    // The live battle log goes back into its place.
+    Value* live = find(dungeon, RUN_LOG);
+    const bool had_log = live != nullptr;
+    Value log = had_log ? std::move(*live) : Value();
+    dungeon = get_object(p, "dungeon");
+    if (had_log) {
+      if (Value* slot = find(dungeon, RUN_LOG)) *slot = std::move(log);
+    } else {
+      dungeon.erase(RUN_LOG);
+    }
+  } else {
+    dungeon = get_object(p, "dungeon");
+  }
   progression = get_object(p, "progression");
   world_time = get_object(p, "world_time");
   dispatch = get_object(p, "dispatch");

@@ -55,6 +55,11 @@ class RuntimeState {
   // may change or an observer compares. Its member table is left out too
   // and rebuilt from its members on apply.
   static constexpr const char* BATTLE_STEP_KEY = "battle_step";
+  // Marks a battle-step snapshot that shares the run's battle log too (its
+  // place in the run record holds null): a step only appends to the log,
+  // and a step's commit cannot fail unless the model is read-only or
+  // already committing, so only then is the log copied.
+  static constexpr const char* SHARED_RUN_LOG_KEY = "shared_run_log";
   static constexpr const char* RUNE033_FILE = "runes033.json";
   // The tuning files and battle contracts loaded with the tables; the rules
   // read them by the same names (Encounter034::FILE, Gradient035::FILE,

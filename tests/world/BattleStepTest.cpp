@@ -34,6 +34,7 @@ void start_run(RuntimeState& m) {
                {"mode", "tower"},
                {"floor", 3},
                {"elapsed", 0.0},
+               {"log", Value::array({{{"time", 0.0}, {"text", "进入地下城，第 3 层"}, {"uid", 0}, {"kind", ""}}})},
                {"units", units},
                {"monster", {{"uid", 1}, {"hp", 900.0}, {"x", 1000.0}}},
                {"visuals", {{"objects", objects}}},
@@ -159,6 +160,45 @@ TEST(BattleStep, RollbackRestoresWhatAStepChanges) {
   EXPECT_EQ(m.inventory.size(), inventory);
   EXPECT_EQ(m.saved_table("保存_仓库表_Table"), warehouse);
   EXPECT_EQ(m.events.size(), events);
+}
+
+// The battle log is the bulk of a long run: a step that can only commit
+// shares it, one that may be rolled back copies it.
+TEST(BattleStep, BattleLogIsSharedUnlessTheStepMayRollBack) {
+  ModelRig rig;
+  RuntimeState& m = rig.scratch();
+  start_run(m);
+  auto line = [&](const char* text) {
+    m.dungeon["log"].push_back({{"time", 0.02}, {"text", text}, {"uid", 0}, {"kind", ""}});
+  };
+  auto keys = [](const Value& run) {
+    std::vector<std::string> out;
+    for (const auto& [key, value] : run.items()) out.push_back(key);
+    return out;
+  };
+  BattleClock::initialize(m, true);  // a restored run gains these
+  const std::vector<std::string> order = keys(m.dungeon);
+
+  Value shared = m.snapshot_for_battle_step();
+  ASSERT_TRUE(get_bool(shared, RuntimeState::SHARED_RUN_LOG_KEY));
+  EXPECT_TRUE(get(get_object(shared, "dungeon"), "log").is_null());
+  line("勇者 · 普攻 12");
+  m.dungeon["floor"] = 4;
+  const Value live_log = get(m.dungeon, "log");
+  ASSERT_TRUE(m.apply(shared));
+  EXPECT_EQ(get_int(m.dungeon, "floor"), 3);
+  EXPECT_EQ(get(m.dungeon, "log"), live_log) << "the live log stays, in its place";
+  EXPECT_EQ(keys(m.dungeon), order);
+
+  // Read-only: the commit fails, so the step's lines must go with it.
+  m.read_only = true;
+  const Value run = m.dungeon;
+  Value copied = m.snapshot_for_battle_step();
+  EXPECT_FALSE(get_bool(copied, RuntimeState::SHARED_RUN_LOG_KEY));
+  line("勇者 · 普攻 13");
+  m.dungeon["log"].erase(0);
+  EXPECT_FALSE(m.commit(std::move(copied), "dungeon_step", STEP));
+  EXPECT_EQ(m.dungeon, run);
 }
 
 }  // namespace
