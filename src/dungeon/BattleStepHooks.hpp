@@ -5,22 +5,20 @@
 
 #include "base/Value.hpp"
 #include "dungeon/Dungeon.hpp"
+#include "dungeon/EnemyEntry.hpp"
+#include "dungeon/HeroBattleAI.hpp"
 #include "model/RuntimeState.hpp"
 
 namespace tovel::battle_links {
 
 inline bool living(const Value* e) { return e && !e->empty() && get_real(*e, "hp") > 0; }
 
-// Has the enemy appeared on the stage (same rule as the run module's)?
-inline bool spawned(const Value& e) { return !get_bool(get_object(e, "entry"), "pending"); }
+// Has the enemy appeared on the stage?
+inline bool spawned(const Value& e) { return MonsterMotion::spawned(e); }
 
-// Alive, appeared and on the ground: one of the run's targets.
-inline bool attackable(const RuntimeState& m, const Value* e) {
-  if (!living(e)) return false;
-  for (const Value* t : Dungeon::target_pool(m))
-    if (t == e) return true;
-  return false;
-}
+// Alive and past the impact of its entry: one of the run's targets (the
+// enemy is always one of the run's own records here).
+inline bool attackable(const RuntimeState&, const Value* e) { return e && hero_ai::attackable(*e); }
 
 inline const Value* enemy_for(const RuntimeState& m, const Value& unit) {
   const Value& e = Dungeon::enemy_for(m, unit);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "dungeon/EnemyEntry.hpp"
 #include "model/RuntimeState.hpp"
 
 namespace tovel::hero_ai {
@@ -47,10 +48,9 @@ double think_period(double source_period) { return std::clamp(source_period * 0.
 bool enabled(const RuntimeState& m) { return get_bool(m.dungeon, "hero_ai_enabled", false); }
 
 bool attackable(const Value& enemy) {
-  if (!enemy.is_object() || enemy.empty() || !(get_real(enemy, "hp") > 0)) return false;
-  // Records without an entry are on the ground already.
-  const Value& entry = get_object(enemy, "entry");
-  return entry.empty() || get_text(entry, "phase") == "settled";
+  // From the impact of its fall, as the run's target pool: an enemy still
+  // bouncing can already be struck.
+  return enemy.is_object() && !enemy.empty() && get_real(enemy, "hp") > 0 && MonsterMotion::ready(enemy);
 }
 
 const Value* target(const std::vector<const Value*>& enemies, const Value& unit, double reach,

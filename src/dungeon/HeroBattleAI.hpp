@@ -53,7 +53,8 @@ double think_period(double source_period);
 
 // The run's `hero_ai_enabled`, false when absent.
 bool enabled(const RuntimeState& m);
-// A non-empty enemy with hit points left that has entered and landed.
+// A non-empty enemy with hit points left that is ready (spawned and past
+// the impact of its entry fall): one of the run's target pool.
 bool attackable(const Value& enemy);
 // The cheapest enemy record for `unit` (teammates add the crowding cost);
 // nullptr when there are no enemies.
