@@ -180,3 +180,45 @@ TEST(BattleEssence, SoundsPlayedAreInTheAudioSet) {
 
 }  // namespace
 }  // namespace tovel::test
+
+namespace tovel::test {
+namespace {
+
+// The shipped rune tuning counts essence effects in seconds: an ordinary
+// quadruple rune gives 2 s, an advanced healing rune 5 s, one heal a second.
+TEST(BattleEssence, ShippedRunesLastSecondsAndHealEverySecond) {
+  BattleFixture t;
+  t.placed = {61, 26};
+  set_cell(t.tables, "2_战队配置表_Table", 1, 16, 28);
+  const int64_t a = get_int(t.warrior(), "uid");
+  RuntimeState& s = t.start();
+  EXPECT_EQ(Team::rune_description(s, 0), "精华：四倍伤害 +2秒");
+  EXPECT_EQ(Team::rune_description(s, 1), "精华：治疗 +5秒");
+  auto pick = [&](const char* kind) {
+    ASSERT_TRUE(BattleEssence::spawn(s, kind, 600, 740));
+    const int64_t id = get_int(get_array(get_object(s.dungeon, "essence"), "objects").back(), "id");
+    ASSERT_TRUE(BattleEssence::pickup(s, id)) << s.last_error;
+  };
+  pick("quad");
+  pick("heal");
+  EXPECT_EQ(BattleEssence::remaining(s, "quad"), 2);
+  EXPECT_EQ(BattleEssence::remaining(s, "heal"), 5);
+  Value& u = t.unit(a);
+  const double max_hp = get_real(u, "max_hp");
+  u["hp"] = 1.0;
+  std::vector<double> hp;
+  for (int second = 0; second < 6; ++second) {
+    for (int i = 0; i < 50; ++i) BattleEssence::step(s, 0.02);
+    hp.push_back(get_real(t.unit(a), "hp"));
+  }
+  EXPECT_EQ(BattleEssence::remaining(s, "quad"), 0);
+  EXPECT_EQ(BattleEssence::remaining(s, "heal"), 0);
+  // Five heals of 2 % of the maximum, then none.
+  const double tick = max_hp * 0.02;
+  for (int i = 0; i < 5; ++i) EXPECT_NEAR(hp[static_cast<size_t>(i)], std::min(max_hp, 1.0 + tick * (i + 1)), 1e-6) << i;
+  EXPECT_EQ(hp[5], hp[4]);
+  EXPECT_TRUE(t.saveable());
+}
+
+}  // namespace
+}  // namespace tovel::test
