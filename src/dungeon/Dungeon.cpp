@@ -27,7 +27,6 @@
 #include "dungeon/CoinRewards.hpp"
 #include "dungeon/DungeonHazards.hpp"
 #include "dungeon/BattleRemains.hpp"
-#include "dungeon/EnemyEntry.hpp"
 #include "dungeon/HeroThink.hpp"
 #include "dungeon/RoleActorParameters.hpp"
 #include "heroes/BalanceCurves.hpp"
