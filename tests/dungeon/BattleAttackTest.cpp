@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -271,6 +272,41 @@ TEST(BattleThink, DecisionDrawsSleepAndHeartRollsThenTheDecisiveTest) {
     for (size_t i = 0; i < 3; ++i) EXPECT_EQ(log[i], (RngDraw{'i', 1, 10000})) << "draw " << i;
     EXPECT_TRUE(t.saveable());
   }
+}
+
+// A responsive hero that keeps failing its decisive test hesitates, each
+// time thinking again for at most 0.55 s, and acts on the fourth try.
+TEST(BattleThink, ResponsiveHeroHesitatesAtMostThreeTimesThenActs) {
+  AttackFixture t;
+  RuntimeState& s = t.running();
+  s.dungeon["hero_ai_enabled"] = true;
+  const Value fresh = t.unit(t.striker);
+  int hesitations = 0, forced = 0;
+  for (int i = 0; i < 600; ++i) {
+    Value& u = t.unit(t.striker);
+    const int64_t before = get_int(u, "ai_hesitations");
+    HeroThink::choose_action(s, u, t.member(t.striker));
+    const int64_t after = get_int(u, "ai_hesitations");
+    const std::string phase = get_text(u, "phase");
+    ASSERT_LE(after, HeroThink::HESITATION_LIMIT);
+    if (after == before + 1) {
+      ++hesitations;
+      EXPECT_EQ(phase, "think");
+      EXPECT_LE(get_real(u, "timer"), HeroThink::HESITATION_CAP + 1e-9);
+    }
+    const bool dozed_or_fell = phase == "sleep" || !(get_real(u, "hp") > 0);
+    if (before == HeroThink::HESITATION_LIMIT && !dozed_or_fell) {
+      ++forced;
+      EXPECT_FALSE(u.contains("ai_hesitations")) << "the fourth try acts";
+    }
+    if (after == 0 || phase != "think") {
+      u = fresh;
+      if (after > 0) u["ai_hesitations"] = after;
+    }
+  }
+  EXPECT_GT(hesitations, 10);
+  EXPECT_GT(forced, 0);
+  EXPECT_TRUE(t.saveable());
 }
 
 TEST(BattleThink, ThinkTimeBoundsAreOrderedAndEqualOnesDrawNothing) {

@@ -2,11 +2,15 @@
 // and the look-ups the battle screens make between steps.
 #include <cmath>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "dungeon/BattleAttack.hpp"
+#include "dungeon/BattleEssence.hpp"
+#include "dungeon/BattleFixture.hpp"
+#include "dungeon/BattleMood.hpp"
 #include "dungeon/BattleStep.hpp"
 #include "dungeon/Dungeon.hpp"
 #include "dungeon/HeroThink.hpp"
@@ -292,6 +296,69 @@ TEST(BattleStepDeterminism, SavedMidRunAndReloadedEndsAsOneNeverSaved) {
   ASSERT_EQ(c.members.size(), a.members.size());
   for (size_t i = 0; i < a.members.size(); ++i)
     EXPECT_EQ(canonical(get(c.members[i], "raw")), canonical(get(a.members[i], "raw"))) << "member " << i;
+}
+
+}  // namespace
+}  // namespace tovel::test
+
+namespace tovel::test {
+namespace {
+
+// The player's inputs at set steps: a cheer with and without a point, an
+// orb picked up, and a retreat. Same seed and script, same battle.
+TEST(BattleStepDeterminism, SameSeedAndInputsReplayTheSameBattle) {
+  struct Outcome {
+    Value run;
+    uint64_t rng;
+    std::vector<Value> cells;
+    Value cues;
+    std::vector<std::string> events;
+  };
+  auto play = [](uint64_t seed) {
+    BattleFixture t;
+    t.placed = {61};  // a quadruple rune, so the orb can be dropped
+    set_cell(t.tables, "2_战队配置表_Table", 1, 16, 28);
+    t.warrior();
+    t.warrior();
+    RuntimeState& s = t.start();
+    s.rng.set_state(seed);
+    Value cues = Value::array();
+    s.presentation_event.connect([&](const Value& cue) { cues.push_back(cue); });
+    for (int i = 1; i <= 900 && Dungeon::active(s); ++i) {
+      if (i == 60 || i == 61 || i == 200) {
+        EXPECT_TRUE(BattleMood::encourage(s, 400.0 + i, 600.0));
+      }
+      if (i == 120) {
+        EXPECT_TRUE(BattleMood::encourage(s));
+      }
+      if (i == 150) {
+        EXPECT_TRUE(BattleEssence::spawn(s, "quad", 500, 740));
+        const Value& orbs = get_array(get_object(s.dungeon, "essence"), "objects");
+        EXPECT_TRUE(BattleEssence::pickup(s, get_int(orbs.back(), "id"))) << s.last_error;
+      }
+      if (i == 800) {
+        EXPECT_TRUE(Dungeon::retreat(s)) << s.last_error;
+      }
+      BattleStep::tick(s, 0.02);
+      s.flush_presentations();  // as the scene does each frame
+    }
+    Outcome o{s.dungeon, s.rng.state(), {}, cues, {}};
+    for (const Value& mb : s.members) o.cells.push_back(get(mb, "raw"));
+    for (const Value& e : s.events) o.events.push_back(get_text(e, "event"));
+    EXPECT_TRUE(t.saveable());
+    return o;
+  };
+  const Outcome a = play(77);
+  const Outcome b = play(77);
+  EXPECT_EQ(get_text(a.run, "state"), "finished");
+  EXPECT_EQ(a.run, b.run);
+  EXPECT_EQ(a.rng, b.rng);
+  EXPECT_EQ(a.cells, b.cells);
+  EXPECT_EQ(a.cues, b.cues);
+  EXPECT_EQ(a.events, b.events);
+  EXPECT_GT(a.cues.size(), 0u);
+  // Another seed fights another battle.
+  EXPECT_NE(play(78).rng, a.rng);
 }
 
 }  // namespace
