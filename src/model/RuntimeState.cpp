@@ -50,6 +50,10 @@ bool is_shared_table(const std::string& name) { return name == SAVED_WAREHOUSE |
 // snapshot's projection wrote them.
 bool is_derived_table(const std::string& name) { return name == SAVED_MEMBERS; }
 
+// The one table a step's observers read from the state before it (the
+// personal records' counters); a step that can only commit shares the rest.
+bool is_observed_table(const std::string& name) { return name == data_row::TABLE; }
+
 // The run record's battle log.
 const char* const RUN_LOG = "log";
 
@@ -648,6 +652,10 @@ Value RuntimeState::build_snapshot(bool copy_inventory) {
   p["last_seen"] = last_seen;
   p["rng_seed"] = rng.seed_text();
   p["rng_state"] = rng.state_text();
+  // A step that can only commit is never rolled back, so it shares what no
+  // observer reads from before it: the run's battle log and most tables
+  // (see SHARED_RUN_LOG_KEY).
+  const bool share_log = !copy_inventory && !read_only && commit_depth_ == 0;
   if (copy_inventory) {
     p["saved"] = saved;
   } else {
@@ -656,8 +664,9 @@ Value RuntimeState::build_snapshot(bool copy_inventory) {
     Value tables_copy = reserved_object(saved.size());
     Value* old_tables = reuse ? find(*reuse, "saved") : nullptr;
     for (const auto& [name, rows] : saved.items()) {
-      tables_copy[name] =
-          is_shared_table(name) || is_derived_table(name) ? Value(nullptr) : copy_reusing(old_tables, name, rows);
+      const bool left_out =
+          is_shared_table(name) || is_derived_table(name) || (share_log && !is_observed_table(name));
+      tables_copy[name] = left_out ? Value(nullptr) : copy_reusing(old_tables, name, rows);
     }
     p["saved"] = std::move(tables_copy);
   }
@@ -674,9 +683,6 @@ Value RuntimeState::build_snapshot(bool copy_inventory) {
   p["dispatch"] = copy("dispatch", dispatch);
   p["world_time"] = copy("world_time", world_time);
   p["progression"] = copy("progression", progression);
-  // The run log is the largest part of a run; a step that can only commit
-  // shares it (see SHARED_RUN_LOG_KEY).
-  const bool share_log = !copy_inventory && !read_only && commit_depth_ == 0;
   p["dungeon"] = share_log ? copy_reusing_without(reuse, "dungeon", dungeon, RUN_LOG) : copy("dungeon", dungeon);
   p["training"] = copy("training", training);
   p["training_clock"] = copy("training_clock", training_clock);
@@ -836,11 +842,11 @@ bool RuntimeState::apply(const Value& p, std::string* error) {
     Value tables_in = get_object(p, "saved");
     for (auto& [name, rows] : tables_in.items()) {
       if (!rows.is_null()) continue;
-      if (is_shared_table(name)) {
-        if (Value* live = find(saved, name)) rows = std::move(*live);
-      } else if (is_derived_table(name)) {
+      if (is_derived_table(name)) {
         rows = Value::array();
         for (const Value& m : members) rows.push_back(get(m, "raw"));
+      } else if (Value* live = find(saved, name)) {
+        rows = std::move(*live);
       }
     }
     saved = std::move(tables_in);

@@ -18,6 +18,7 @@ namespace {
 using test::ModelRig;
 
 const char* const MEMBER_TABLE = "保存_角色表_Table";
+const char* const CONTRACT_TABLE = "保存_签约解锁表_Table";
 const Value STEP = {{"elapsed", 0.02}, {"state", "running"}};
 
 // The rich fixture game with a run in progress, units in member order.
@@ -163,7 +164,8 @@ TEST(BattleStep, RollbackRestoresWhatAStepChanges) {
 }
 
 // The battle log is the bulk of a long run: a step that can only commit
-// shares it, one that may be rolled back copies it.
+// shares it and the tables no observer compares; one that may be rolled
+// back copies them.
 TEST(BattleStep, BattleLogIsSharedUnlessTheStepMayRollBack) {
   ModelRig rig;
   RuntimeState& m = rig.scratch();
@@ -182,19 +184,29 @@ TEST(BattleStep, BattleLogIsSharedUnlessTheStepMayRollBack) {
   Value shared = m.snapshot_for_battle_step();
   ASSERT_TRUE(get_bool(shared, RuntimeState::SHARED_RUN_LOG_KEY));
   EXPECT_TRUE(get(get_object(shared, "dungeon"), "log").is_null());
+  // So are the tables no observer compares; the data table's counters are
+  // copied for the personal records.
+  const Value& tables = get_object(shared, "saved");
+  EXPECT_TRUE(get(tables, CONTRACT_TABLE).is_null());
+  EXPECT_EQ(get(tables, data_row::TABLE), m.saved_table(data_row::TABLE));
   line("勇者 · 普攻 12");
   m.dungeon["floor"] = 4;
+  m.saved_table_mut(CONTRACT_TABLE).push_back(Value::array({99, 1}));
   const Value live_log = get(m.dungeon, "log");
+  const Value live_contracts = m.saved_table(CONTRACT_TABLE);
   ASSERT_TRUE(m.apply(shared));
   EXPECT_EQ(get_int(m.dungeon, "floor"), 3);
   EXPECT_EQ(get(m.dungeon, "log"), live_log) << "the live log stays, in its place";
   EXPECT_EQ(keys(m.dungeon), order);
+  EXPECT_EQ(m.saved_table(CONTRACT_TABLE), live_contracts);
 
   // Read-only: the commit fails, so the step's lines must go with it.
   m.read_only = true;
   const Value run = m.dungeon;
   Value copied = m.snapshot_for_battle_step();
   EXPECT_FALSE(get_bool(copied, RuntimeState::SHARED_RUN_LOG_KEY));
+  EXPECT_FALSE(get(get_object(copied, "saved"), CONTRACT_TABLE).is_null());
+  EXPECT_EQ(get(get_object(copied, "saved"), CONTRACT_TABLE), m.saved_table(CONTRACT_TABLE));
   line("勇者 · 普攻 13");
   m.dungeon["log"].erase(0);
   EXPECT_FALSE(m.commit(std::move(copied), "dungeon_step", STEP));
