@@ -1,11 +1,12 @@
 // The battle glow over a running battle: one pooled sprite per additive
 // visual object, drawn additively; the pool is trimmed past 32 and hidden
-// under a dialog.
+// under a dialog; after the finish the leftovers' replay glows.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 #include "InputSupport.hpp"
+#include "dungeon/BattleRemains.hpp"
 #include "dungeon/Dungeon.hpp"
 #include "dungeon/VisualObjects.hpp"
 #include "dungeon/views/BattleScreenState.hpp"
@@ -67,6 +68,14 @@ TEST(BattleGlow, PoolFollowsTheAdditiveObjectsAndHidesUnderADialog) {
   s.close_modal();
   s.update_battle_glow();
   EXPECT_EQ(shown(s), 10u);
+
+  // After the finish the leftovers' replay is the source, on the result too.
+  objects.erase(objects.begin() + 5, objects.end());
+  ASSERT_TRUE(s.battle_remains.configure(*s.model, BattleRemains::packet(*s.model)));
+  objects = Value::array();
+  s.screen = "dungeon_result";
+  s.update_battle_glow();
+  EXPECT_EQ(shown(s), 5u);
 
   // Off the battle's screens nothing glows.
   s.screen = "adventure";
