@@ -1,6 +1,6 @@
 // Camp services that run on every commit or every frame: the wish shrine's
 // look at every held item (first observer of each commit) and the mailbox's
-// question which letters have arrived (each frame).
+// questions which letters have arrived and whether loot mail waits (each frame).
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -55,19 +55,16 @@ void BM_SanctuaryObserveFirstSight(benchmark::State& state) {
 }
 BENCHMARK(BM_SanctuaryObserveFirstSight);
 
-// 2,000 letters: plain letters, half of them claimed, and some loot mail.
-void BM_DispatchArrived(benchmark::State& state) {
-  Camp c;
-  RuntimeState& m = *c.m;
+// 2,000 letters: plain letters, half of them claimed, and (`loot`) some loot mail.
+void fill_letters(RuntimeState& m, int64_t now, bool loot) {
   Dispatch::initialize(m);
   Value letters = Value::array();
-  const int64_t now = c.clock.unix_seconds();
   for (int64_t id = 1; id <= 2000; ++id) {
     // Keys in the order the daily roll writes them.
     Value l = {{"claimed", id % 2 == 0}, {"id", id},           {"uid", 1},        {"name", "勇者"},
                {"day", "2026-01-01"},    {"xp", 10},           {"gold", 5},       {"text", "立下战功。"},
                {"read", false},          {"merit", true},      {"retired", false}, {"delivery_at", now - 3600 + id}};
-    if (id % 50 == 0) {
+    if (loot && id % 50 == 0) {
       l["uid"] = 0;
       l["items"] = Value::array({Gear::item(m, 1400)});
       l["expires_at"] = now + Dispatch::LOOT_MAIL_LIFETIME;
@@ -78,6 +75,13 @@ void BM_DispatchArrived(benchmark::State& state) {
   }
   m.dispatch["letters"] = std::move(letters);
   m.dispatch["next_letter_id"] = 2001;
+}
+
+void BM_DispatchArrived(benchmark::State& state) {
+  Camp c;
+  RuntimeState& m = *c.m;
+  const int64_t now = c.clock.unix_seconds();
+  fill_letters(m, now, true);
   size_t due = 0;
   for (auto _ : state) {
     auto out = Dispatch::arrived(m, now, 480);
@@ -87,6 +91,15 @@ void BM_DispatchArrived(benchmark::State& state) {
   state.counters["arrived"] = static_cast<double>(due);
 }
 BENCHMARK(BM_DispatchArrived);
+
+// The mailbox badge's question with no loot mail at all: every letter is looked at.
+void BM_DispatchHasLootMail(benchmark::State& state) {
+  Camp c;
+  RuntimeState& m = *c.m;
+  fill_letters(m, c.clock.unix_seconds(), false);
+  for (auto _ : state) benchmark::DoNotOptimize(Dispatch::has_loot_mail(m));
+}
+BENCHMARK(BM_DispatchHasLootMail);
 
 }  // namespace
 }  // namespace tovel

@@ -71,6 +71,43 @@ bool letter_due(const RuntimeState& m, const Value& letter, int64_t now, int64_t
   return Clock::date_of(now, static_cast<int>(offset)).hour >= m.data_int(data_row::LETTER_HOUR);
 }
 
+// The fields the mailbox asks of every letter each frame, in one pass by key
+// length: key look-ups over every letter ever written were most of its cost.
+// A claimed letter stops the pass (the roll writes `claimed` first).
+struct LetterFields {
+  bool letter = false;
+  bool claimed = false;
+  bool loot = false;
+  const Value* delivery = nullptr;
+  const Value* expires = nullptr;
+};
+
+LetterFields fields(const Value& l) {
+  LetterFields f;
+  if (!l.is_object()) return f;
+  f.letter = true;
+  for (const auto& [key, value] : l.get_ref<const Value::object_t&>()) {
+    switch (key.size()) {
+      case 7:
+        if (std::memcmp(key.data(), "claimed", 7) == 0) f.claimed = as_bool(value);
+        break;
+      case 5:
+        if (std::memcmp(key.data(), "items", 5) == 0) f.loot = true;
+        break;
+      case 11:
+        if (std::memcmp(key.data(), "delivery_at", 11) == 0) f.delivery = &value;
+        break;
+      case 10:
+        if (std::memcmp(key.data(), "expires_at", 10) == 0) f.expires = &value;
+        break;
+      default:
+        break;
+    }
+    if (f.claimed) break;
+  }
+  return f;
+}
+
 void check_data(const DataTables& data, DataCheck::Faults& out) {
   auto fault = [&](std::string what) { out.push_back({DataCheck::TABLES_FILE, std::move(what)}); };
   const int64_t ranks = static_cast<int64_t>(data.table(RANKS).size());
@@ -362,8 +399,10 @@ bool loot_expired(const Value& letter, int64_t now) {
 
 bool has_loot_mail(const RuntimeState& m) {
   const int64_t now = m.mail_time();
-  for (const Value& l : get_array(m.dispatch, "letters"))
-    if (is_loot(l) && !get_bool(l, "claimed") && !loot_expired(l, now)) return true;
+  for (const Value& l : get_array(m.dispatch, "letters")) {
+    const LetterFields f = fields(l);
+    if (f.loot && !f.claimed && now < (f.expires ? as_int(*f.expires) : 0)) return true;
+  }
   return false;
 }
 
@@ -394,38 +433,13 @@ std::vector<const Value*> arrived(const RuntimeState& m, std::optional<int64_t> 
   std::vector<const Value*> out;
   out.reserve(letters.size());
   for (const Value& l : letters) {
-    if (!l.is_object()) continue;
-    // One pass over the fields, by length first: this runs every frame over
-    // every letter ever written, and key look-ups were most of its cost.
-    bool claimed = false;
-    const Value* delivery = nullptr;
-    const Value* expires = nullptr;
-    bool loot = false;
-    for (const auto& [key, value] : l.get_ref<const Value::object_t&>()) {
-      switch (key.size()) {
-        case 7:
-          if (std::memcmp(key.data(), "claimed", 7) == 0) claimed = as_bool(value);
-          break;
-        case 5:
-          if (std::memcmp(key.data(), "items", 5) == 0) loot = true;
-          break;
-        case 11:
-          if (std::memcmp(key.data(), "delivery_at", 11) == 0) delivery = &value;
-          break;
-        case 10:
-          if (std::memcmp(key.data(), "expires_at", 10) == 0) expires = &value;
-          break;
-        default:
-          break;
-      }
-      if (claimed) break;
-    }
-    if (claimed) continue;
+    const LetterFields f = fields(l);
+    if (!f.letter || f.claimed) continue;
     bool due;
-    if (loot) {
-      due = mail_now < (expires ? as_int(*expires) : 0);
-    } else if (delivery && delivery->is_number()) {
-      due = letter_now >= as_int(*delivery);
+    if (f.loot) {
+      due = mail_now < (f.expires ? as_int(*f.expires) : 0);
+    } else if (f.delivery && f.delivery->is_number()) {
+      due = letter_now >= as_int(*f.delivery);
     } else {
       due = letter_due(m, l, letter_now, letter_offset);
     }
