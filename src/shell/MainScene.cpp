@@ -518,6 +518,8 @@ void MainScene::replace_moving_targets() {
 bool MainScene::checkpoint_on_exit() {
   if (!model) return true;
   if (model->run_active()) return true;
+  // Swept coins are paid before the save; a failed payment saves nothing.
+  if (!commit_swept_coins()) return false;
   return model->checkpoint_if_pending(true);
 }
 

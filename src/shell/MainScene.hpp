@@ -176,6 +176,17 @@ class MainScene final : public DisplayLayoutHost {
   bool battle_result_has_manual_exit() const;
   bool battle_result_press_ready() const;
   bool battle_coins_waiting() const;
+  // A coin of the run's reward as the result screen shows it: seconds since
+  // it began to fall, whether it lies on the ground, and its canvas point.
+  double battle_coin_age(const Value& coin) const;
+  bool battle_coin_landed(const Value& coin) const;
+  Vec2 battle_coin_point(const Value& coin) const;
+  void show_coin_pickup(const Value& coin);
+  // A positional result-screen sound at the canvas centre.
+  void play_result_node(const std::string& node);
+  // Pays the coins swept on the result screen ("coin_claim") before a save;
+  // false when that commit fails.
+  bool commit_swept_coins();
   void update_battle_coin_notice(double delta);
   void advance_coin_presentation(double delta);
   void open_quest_chest(int64_t iid);
@@ -203,6 +214,10 @@ class MainScene final : public DisplayLayoutHost {
   bool battle_likes_visible() const;
   std::vector<Value> battle_selection_pool() const;
   Rect selection_dot_rect(const std::string& group, int64_t index, int64_t count, int64_t uid, int64_t selected) const;
+  // A member's portrait layers, bottom first. Stand-in until the member card
+  // lands: the layered portrait only (teachers and fixed characters, who
+  // show one picture there, never fight).
+  std::vector<std::string> avatar_layers(const Value& member) const;
   void hit_selection_dot(const std::string& id, const std::string& group, int64_t uid, Rect rect,
                          std::function<void()> action);
   Rect battle_foe_tab(int64_t index, int64_t count, int64_t uid) const;

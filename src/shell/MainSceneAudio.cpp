@@ -63,7 +63,7 @@ void MainScene::receive_model_audio(const Value& cue) {
   }
   if (kind == "coin_pickup") {
     if (screen == "dungeon_result" && get_text(model->dungeon, "state") == "finished") {
-      for (const Value& coin : get_array(cue, "coins")) state<BattleScreenState>().battle_coin_pickups.push_back(coin);
+      for (const Value& coin : get_array(cue, "coins")) show_coin_pickup(coin);
     }
     return;
   }

@@ -8,6 +8,7 @@
 #include "dungeon/BattleClock.hpp"
 #include "dungeon/BattleEssence.hpp"
 #include "dungeon/BattleMood.hpp"
+#include "dungeon/CoinRewards.hpp"
 #include "dungeon/Dungeon.hpp"
 #include "dungeon/RoleActorParameters.hpp"
 #include "dungeon/views/BattleScreenState.hpp"
@@ -341,6 +342,18 @@ void MainScene::draw_escape_stage() {
   c.pop_transform();
 }
 
+std::vector<std::string> MainScene::avatar_layers(const Value& member) const {
+  std::vector<std::string> layers;
+  const Value& raw = get_array(member, "raw");
+  for (int64_t cell : {80, 79, 78, 77}) {
+    const Value& v = get(raw, cell);
+    if (!v.is_string()) continue;
+    const std::string key = as_text(v);
+    if (!key.empty() && key != "0") layers.push_back(key);
+  }
+  return layers;
+}
+
 void MainScene::pickup_essence(int64_t id) {
   if (!model) return;
   if (!BattleEssence::pickup(*model, id)) {
@@ -423,19 +436,56 @@ bool MainScene::battle_result_press_ready() const {
 bool MainScene::battle_coins_waiting() const {
   if (!model) return false;
   const Value& sweep = state<BattleScreenState>().coin_sweep;
-  for (const Value& coin : get_array(model->dungeon, "coin_rewards")) {
-    if (get_bool(coin, "claimed")) continue;
+  for (const Value& coin : CoinRewards::pending(*model)) {
     if (!has(sweep, std::to_string(get_int(coin, "token")))) return true;
   }
   return false;
 }
 
+double MainScene::battle_coin_age(const Value& coin) const {
+  return CoinPresentation::age(state<BattleScreenState>().battle_result_age, get_int(coin, "token"));
+}
+
+bool MainScene::battle_coin_landed(const Value& coin) const {
+  return battle_coin_age(coin) >= CoinPresentation::impact_at();
+}
+
+Vec2 MainScene::battle_coin_point(const Value& coin) const {
+  const Rect safe = safe_screen_rect();
+  return {safe.x + get_real(coin, "x") / W * safe.w, CoinPresentation::y_at(battle_coin_age(coin))};
+}
+
+void MainScene::show_coin_pickup(const Value& coin) {
+  const int64_t token = get_int(coin, "token");
+  const Vec2 at = battle_coin_point(coin);
+  const int64_t spread = ((token * 73) % 201 + 201) % 201;
+  const double to_y = std::min(at.y - 80, static_cast<double>(H) - (800 + static_cast<double>(spread)));
+  state<BattleScreenState>().battle_coin_pickups.push_back(
+      Value{{"token", token}, {"x", at.x}, {"from_y", at.y}, {"to_y", to_y}, {"spin_age", battle_coin_age(coin)}, {"age", 0.0}});
+}
+
+bool MainScene::commit_swept_coins() {
+  if (!model || get_text(model->dungeon, "state") != "finished") return true;
+  BattleScreenState& b = state<BattleScreenState>();
+  std::vector<int64_t> tokens;
+  for (const auto& [token, amount] : b.coin_sweep.items()) {
+    (void)amount;
+    tokens.push_back(std::stoll(token));
+  }
+  if (tokens.empty()) return true;
+  bool any_pending = false;
+  for (const Value& coin : CoinRewards::pending(*model)) {
+    any_pending = any_pending || has(b.coin_sweep, std::to_string(get_int(coin, "token")));
+  }
+  // Coins already paid leave nothing to commit.
+  if (any_pending && !CoinRewards::collect(*model, tokens, false)) return false;
+  b.coin_sweep = Value::object();
+  return true;
+}
+
 void MainScene::update_battle_coin_notice(double delta) {
   BattleScreenState& b = state<BattleScreenState>();
-  double picked = 0;
-  for (const Value& coin : get_array(model->dungeon, "coin_rewards")) {
-    if (get_bool(coin, "claimed")) picked += get_real(coin, "amount");
-  }
+  double picked = CoinRewards::picked_amount(*model);
   for (const auto& [token, amount] : b.coin_sweep.items()) {
     (void)token;
     picked += as_real(amount);
@@ -457,12 +507,17 @@ void MainScene::advance_coin_presentation(double delta) {
   Value kept = Value::array();
   for (Value& pickup : b.battle_coin_pickups) {
     const double age = get_real(pickup, "age") + std::max(0.0, delta);
-    if (age >= 0.5) continue;
+    if (age >= CoinPresentation::PICKUP_LIFETIME) continue;
     pickup["age"] = age;
     kept.push_back(std::move(pickup));
   }
   b.battle_coin_pickups = std::move(kept);
-  // Landing sounds and the coins' fall arrive with the coin rewards.
+  for (const Value& coin : CoinRewards::pending(*model)) {
+    const std::string token = std::to_string(get_int(coin, "token"));
+    if (has(b.battle_coin_landings, token) || !battle_coin_landed(coin)) continue;
+    b.battle_coin_landings[token] = true;
+    play_result_node("A067-B00006");
+  }
 }
 
 void MainScene::advance_battle_result(double previous) {

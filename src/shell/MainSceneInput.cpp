@@ -12,6 +12,7 @@
 #include "party/views/BooksScreenState.hpp"
 #include "party/views/MixerScreenState.hpp"
 #include "party/views/PartyScreenState.hpp"
+#include "dungeon/CoinRewards.hpp"
 #include "shell/MainScene.hpp"
 #include "shell/PanelChromeView.hpp"
 #include "shell/Routes.hpp"
@@ -22,24 +23,6 @@ namespace tovel {
 namespace {
 
 double distance(Vec2 a, Vec2 b) { return std::hypot(a.x - b.x, a.y - b.y); }
-
-// Whether a segment touches a coin's 33 x 39 box centred on its point: an
-// end inside, or the segment crossing one of its edges.
-bool stroke_hits(Vec2 centre, Vec2 from, Vec2 to) {
-  const double left = centre.x - 16.5, right = centre.x + 16.5, top = centre.y - 19.5, bottom = centre.y + 19.5;
-  auto inside = [&](Vec2 p) { return p.x >= left && p.x <= right && p.y >= top && p.y <= bottom; };
-  if (inside(from) || inside(to)) return true;
-  auto cross = [](Vec2 a, Vec2 b, Vec2 c) { return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x); };
-  auto segments_meet = [&](Vec2 p1, Vec2 p2, Vec2 q1, Vec2 q2) {
-    double d1 = cross(q1, q2, p1), d2 = cross(q1, q2, p2), d3 = cross(p1, p2, q1), d4 = cross(p1, p2, q2);
-    return ((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0));
-  };
-  const Vec2 corners[4] = {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
-  for (int i = 0; i < 4; ++i) {
-    if (segments_meet(from, to, corners[i], corners[(i + 1) % 4])) return true;
-  }
-  return false;
-}
 
 }  // namespace
 
@@ -468,31 +451,32 @@ void MainScene::unhandled_input(const InputEvent& event, Vec2 point) {
 
 bool MainScene::collect_coin_stroke(Vec2 from, Vec2 to) {
   if (!model) return false;
+  BattleScreenState& b = state<BattleScreenState>();
   bool picked = false;
-  for (const Value& coin : get_array(model->dungeon, "coin_rewards")) {
-    if (get_bool(coin, "claimed")) continue;
+  for (const Value& coin : CoinRewards::pending(*model)) {
     const std::string token = std::to_string(get_int(coin, "token"));
-    if (has(state<BattleScreenState>().coin_sweep, token)) continue;
-    // A coin still in the air cannot be picked.
-    bool landing = false;
-    for (const Value& l : state<BattleScreenState>().battle_coin_landings) {
-      if (get_int(l, "token") == get_int(coin, "token") && !get_bool(l, "landed", true)) landing = true;
-    }
-    if (landing) continue;
-    if (!stroke_hits({get_real(coin, "x"), get_real(coin, "y")}, from, to)) continue;
-    double amount = get_real(coin, "amount");
-    state<BattleScreenState>().coin_sweep[token] = amount;
-    state<BattleScreenState>().battle_coin_total += amount;
+    // A coin still in the air cannot be picked, and each is swept once.
+    if (has(b.coin_sweep, token) || !battle_coin_landed(coin)) continue;
+    const Vec2 at = battle_coin_point(coin);
+    if (!CoinPresentation::stroke_hits({at.x, at.y}, {from.x, from.y}, {to.x, to.y})) continue;
+    const double amount = get_real(coin, "amount");
+    b.coin_sweep[token] = amount;
+    show_coin_pickup(coin);
+    b.battle_coin_total += amount;
     picked = true;
   }
   if (picked) {
-    state<BattleScreenState>().battle_coin_display = state<BattleScreenState>().battle_coin_total;
-    state<BattleScreenState>().battle_coin_notice = 5.0;
-    Value cue{{"kind", "sound_node"}, {"source", "A067-B00023"}, {"x", 375.0}};
-    ui_sound_log.push_back(cue);
-    if (game_audio) game_audio->receive(*model, cue);
+    b.battle_coin_display = b.battle_coin_total;
+    b.battle_coin_notice = 5.0;
+    play_result_node(CoinRewards::PICKUP_SOUND);
   }
   return picked;
+}
+
+void MainScene::play_result_node(const std::string& node) {
+  Value cue{{"kind", "sound_node"}, {"source", node}, {"x", 375.0}};
+  ui_sound_log.push_back(cue);
+  if (game_audio && model) game_audio->receive(*model, cue);
 }
 
 bool MainScene::coin_input(const InputEvent& event, Vec2 point) {

@@ -12,9 +12,9 @@
 namespace tovel {
 namespace {
 
-// Renders a battle, its enemy panel and a result with chests offscreen on
-// the software renderer at 750 x 1334 and keeps the pictures under
-// <build>/qa/ for a look; every key drawn must exist.
+// Renders a battle, its enemy panel and a result with coins and chests
+// offscreen on the software renderer at 750 x 1334 and keeps the pictures
+// under <build>/qa/ for a look; every key drawn must exist.
 TEST(BattleCapture, BattleFoePanelAndResultHaveAllTheirArt) {
   test::CaptureSession capture(750, 1334);
   ASSERT_TRUE(capture.started()) << capture.error();
@@ -61,8 +61,16 @@ TEST(BattleCapture, BattleFoePanelAndResultHaveAllTheirArt) {
     Gear::assign_identity(m, item);
     m.dungeon["loot"].push_back(item);
   }
+  m.dungeon["gold"] = 1200;  // twelve coins rain
   Dungeon::finish_internal(m, "victory");
   ASSERT_TRUE(m.commit(before, "dungeon_retreat"));
+  for (int i = 0; i < 200 && s.state<BattleScreenState>().battle_result_age < 1.9; ++i) runner.run(1, 1.0 / 30);
+  ASSERT_EQ(s.screen, "dungeon_result");
+  save("battle_result_coins.png");
+  // Half of them swept: they fly up under the coin notice.
+  s.collect_coin_stroke({0, 614.5}, {375, 614.5});
+  runner.run(3, 1.0 / 60);
+  save("battle_result_swept.png");
   for (int i = 0; i < 200 && s.state<BattleScreenState>().battle_result_age < 6.2; ++i) runner.run(1, 1.0 / 30);
   ASSERT_EQ(s.screen, "dungeon_result");
   save("battle_result.png");

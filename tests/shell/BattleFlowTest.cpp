@@ -12,6 +12,7 @@
 #include "dungeon/BattleClock.hpp"
 #include "dungeon/BattleEssence.hpp"
 #include "dungeon/BattleMood.hpp"
+#include "dungeon/CoinRewards.hpp"
 #include "dungeon/Dungeon.hpp"
 #include "dungeon/views/BattleScreenState.hpp"
 #include "dungeon/views/BattleView.hpp"
@@ -321,6 +322,16 @@ TEST(BattleScreen, HeroPanelShowsIdentityBarsAndDots) {
   s.paint_on(rig.canvas, [&] { view->draw_battle_hero(member); });
   EXPECT_NE(rig.canvas.find_text(get_text(member, "name")), nullptr);
   EXPECT_NE(rig.canvas.find_text("生命"), nullptr);
+  // The portrait's layers, bottom first, inside its frame; no "0" cell.
+  const std::vector<std::string> layers = s.avatar_layers(member);
+  ASSERT_FALSE(layers.empty());
+  for (const std::string& key : layers) {
+    EXPECT_NE(key, "0");
+    const CanvasCall* c = rig.canvas.find_texture(key);
+    ASSERT_NE(c, nullptr) << key;
+    EXPECT_DOUBLE_EQ(c->rect.x, 32);
+    EXPECT_DOUBLE_EQ(c->rect.w, 96);
+  }
   auto fills = [&] {
     int n = 0;
     for (const CanvasCall& c : rig.canvas.of(CanvasOp::Texture)) n += c.key == "bar_small_fill";
@@ -491,6 +502,151 @@ TEST(BattleDeparture, AFailedAcknowledgeStaysOnTheResult) {
   EXPECT_EQ(s.toast, "磁盘已满");
 }
 
+// Coins on the result screen: what is drawn, what lies on the ground.
+std::vector<const CanvasCall*> coin_sprites(ShellRig& rig) {
+  std::vector<const CanvasCall*> out;
+  for (const CanvasCall& c : rig.canvas.calls()) {
+    if (c.op == CanvasOp::Texture && c.key.rfind("gold_", 0) == 0) out.push_back(&c);
+  }
+  return out;
+}
+
+size_t sounds_of(MainScene& s, const std::string& node) {
+  return static_cast<size_t>(std::count_if(s.ui_sound_log.begin(), s.ui_sound_log.end(),
+                                           [&](const Value& cue) { return get_text(cue, "source") == node; }));
+}
+
+// Sweeps the ground from left to right with a finger, as SDL would report it.
+void sweep_ground(ShellRig& rig, double from_x = 5, double to_x = 745) {
+  MainScene& s = rig.scene();
+  send(rig, {mouse(s, {from_x, 612}, true)});
+  for (double x = from_x; x < to_x; x += 40) send(rig, {drag_to(s, {x, 612}, {std::min(to_x, x + 40), 612})});
+  send(rig, {mouse(s, {to_x, 612}, false)});
+}
+
+TEST(BattleResult, CoinsFallLandOnceAndEachIsSweptOnce) {
+  ShellRig rig;
+  MainScene& s = camp_on_memory(rig);
+  enter_running_battle(rig, s);
+  finish_run(s, "victory", 0, 500);
+  rig.frames(1);
+  ASSERT_EQ(s.screen, "dungeon_result");
+  const Value coins = CoinRewards::pending(*s.model);
+  ASSERT_EQ(coins.size(), 5u);
+  double owed = 0;
+  for (const Value& c : coins) owed += get_real(c, "amount");
+  const double gold = s.model->gold;
+  // Nothing falls before 1.1 s; the first coin is still in the air at 1.2 s
+  // and a stroke along the ground takes nothing.
+  rig.canvas.clear_calls();
+  rig.frames(1);
+  EXPECT_TRUE(coin_sprites(rig).empty());
+  run_until(rig, [&] { return battle(s).battle_result_age >= 1.15; });
+  EXPECT_LT(s.battle_coin_point(coins[0]).y, 600);
+  EXPECT_FALSE(s.collect_coin_stroke({0, 614.5}, {750, 614.5}));
+  rig.canvas.clear_calls();
+  rig.frames(1);
+  ASSERT_EQ(coin_sprites(rig).size(), 1u);
+  EXPECT_DOUBLE_EQ(coin_sprites(rig)[0]->rect.w, 33);
+  EXPECT_DOUBLE_EQ(coin_sprites(rig)[0]->rect.h, 39);
+  // All five land, each landing heard once however long it lies there.
+  run_until(rig, [&] { return battle(s).battle_result_age >= 2.2; });
+  EXPECT_EQ(sounds_of(s, "A067-B00006"), 5u);
+  rig.frames(10);
+  EXPECT_EQ(sounds_of(s, "A067-B00006"), 5u);
+  for (const Value& c : coins) EXPECT_TRUE(s.battle_coin_landed(c));
+  // A finger across the ground, once the last has stopped bouncing, sweeps
+  // them all, once; they fly up and fade.
+  run_until(rig, [&] { return battle(s).battle_result_age >= 3.6; });
+  sweep_ground(rig);
+  EXPECT_EQ(battle(s).coin_sweep.size(), 5u);
+  EXPECT_EQ(battle(s).battle_coin_pickups.size(), 5u);
+  EXPECT_DOUBLE_EQ(battle(s).battle_coin_total, owed);
+  const size_t heard = sounds_of(s, CoinRewards::PICKUP_SOUND);  // one per stroke step that swept
+  EXPECT_GE(heard, 1u);
+  EXPECT_FALSE(s.collect_coin_stroke({0, 614.5}, {750, 614.5}));
+  EXPECT_EQ(sounds_of(s, CoinRewards::PICKUP_SOUND), heard);
+  EXPECT_FALSE(s.battle_coins_waiting());
+  rig.canvas.clear_calls();
+  rig.frames(1);
+  for (const CanvasCall* c : coin_sprites(rig)) EXPECT_LT(c->color.a, 1.0f);
+  EXPECT_NE(rig.canvas.find_text("+" + s.source_amount(owed)), nullptr);
+  // Sweeping shows the gold; the run pays it when it is acknowledged.
+  EXPECT_DOUBLE_EQ(s.model->gold, gold);
+  EXPECT_EQ(CoinRewards::pending(*s.model).size(), 5u);
+  EXPECT_TRUE(rig.textures.misses().empty()) << joined(rig.textures.misses());
+  // Nothing waits: the victory leaves by itself at 6.0 s and pays.
+  run_until(rig, [&] { return s.screen == "adventure"; });
+  EXPECT_DOUBLE_EQ(s.model->gold, gold + owed);
+}
+
+TEST(BattleResult, ARetreatShowsNoCoinsAndTakesNoStroke) {
+  ShellRig rig;
+  MainScene& s = camp_on_memory(rig);
+  enter_running_battle(rig, s);
+  s.runtime_test = true;  // keeps the result screen until its button
+  finish_run(s, "retreat", 0, 300);
+  rig.frames(1);
+  ASSERT_EQ(s.screen, "dungeon_result");
+  run_until(rig, [&] { return battle(s).battle_result_age >= 2.5; });
+  sweep_ground(rig);
+  EXPECT_TRUE(battle(s).coin_sweep.empty());
+  rig.canvas.clear_calls();
+  rig.frames(1);
+  EXPECT_TRUE(coin_sprites(rig).empty());
+}
+
+// Closing on the result screen pays the swept coins ("coin_claim") before
+// the save; the next start resumes the result with the coins left.
+TEST(BattleJourney, ClosingPaysTheSweptCoinsAndTheNextStartResumesTheRest) {
+  Value saved;
+  double gold = 0, owed = 0, first = 0;
+  {
+    ShellRig rig;
+    MainScene& s = camp_on_memory(rig);
+    enter_running_battle(rig, s);
+    finish_run(s, "victory", 0, 300);
+    rig.frames(1);
+    gold = s.model->gold;
+    for (const Value& c : CoinRewards::pending(*s.model)) owed += get_real(c, "amount");
+    run_until(rig, [&] { return battle(s).battle_result_age >= 2.0; });
+    const Value coin = CoinRewards::pending(*s.model)[0];
+    first = get_real(coin, "amount");
+    const Vec2 at = s.battle_coin_point(coin);
+    ASSERT_TRUE(s.collect_coin_stroke(at, at));
+    // A store that cannot be written to takes no payment and no save.
+    s.model->read_only = true;
+    const size_t writes = rig.memory->writes().size();
+    EXPECT_FALSE(s.checkpoint_on_exit());
+    EXPECT_EQ(rig.memory->writes().size(), writes);
+    EXPECT_EQ(CoinRewards::pending(*s.model).size(), 3u);
+    EXPECT_DOUBLE_EQ(s.model->gold, gold);
+    s.model->read_only = false;
+    ASSERT_TRUE(s.checkpoint_on_exit()) << s.model->last_error;
+    ASSERT_GT(rig.memory->writes().size(), writes);
+    EXPECT_DOUBLE_EQ(s.model->gold, gold + first);
+    EXPECT_EQ(CoinRewards::pending(*s.model).size(), 2u);
+    EXPECT_TRUE(battle(s).coin_sweep.empty());
+    EXPECT_EQ(get_text(s.model->events.back(), "event"), "coin_claim");
+    saved = rig.memory->writes().back();
+  }
+  ShellRig rig;
+  rig.use_memory_slot(saved);
+  MainScene& s = rig.start();
+  enter_camp(s);
+  rig.frames(2);
+  EXPECT_DOUBLE_EQ(s.model->gold, gold + first);
+  click(rig, "dungeon");
+  ASSERT_EQ(s.screen, "dungeon_result");
+  EXPECT_DOUBLE_EQ(battle(s).battle_coin_total, first);
+  EXPECT_EQ(CoinRewards::pending(*s.model).size(), 2u);
+  // The rest is swept and the claim pays it all.
+  run_until(rig, [&] { return battle(s).battle_result_age >= 3.6; });
+  sweep_ground(rig);
+  run_until(rig, [&] { return s.screen == "adventure"; });
+  EXPECT_DOUBLE_EQ(s.model->gold, gold + owed);
+}
+
 // The whole way as a player takes it, through the same events as SDL's.
 TEST(BattleJourney, CampToBattleRetreatAndBackWithTheSaveWritten) {
   ShellRig rig;
@@ -529,15 +685,20 @@ TEST(BattleJourney, AVictoryPaysItsGoldAndBothLimitsFallInOneFrame) {
   ShellRig rig;
   MainScene& s = camp_on_memory(rig);
   enter_running_battle(rig, s);
-  finish_run(s, "victory", 0, 120);
+  finish_run(s, "victory", 0, 1200);
   rig.frames(1);
   const double gold = s.model->gold;
   const double owed = get_real(s.model->dungeon, "gold");  // what the coins pay
   EXPECT_GT(owed, 0);
-  // The player sweeps the coins once they have landed.
+  // The player sweeps the left half of the ground once the coins have
+  // landed; with coins left the claim button leaves, and pays them all.
   run_until(rig, [&] { return battle(s).battle_result_age >= 4.0; });
-  s.collect_coin_stroke({0, 614.5}, {750, 614.5});
-  run_until(rig, [&] { return battle(s).battle_departure_age >= 0; });
+  sweep_ground(rig, 5, 375);
+  EXPECT_FALSE(battle(s).coin_sweep.empty());
+  ASSERT_TRUE(s.battle_coins_waiting());
+  run_until(rig, [&] { return s.find_hit("dungeon_finish") != nullptr; });
+  click(rig, "dungeon_finish");
+  ASSERT_GE(battle(s).battle_departure_age, 0);
   // 6.5 s and 8.5 s in one long frame: acknowledged and back in the camp.
   rig.frames(1, 9.0);
   EXPECT_EQ(s.screen, "adventure");

@@ -353,15 +353,17 @@ TEST(Input, OneStrokeSweepsEveryLandedCoinWithOneSound) {
   MainScene& s = test::camp(rig);
   Value coins = Value::array();
   for (int i = 0; i < 3; ++i) {
-    coins.push_back(Value{{"token", i + 1}, {"amount", 10.0}, {"claimed", false}, {"x", 200.0 + 100 * i}, {"y", 600.0}});
+    coins.push_back(Value{{"token", i + 1}, {"amount", 10.0}, {"claimed", false}, {"x", 200.0 + 100 * i}, {"y", 614.5}});
   }
-  coins.push_back(Value{{"token", 4}, {"amount", 99.0}, {"claimed", false}, {"x", 600.0}, {"y", 400.0}});
+  // Beyond the stroke's end.
+  coins.push_back(Value{{"token", 4}, {"amount", 99.0}, {"claimed", false}, {"x", 600.0}, {"y", 614.5}});
   s.model->dungeon["state"] = "finished";
   s.model->dungeon["coin_rewards"] = coins;
   s.screen = "dungeon_result";
+  s.state<BattleScreenState>().battle_result_age = 10;  // every coin at rest on the ground
   s.rebuild();
   s.ui_sound_log.clear();
-  Vec2 from{150, 600}, to{450, 600};
+  Vec2 from{150, 614}, to{450, 614};
   s.handle_input(mouse(s, from, true));
   s.handle_input(drag_to(s, from, to));
   s.handle_input(mouse(s, to, false));

@@ -241,6 +241,14 @@ bool cast_images(const Value& tables, const Value& cast, const std::vector<std::
   for (int col = 77; col <= 80; ++col)
     if (!named(MEMBERS, col)) return false;
 
+  // Cast frames the screens name themselves (the result screen's coin spin).
+  for (const Value& k : tovel::get_array(cast, "keys")) {
+    const std::string key = tovel::as_text(k);
+    if (seen.count(key)) continue;
+    CastImage c;
+    if (!recipe_for_key(key, cast, c, error)) return false;
+    add(std::move(c), "cast keys");
+  }
   const Value& team = rows(tables, TEAM);
   for (size_t r = 0; r < team.size(); ++r) {
     CastImage c;

@@ -250,6 +250,15 @@ struct Icon {
     }
   }
   void gold() {
+    if (n >= 2) {
+      // The spin frames of a coin raining on the result screen: its face
+      // narrowing to the edge and back.
+      static constexpr double WIDTH[] = {0.72, 0.38, 0.1, 0.5};
+      const double k = WIDTH[std::min(n, 5) - 2];
+      s.ellipse(P{0, 0}, std::max(1.5, 11 * k), 11, R("gilt"));
+      if (k > 0.3) s.ellipse(P{0, 0}, 6.5 * k, 6.5, R("bronze"), SHADE);
+      return;
+    }
     for (int i = 0; i < 3; ++i) s.ellipse(P{-3.0 + 3 * i, 9.0 - 4 * i}, 8, 3, R("gilt"));
     s.ellipse(P{2, -4}, 8, 8, R("gilt"));
     s.rect(P{1, -8}, P{3, 0}, R("bronze"), SHADE);

@@ -47,7 +47,7 @@ struct BattleScreenState {
   double battle_coin_display = 0.0;
   double battle_coin_notice = 0.0;
   Value battle_coin_pickups = Value::array();
-  Value battle_coin_landings = Value::array();
+  Value battle_coin_landings = Value::object();  // tokens whose landing sounded
   Value coin_sweep = Value::object();
   int64_t coin_sweep_start_count = 0;
   Vec2 coin_pointer{};

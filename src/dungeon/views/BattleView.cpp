@@ -7,6 +7,7 @@
 #include "dungeon/BattleAttack.hpp"
 #include "dungeon/BattleClock.hpp"
 #include "dungeon/BattleMood.hpp"
+#include "dungeon/CoinRewards.hpp"
 #include "heroes/AttributeSources.hpp"
 #include "heroes/Growth.hpp"
 #include "dungeon/Dungeon.hpp"
@@ -44,12 +45,7 @@ void BattleView::on_enter(const std::string& from, const std::string& to) {
     return;
   }
   // A new result starts from the coins the run already holds.
-  double picked = 0;
-  if (ui->model) {
-    for (const Value& coin : get_array(ui->model->dungeon, "coin_rewards")) {
-      if (get_bool(coin, "claimed")) picked += get_real(coin, "amount");
-    }
-  }
+  const double picked = ui->model ? CoinRewards::picked_amount(*ui->model) : 0.0;
   BattleScreenState& b = ui->state<BattleScreenState>();
   b.battle_result_age = 0;
   b.battle_result_walk.reset();
@@ -58,7 +54,7 @@ void BattleView::on_enter(const std::string& from, const std::string& to) {
   b.battle_coin_notice = 0;
   b.coin_sweep = Value::object();
   b.battle_coin_pickups = Value::array();
-  b.battle_coin_landings = Value::array();
+  b.battle_coin_landings = Value::object();
   b.coin_pointer_active = false;
 }
 
@@ -209,8 +205,25 @@ void BattleView::draw_battle_result() {
   MainScene& s = *ui;
   const Value& run = s.model->dungeon;
   const BattleScreenState& b = s.state<BattleScreenState>();
-  // 1-2. Hook: the coins and their pickups are drawn here once the coin
-  // rewards give their fall and frames (the run pays its gold whole today).
+  // Coins on the ground or falling, then the ones flying up after a sweep.
+  if (get_text(run, "reason") != "retreat") {
+    for (const Value& coin : CoinRewards::pending(*s.model)) {
+      if (has(b.coin_sweep, std::to_string(get_int(coin, "token")))) continue;
+      const double age = s.battle_coin_age(coin);
+      if (age < 0) continue;
+      const Vec2 at = s.battle_coin_point(coin);
+      s.sprite("gold_" + std::to_string(CoinPresentation::frame_at(age)), at.x - CoinPresentation::BOX_W / 2,
+               at.y - CoinPresentation::BOX_H / 2, CoinPresentation::BOX_W, CoinPresentation::BOX_H);
+    }
+  }
+  for (const Value& pickup : b.battle_coin_pickups) {
+    const CoinPresentation::Point at = CoinPresentation::pickup_point(pickup);
+    const double age = get_real(pickup, "age");
+    const auto alpha = static_cast<float>(1 - std::clamp(age, 0.0, 1.0));
+    s.sprite("gold_" + std::to_string(CoinPresentation::frame_at(get_real(pickup, "spin_age") + age)),
+             at.x - CoinPresentation::BOX_W / 2, at.y - CoinPresentation::BOX_H / 2, CoinPresentation::BOX_W,
+             CoinPresentation::BOX_H, WHITE.with_alpha(alpha));
+  }
   // 3. Chests.
   for (const QuestChestView::Row& row : s.quest_chests.rows(*s.model)) {
     s.sprite("box_2_0", row.point.x - 24, row.point.y - 15, 48, 30);
@@ -270,9 +283,7 @@ void BattleView::draw_battle_hero(const Value& member) {
     experience = std::to_string(to_int(std::round(as_real(get(raw, 4)) / need * 100))) + "%";
   }
   const Color name_color = as_real(get(raw, 43)) > 0 ? Color{0.714f, 0.569f, 0.224f, 1} : palette::INK;
-  // Hook: the member screens' avatar_layers give the portrait layers.
-  const std::vector<std::string> layers;
-  draw_hero_identity(get_text(member, "name"), layers, get_text(member, "job") + "，经验" + experience,
+  draw_hero_identity(get_text(member, "name"), s.avatar_layers(member), get_text(member, "job") + "，经验" + experience,
                      TextFormat::replace_values("等级%d/%d", {level, cap}), name_color);
   s.nine_button(region("BattleRecords"), ui_text(s, 236), 28);
   draw_battle_hero_bar("生命", get_real(unit, "hp"), get_real(unit, "max_hp"), 732);
