@@ -1,6 +1,7 @@
 // What the battle stage draws of the run's presentation: the shake under
-// every y, enemies by their entry and recoil, the visual objects at their
-// canvas point and the thrown damage numbers.
+// every y, enemies by their entry and recoil, the floor hazards at their
+// depth, the visual objects at their canvas point and the thrown damage
+// numbers.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,6 +10,7 @@
 #include "dungeon/BattleStep.hpp"
 #include "dungeon/BattleVisuals.hpp"
 #include "dungeon/Dungeon.hpp"
+#include "dungeon/DungeonHazards.hpp"
 #include "dungeon/EnemyEntry.hpp"
 #include "dungeon/StrikePresentation.hpp"
 #include "dungeon/VisualObjects.hpp"
@@ -65,6 +67,48 @@ TEST(BattleStage, TheShakeMovesTheBackdropGroundAndEnemies) {
   ASSERT_FALSE(r.textures(frame).empty());
   EXPECT_NEAR(r.textures(frame)[0].rect.y, foe[0].rect.y - 12, 0.5 + 1e-9);
   EXPECT_NEAR(r.s->battle_retreat_rect().y, 557 - 12, 1e-9);
+}
+
+// Each trap draws on its side of the ground image, centred on its point
+// (counted up from the stage's bottom) less the camera, and a hidden one
+// not at all.
+TEST(BattleStage, HazardsDrawBehindOrBeforeTheGroundAtTheirPoint) {
+  StageRig r;
+  ASSERT_EQ(r.s->screen, "battle");
+  ModelHost host(*r.s->model);
+  const SourceContract& contract = DungeonHazards::contract(host);
+  r.run()["hazards"] = Value::array();
+  int behind = 0, before = 0;
+  for (const DungeonHazards::TrapActor& trap : DungeonHazards::TRAPS) {
+    ASSERT_NE(DungeonHazards::record(host, trap.affix, trap.actor, 300, 720, "trap"), nullptr) << trap.actor;
+    (DungeonHazards::behind_ground(contract, r.run()["hazards"].back()) ? behind : before)++;
+  }
+  r.paint();
+  const auto& calls = r.rig.canvas.calls();
+  auto index_of = [&](const std::string& key) {
+    for (size_t i = 0; i < calls.size(); ++i)
+      if (calls[i].op == CanvasOp::Texture && calls[i].key == key) return static_cast<long>(i);
+    return -1L;
+  };
+  const long ground = index_of("ground12_bg");
+  ASSERT_GE(ground, 0);
+  const double camera = r.s->battle_camera();
+  const double shake = r.s->battle_scene_shake(get_real(r.run(), "fraction"));
+  int drawn_behind = 0, drawn_before = 0;
+  for (const Value& hazard : get_array(r.run(), "hazards")) {
+    const DungeonHazards::Picture p = DungeonHazards::picture(contract, hazard, get_real(r.run(), "fraction"));
+    if (p.image.empty()) continue;
+    const long at = index_of(std::string(p.image));
+    ASSERT_GE(at, 0) << p.image;
+    const CanvasCall& c = calls[static_cast<size_t>(at)];
+    EXPECT_NEAR(c.rect.x + c.rect.w / 2, p.point.x - camera, 1e-6) << p.image;
+    EXPECT_NEAR(c.rect.y + c.rect.h / 2, 1337 - p.point.y + shake, 1e-6) << p.image;
+    (DungeonHazards::behind_ground(contract, hazard) ? drawn_behind : drawn_before) += 1;
+    EXPECT_EQ(at < ground, DungeonHazards::behind_ground(contract, hazard)) << p.image;
+  }
+  EXPECT_EQ(drawn_behind + drawn_before, behind + before);
+  // No art is missing for any of them.
+  EXPECT_TRUE(r.rig.textures.misses().empty());
 }
 
 TEST(BattleStage, EnemiesFallInAndRecoilWhereTheEntryPutsThem) {
