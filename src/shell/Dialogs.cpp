@@ -6,11 +6,13 @@
 
 #include "camp/TavernActions.hpp"
 #include "camp/TavernDevices.hpp"
+#include "heroes/Commerce.hpp"
 #include "heroes/Consumables.hpp"
 #include "heroes/Gear.hpp"
 #include "heroes/Growth.hpp"
 #include "heroes/GrowthTraining.hpp"
 #include "heroes/Mixer.hpp"
+#include "heroes/Progression.hpp"
 #include "heroes/Team.hpp"
 #include "heroes/ItemCells.hpp"
 #include "party/views/MixerScreenState.hpp"
@@ -153,8 +155,8 @@ const ConfirmRow CONFIRM_ROWS[] = {
        report(s);
        s.rebuild();
      }},
-    // quest_start and offline_claim: their operations come with the quest
-    // board and the offline report; until then confirming only closes.
+    {"quest_start", false, [](MainScene& s, int64_t uid) { s.request_quest_start(uid); }},
+    {"offline_claim", false, [](MainScene& s, int64_t) { s.confirm_offline_rewards(); }},
     {"training_start", true,
      [](MainScene& s, int64_t) {
        if (Growth::start(*s.model)) return s.go("training");
@@ -184,14 +186,17 @@ const ConfirmRow CONFIRM_ROWS[] = {
        if (!s.model->play_music(id)) return report(s);
        s.show_record_switch();
      }},
-    {"dispatch_send", true,
-     [](MainScene& s, int64_t) {
-       // The frontline send lands with the dispatch rules; refused meanwhile.
-       s.model->last_error = "派遣暂未开放";
-       report(s);
+    {"dispatch_send", true, [](MainScene& s, int64_t uid) { s.confirm_dispatch(uid); }},
+    {"shop", true, [](MainScene& s, int64_t uid) { s.finish_shop_action(false, uid); }},
+    {"shop_refresh", true, [](MainScene& s, int64_t cost) { s.finish_shop_action(true, cost); }},
+    {"exam_apply", true, [](MainScene& s, int64_t) { s.confirm_exam_application(); }},
+    {"exam_start", true,
+     [](MainScene& s, int64_t) { s.request_battle_entry([&s] { return Progression::start_exam(*s.model); }); }},
+    {"quest_overflow", true,
+     [](MainScene& s, int64_t uid) {
+       s.request_battle_entry([&s, uid] { return Progression::start_quest(*s.model, uid, true); });
      }},
-    // shop, shop_refresh, tavern_refresh, exam_apply, exam_start and
-    // quest_overflow: one row each here with the screens that open them.
+    // tavern_refresh: one row here with the tavern screen's refresh item.
 };
 
 }  // namespace
@@ -347,7 +352,26 @@ void MainScene::list_dialog(int64_t index) {
                        as_text(model->cell(Team::FORMATION_TABLE, id, 11)) + "\n\n" + Team::formation_effect(*model, id) +
                            "\n\n按职业组成自动生效；同一时刻只生效一种。\n五人组合优先，再按原类别顺序判断。");
   }
-  // "shop", "quests" and "auras" open through their own screens' openers.
+  if (screen == "shop") {
+    const Value rows = Commerce::rows(*model);
+    if (index >= static_cast<int64_t>(rows.size())) return;
+    return open_shop_offer(get_int(get(rows, index), "row", -1));
+  }
+  if (screen == "quests") {
+    const Value& quests = get_array(model->progression, "quests");
+    if (index >= static_cast<int64_t>(quests.size())) return;
+    return quest_dialog(get_int(get(quests, index), "uid", -1));
+  }
+  if (screen == "auras") {
+    const Value rows = Team::aura_rows(*model);
+    if (index >= static_cast<int64_t>(rows.size())) return;
+    const Value& row = get(rows, index);
+    const Value holder = model->member_by_uid(to_int(as_real(get(row, 5))));
+    return show_dialog(as_text(get(row, 0)),
+                       "来源：" + (holder.empty() ? std::string("无") : get_text(holder, "name")) + "\n\n" +
+                           Team::aura_effect(to_int(as_real(get(row, 4))), as_real(get(row, 3))) +
+                           "\n\n同类光环不叠加，当前生效来源见上方。\n持有者本场倒下后仍生效；离队后撤销。");
+  }
 }
 
 void MainScene::item_dialog(int64_t index) {
@@ -371,7 +395,12 @@ const Value* MainScene::item_popup_value() const {
     const int64_t at = Gear::index_of(*model, index);
     return at < 0 ? nullptr : &model->inventory[static_cast<size_t>(at)];
   }
-  // A shop offer's preview item comes with the shop screen.
+  if (action == "shop") {
+    // Gone with a refresh or a purchase elsewhere: the card shows nothing.
+    if (shop_offer(index).empty()) return nullptr;
+    const Value& item = get(modal, "preview_item");
+    return item_cells::is_item(item) ? &item : nullptr;
+  }
   return nullptr;
 }
 

@@ -498,6 +498,36 @@ class MainScene final : public DisplayLayoutHost {
   bool item_popup_can_mix(const Value& item) const;
   void item_primary();
   void put_modal_item();
+  // The gold shop's offer with this uid (empty when gone), a price as shown,
+  // the offer's card, the refresh box and what their confirms run: a
+  // refresh whose shown price went stale opens the box again.
+  Value shop_offer(int64_t uid) const;
+  std::string shop_price(double price, int64_t currency) const;
+  void open_shop_offer(int64_t uid);
+  void open_shop_refresh();
+  void finish_shop_action(bool refresh, int64_t selection);
+  // Commissions: the window of one, its close and its start (which warns
+  // first when the drops may not fit the warehouse).
+  void quest_dialog(int64_t uid);
+  void close_quest_detail();
+  void request_quest_start(int64_t uid);
+  // What reward cell `index` (0..6) of a commission's raw row shows: {id,
+  // icon, amount, count}; empty when the cell holds nothing.
+  Value quest_reward(const Value& raw, int64_t index) const;
+  static constexpr Rect quest_reward_rect(int64_t index) {
+    return {147.0 + 66.0 * static_cast<double>(index), 687, 60, 60};
+  }
+  // The permit window, the exam application and its confirm.
+  std::string next_permit_name() const;
+  void certificate_dialog();
+  void request_permit_application();
+  void confirm_exam_application();
+  // The frontline dispatch of the shown warrior, and its confirm.
+  void dispatch_dialog();
+  void confirm_dispatch(int64_t uid);
+  // The offline report window and its claim.
+  void offline_dialog();
+  void confirm_offline_rewards();
   // The lamp picker's colour cell (colour from 1) for the lamp the dialog names.
   bool choose_lamp_color(int64_t color);
   // Brings the reading panel in line with the open card or hides it; the

@@ -262,8 +262,7 @@ void MainScene::handle_back(const std::string& origin) {
 
   if (modal_open()) {
     if (action == "quest_start") {
-      close_modal();
-      play_ui_event(ui_cue::OPEN);
+      close_quest_detail();
     } else if (action == "tactics") {
       // There is no leaving the radar without applying it.
       close_tactics();

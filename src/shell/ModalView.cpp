@@ -193,12 +193,20 @@ void ModalView::bind_modal() {
       ui->hit("modal_confirm", ITEM_SELL, nullptr, {.click_cue = ui_cue::NONE});
       ui->bind_destructive_hold("modal_confirm");
       return;
-    case ModalForm::QUEST:
-      ui->hit("modal_cancel", ITEM_CANCEL, close, cancel);
+    case ModalForm::QUEST: {
+      ui->hit("modal_cancel", ITEM_CANCEL, [this] { ui->close_quest_detail(); }, cancel);
       ui->hit("modal_confirm", ITEM_CONFIRM, confirm);
+      const Value raw = ui->model ? get(Progression::row(*ui->model, get_int(ui->modal, "index", -1)), "raw") : Value();
+      for (int64_t i = 0; i < 7 && raw.is_array(); ++i) {
+        if (ui->quest_reward(raw, i).empty()) continue;
+        // A press shows the reward's hint; a tap does nothing.
+        ui->hit("modal_quest_reward_" + std::to_string(i), MainScene::quest_reward_rect(i), nullptr,
+                {.click_cue = ui_cue::NONE, .reward_icon = true});
+      }
       return;
+    }
     case ModalForm::PERMIT:
-      ui->hit("modal_apply", PERMIT_APPLY, confirm);
+      ui->hit("modal_apply", PERMIT_APPLY, [this] { ui->request_permit_application(); });
       ui->hit("modal_cancel", TAVERN_INFO_CLOSE, close, cancel);
       return;
     case ModalForm::TAVERN_INFO:
@@ -693,10 +701,7 @@ void ModalView::draw_information_window(const std::string& action) {
       ui->model ? static_cast<int64_t>(ui->model->table(Progression::DIFFICULTY_TABLE).size()) : 0;
   const bool highest = level >= levels;
   std::string apply = exam_busy ? ui_text(88) : highest ? ui_text(67) : ui_text(70);
-  if (!exam_busy && !highest && ui->model) {
-    apply = TextFormat::replace_values(
-        apply, {Value(TextFormat::localized(ui->model->data(), language, Progression::DIFFICULTY_TABLE, level + 1))});
-  }
+  if (!exam_busy && !highest) apply = TextFormat::replace_values(apply, {Value(ui->next_permit_name())});
   button("btn_7_0", "modal_apply", apply);
   // Dimmed, and still answering: the apply operation says why it cannot.
   if (exam_busy || highest) {

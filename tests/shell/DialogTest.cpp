@@ -418,7 +418,8 @@ TEST(DialogRouter, TradeRecruitStaffAndMusicRefusalsToastTheModelsError) {
       {"recruit", 99999, "这位客人已经离开或加入队伍"},
       {"staff_dismiss", 99999, ""},
       {"music", 99999, ""},
-      {"dispatch_send", 1, "派遣暂未开放"},
+      {"dispatch_send", 99999, "只有小队中的勇者可以派遣"},
+      {"shop", 99999, "商品已经售出或刷新"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.action);

@@ -1,0 +1,264 @@
+// The camp's dialogs that open on a rule's record: shop offers and the
+// shop's refresh, commissions, the permit window and its exam, the frontline
+// dispatch and the offline report; and what their confirms run.
+#include <cmath>
+
+#include "camp/Dispatch.hpp"
+#include "heroes/Commerce.hpp"
+#include "heroes/Gear.hpp"
+#include "heroes/ItemCells.hpp"
+#include "heroes/Progression.hpp"
+#include "model/TextFormat.hpp"
+#include "shell/MainScene.hpp"
+#include "world/RecoveryWindows.hpp"
+#include "world/WorldTime.hpp"
+
+namespace tovel {
+
+namespace {
+
+constexpr const char* HINTS = "1_提示文本表_Table";
+constexpr const char* UI_TEXTS = "1_翻译文本表_Table";
+
+int64_t language_of(const MainScene& s) { return get_int(s.model->settings, "language", 0); }
+
+std::string hint(const MainScene& s, int64_t row) {
+  return TextFormat::localized(s.model->data(), language_of(s), HINTS, row);
+}
+
+// The model's error as the toast it shows; the frame loop must not repeat it.
+void mark_reported(MainScene& s) { s.reported_error = s.model->last_error; }
+
+bool permit_at_top(const RuntimeState& m) {
+  return Progression::difficulty(m) >= static_cast<int64_t>(m.table(Progression::DIFFICULTY_TABLE).size());
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- gold shop
+
+Value MainScene::shop_offer(int64_t uid) const {
+  if (!model) return Value::object();
+  for (const Value& good : get_array(get(model->progression, "shop"), "rows")) {
+    if (get_int(good, "uid", -1) == uid) return good;
+  }
+  return Value::object();
+}
+
+std::string MainScene::shop_price(double price, int64_t) const {
+  return TextFormat::number(std::ceil(price)) + "G";
+}
+
+void MainScene::open_shop_offer(int64_t uid) {
+  const Value good = shop_offer(uid);
+  if (good.empty()) return;
+  const int64_t id = get_int(good, "id");
+  // Built without a roll: the preview shows the table's item.
+  Value item = Gear::item(*model, id, "preview");
+  if (item.empty()) return;
+  const int64_t language = language_of(*this);
+  const std::string effect = TextFormat::replace_values(
+      TextFormat::localized(model->data(), language, item_cells::ITEMS, id, 3, 4),
+      {Value(TextFormat::number(item_cells::raw(item, 1), 3))});
+  const std::string message = shop_price(get_real(good, "price"), get_int(good, "currency", 1)) + "\n\n" + effect +
+                              "\n" + item_summary(item);
+  show_dialog(Gear::display_name(*model, item), message, "shop", uid, Value{{"preview_item", item}});
+}
+
+void MainScene::open_shop_refresh() {
+  if (!model) return;
+  const int64_t cost = Commerce::refresh_cost(*model);
+  show_dialog(hint(*this, 197), TextFormat::replace_values(hint(*this, 198), {Value(cost)}), "shop_refresh", cost);
+}
+
+void MainScene::finish_shop_action(bool refresh, int64_t selection) {
+  if (!model) return;
+  // The gold moved while the box was open: ask again at the new price.
+  if (refresh && Commerce::refresh_cost(*model) != selection) return open_shop_refresh();
+  if (refresh ? Commerce::refresh(*model) : Commerce::buy(*model, selection)) {
+    // A purchase is announced by the new item's cue.
+    if (refresh) show_source_notice(130, Value::array(), false);
+    return;
+  }
+  mark_reported(*this);
+  const std::string& error = model->last_error;
+  if (error == "金币不足") return show_source_notice(26);
+  if (error == "勇者徽章不足") return show_source_notice(23);
+  if (error == "仓库已满") return show_source_notice(55);
+  notify(error);
+}
+
+// ---------------------------------------------------------------- commissions
+
+void MainScene::quest_dialog(int64_t uid) {
+  if (!model) return;
+  const Value quest = Progression::row(*model, uid);
+  if (quest.empty()) return notify("委托已不存在");
+  const std::string title = as_text(get(get_array(quest, "raw"), 0));
+  if (get_text(quest, "status") != "available") {
+    return show_dialog(title, "这项委托正在进行或等待结算，请从地下城入口继续。", "information");
+  }
+  play_ui_event(ui_cue::HINT);
+  show_dialog(title, "", "quest_start", uid);
+}
+
+Value MainScene::quest_reward(const Value& raw, int64_t index) const {
+  if (!model || index < 0 || index > 6) return Value::object();
+  auto cell = [&](int64_t at) { return as_real(get(raw, at)); };
+  int64_t id = index == 0 ? 2 : index == 1 ? 1 : 3;
+  double amount = 0;
+  bool counted = true;
+  if (index <= 2) {
+    amount = cell(6 + index);
+    if (index < 2 && amount <= 1) return Value::object();
+  } else {
+    id = to_int(cell(index + 6));
+    if (index - 3 >= to_int(cell(14)) || id < 4 || id > static_cast<int64_t>(model->table(item_cells::ITEMS).size())) {
+      return Value::object();
+    }
+    counted = to_int(model->number(item_cells::ITEMS, id, 7)) == 18;
+    amount = counted ? model->number(item_cells::ITEMS, id, 9) : 1;
+  }
+  std::string icon = index == 0 ? "item_2" : index == 2 ? "coin_1" : as_text(model->cell(item_cells::ITEMS, id, 8));
+  if (index == 1) icon = amount >= 10000 ? "item_1" : amount >= 5000 ? "item_1_3" : amount >= 1000 ? "item_1_2" : "item_1_1";
+  std::string count;
+  if (index <= 1) {
+    if (amount >= 1e16) count = index == 1 ? TextFormat::gold(amount, true) : TextFormat::number(amount);
+    else if (amount > 1000000) count = TextFormat::number(std::floor(amount / 1000000)) + "m";
+    else if (amount >= 1000) count = TextFormat::number(std::floor(amount / 1000)) + "k";
+    else count = index == 1 ? TextFormat::gold(amount) : TextFormat::number(amount, 2);
+  } else if (counted) {
+    count = TextFormat::number(amount);
+  }
+  return Value{{"id", id}, {"icon", icon}, {"amount", amount}, {"count", count}};
+}
+
+void MainScene::close_quest_detail() {
+  close_modal();
+  play_ui_event(ui_cue::OPEN);
+}
+
+void MainScene::request_quest_start(int64_t uid) {
+  if (!model) return;
+  const Value quest = Progression::row(*model, uid);
+  const Value& raw = get_array(quest, "raw");
+  const bool overflows = !quest.empty() && get_text(quest, "status") == "available" &&
+                         model->gold >= std::floor(as_real(get(raw, 3))) &&
+                         static_cast<int64_t>(model->inventory.size()) + to_int(as_real(get(raw, 14))) >
+                             Gear::capacity(*model);
+  if (overflows) return show_dialog("", "仓库空间不足，装不下的战利品将寄到邮箱。", "quest_overflow", uid);
+  // The window stays until the battle screen replaces it; a refusal toasts.
+  request_battle_entry([this, uid] { return Progression::start_quest(*model, uid); });
+}
+
+// ---------------------------------------------------------------- permit
+
+std::string MainScene::next_permit_name() const {
+  if (!model) return "";
+  return TextFormat::localized(model->data(), language_of(*this), Progression::DIFFICULTY_TABLE,
+                               Progression::difficulty(*model) + 1);
+}
+
+void MainScene::certificate_dialog() {
+  if (!model) return;
+  const std::string state = Progression::exam_state(*model);
+  if (state == "ready" && !permit_at_top(*model)) {
+    return show_dialog("", TextFormat::replace_values("考核已开放，不限时。\n击败全部魔物即可获得\n%d许可证。",
+                                                      {Value(next_permit_name())}),
+                       "exam_start");
+  }
+  const int64_t language = language_of(*this);
+  show_dialog(TextFormat::localized(model->data(), language, UI_TEXTS, 69),
+              state == "idle" ? TextFormat::localized(model->data(), language, UI_TEXTS, 7)
+                              : std::string("许可证考核正在进行。"),
+              "permit_info");
+}
+
+void MainScene::request_permit_application() {
+  if (!model) return;
+  if (permit_at_top(*model)) return show_source_banner(24);
+  if (Progression::exam_state(*model) != "idle") return show_source_banner(25);
+  show_dialog("", TextFormat::replace_values("申请许可证考核\n需要缴纳%d枚勇者徽章。\n申请后即可开始。",
+                                             {Value(Progression::exam_cost(*model))}),
+              "exam_apply");
+}
+
+void MainScene::confirm_exam_application() {
+  if (!model) return;
+  if (Progression::request_exam(*model)) return certificate_dialog();
+  mark_reported(*this);
+  if (model->last_error == "勇者徽章不足") return show_source_notice(23);
+  notify(model->last_error);
+}
+
+// ---------------------------------------------------------------- frontline dispatch
+
+void MainScene::dispatch_dialog() {
+  if (!model) return;
+  const Value member = model->member_by_uid(selected_actor_uid);
+  if (member.empty() || get_int(member, "kind") != 1) return;
+  int64_t warriors = 0;
+  for (const Value& m : model->members) warriors += get_int(m, "kind") == 1 ? 1 : 0;
+  // The card offers the dispatch only while another warrior stays.
+  if (warriors < 2) return;
+  show_dialog("", TextFormat::replace_values(hint(*this, 3), {Value(get_text(member, "name"))}), "dispatch_send",
+              selected_actor_uid);
+}
+
+void MainScene::confirm_dispatch(int64_t uid) {
+  if (!model) return;
+  const Value member = model->member_by_uid(uid);
+  const std::string name = member.empty() ? std::string("勇者") : get_text(member, "name", "勇者");
+  if (!Dispatch::send(*model, uid)) {
+    mark_reported(*this);
+    return notify(model->last_error);
+  }
+  if (screen == "party") close_member_detail();
+  show_source_notice(3, Value::array({name}), false);
+}
+
+// ---------------------------------------------------------------- offline report
+
+void MainScene::offline_dialog() {
+  if (!model) return;
+  offline_presented = true;
+  const Value report = get_object(model->world_time, "last_report");
+  show_dialog(RecoveryWindows::title(*model, report), RecoveryWindows::description(*model, report), "offline_claim",
+              -1, Value{{"rewards", RecoveryWindows::rewards(*model, report)}});
+}
+
+void MainScene::confirm_offline_rewards() {
+  if (!model) return;
+  auto stay = [this](const std::string& error) {
+    modal["error"] = error;
+    rebuild();
+    invalidate_ui();
+  };
+  if (WorldTime::busy(*model) || !get_object(model->world_time, "pending_expedition").empty()) {
+    return stay("请先处理训练或战斗结果");
+  }
+  const Value report = get_object(model->world_time, "last_report");
+  const bool unread = get_bool(model->world_time, "unread");
+  if (!WorldTime::claim(*model)) {
+    mark_reported(*this);
+    stay(model->last_error);
+    const bool waiting = !get_array(model->world_time, "pending_loot").empty();
+    if (waiting && static_cast<int64_t>(model->inventory.size()) >= Gear::capacity(*model)) show_source_banner(55);
+    return;
+  }
+  if (get_array(model->world_time, "pending_loot").empty()) {
+    close_modal();
+    if (unread && get_int(report, "days") > 0 && get_real(report, "xp") > 0 &&
+        get_object(model->world_time, "pending_expedition").empty()) {
+      show_source_banner(9);
+    }
+    return;
+  }
+  // Some of it did not fit: the window shows what still waits.
+  modal["text_page"] = 0;
+  modal["rewards"] = RecoveryWindows::rewards(*model, report);
+  stay("仓库已满，剩余物资已保留。");
+  show_source_banner(55);
+}
+
+}  // namespace tovel
