@@ -163,9 +163,11 @@ void MainScene::certificate_dialog() {
   if (!model) return;
   const std::string state = Progression::exam_state(*model);
   if (state == "ready" && !permit_at_top(*model)) {
-    return show_dialog("", TextFormat::replace_values("考核已开放，不限时。\n击败全部魔物即可获得\n%d许可证。",
-                                                      {Value(next_permit_name())}),
-                       "exam_start");
+    // Our permit names already end in the word; it is not said twice.
+    std::string permit = next_permit_name();
+    const std::string word = "许可证";
+    if (!permit.ends_with(word)) permit += word;
+    return show_dialog("", "考核已开放，不限时。\n击败全部魔物即可获得\n" + permit + "。", "exam_start");
   }
   const int64_t language = language_of(*this);
   show_dialog(TextFormat::localized(model->data(), language, UI_TEXTS, 69),

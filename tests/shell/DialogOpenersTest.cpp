@@ -141,7 +141,9 @@ TEST(DialogOpeners, ThePermitWindowAppliesThenTheExamStartsItsRun) {
   s.request_permit_application();
   test::click(rig, "modal_confirm");
   ASSERT_EQ(action(s), "exam_start") << "the window reopens offering the start: " << m.last_error;
-  EXPECT_NE(get_text(s.modal, "message").find(s.next_permit_name() + "许可证"), std::string::npos);
+  const std::string message = get_text(s.modal, "message");
+  EXPECT_NE(message.find(s.next_permit_name()), std::string::npos) << message;
+  EXPECT_EQ(message.find("许可证许可证"), std::string::npos) << "the permit's name says the word once";
   // Applied already: the application is refused with its banner.
   s.close_modal();
   clear_toasts(s);
