@@ -196,7 +196,7 @@ const ConfirmRow CONFIRM_ROWS[] = {
      [](MainScene& s, int64_t uid) {
        s.request_battle_entry([&s, uid] { return Progression::start_quest(*s.model, uid, true); });
      }},
-    // tavern_refresh: one row here with the tavern screen's refresh item.
+    {"tavern_refresh", true, [](MainScene& s, int64_t iid) { s.finish_refresh(iid); }},
 };
 
 }  // namespace
@@ -498,22 +498,41 @@ bool MainScene::choose_lamp_color(int64_t color) {
 // ---------------------------------------------------------------- reading panel
 
 void MainScene::sync_reading_panel() {
-  if (content_modal() && interface && interface->overlay) {
-    const ModalView::ContentLayout l = interface->overlay->content_layout();
+  auto panel = [this]() -> ReadingPanel& {
     if (!reading_panel) {
       reading_panel = std::make_unique<ReadingPanel>();
       reading_panel->gesture_finished = [this] { cancel_ui_pointer(); };
     }
+    return *reading_panel;
+  };
+  if (content_modal() && interface && interface->overlay) {
+    const ModalView::ContentLayout l = interface->overlay->content_layout();
     const std::string action = get_text(modal, "action");
     reading_panel_base_y = l.body.y;
-    reading_panel->configure("modal:" + action + ":" + std::to_string(get_int(modal, "index", -1)) + ":" +
-                                 get_text(modal, "title"),
-                             l.body, l.rows, false, action == "privacy");
+    panel().configure("modal:" + action + ":" + std::to_string(get_int(modal, "index", -1)) + ":" +
+                          get_text(modal, "title"),
+                      l.body, l.rows, false, action == "privacy");
     return;
   }
-  // The member records book scrolls here too once its log lines land.
+  if (live_game && screen == "member_records" && !modal_open()) {
+    const bool from_battle = member_return_screen == "battle";
+    std::vector<ContentRow> rows;
+    for (const std::string& line : battle_log_lines()) {
+      ContentRow row;
+      row.text = line;
+      row.color = from_battle ? palette::INK : palette::DIM;
+      rows.push_back(std::move(row));
+    }
+    const Rect rect = from_battle ? Rect{70, 118, 610, 1120} : Rect{145, 410, 460, 480};
+    reading_panel_base_y = rect.y;
+    panel().configure("records:" + std::to_string(record_member_uid) + ":" + std::to_string(record_category), rect,
+                      rows, false, true);
+    return;
+  }
   if (reading_panel) reading_panel->hide();
 }
+
+std::vector<std::string> MainScene::battle_log_lines() const { return {}; }
 
 bool MainScene::reading_panel_input(const InputEvent& event, Vec2 point) {
   if (!reading_panel || !reading_panel->visible()) return false;

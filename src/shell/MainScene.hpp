@@ -528,11 +528,20 @@ class MainScene final : public DisplayLayoutHost {
   // The offline report window and its claim.
   void offline_dialog();
   void confirm_offline_rewards();
+  // The tavern's visitor refresh: the first refresh item in the bag (iid, 0
+  // when none) and its name, the box that spends it, and its confirm.
+  int64_t refresh_item_iid() const;
+  std::string refresh_item_name() const;
+  void request_refresh();
+  void finish_refresh(int64_t iid);
   // The lamp picker's colour cell (colour from 1) for the lamp the dialog names.
   bool choose_lamp_color(int64_t color);
   // Brings the reading panel in line with the open card or hides it; the
   // control rebuild calls it last.
   void sync_reading_panel();
+  // The wrapped lines of the member records being read. Stand-in: empty
+  // until the records book lands with the party screens.
+  std::vector<std::string> battle_log_lines() const;
   // Offered every pointer event after the control pointer layer.
   bool reading_panel_input(const InputEvent& event, Vec2 point);
 
@@ -649,6 +658,10 @@ class MainScene final : public DisplayLayoutHost {
   int64_t page = 0;
   Value modal = Value::object();
   std::string member_return_screen = "adventure";
+  // The member records being read: whose, and which log (0 messages, 1
+  // battles, 2 training).
+  int64_t record_member_uid = 0;
+  int64_t record_category = 0;
   std::string inventory_parent_screen = "adventure";
   std::string letters_return_screen = "settings";
   std::string book_parent = "settings";

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "InputSupport.hpp"
+#include "base/NumberText.hpp"
 #include "camp/Dispatch.hpp"
 #include "heroes/Commerce.hpp"
 #include "heroes/Gear.hpp"
@@ -402,6 +403,92 @@ TEST(DialogOpeners, ListRowsOpenTheirScreensDialogsAndAnIndexOutsideDoesNothing)
   }
   s.list_dialog(0);
   EXPECT_NE(get_text(s.modal, "message").find("来源："), std::string::npos);
+}
+
+TEST(DialogOpeners, TheTavernRefreshSpendsItsItemOnlyWhileItIsStillThere) {
+  ShellRig rig;
+  MainScene& s = test::camp(rig);
+  RuntimeState& m = *s.model;
+  const std::string missing = "需要背包中存在「" + s.refresh_item_name() + "」";
+  ASSERT_FALSE(s.refresh_item_name().empty());
+
+  // No refresh item in the bag: said at once, no box.
+  clear_toasts(s);
+  s.request_refresh();
+  EXPECT_FALSE(s.modal_open());
+  EXPECT_EQ(s.toast, missing);
+
+  Value item = Gear::item(m, Gear::TAVERN_REFRESH_ITEM_ID);
+  ASSERT_FALSE(item.empty());
+  Gear::assign_identity(m, item);
+  const int64_t iid = get_int(item, "iid");
+  m.inventory.push_back(item);
+  EXPECT_EQ(s.refresh_item_iid(), iid);
+  s.request_refresh();
+  ASSERT_EQ(action(s), "tavern_refresh");
+  EXPECT_EQ(get_int(s.modal, "index"), iid);
+  EXPECT_NE(get_text(s.modal, "message").find("「" + s.refresh_item_name() + "」"), std::string::npos);
+  ASSERT_TRUE(s.find_hit("modal_confirm")) << "a content card with its confirm";
+
+  // Nothing on sale: the rule refuses and the item stays.
+  ASSERT_TRUE(m.stocked.empty()) << "a new camp sells nothing yet";
+  clear_toasts(s);
+  test::click(rig, "modal_confirm");
+  EXPECT_FALSE(s.modal_open());
+  EXPECT_EQ(s.toast, "请先在酒馆上架酒类");
+  EXPECT_GE(Gear::index_of(m, iid), 0);
+
+  // The item gone while the box was open: the same words as without one.
+  s.request_refresh();
+  const Value held = m.inventory.back();
+  m.inventory.erase(m.inventory.end() - 1);
+  clear_toasts(s);
+  test::click(rig, "modal_confirm");
+  EXPECT_EQ(s.toast, missing);
+  m.inventory.push_back(held);
+
+  // With a drink on sale the visitors are rolled anew and the item is spent.
+  m.gold = 1e6;
+  ASSERT_TRUE(m.sign_contract(0)) << m.last_error;
+  int64_t drink = -1;
+  for (const auto& [key, entry] : m.drinks.items()) {
+    if (!get_bool(entry, "active") && drink < 0) drink = parse_int_strict(key).value_or(-1);
+  }
+  ASSERT_GE(drink, 0);
+  ASSERT_TRUE(m.buy_drink(drink)) << m.last_error;
+  s.request_refresh();
+  clear_toasts(s);
+  test::click(rig, "modal_confirm");
+  EXPECT_LT(Gear::index_of(m, iid), 0) << m.last_error;
+  EXPECT_EQ(s.toast, m.guests.empty() ? "已刷新，暂时没有新访客" : "已刷新酒馆访客");
+  EXPECT_EQ(m.data_value(data_row::VISIT_RESET), 0);
+  EXPECT_TRUE(m.checkpoint()) << m.last_error;
+}
+
+TEST(DialogOpeners, TheMemberRecordsReadInTheGlidingPanel) {
+  ShellRig rig;
+  MainScene& s = test::camp(rig);
+  s.record_member_uid = 7;
+  s.record_category = 1;
+  for (const char* from : {"party", "battle"}) {
+    SCOPED_TRACE(from);
+    s.member_return_screen = from;
+    s.screen = "member_records";
+    s.rebuild();
+    ASSERT_TRUE(s.reading_panel && s.reading_panel->visible());
+    EXPECT_EQ(s.reading_panel->owner_key(), "records:7:1");
+    EXPECT_TRUE(s.reading_panel->inertia_enabled()) << "records glide after a flick";
+    const Rect expected = std::string(from) == "battle" ? Rect{70, 118, 610, 1120} : Rect{145, 410, 460, 480};
+    EXPECT_EQ(s.reading_panel->rect(), expected);
+  }
+  // A card over the records takes the panel; closing it gives it back.
+  s.show_dialog("说明", "一行", "information");
+  EXPECT_EQ(s.reading_panel->owner_key().rfind("modal:information", 0), 0u);
+  s.close_modal();
+  EXPECT_EQ(s.reading_panel->owner_key(), "records:7:1");
+  s.screen = "party";
+  s.rebuild();
+  EXPECT_FALSE(s.reading_panel->visible());
 }
 
 }  // namespace
