@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "camp/Sanctuary.hpp"
 #include "camp/TavernActions.hpp"
 #include "camp/TavernDevices.hpp"
 #include "heroes/Commerce.hpp"
@@ -143,16 +144,23 @@ const ConfirmRow CONFIRM_ROWS[] = {
        s.notify("升星暂未开放");
      }},
     {"wish_donate", false,
-     [](MainScene& s, int64_t) {
-       // The wish shrine is switched off in this build: refused, the dialog stays.
-       s.model->last_error = "许愿池暂未开放";
-       report(s);
+     [](MainScene& s, int64_t iid) {
+       if (Sanctuary::donate(*s.model, iid)) {
+         s.close_modal();
+         s.notify("材料已交付");
+       } else {
+         report(s);
+       }
        s.rebuild();
      }},
     {"wish_cancel", false,
      [](MainScene& s, int64_t) {
-       s.model->last_error = "许愿池暂未开放";
-       report(s);
+       if (Sanctuary::cancel(*s.model)) {
+         s.close_modal();
+         s.notify("材料已返还，许愿已取消");
+       } else {
+         report(s);
+       }
        s.rebuild();
      }},
     {"quest_start", false, [](MainScene& s, int64_t uid) { s.request_quest_start(uid); }},

@@ -21,7 +21,7 @@ namespace tovel {
 namespace {
 
 constexpr const char* UI_TEXTS = "1_翻译文本表_Table";
-// Labels sit on light button plates; the screen inks are too pale there.
+// Labels and headings on light plates; the screen inks are too pale there.
 constexpr Color BUTTON_INK{0.22f, 0.17f, 0.12f, 1};
 
 bool one_of(const std::string& v, std::initializer_list<const char*> list) {
@@ -613,7 +613,7 @@ void ModalView::draw_modal() {
 void ModalView::draw_leaderboard_picker() {
   ui->draw_popup_shade();
   ui->nine_panel("msgbook_3", BOARD_PANEL);
-  ui->text("排行榜", BOARD_PANEL.x, BOARD_PANEL.y + 50, 32, palette::INK, BOARD_PANEL.w, MainScene::ALIGN_CENTER);
+  ui->text("排行榜", BOARD_PANEL.x, BOARD_PANEL.y + 50, 32, BUTTON_INK, BOARD_PANEL.w, MainScene::ALIGN_CENTER);
   button("btn_7_0", "modal_cancel", "关闭");
 }
 
@@ -660,7 +660,7 @@ void ModalView::draw_box(const std::string& action) {
   }
   double y = p.y + 70;
   if (show_title && !title.empty()) {
-    ui->text(title, p.x, y, 32, palette::INK, p.w, MainScene::ALIGN_CENTER);
+    ui->text(title, p.x, y, 32, BUTTON_INK, p.w, MainScene::ALIGN_CENTER);
     y += 56;
   }
   const Rect cancel = region("BattleCancel");
@@ -729,14 +729,7 @@ void ModalView::draw_generic() {
     ui->text(line, 195, y, 24, palette::INK, 385);
     y += 34;
   }
-  if (pages.pages > 1) {
-    const Color first = pages.page == 0 ? palette::DIM : palette::INK;
-    const Color last = pages.page + 1 >= pages.pages ? palette::DIM : palette::INK;
-    ui->nine_button({190, pages.nav_y, 100, 30}, "上段", 18, first);
-    ui->text(std::to_string(pages.page + 1) + "/" + std::to_string(pages.pages), 290, pages.nav_y + 15, 18,
-             palette::INK, 195, MainScene::ALIGN_CENTER);
-    ui->nine_button({485, pages.nav_y, 100, 30}, "下段", 18, last);
-  }
+  draw_pager(pages.page, pages.pages, {190, pages.nav_y, 100, 30}, {485, pages.nav_y, 100, 30}, palette::BRIGHT);
   button("btn_6_0", "modal_cancel", "取消");
   button("btn_7_0", "modal_confirm", "确定");
 }
@@ -825,6 +818,25 @@ void ModalView::draw_content() {
       c.fill_rect({held->rect.x, held->rect.y + held->rect.h - 4, held->rect.w * f, 3}, palette::GOLD);
     }
   }
+}
+
+void ModalView::draw_pager(int64_t page, int64_t pages, Rect previous, Rect next, Color count_ink) {
+  if (pages <= 1) return;
+  // The end a page button cannot go past is greyed, label and plate.
+  constexpr Color FADED_INK{0.22f, 0.17f, 0.12f, 0.4f};
+  constexpr Color FADED_PLATE{0.6f, 0.6f, 0.6f, 1};
+  auto page_button = [&](Rect r, const char* label, bool at_end) {
+    ui->nine_button(r, label, 18, at_end ? FADED_INK : BUTTON_INK, at_end ? FADED_PLATE : Color{1, 1, 1, 1});
+  };
+  page_button(previous, "上段", page == 0);
+  const double between = previous.x + previous.w;
+  ui->text(std::to_string(page + 1) + "/" + std::to_string(pages), between, previous.y + previous.h / 2, 18,
+           count_ink, next.x - between, MainScene::ALIGN_CENTER);
+  page_button(next, "下段", page + 1 >= pages);
+}
+
+void ModalView::draw_detail_pagination(int64_t page, int64_t pages) {
+  draw_pager(page, pages, OFFLINE_PREVIOUS, OFFLINE_NEXT, BUTTON_INK);
 }
 
 void ModalView::draw_reading_panel(const ReadingPanel& panel) {

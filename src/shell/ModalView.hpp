@@ -100,6 +100,8 @@ class ModalView final : public FeatureView {
   static std::string star_probability_text(double chance_units);
   // The body rows, painted over the card by the reading panel.
   void draw_reading_panel(const ReadingPanel& panel);
+  // A detail window's 上段/下段 row, when it has more than one page.
+  void draw_detail_pagination(int64_t page, int64_t pages);
 
  private:
   void bind_content();
@@ -114,6 +116,8 @@ class ModalView final : public FeatureView {
   void draw_generic();
   void draw_information_window(const std::string& action);
   void button(const std::string& art_key, const std::string& id, const std::string& label);
+  // The page buttons at `previous` and `next` with the page count between.
+  void draw_pager(int64_t page, int64_t pages, Rect previous, Rect next, Color count_ink);
 };
 
 }  // namespace tovel

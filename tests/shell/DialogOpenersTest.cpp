@@ -6,6 +6,7 @@
 #include "InputSupport.hpp"
 #include "base/NumberText.hpp"
 #include "camp/Dispatch.hpp"
+#include "camp/Sanctuary.hpp"
 #include "heroes/Commerce.hpp"
 #include "heroes/Gear.hpp"
 #include "heroes/ItemCells.hpp"
@@ -489,6 +490,55 @@ TEST(DialogOpeners, TheMemberRecordsReadInTheGlidingPanel) {
   s.screen = "party";
   s.rebuild();
   EXPECT_FALSE(s.reading_panel->visible());
+}
+
+TEST(DialogOpeners, WishDialogsHandOverAndReturnMaterialsAndStayOpenOnARefusal) {
+  ShellRig rig;
+  MainScene& s = test::camp(rig);
+  RuntimeState& m = *s.model;
+  auto hold = [&](int64_t row) {
+    Value item = Gear::item(m, row);
+    Gear::assign_identity(m, item);
+    const int64_t iid = get_int(item, "iid");
+    m.inventory.push_back(std::move(item));
+    return iid;
+  };
+  const int64_t wood = hold(1400);
+  const int64_t copper = hold(1404);  // another stage: refused
+  m.set_data_value(data_row::DIFFICULTY, 2);
+  Sanctuary::observe(m);
+  ASSERT_TRUE(Sanctuary::start_wish(m, 1400)) << m.last_error;
+
+  s.show_dialog("许愿", "交付这件材料？", "wish_donate", copper);
+  clear_toasts(s);
+  s.confirm_modal();
+  EXPECT_EQ(action(s), "wish_donate") << "refused: the dialog stays";
+  EXPECT_GE(Gear::index_of(m, copper), 0);
+  // Its words wait for the dialog to close.
+  const std::string refusal = m.last_error;
+  s.close_modal();
+  rig.frames(1);
+  EXPECT_EQ(s.toast, refusal);
+
+  s.show_dialog("许愿", "交付这件材料？", "wish_donate", wood);
+  clear_toasts(s);
+  s.confirm_modal();
+  EXPECT_FALSE(s.modal_open());
+  EXPECT_LT(Gear::index_of(m, wood), 0) << m.last_error;
+  rig.frames(1);
+  EXPECT_EQ(s.toast, "材料已交付");
+
+  s.show_dialog("许愿", "取消许愿？", "wish_cancel");
+  clear_toasts(s);
+  s.confirm_modal();
+  EXPECT_FALSE(s.modal_open());
+  rig.frames(1);
+  EXPECT_EQ(s.toast, "材料已返还，许愿已取消");
+  EXPECT_EQ(Sanctuary::credit(m), 0);
+  s.show_dialog("许愿", "取消许愿？", "wish_cancel");
+  s.confirm_modal();
+  EXPECT_EQ(action(s), "wish_cancel") << "no wish left to cancel";
+  EXPECT_TRUE(m.checkpoint()) << m.last_error;
 }
 
 }  // namespace
