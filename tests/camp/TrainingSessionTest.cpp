@@ -1,5 +1,6 @@
 #include <cmath>
 #include <limits>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "camp/AuxiliaryEffects.hpp"
 #include "camp/TrainingActions.hpp"
 #include "camp/TrainingFixture.hpp"
+#include "heroes/Recruitment.hpp"
 
 namespace tovel {
 namespace {
@@ -393,6 +395,66 @@ TEST(TrainingCourse, AReloadMidWayEndsAsTheUnsavedTwin) {
   saved.run(1e9, 0.25);
   EXPECT_EQ(get_text(saved.f.m().training, "state"), "finished");
   EXPECT_EQ(saved.state().dump(), unsaved.state().dump());
+}
+
+// The shipped tuning, on the game's own recruits: a 600 s course with two
+// plain teachers gives every warrior experience and about one attribute,
+// and costs a teacher 100 to 300 patience. Plain teachers: every role but
+// the legendary last one, and between them every first trait a recruit
+// can draw.
+TEST(TrainingTuning, APlainCourseTeachesEveryoneAndTiresTheTeachersModerately) {
+  constexpr int COURSES = 8;
+  constexpr int WARRIORS = 3;  // a party with two teacher seats
+  int taught = 0, warriors = 0, attributes = 0;
+  std::vector<double> costs;
+  for (int course = 0; course < COURSES; ++course) {
+    Floor f;
+    RuntimeState& m = f.m();
+    m.rng.set_seed(1000 + static_cast<uint64_t>(course));
+    m.members = Value::array();
+    m.equipped = Value::object();
+    m.selected_member = 0;
+    for (int i = 0; i < WARRIORS; ++i) m.members.push_back(Recruitment::generate(m, 1 + (WARRIORS * course + i) % 8, 0));
+    for (int i = 0; i < 2; ++i) {
+      Value teacher = Recruitment::generate(m, 101 + (2 * course + i) % 9, 0);
+      teacher["raw"][11] = 1 + (2 * course + i) % 15;
+      Growth::refresh_member(m, teacher);
+      m.members.push_back(std::move(teacher));
+    }
+    m.set_data_value(data_row::TRAINING_CHARGES, 1);
+    std::map<int64_t, double> patience;
+    for (const Value& t : m.members)
+      if (get_int(t, "kind") == 2) patience[get_int(t, "uid")] = as_real(get(get(t, "raw"), 6));
+    const size_t seen = get_array(m.messages, "entries").size();
+    ASSERT_TRUE(Growth::start(m)) << m.last_error;
+    ASSERT_DOUBLE_EQ(get_real(m.training, "duration"), 600.0);
+    while (m.training_running()) Growth::tick(m, 0.5);
+    ASSERT_EQ(get_text(m.training, "reason"), "completed");
+    std::map<int64_t, int> raised;
+    const Value& entries = get_array(m.messages, "entries");
+    for (size_t i = seen; i < entries.size(); ++i)
+      if (get_text(entries[i], "kind") == "training_attribute") ++raised[get_int(entries[i], "uid")];
+    for (const Value& s : get_array(m.training, "students")) {
+      const Value& report = get(get(m.training, "report"), std::to_string(as_int(s)));
+      taught += get_real(report, "xp") > 0;
+      attributes += raised[as_int(s)];
+      ++warriors;
+    }
+    for (const auto& [uid, before] : patience) {
+      costs.push_back(before - as_real(get(f.raw(uid), 6)));
+      // A first trait that spares the start's loss may leave one untouched.
+      EXPECT_TRUE(costs.back() >= 0 && costs.back() <= 300)
+          << "course " << course << ", first trait " << as_int(get(f.raw(uid), 11)) << ": " << costs.back();
+    }
+    EXPECT_TRUE(f.saveable());
+  }
+  EXPECT_EQ(taught, warriors);
+  const double per_warrior = static_cast<double>(attributes) / warriors;
+  EXPECT_TRUE(per_warrior >= 0.6 && per_warrior <= 1.5) << per_warrior;
+  double spent = 0;
+  for (double c : costs) spent += c;
+  spent /= static_cast<double>(costs.size());
+  EXPECT_TRUE(spent >= 100 && spent <= 300) << spent;
 }
 
 }  // namespace
