@@ -1,6 +1,7 @@
 // The training floor with a full floor of 8 warriors and 6 teachers: an
 // eventful fixed step (a lesson falls: snapshot, rules and commit), a quiet
-// step, and the teacher motion a screen samples every frame late in a course.
+// step, and the teacher motion a screen samples every frame late in a course
+// (and once cold, for a course never sampled).
 #include <memory>
 #include <string>
 
@@ -111,9 +112,23 @@ void BM_TeacherSampleAt590(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(TrainingMotion::teacher_sample(m, rig.last_teacher, 590.0));
 }
 
+// A course never sampled before (a new session number each time): the walk
+// from the seed through every clip up to 590 s.
+void BM_TeacherSampleAt590Unseen(benchmark::State& state) {
+  Rig rig;
+  if (!rig.model) return state.SkipWithError("no data");
+  RuntimeState& m = *rig.model;
+  int64_t session = get_int(m.training, "session");
+  for (auto _ : state) {
+    m.training["session"] = ++session;
+    benchmark::DoNotOptimize(TrainingMotion::teacher_sample(m, rig.last_teacher, 590.0));
+  }
+}
+
 BENCHMARK(BM_TrainingEventfulStep)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TrainingQuietStep)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TeacherSampleAt590)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TeacherSampleAt590Unseen)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace tovel

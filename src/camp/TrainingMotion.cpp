@@ -1,6 +1,7 @@
 #include "camp/TrainingMotion.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 
@@ -27,6 +28,87 @@ uint64_t fnv1a(std::string_view text) {
 }
 
 double lerp(double a, double b, double t) { return a + (b - a) * t; }
+
+// What a teacher's walk depends on; equal keys walk alike.
+struct WalkKey {
+  int64_t session = 0;
+  int64_t uid = 0;
+  double rest = 0;
+  double speed = 0;
+  double attack_play = 0;
+  bool operator==(const WalkKey&) const = default;
+};
+
+// A teacher's walk through its clips, standing at the start of one.
+struct Walk {
+  Rng rng;
+  const char* clip = "stand";
+  double start = 0, duration = 0, facing = 1, x = 0, target = 0;
+  int64_t clips = 0;
+
+  static Walk begin(const WalkKey& key) {
+    char seed[64];
+    std::snprintf(seed, sizeof seed, "teacher-motion:%lld:%lld", static_cast<long long>(key.session),
+                  static_cast<long long>(key.uid));
+    Walk w;
+    w.rng = Rng(fnv1a(seed));
+    w.x = w.target = key.rest;
+    w.duration = static_cast<double>(w.rng.randi_range(80, 120)) / 100.0;
+    w.facing = w.rng.randi_range(0, 1) == 0 ? 1.0 : -1.0;
+    return w;
+  }
+
+  // The clip has ended: draw the next one.
+  void next(const WalkKey& key) {
+    x = target;
+    start += duration;
+    const int64_t pick = rng.randi_range(1, 10000);
+    if (pick <= 2000) {
+      clip = "attack";
+      facing = rng.randi_range(0, 1) == 0 ? 1.0 : -1.0;
+      duration = key.attack_play * static_cast<double>(rng.randi_range(1, 5));
+    } else if (pick <= 4000 && key.speed > 0) {
+      clip = "move";
+      target = static_cast<double>(rng.randi_range(200, 1300));
+      facing = target >= x ? 1.0 : -1.0;
+      duration = std::max(0.01, std::fabs(target - x) / key.speed);
+    } else {
+      clip = "stand";
+      duration = static_cast<double>(rng.randi_range(80, 120)) / 100.0;
+    }
+  }
+};
+
+// The last clip reached per teacher, a few teachers deep; a plain memo of a
+// pure function, so it never changes what a call returns.
+struct WalkCache {
+  struct Entry {
+    WalkKey key;
+    Walk walk;
+    bool used = false;
+  };
+  std::array<Entry, 16> entries{};
+  size_t next_slot = 0;
+
+  Entry* find(const WalkKey& key) {
+    for (Entry& e : entries)
+      if (e.used && e.key == key) return &e;
+    return nullptr;
+  }
+  void store(const WalkKey& key, const Walk& walk) {
+    Entry* e = find(key);
+    if (!e) {
+      e = &entries[next_slot];
+      next_slot = (next_slot + 1) % entries.size();
+    }
+    *e = {key, walk, true};
+  }
+};
+
+WalkCache& walk_cache() {
+  thread_local WalkCache cache;
+  return cache;
+}
 
 const Value* member_of(const RuntimeState& m, int64_t uid) {
   for (const Value& member : m.members)
@@ -68,60 +150,48 @@ Vec2 teacher_position(const RuntimeState& m, int64_t uid) {
 
 TeacherPose teacher_sample(const RuntimeState& m, int64_t uid, double now) {
   TeacherPose pose;
-  double x = teacher_start_x(m, uid);
-  double target = x;
+  const double rest = teacher_start_x(m, uid);
   now = std::isfinite(now) ? std::max(0.0, now) : 0.0;
-  pose.point = {x, FOOT_Y};
+  pose.point = {rest, FOOT_Y};
   const Value* member = member_of(m, uid);
   if (!member || get_int(*member, "kind") != 2 || !listed(get(m.training, "teachers"), uid)) {
     pose.clip_age = now;
     return pose;
   }
   const int64_t job = get_int(*member, "role");
-  const double speed = std::max(0.0, m.number(TEACHER_JOBS, job, 5));
-  const double attack_play = std::max(0.2, m.number(TEACHER_ANIMATIONS, job, 2) * 0.2);
+  const WalkKey key{get_int(m.training, "session"), uid, rest, std::max(0.0, m.number(TEACHER_JOBS, job, 5)),
+                    std::max(0.2, m.number(TEACHER_ANIMATIONS, job, 2) * 0.2)};
+  const double speed = key.speed;
 
-  char seed[64];
-  std::snprintf(seed, sizeof seed, "teacher-motion:%lld:%lld", static_cast<long long>(get_int(m.training, "session")),
-                static_cast<long long>(uid));
-  Rng rng(fnv1a(seed));
-  const char* clip = "stand";
-  double start = 0.0;
-  double duration = static_cast<double>(rng.randi_range(80, 120)) / 100.0;
-  double facing = rng.randi_range(0, 1) == 0 ? 1.0 : -1.0;
-  for (int64_t i = 0; i < MAX_CLIPS; ++i) {
-    if (now < start + duration - EPS) {
-      const double age = std::max(0.0, now - start);
-      const bool moving = clip[0] == 'm';
-      pose.point = {moving ? lerp(x, target, std::clamp(age / duration, 0.0, 1.0)) : x, FOOT_Y};
-      pose.clip = clip;
-      pose.facing = facing;
+  // Screens sample later and later times, so the walk resumes from the clip
+  // the last call stopped in rather than replaying the whole course.
+  Walk walk;
+  WalkCache& cache = walk_cache();
+  WalkCache::Entry* entry = cache.find(key);
+  if (entry && entry->walk.start <= now) {
+    walk = entry->walk;
+  } else {
+    walk = Walk::begin(key);
+  }
+  for (; walk.clips < MAX_CLIPS; ++walk.clips) {
+    if (now < walk.start + walk.duration - EPS) {
+      cache.store(key, walk);
+      const double age = std::max(0.0, now - walk.start);
+      const bool moving = walk.clip[0] == 'm';
+      pose.point = {moving ? lerp(walk.x, walk.target, std::clamp(age / walk.duration, 0.0, 1.0)) : walk.x, FOOT_Y};
+      pose.clip = walk.clip;
+      pose.facing = walk.facing;
       pose.clip_age = age;
-      pose.phase_start = start;
-      pose.until = start + duration;
+      pose.phase_start = walk.start;
+      pose.until = walk.start + walk.duration;
       pose.speed = speed;
       return pose;
     }
-    x = target;
-    start += duration;
-    const int64_t pick = rng.randi_range(1, 10000);
-    if (pick <= 2000) {
-      clip = "attack";
-      facing = rng.randi_range(0, 1) == 0 ? 1.0 : -1.0;
-      duration = attack_play * static_cast<double>(rng.randi_range(1, 5));
-    } else if (pick <= 4000 && speed > 0) {
-      clip = "move";
-      target = static_cast<double>(rng.randi_range(200, 1300));
-      facing = target >= x ? 1.0 : -1.0;
-      duration = std::max(0.01, std::fabs(target - x) / speed);
-    } else {
-      clip = "stand";
-      duration = static_cast<double>(rng.randi_range(80, 120)) / 100.0;
-    }
+    walk.next(key);
   }
-  pose.point = {target, FOOT_Y};
+  pose.point = {walk.target, FOOT_Y};
   pose.clip = "stand";
-  pose.facing = facing;
+  pose.facing = walk.facing;
   pose.clip_age = 0.0;
   pose.phase_start = now;
   pose.until = now + 1.0;

@@ -64,8 +64,10 @@ TEST(TrainingMotion, TeachersFollowTheirSeedAndTheirTables) {
   const int64_t walker = uids[1];
   std::set<std::string> clips;
   std::set<long> attack_lengths;
+  std::vector<std::pair<double, Motion::TeacherPose>> forward;
   for (double t = 0; t < 600; t += 0.37) {
     const Motion::TeacherPose a = Motion::teacher_sample(m, walker, t);
+    forward.push_back({t, a});
     const Motion::TeacherPose b = Motion::teacher_sample(m, walker, t);
     EXPECT_EQ(a.point, b.point);
     EXPECT_EQ(std::string(a.clip), b.clip);
@@ -77,6 +79,13 @@ TEST(TrainingMotion, TeachersFollowTheirSeedAndTheirTables) {
     EXPECT_EQ(s.point.x, Motion::teacher_start_x(m, still));
   }
   EXPECT_EQ(clips, (std::set<std::string>{"attack", "move", "stand"}));
+  // Going back in time replays the walk from its seed: the same poses.
+  for (auto it = forward.rbegin(); it != forward.rend(); ++it) {
+    const Motion::TeacherPose p = Motion::teacher_sample(m, walker, it->first);
+    ASSERT_EQ(p.point, it->second.point) << it->first;
+    ASSERT_EQ(p.until, it->second.until) << it->first;
+    ASSERT_EQ(p.facing, it->second.facing) << it->first;
+  }
   for (long tenths : attack_lengths) EXPECT_TRUE(tenths % 6 == 0 && tenths >= 6 && tenths <= 30) << tenths;
   // Not in the session (a warrior's uid, a stranger): standing at rest.
   const Motion::TeacherPose rest = Motion::teacher_sample(m, uids[0], 42);
