@@ -25,13 +25,22 @@ const Value& empty_array() {
 }  // namespace
 
 namespace {
-// A record is a list of pairs searched in order; comparing lengths first
-// spares a byte compare of nearly every key (the battle reads records with
-// dozens of keys many times a step).
+// A record is a list of pairs searched in order; comparing lengths and the
+// first and last bytes first spares a library compare of nearly every key
+// (the battle reads records with dozens of keys many times a step).
 template <typename Object>
 auto find_key(Object& o, std::string_view key) -> decltype(&o.begin()->second) {
+  const size_t n = key.size();
+  if (n == 0) {
+    for (auto& [k, value] : o)
+      if (k.empty()) return &value;
+    return nullptr;
+  }
+  const char first = key[0];
+  const char last = key[n - 1];
   for (auto& [k, value] : o) {
-    if (k.size() == key.size() && std::char_traits<char>::compare(k.data(), key.data(), key.size()) == 0) return &value;
+    if (k.size() != n || k[0] != first || k[n - 1] != last) continue;
+    if (n <= 2 || std::char_traits<char>::compare(k.data() + 1, key.data() + 1, n - 2) == 0) return &value;
   }
   return nullptr;
 }
