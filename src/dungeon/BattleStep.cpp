@@ -10,6 +10,7 @@
 #include "dungeon/BattleEssence.hpp"
 #include "dungeon/BattleLife.hpp"
 #include "dungeon/BattleMood.hpp"
+#include "dungeon/BattleRecords.hpp"
 #include "dungeon/BattleSupplies.hpp"
 #include "dungeon/BattleSnapshotCommon.hpp"
 #include "dungeon/BattleStepHooks.hpp"
@@ -438,7 +439,7 @@ bool step(RuntimeState& m, bool protocol) {
     const bool all_paid =
         std::all_of(enemies.begin(), enemies.end(), [](const Value& e) { return get_bool(e, "rewarded"); });
     if (all_paid) {
-      // Hook: a commission completes its battle record here.
+      if (get_text(m.dungeon, "mode") == "quest") BattleRecords::complete_record(m);
       Dungeon::finish_internal(m, "victory");
       return commit_step(m, std::move(before), "battle_victory",
                          {{"mode", get_text(m.dungeon, "mode")}, {"kills", get_int(m.dungeon, "kills")}});

@@ -352,8 +352,16 @@ void finish_internal(RuntimeState& m, const std::string& reason) {
   m.queue_presentation(BattleRemains::packet(m));
   BattleEssence::clear(m);
   if (reason == "victory" || reason == "completed") DungeonHazards::victory(m);
-  // TODO(visual objects): hand fragments on as "settlement_fragments",
-  // clear the visual objects and the one-shot battle effects.
+  // The enemy's debris settles on the result screen; the rest of the
+  // visual objects went with the remains.
+  Value fragments = Value::array();
+  for (const Value& o : get_array(get_object(run, "visuals"), "objects"))
+    if (get_text(o, "kind") == "fragment") fragments.push_back(o);
+  if (!fragments.empty()) m.queue_presentation({{"kind", "settlement_fragments"}, {"objects", std::move(fragments)}});
+  {
+    ModelHost host(m);
+    VisualObjects::clear(host);
+  }
   BattleLife::clear(m);
   BattleMood::clear(m);
   BattleSupplies::clear(m);

@@ -2,12 +2,16 @@
 
 #include "camp/Dispatch.hpp"
 #include "dungeon/BattleClock.hpp"
+#include "dungeon/BattleFixture.hpp"
+#include "dungeon/BattleRecords.hpp"
+#include "dungeon/BattleStep.hpp"
 #include "dungeon/BattleDecisionParameters.hpp"
 #include "dungeon/BattlePartyParameters.hpp"
 #include "dungeon/BattleReductionParameters.hpp"
 #include "dungeon/BattleTraitParameters.hpp"
 #include "dungeon/Dungeon.hpp"
 #include "dungeon/RunFixture.hpp"
+#include "heroes/Achievements.hpp"
 #include "heroes/Growth.hpp"
 #include "heroes/Progression.hpp"
 #include "heroes/Team.hpp"
@@ -174,6 +178,45 @@ TEST(DungeonStart, ExamAndCommissionRecordsPassTheSaveCheck) {
   EXPECT_NE(progress(), before);
   EXPECT_TRUE(t.saveable());
   ASSERT_TRUE(Dungeon::acknowledge(s, true)) << s.last_error;
+}
+
+// The last enemy of a commission falls in a step: its battle record is
+// settled into the run's best, the enemies' debris goes on to the result
+// screen and the stage's visual objects are gone.
+TEST(DungeonLifecycle, CommissionVictorySettlesItsRecordAndHandsOnTheDebris) {
+  RunFixture t;
+  RuntimeState& s = t.party();
+  s.gold = 1000;
+  const int64_t quid = get_int(commission(s, 2), "uid");
+  ASSERT_TRUE(s.checkpoint());
+  ASSERT_TRUE(Dungeon::start(s, {{"mode", "quest"}, {"quest_uid", quid}})) << s.last_error;
+  land_enemies(s);
+  EXPECT_TRUE(t.saveable());
+  const int64_t hero = get_int(get_object(s.dungeon, "units").begin().value(), "uid");
+  for (Value& e : s.dungeon["monsters"]) {
+    const double hp = get_real(e, "hp");
+    e["hp"] = 0.0;
+    e["age"] = 1.0;
+    BattleRecords::damage(s, e, hp, hero);
+  }
+  // The fight's share as the strikes would have recorded it.
+  s.dungeon["achievement_record"]["total"] = 600.0;
+  s.dungeon["achievement_record"]["heroes"][std::to_string(hero)] = 600.0;
+  EXPECT_TRUE(t.saveable());
+  std::vector<Value> cues;
+  s.presentation_event.connect([&](const Value& cue) { cues.push_back(cue); });
+  for (int i = 0; i < 200 && get_text(s.dungeon, "state") == "running"; ++i) BattleStep::step(s);
+  s.flush_presentations();
+
+  EXPECT_EQ(get_text(s.dungeon, "reason"), "victory");
+  EXPECT_FALSE(has(s.dungeon, "achievement_record"));
+  EXPECT_DOUBLE_EQ(Achievements::best_battle_value(s, "hero_damage"), 600.0);
+  EXPECT_FALSE(has(s.dungeon, "visuals"));
+  size_t fragments = 0;
+  for (const Value& cue : cues)
+    if (get_text(cue, "kind") == "settlement_fragments") fragments += get_array(cue, "objects").size();
+  EXPECT_GE(fragments, 1u);
+  EXPECT_TRUE(t.saveable());
 }
 
 TEST(DungeonLifecycle, RetreatFinishesOnceAndMailsEveryLootItem) {
