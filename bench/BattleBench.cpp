@@ -63,7 +63,8 @@ struct Rig {
     // A fight that lasts: the enemy and heroes are too tough to fall.
     for (auto& [key, u] : m.dungeon["units"].items()) u["hp"] = u["max_hp"] = 1e12;
     m.dungeon["monster"]["hp"] = m.dungeon["monster"]["max_hp"] = 1e15;
-    for (int i = 0; i < 100; ++i) BattleStep::step(m);  // into the fight
+    // Past the walk-in: the first enemy lands and can be struck at 4.2 s.
+    for (int i = 0; i < 300; ++i) BattleStep::step(m);
     run = m.dungeon;
     rng = m.rng.state();
   }
