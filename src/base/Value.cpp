@@ -1,6 +1,8 @@
 #include "base/Value.hpp"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -25,22 +27,70 @@ const Value& empty_array() {
 }  // namespace
 
 namespace {
-// A record is a list of pairs searched in order; comparing lengths and the
-// first and last bytes first spares a library compare of nearly every key
-// (the battle reads records with dozens of keys many times a step).
+// Same bytes, compared a word at a time: the keys are short, and a library
+// call per key costs more than the compare.
+inline uint64_t load8(const char* p) {
+  uint64_t w;
+  std::memcpy(&w, p, 8);
+  return w;
+}
+inline uint32_t load4(const char* p) {
+  uint32_t w;
+  std::memcpy(&w, p, 4);
+  return w;
+}
+inline bool same_bytes(const char* a, const char* b, size_t n) {
+  if (n >= 8) {
+    for (size_t i = 0; i + 8 < n; i += 8)
+      if (load8(a + i) != load8(b + i)) return false;
+    return load8(a + n - 8) == load8(b + n - 8);
+  }
+  if (n >= 4) return load4(a) == load4(b) && load4(a + n - 4) == load4(b + n - 4);
+  for (size_t i = 0; i < n; ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
+// A record is a list of pairs searched in order, and the battle reads
+// records of dozens of keys many times a step, mostly the same key of the
+// same record again. So each thread remembers where a key was last found
+// in a record and checks that place first. Keys of a record are unique
+// (every insert of the container and of our parser checks), so a key found
+// there is the one match the search would find; anything else falls back to
+// the search. A stale entry (a record freed, a key erased or moved) is only
+// a miss, since the place is checked against the key's bytes.
+struct Remembered {
+  const void* record = nullptr;
+  const char* key = nullptr;
+  size_t length = 0;
+  size_t index = 0;
+};
+constexpr size_t REMEMBERED = 1024;
+thread_local Remembered remembered[REMEMBERED];
+
+inline Remembered& slot_for(const void* record, std::string_view key) {
+  const auto r = reinterpret_cast<uintptr_t>(record);
+  const auto k = reinterpret_cast<uintptr_t>(key.data());
+  const uint64_t h = (static_cast<uint64_t>(r >> 4) * 0x9E3779B97F4A7C15ull) ^ (k + key.size()) * 0xC2B2AE3D27D4EB4Full;
+  return remembered[(h >> 40) & (REMEMBERED - 1)];
+}
+
 template <typename Object>
 auto find_key(Object& o, std::string_view key) -> decltype(&o.begin()->second) {
   const size_t n = key.size();
-  if (n == 0) {
-    for (auto& [k, value] : o)
-      if (k.empty()) return &value;
-    return nullptr;
+  const char* kd = key.data();
+  Remembered& seen = slot_for(&o, key);
+  if (seen.record == &o && seen.key == kd && seen.length == n && seen.index < o.size()) {
+    auto& e = *(o.begin() + static_cast<std::ptrdiff_t>(seen.index));
+    if (e.first.size() == n && same_bytes(e.first.data(), kd, n)) return &e.second;
   }
-  const char first = key[0];
-  const char last = key[n - 1];
+  size_t i = 0;
   for (auto& [k, value] : o) {
-    if (k.size() != n || k[0] != first || k[n - 1] != last) continue;
-    if (n <= 2 || std::char_traits<char>::compare(k.data() + 1, key.data() + 1, n - 2) == 0) return &value;
+    if (k.size() == n && same_bytes(k.data(), kd, n)) {
+      seen = {&o, kd, n, i};
+      return &value;
+    }
+    ++i;
   }
   return nullptr;
 }
