@@ -337,7 +337,7 @@ void wear_after_battle(RuntimeState& m) {
 
 // ---------------------------------------------------------------- persistence
 
-void project(RuntimeState& m) {
+void project(RuntimeState& m, bool mixer) {
   Value& table = m.saved_table_mut(EQUIPMENT_TABLE);
   if (!table.is_array()) table = Value::array();
   for (size_t i = 0; i < m.members.size(); ++i) {
@@ -372,7 +372,7 @@ void project(RuntimeState& m) {
   }
   const size_t keep = m.members.size() * SLOTS;
   if (table.size() > keep) table.erase(table.begin() + static_cast<std::ptrdiff_t>(keep), table.end());
-  project_mixer(m);
+  if (mixer) project_mixer(m);
 }
 
 void rebuild_enhanced_equipment(RuntimeState& m) {

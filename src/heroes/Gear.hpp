@@ -67,8 +67,9 @@ double equipment_sum(const RuntimeState& m, int64_t uid, int64_t col);
 void wear_after_battle(RuntimeState& m);
 
 // ---- persistence ----
-// Worn items and the mixer into their saved tables and member cells 53-68.
-void project(RuntimeState& m);
+// Worn items and the mixer into their saved tables and member cells 53-68;
+// the mixer table only when `mixer` (no step can change what it holds).
+void project(RuntimeState& m, bool mixer = true);
 // Recomputes the stats of every owned upgraded item.
 void rebuild_enhanced_equipment(RuntimeState& m);
 

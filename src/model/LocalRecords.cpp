@@ -62,14 +62,41 @@ void observe(RuntimeState& m, const Value& before) {
   if (!records || !records->is_object()) return;
   const int64_t now = m.clock().unix_seconds();
   // The state before the change counts too: badges spent in this commit
-  // still set a best for what was held.
-  for (const Value& samples : {sample(get(before, "saved"), get(before, "members")), sample(m.saved, m.members)}) {
+  // still set a best for what was held. The samples of `sample`, read
+  // without building them: every commit asks and a record rarely moves.
+  auto raise = [&](const Value& saved_tables, const Value& members) {
+    const int64_t counters[IDS.size()] = {data_row::GOLD_INCOME, data_row::TOWER_FLOOR, 0,
+                                          data_row::QUESTS_COMPLETED, data_row::HERO_MEDALS,
+                                          data_row::MONSTERS_DEFEATED};
+    const Value* hero = nullptr;
+    double best = 0.0;
+    if (members.is_array()) {
+      for (const Value& member : members) {
+        if (get_int(member, "kind") != 1) continue;
+        const double level = cell_number(get(get_array(member, "raw"), 3));
+        if (level > best) {
+          best = level;
+          hero = &member;
+        }
+      }
+    }
     for (size_t i = 0; i < IDS.size(); ++i) {
       Value* entry = find(*records, IDS[i]);
       if (!entry || !entry->is_object()) continue;
-      if (get_real(samples[i], "value") > get_real(*entry, "value")) *entry = entry_from(samples[i], now);
+      double value = best;
+      if (i == 1) {
+        value = std::max(0.0, counter(saved_tables, counters[i]) - 1.0);
+      } else if (i != 2) {
+        value = counter(saved_tables, counters[i]);
+      }
+      if (!(value > get_real(*entry, "value"))) continue;
+      const int64_t uid = i == 2 && hero ? get_int(*hero, "uid") : 0;
+      const std::string name = i == 2 && hero ? get_text(*hero, "name") : std::string();
+      *entry = {{"value", value}, {"time", now}, {"uid", uid}, {"name", name}};
     }
-  }
+  };
+  raise(get(before, "saved"), get(before, "members"));
+  raise(m.saved, m.members);
 }
 
 Value rows(RuntimeState& m) {

@@ -37,8 +37,12 @@ struct ModelRules {
   // their defaults and links, and an old payload its migrations.
   void (*restore)(RuntimeState&, const Value& payload) = nullptr;
   // Before a snapshot copies the state, the modules write their saved
-  // tables; `full` is false for a battle-step snapshot.
-  void (*project)(RuntimeState&, bool full) = nullptr;
+  // tables; `full` is false for a battle-step snapshot. `tables` is false
+  // for a battle-step snapshot that copies no saved table but the data
+  // table: the modules then write only what the payload copies or a step
+  // reads (the records, the members' cells, the data and equipment tables),
+  // and the next snapshot that copies tables writes the rest.
+  void (*project)(RuntimeState&, bool full, bool tables) = nullptr;
   // Run in this order by every commit, before its event is logged.
   std::vector<CommitObserver> observers;
   // After a commit stood, before the change is announced.

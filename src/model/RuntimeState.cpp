@@ -108,10 +108,19 @@ bool same_value(const Value& a, const Value& b) {
       return true;
     }
     case Value::value_t::number_float: {
-      double x = a.get<double>();
-      double y = b.get<double>();
+      double x = a.get_ref<const Value::number_float_t&>();
+      double y = b.get_ref<const Value::number_float_t&>();
       return x == y && std::signbit(x) == std::signbit(y);
     }
+    // The kinds most cells hold, compared without the general equality.
+    case Value::value_t::number_integer:
+      return a.get_ref<const Value::number_integer_t&>() == b.get_ref<const Value::number_integer_t&>();
+    case Value::value_t::string:
+      return a.get_ref<const Value::string_t&>() == b.get_ref<const Value::string_t&>();
+    case Value::value_t::boolean:
+      return a.get_ref<const Value::boolean_t&>() == b.get_ref<const Value::boolean_t&>();
+    case Value::value_t::null:
+      return true;
     default:
       return a == b;
   }
@@ -166,10 +175,34 @@ void assign_diff(Value& dst, const Value& src) {
   if (!same_value(dst, src)) dst = src;
 }
 
-// A copy of `v` for the payload: the old payload's copy of `key` brought up
-// to date when there is one, else a fresh copy.
-Value copy_reusing(Value* old_parent, std::string_view key, const Value& v) {
-  Value* old = old_parent && old_parent->is_object() ? find(*old_parent, key) : nullptr;
+// The records of an old payload, looked up in the order a new one is built
+// in: each key is first sought just after the last one found.
+class OldFields {
+ public:
+  explicit OldFields(Value* parent)
+      : fields_(parent && parent->is_object() ? &parent->get_ref<Value::object_t&>() : nullptr) {}
+  Value* take(std::string_view key) {
+    if (!fields_) return nullptr;
+    const size_t n = fields_->size();
+    for (size_t k = 0; k < n; ++k) {
+      const size_t i = next_ + k < n ? next_ + k : next_ + k - n;
+      auto field = fields_->begin() + static_cast<std::ptrdiff_t>(i);
+      if (field->first == key) {
+        next_ = i + 1;
+        return &field->second;
+      }
+    }
+    return nullptr;
+  }
+
+ private:
+  Value::object_t* fields_;
+  size_t next_ = 0;
+};
+
+// A copy of `v` for the payload: the old payload's copy `old` brought up to
+// date when there is one, else a fresh copy.
+Value copy_reusing(Value* old, const Value& v) {
   if (!old) return v;
   Value out = std::move(*old);
   assign_diff(out, v);
@@ -178,9 +211,8 @@ Value copy_reusing(Value* old_parent, std::string_view key, const Value& v) {
 
 // The same copy of a record with one key held out: it keeps its place in
 // the key order but holds null.
-Value copy_reusing_without(Value* old_parent, std::string_view key, const Value& v, std::string_view held) {
-  if (!v.is_object() || !find(v, held)) return copy_reusing(old_parent, key, v);
-  Value* old = old_parent && old_parent->is_object() ? find(*old_parent, key) : nullptr;
+Value copy_reusing_without(Value* old, const Value& v, std::string_view held) {
+  if (!v.is_object() || !find(v, held)) return copy_reusing(old, v);
   Value out = old && old->is_object() ? std::move(*old) : Value::object();
   auto& d = out.get_ref<Value::object_t&>();
   const auto& s = v.get_ref<const Value::object_t&>();
@@ -531,7 +563,7 @@ void RuntimeState::project_music_collection() {
 
 // ------------------------------------------------------------- snapshot
 
-void RuntimeState::project_saved_tables(bool copy_inventory) {
+void RuntimeState::project_saved_tables(bool copy_inventory, bool tables) {
   // Owning modules first. A battle step shares the message table with the
   // live model and no step reads it, so its texts are written only when a
   // snapshot is meant to be saved.
@@ -540,11 +572,17 @@ void RuntimeState::project_saved_tables(bool copy_inventory) {
   } else {
     Messages::initialize(*this);
   }
-  if (rules_ && rules_->project) rules_->project(*this, copy_inventory);
+  if (rules_ && rules_->project) rules_->project(*this, copy_inventory, tables);
 
-  // The model's own rows.
-  project_rows(saved_table_mut(SAVED_MEMBERS), members.size(),
-               [&](Value& row, size_t i) { assign_changed(row, get(members[i], "raw")); });
+  // The model's own rows. The member table is left out of every battle-step
+  // snapshot (it is rebuilt from the members on apply), and the contract,
+  // guest, music and sale tables are read only by the save and the camp's
+  // screens: a snapshot that copies no table leaves them to the next one
+  // that does.
+  if (tables) {
+    project_rows(saved_table_mut(SAVED_MEMBERS), members.size(),
+                 [&](Value& row, size_t i) { assign_changed(row, get(members[i], "raw")); });
+  }
 
   set_data_value(data_row::GOLD, record_number(gold));
   set_data_value(data_row::TAVERN_LEVEL, tavern_level);
@@ -553,44 +591,46 @@ void RuntimeState::project_saved_tables(bool copy_inventory) {
   set_data_value(data_row::SALES, record_number(sales));
   set_data_value(data_row::MUSIC_PLAYING, music + 1);
 
-  for (Value& row : saved_table_mut(SAVED_CONTRACTS)) {
-    if (!row.is_array() || row.empty()) continue;
-    int64_t contract = as_int(row[0]) - 1;
-    bool owned = std::find(owned_contracts.begin(), owned_contracts.end(), contract) != owned_contracts.end();
-    while (row.size() < 2) row.push_back(0);
-    row[1] = owned ? 1 : 0;
-  }
-
-  Value guest_rows = Value::array();
-  for (const Value& g : guests) {
-    const Value& raw = get_array(g, "raw");
-    Value row = Value::array();
-    for (size_t i = 0; i < GUEST_ROW_CELLS; ++i) row.push_back(i < raw.size() ? raw[i] : Value(0));
-    row[4] = get(raw, 43);
-    row[43] = get(g, "price");
-    for (size_t i = 0; i < 4; ++i) row[44 + i] = get(raw, static_cast<int64_t>(77 + i));
-    guest_rows.push_back(std::move(row));
-  }
-  saved_table_mut(SAVED_GUESTS) = std::move(guest_rows);
-
-  project_music_collection();
-
-  {
-    Value& sale_rows = saved_table_mut(SAVED_SALE_LIST);
-    const double level_step = constant(33);
-    size_t n = 0;
-    for (bool active : {true, false}) {
-      for (const auto& [key, entry] : drinks.items()) {
-        if (get_bool(entry, "active") != active) continue;
-        int64_t index = as_int(Value(key));
-        int64_t level = get_int(entry, "level");
-        double price = number(DRINK_TABLE, index + 1, drink_column::PRICE) * (1.0 + static_cast<double>(level) * level_step);
-        if (n == sale_rows.size()) sale_rows.push_back(Value::array());
-        assign_row(sale_rows[n++], {index + 1, get_int(entry, "quantity"), active ? 1 : 0, level,
-                                    record_number(price), record_number(number(DRINK_TABLE, index + 1, drink_column::SALE_VALUE))});
-      }
+  if (tables) {
+    for (Value& row : saved_table_mut(SAVED_CONTRACTS)) {
+      if (!row.is_array() || row.empty()) continue;
+      int64_t contract = as_int(row[0]) - 1;
+      bool owned = std::find(owned_contracts.begin(), owned_contracts.end(), contract) != owned_contracts.end();
+      while (row.size() < 2) row.push_back(0);
+      row[1] = owned ? 1 : 0;
     }
-    if (sale_rows.size() > n) sale_rows.erase(sale_rows.begin() + static_cast<std::ptrdiff_t>(n), sale_rows.end());
+
+    Value guest_rows = Value::array();
+    for (const Value& g : guests) {
+      const Value& raw = get_array(g, "raw");
+      Value row = Value::array();
+      for (size_t i = 0; i < GUEST_ROW_CELLS; ++i) row.push_back(i < raw.size() ? raw[i] : Value(0));
+      row[4] = get(raw, 43);
+      row[43] = get(g, "price");
+      for (size_t i = 0; i < 4; ++i) row[44 + i] = get(raw, static_cast<int64_t>(77 + i));
+      guest_rows.push_back(std::move(row));
+    }
+    saved_table_mut(SAVED_GUESTS) = std::move(guest_rows);
+
+    project_music_collection();
+
+    {
+      Value& sale_rows = saved_table_mut(SAVED_SALE_LIST);
+      const double level_step = constant(33);
+      size_t n = 0;
+      for (bool active : {true, false}) {
+        for (const auto& [key, entry] : drinks.items()) {
+          if (get_bool(entry, "active") != active) continue;
+          int64_t index = as_int(Value(key));
+          int64_t level = get_int(entry, "level");
+          double price = number(DRINK_TABLE, index + 1, drink_column::PRICE) * (1.0 + static_cast<double>(level) * level_step);
+          if (n == sale_rows.size()) sale_rows.push_back(Value::array());
+          assign_row(sale_rows[n++], {index + 1, get_int(entry, "quantity"), active ? 1 : 0, level,
+                                      record_number(price), record_number(number(DRINK_TABLE, index + 1, drink_column::SALE_VALUE))});
+        }
+      }
+      if (sale_rows.size() > n) sale_rows.erase(sale_rows.begin() + static_cast<std::ptrdiff_t>(n), sale_rows.end());
+    }
   }
 
   if (copy_inventory) {
@@ -611,7 +651,11 @@ void RuntimeState::project_saved_tables(bool copy_inventory) {
 }
 
 Value RuntimeState::build_snapshot(bool copy_inventory) {
-  project_saved_tables(copy_inventory);
+  // A step that can only commit is never rolled back, so it shares what no
+  // observer reads from before it: the run's battle log and most tables
+  // (see SHARED_RUN_LOG_KEY).
+  const bool share_log = !copy_inventory && !read_only && commit_depth_ == 0;
+  project_saved_tables(copy_inventory, !share_log);
 
   int64_t selected_uid = 0;
   if (selected_member >= 0 && selected_member < static_cast<int64_t>(members.size())) {
@@ -623,83 +667,84 @@ Value RuntimeState::build_snapshot(bool copy_inventory) {
   Value old = copy_inventory ? Value() : std::move(step_scratch_);
   step_scratch_ = Value();
   Value* reuse = old.is_object() ? &old : nullptr;
-  auto copy = [&](const char* key, const Value& v) { return copy_reusing(reuse, key, v); };
+  OldFields old_fields(reuse);
+  auto copy = [&](const char* key, const Value& v) { return copy_reusing(old_fields.take(key), v); };
 
   Value p = reserved_object(48);
-  p["schema"] = SCHEMA;
-  p["profile_revision"] = PROFILE_REVISION;
-  p["source_version"] = SOURCE_VERSION;
-  p["gold"] = gold;
-  p["sales"] = sales;
-  p["tavern_level"] = tavern_level;
-  p["team_level"] = team_level;
-  p["members"] = copy("members", members);
-  p["guests"] = copy("guests", guests);
-  if (copy_inventory) p["inventory"] = inventory;
-  p["drinks"] = copy("drinks", drinks);
-  p["contracts"] = int_list(owned_contracts);
-  p["music_owned"] = int_list(music_owned);
-  p["music"] = music;
-  p["light"] = selected_light;
-  p["next_id"] = next_id;
-  p["recruited"] = recruited;
-  p["tutorial_step"] = tutorial_step;
-  p["selected_member_uid"] = selected_uid;
-  p["settings"] = copy("settings", settings);
-  if (copy_inventory) p["events"] = events;
-  p["sale_clock"] = sale_clock;
-  p["visitor_clock"] = visitor_clock;
-  p["last_seen"] = last_seen;
-  p["rng_seed"] = rng.seed_text();
-  p["rng_state"] = rng.state_text();
-  // A step that can only commit is never rolled back, so it shares what no
-  // observer reads from before it: the run's battle log and most tables
-  // (see SHARED_RUN_LOG_KEY).
-  const bool share_log = !copy_inventory && !read_only && commit_depth_ == 0;
+  // Every key is new: appended in place, without looking for it first.
+  auto& fields = p.get_ref<Value::object_t&>();
+  auto put = [&](const char* key, Value v) { fields.emplace_back(key, std::move(v)); };
+  put("schema", SCHEMA);
+  put("profile_revision", PROFILE_REVISION);
+  put("source_version", SOURCE_VERSION);
+  put("gold", gold);
+  put("sales", sales);
+  put("tavern_level", tavern_level);
+  put("team_level", team_level);
+  put("members", copy("members", members));
+  put("guests", copy("guests", guests));
+  if (copy_inventory) put("inventory", inventory);
+  put("drinks", copy("drinks", drinks));
+  put("contracts", int_list(owned_contracts));
+  put("music_owned", int_list(music_owned));
+  put("music", music);
+  put("light", selected_light);
+  put("next_id", next_id);
+  put("recruited", recruited);
+  put("tutorial_step", tutorial_step);
+  put("selected_member_uid", selected_uid);
+  put("settings", copy("settings", settings));
+  if (copy_inventory) put("events", events);
+  put("sale_clock", sale_clock);
+  put("visitor_clock", visitor_clock);
+  put("last_seen", last_seen);
+  put("rng_seed", rng.seed_text());
+  put("rng_state", rng.state_text());
   if (copy_inventory) {
-    p["saved"] = saved;
+    put("saved", saved);
   } else {
     // Every table but the warehouse; its place is kept so that applying
     // the snapshot puts the live one back where it stood.
     Value tables_copy = reserved_object(saved.size());
-    Value* old_tables = reuse ? find(*reuse, "saved") : nullptr;
-    for (const auto& [name, rows] : saved.items()) {
+    auto& copies = tables_copy.get_ref<Value::object_t&>();
+    OldFields old_tables(old_fields.take("saved"));
+    for (const auto& [name, rows] : saved.get_ref<const Value::object_t&>()) {
       const bool left_out =
           is_shared_table(name) || is_derived_table(name) || (share_log && !is_observed_table(name));
-      tables_copy[name] = left_out ? Value(nullptr) : copy_reusing(old_tables, name, rows);
+      copies.emplace_back(name, left_out ? Value(nullptr) : copy_reusing(old_tables.take(name), rows));
     }
-    p["saved"] = std::move(tables_copy);
+    put("saved", std::move(tables_copy));
   }
   if (copy_inventory) {
-    p["messages"] = messages;
+    put("messages", messages);
   } else {
     // A step only appends messages; observers read just the numbering.
     Value numbering = Value::object();
     for (const auto& [key, value] : messages.items()) {
       if (key != "entries") numbering[key] = value;
     }
-    p["messages"] = std::move(numbering);
+    put("messages", std::move(numbering));
   }
-  p["dispatch"] = copy("dispatch", dispatch);
-  p["world_time"] = copy("world_time", world_time);
-  p["progression"] = copy("progression", progression);
-  p["dungeon"] = share_log ? copy_reusing_without(reuse, "dungeon", dungeon, RUN_LOG) : copy("dungeon", dungeon);
-  p["training"] = copy("training", training);
-  p["training_clock"] = copy("training_clock", training_clock);
-  p["next_training_session"] = next_training_session;
-  p["auxiliary"] = copy("auxiliary", auxiliary);
-  p["equipped"] = copy("equipped", equipped);
-  p["craft_output"] = copy("craft_output", craft_output);
-  p["blend"] = copy("blend", blend);
-  p["next_item_id"] = next_item_id;
-  p["known_items"] = copy("known_items", known_items);
-  p["rune_tokens"] = int_list(rune_tokens);
-  p["next_rune_id"] = next_rune_id;
-  p["role_actor_parameters"] = copy("role_actor_parameters", role_actor_parameters);
-  p["achievement_state"] = copy("achievement_state", achievement_state);
-  p["arena"] = copy("arena", arena);
-  if (!copy_inventory) p[BATTLE_STEP_KEY] = true;
-  if (share_log) p[SHARED_RUN_LOG_KEY] = true;
+  put("dispatch", copy("dispatch", dispatch));
+  put("world_time", copy("world_time", world_time));
+  put("progression", copy("progression", progression));
+  put("dungeon", share_log ? copy_reusing_without(old_fields.take("dungeon"), dungeon, RUN_LOG) : copy("dungeon", dungeon));
+  put("training", copy("training", training));
+  put("training_clock", copy("training_clock", training_clock));
+  put("next_training_session", next_training_session);
+  put("auxiliary", copy("auxiliary", auxiliary));
+  put("equipped", copy("equipped", equipped));
+  put("craft_output", copy("craft_output", craft_output));
+  put("blend", copy("blend", blend));
+  put("next_item_id", next_item_id);
+  put("known_items", copy("known_items", known_items));
+  put("rune_tokens", int_list(rune_tokens));
+  put("next_rune_id", next_rune_id);
+  put("role_actor_parameters", copy("role_actor_parameters", role_actor_parameters));
+  put("achievement_state", copy("achievement_state", achievement_state));
+  put("arena", copy("arena", arena));
+  if (!copy_inventory) put(BATTLE_STEP_KEY, true);
+  if (share_log) put(SHARED_RUN_LOG_KEY, true);
   return p;
 }
 

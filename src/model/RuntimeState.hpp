@@ -311,7 +311,9 @@ class RuntimeState {
 
  private:
   Value build_snapshot(bool copy_inventory);
-  void project_saved_tables(bool copy_inventory);
+  // `tables`: the snapshot copies the saved tables (all but the data table
+  // are shared with a battle step that can only commit).
+  void project_saved_tables(bool copy_inventory, bool tables);
   static bool payload_usable(const Value& payload, std::string* error);
   Value& ensure_data_row(int64_t row);
 

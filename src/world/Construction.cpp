@@ -289,14 +289,24 @@ void restore(RuntimeState& m, const Value& p) {
   Gear::initialize(m);
 }
 
-void project(RuntimeState& m, bool full) {
+void project(RuntimeState& m, bool full, bool tables) {
   WorldTime::initialize(m);
-  Dispatch::project(m);
+  // The frontline, quest, shop and mixer tables are read by nothing but the
+  // save: a snapshot that copies no table leaves them to the next one that
+  // does.
+  if (tables) {
+    Dispatch::project(m);
+  } else {
+    Dispatch::initialize(m);
+  }
   Dungeon::project(m);
-  Progression::project(m);
-  Commerce::project(m);
+  if (tables) {
+    Progression::project(m);
+    Commerce::project(m);
+  }
   Gear::initialize(m, full);
-  Gear::project(m);
+  // The equipment table stays: the rules read worn gear's cells from it.
+  Gear::project(m, tables);
   Team::initialize(m);
   RoleActorParameters::reconcile(m);
   m.set_data_value(data_row::FORMATION, get(Team::formation(m), "id"));

@@ -12,6 +12,6 @@ namespace tovel::world_steps {
 // The modules' records after `apply` restored the model's own.
 void restore(RuntimeState& m, const Value& payload);
 // The modules' saved tables before a snapshot copies the state.
-void project(RuntimeState& m, bool full);
+void project(RuntimeState& m, bool full, bool tables);
 
 }  // namespace tovel::world_steps

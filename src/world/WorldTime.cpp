@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "base/Clock.hpp"
 #include "camp/Dispatch.hpp"
@@ -48,7 +49,12 @@ bool draw_item(RuntimeState& m, int64_t tier, bool treasure) {
 }  // namespace
 
 void initialize(RuntimeState& m) {
-  // Fills what is missing and keeps what is there.
+  // Fills what is missing and keeps what is there. Every snapshot asks, and
+  // the record is almost always whole already: then nothing is built.
+  static const char* const KEYS[] = {"day",          "watermark",   "last_resume", "pending_daily", "pending_expedition",
+                                     "pending_loot", "last_report", "unread",      "rollback",      "next_report_id"};
+  const auto held = [&](const char* key) { return has(m.world_time, key); };
+  if (m.world_time.is_object() && std::all_of(std::begin(KEYS), std::end(KEYS), held)) return;
   if (!m.world_time.is_object()) m.world_time = Value::object();
   int offset = m.clock().tz_offset_minutes();
   const Value defaults = {{"day", Clock::day_key(m.last_seen, offset)},
