@@ -3,6 +3,8 @@
 #include <cmath>
 #include <memory>
 
+#include <SDL_ttf.h>
+
 #include "CanvasTestSupport.hpp"
 #include "platform/sdl/SdlCanvas.hpp"
 #include "platform/sdl/SdlTextures.hpp"
@@ -13,6 +15,8 @@ namespace {
 using test::Rgba8;
 
 constexpr int W = 300, H = 200;
+
+uint8_t byte(float c) { return static_cast<uint8_t>(std::lround(std::clamp(c, 0.0f, 1.0f) * 255.0f)); }
 
 // The software canvas keeps stretched images, skips clear texels and
 // overwrites where it can; none of that may change a pixel compared with
@@ -51,7 +55,31 @@ class CanvasFastPathTest : public ::testing::Test {
     canvas.reset();
   }
 
-  std::vector<uint32_t> frame(SDL_Renderer* r) {
+  // The same backdrop on both: a clear (maybe translucent) and a stretched
+  // on/off image over part of it, so the draws under test meet many
+  // different pixels.
+  void backdrop(Color back) {
+    SDL_SetRenderDrawColor(plain, byte(back.r), byte(back.g), byte(back.b), byte(back.a));
+    SDL_RenderSetClipRect(plain, nullptr);
+    SDL_RenderClear(plain);
+    SDL_SetTextureColorMod(plain_textures[1], 255, 255, 255);
+    SDL_SetTextureAlphaMod(plain_textures[1], 255);
+    SDL_SetTextureBlendMode(plain_textures[1], SDL_BLENDMODE_BLEND);
+    SDL_Rect d{10, 10, 280, 180};
+    SDL_RenderCopy(plain, plain_textures[1], nullptr, &d);
+    canvas->begin_frame();
+    canvas->clear(back);
+    canvas->draw_texture(*textures->get("onoff"), {10, 10, 280, 180});
+  }
+
+  size_t differing() {
+    std::vector<uint32_t> want = frame(plain), got = frame(canvas->renderer());
+    size_t differ = 0;
+    for (size_t i = 0; i < got.size(); ++i) differ += got[i] != want[i];
+    return differ;
+  }
+
+  static   std::vector<uint32_t> frame(SDL_Renderer* r) {
     std::vector<uint32_t> px(W * H);
     SDL_RenderSetClipRect(r, nullptr);
     EXPECT_EQ(SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), W * 4), 0);
@@ -66,8 +94,6 @@ class CanvasFastPathTest : public ::testing::Test {
   SDL_Renderer* plain = nullptr;
   std::vector<SDL_Texture*> plain_textures;
 };
-
-uint8_t byte(float c) { return static_cast<uint8_t>(std::lround(std::clamp(c, 0.0f, 1.0f) * 255.0f)); }
 
 TEST_F(CanvasFastPathTest, StretchedImagesDrawTheSamePixelsAsTheRenderer) {
   const char* keys[] = {"opaque", "onoff", "soft"};
@@ -128,6 +154,77 @@ TEST_F(CanvasFastPathTest, StretchedImagesDrawTheSamePixelsAsTheRenderer) {
             }
           }
   EXPECT_GT(canvas->cached_scaled_count(), 0u);
+}
+
+TEST_F(CanvasFastPathTest, TranslucentFillsBlendLikeTheRenderer) {
+  const Color colours[] = {{0, 0, 0, 0.75f}, {0.04f, 0.03f, 0.02f, 0.72f}, {0.86f, 0.4f, 0.05f, 0.01f},
+                           {1, 1, 1, 0.5f},  {0.3f, 0.7f, 0.2f, 0.996f},   {0.5f, 0.5f, 0.5f, 0}};
+  const Rect rects[] = {{0, 0, W, H}, {-20, 150, 100, 90}, {37, 41, 173, 9}};
+  const std::optional<Rect> clips[] = {std::nullopt, Rect{20, 20, 101, 77}};
+  const Color backs[] = {{0.2f, 0.4f, 0.1f, 1}, {0.5f, 0.2f, 0.6f, 0.4f}};
+  for (const Color& colour : colours)
+    for (const Rect& r : rects)
+      for (const auto& clip : clips)
+        for (const Color& back : backs) {
+          SCOPED_TRACE(testing::Message() << "colour " << colour.r << "/" << colour.a << " at " << r.x << "," << r.y
+                                          << (clip ? " clipped" : "") << " back alpha " << back.a);
+          backdrop(back);
+          if (clip) {
+            SDL_Rect c{int(clip->x), int(clip->y), int(clip->w), int(clip->h)};
+            SDL_RenderSetClipRect(plain, &c);
+            canvas->push_clip(*clip);
+          }
+          SDL_SetRenderDrawBlendMode(plain, SDL_BLENDMODE_BLEND);
+          SDL_SetRenderDrawColor(plain, byte(colour.r), byte(colour.g), byte(colour.b), byte(colour.a));
+          SDL_Rect sr{int(r.x), int(r.y), int(r.w), int(r.h)};
+          SDL_RenderFillRect(plain, &sr);
+          canvas->fill_rect(r, colour);
+          // A draw queued after the fill lands over it on both.
+          canvas->draw_texture(*textures->get("soft"), {100, 60, 40, 30});
+          SDL_SetTextureColorMod(plain_textures[2], 255, 255, 255);
+          SDL_SetTextureAlphaMod(plain_textures[2], 255);
+          SDL_SetTextureBlendMode(plain_textures[2], SDL_BLENDMODE_BLEND);
+          SDL_Rect sd{100, 60, 40, 30};
+          SDL_RenderCopy(plain, plain_textures[2], nullptr, &sd);
+          if (clip) canvas->pop_clip();
+          ASSERT_EQ(differing(), 0u);
+        }
+}
+
+TEST_F(CanvasFastPathTest, SolidTextDrawsTheSamePixelsAsTintedGlyphs) {
+  const Color colours[] = {{0.35f, 0.32f, 0.27f, 1}, WHITE, {0, 0, 0, 1}, {0.6f, 0.55f, 0.46f, 0.5f}};
+  const Vec2 spots[] = {{12, 40}, {-30, 12}, {250, 195}};
+  const std::optional<Rect> clips[] = {std::nullopt, Rect{20, 20, 101, 77}};
+  const char* line = "同意 Privacy 123";
+  TTF_Font* font = fonts.font(FontSlot::Ui, 16);
+  ASSERT_TRUE(font);
+  SDL_Surface* glyphs = TTF_RenderUTF8_Solid(font, line, SDL_Color{255, 255, 255, 255});
+  ASSERT_TRUE(glyphs);
+  SDL_Texture* white = SDL_CreateTextureFromSurface(plain, glyphs);
+  const int gw = glyphs->w, gh = glyphs->h;
+  SDL_FreeSurface(glyphs);
+  ASSERT_TRUE(white);
+  for (const Color& colour : colours)
+    for (const Vec2& at : spots)
+      for (const auto& clip : clips) {
+        SCOPED_TRACE(testing::Message() << "colour " << colour.r << "/" << colour.a << " at " << at.x << ","
+                                        << at.y << (clip ? " clipped" : ""));
+        backdrop({0.5f, 0.2f, 0.6f, 0.4f});
+        if (clip) {
+          SDL_Rect c{int(clip->x), int(clip->y), int(clip->w), int(clip->h)};
+          SDL_RenderSetClipRect(plain, &c);
+          canvas->push_clip(*clip);
+        }
+        SDL_SetTextureColorMod(white, byte(colour.r), byte(colour.g), byte(colour.b));
+        SDL_SetTextureAlphaMod(white, byte(colour.a));
+        SDL_SetTextureBlendMode(white, SDL_BLENDMODE_BLEND);
+        SDL_Rect d{int(at.x), int(at.y) - TTF_FontAscent(font), gw, gh};
+        SDL_RenderCopy(plain, white, nullptr, &d);
+        canvas->draw_text(FontSlot::Ui, 16, at, line, colour);
+        if (clip) canvas->pop_clip();
+        ASSERT_EQ(differing(), 0u);
+      }
+  SDL_DestroyTexture(white);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <numbers>
 #include <vector>
@@ -145,7 +146,7 @@ std::unique_ptr<SdlCanvas> SdlCanvas::offscreen(int width, int height, SdlFontMe
 }
 
 SdlCanvas::~SdlCanvas() {
-  for (auto& [key, e] : text_cache_) SDL_DestroyTexture(e.texture);
+  for (auto& [key, e] : text_cache_) free_text(e);
   for (auto& [key, e] : scaled_) SDL_DestroyTexture(e.texture);
   if (surface_) {
     SDL_DestroyRenderer(renderer_);
@@ -226,6 +227,7 @@ void SdlCanvas::set_draw_color(Color c, Blend blend) {
   // Blending a solid colour only overwrites; the software renderer fills
   // far faster when told so.
   draw_overwrites_ = a == 255 && blend == Blend::Normal;
+  draw_blend_ = blend;
   SDL_SetRenderDrawBlendMode(renderer_, draw_overwrites_ ? SDL_BLENDMODE_NONE : sdl_blend(blend));
 }
 
@@ -400,11 +402,54 @@ void SdlCanvas::draw_nine_slice(const Texture& texture, Rect dest, Margins margi
   }
 }
 
+SDL_Rect SdlCanvas::output_clip() const {
+  auto px = output_pixels();
+  SDL_Rect out{0, 0, px[0], px[1]};
+  if (const auto& clip = stack_.clip()) {
+    double x0 = std::clamp(clip->x, 0.0, double(px[0])), y0 = std::clamp(clip->y, 0.0, double(px[1]));
+    double x1 = std::clamp(clip->right(), 0.0, double(px[0])), y1 = std::clamp(clip->bottom(), 0.0, double(px[1]));
+    out = {static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(std::max(0.0, x1 - x0)),
+           static_cast<int>(std::max(0.0, y1 - y0))};
+  }
+  return out;
+}
+
+bool SdlCanvas::blend_fill_offscreen(Rect r) {
+  // The software renderer blends a fill a pixel at a time through a general
+  // routine; the very same sums (x * y / 255 per channel, alpha included)
+  // run over whole rows many times faster. Its draws so far are queued, so
+  // they land first.
+  if (!surface_ || draw_blend_ != Blend::Normal || surface_->format->format != SDL_PIXELFORMAT_ARGB8888) return false;
+  if (r.x != std::floor(r.x) || r.y != std::floor(r.y) || r.w != std::floor(r.w) || r.h != std::floor(r.h)) return false;
+  if (SDL_GetRenderTarget(renderer_) != nullptr) return false;
+  SDL_Rect want{static_cast<int>(r.x), static_cast<int>(r.y), static_cast<int>(r.w), static_cast<int>(r.h)};
+  SDL_Rect clip = output_clip(), area;
+  if (!SDL_IntersectRect(&want, &clip, &area)) return true;
+  if (SDL_RenderFlush(renderer_) != 0) return false;
+  // Exact x / 255 for x up to 255 * 255.
+  auto div255 = [](uint32_t x) { return (x * 32897u) >> 23; };
+  const uint32_t a = draw_rgba_[3], keep = 255 - a;
+  const uint32_t add = (a << 24) | (div255(draw_rgba_[0] * a) << 16) | (div255(draw_rgba_[1] * a) << 8) |
+                       div255(draw_rgba_[2] * a);
+  for (int y = area.y; y < area.y + area.h; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface_->pixels) + size_t(y) * surface_->pitch) +
+                area.x;
+    for (int x = 0; x < area.w; ++x) {
+      const uint32_t d = row[x];
+      row[x] = ((div255((d >> 24) * keep) << 24) | (div255(((d >> 16) & 255) * keep) << 16) |
+                (div255(((d >> 8) & 255) * keep) << 8) | div255((d & 255) * keep)) +
+               add;
+    }
+  }
+  return true;
+}
+
 void SdlCanvas::fill_device_rect(Rect r) {
   if (r.w <= 0 || r.h <= 0 || !usable(r)) return;
   // The screen's backdrop right after a clear of the same colour.
   if (cleared_ && draw_overwrites_ && *cleared_ == draw_rgba_) return;
   cleared_.reset();
+  if (!draw_overwrites_ && software_ && blend_fill_offscreen(r)) return;
   SDL_FRect f = frect(r);
   SDL_RenderFillRectF(renderer_, &f);
 }
@@ -540,7 +585,13 @@ void SdlCanvas::draw_box(Rect rect, Color fill, Color border, double border_widt
   }
 }
 
-const SdlCanvas::TextEntry* SdlCanvas::text_texture(FontSlot font, int size, std::string_view text) {
+void SdlCanvas::free_text(TextEntry& e) {
+  SDL_DestroyTexture(e.texture);
+  for (auto& [rgb, tex] : e.baked) SDL_DestroyTexture(tex);
+  if (e.glyphs) SDL_FreeSurface(e.glyphs);
+}
+
+SdlCanvas::TextEntry* SdlCanvas::text_texture(FontSlot font, int size, std::string_view text) {
   std::string key;
   key.reserve(text.size() + 8);
   key += static_cast<char>('0' + static_cast<int>(font));
@@ -561,21 +612,68 @@ const SdlCanvas::TextEntry* SdlCanvas::text_texture(FontSlot font, int size, std
   TextEntry e;
   e.w = glyphs->w;
   e.h = glyphs->h;
-  SDL_FreeSurface(glyphs);
-  if (!tex) return nullptr;
+  if (!tex) {
+    SDL_FreeSurface(glyphs);
+    return nullptr;
+  }
+  if (software_) {
+    e.glyphs = glyphs;
+  } else {
+    SDL_FreeSurface(glyphs);
+  }
   SDL_SetTextureScaleMode(tex, SDL_ScaleModeNearest);
   e.texture = tex;
   while (text_cache_.size() >= TEXT_CACHE_LIMIT && !text_use_.empty()) {
     auto old = text_cache_.find(text_use_.back());
     if (old != text_cache_.end()) {
-      SDL_DestroyTexture(old->second.texture);
+      free_text(old->second);
       text_cache_.erase(old);
     }
     text_use_.pop_back();
   }
   text_use_.push_front(key);
   e.use = text_use_.begin();
-  return &text_cache_.emplace(std::move(key), e).first->second;
+  return &text_cache_.emplace(std::move(key), std::move(e)).first->second;
+}
+
+SDL_Texture* SdlCanvas::baked_text(TextEntry& e, const uint8_t rgb[3]) {
+  const uint32_t colour = (uint32_t{rgb[0]} << 16) | (uint32_t{rgb[1]} << 8) | rgb[2];
+  for (size_t i = 0; i < e.baked.size(); ++i) {
+    if (e.baked[i].first != colour) continue;
+    std::rotate(e.baked.begin(), e.baked.begin() + static_cast<std::ptrdiff_t>(i),
+                e.baked.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+    return e.baked.front().second;
+  }
+  if (!e.glyphs) return nullptr;
+  // What the colour mod makes of each texel: the colour where a glyph is,
+  // nothing elsewhere. Any texel in between leaves it to the mods.
+  SDL_Surface* argb = SDL_ConvertSurfaceFormat(e.glyphs, SDL_PIXELFORMAT_ARGB8888, 0);
+  if (!argb) return nullptr;
+  auto div255 = [](uint32_t x) { return (x * 32897u) >> 23; };
+  bool solid = true;
+  for (int y = 0; solid && y < argb->h; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(argb->pixels) + size_t(y) * argb->pitch);
+    for (int x = 0; x < argb->w; ++x) {
+      const uint32_t p = row[x], alpha = p >> 24;
+      if (alpha != 0 && alpha != 255) {
+        solid = false;
+        break;
+      }
+      row[x] = alpha ? 0xff000000u | (div255(((p >> 16) & 255) * rgb[0]) << 16) |
+                           (div255(((p >> 8) & 255) * rgb[1]) << 8) | div255((p & 255) * rgb[2])
+                     : 0;
+    }
+  }
+  SDL_Texture* tex = solid ? SDL_CreateTextureFromSurface(renderer_, argb) : nullptr;
+  SDL_FreeSurface(argb);
+  if (!tex) return nullptr;
+  SDL_SetTextureScaleMode(tex, SDL_ScaleModeNearest);
+  if (e.baked.size() >= BAKED_COLOURS) {
+    SDL_DestroyTexture(e.baked.back().second);
+    e.baked.pop_back();
+  }
+  e.baked.insert(e.baked.begin(), {colour, tex});
+  return tex;
 }
 
 void SdlCanvas::draw_text(FontSlot font, int size, Vec2 baseline_left, std::string_view text, Color color) {
@@ -586,13 +684,24 @@ void SdlCanvas::draw_text(FontSlot font, int size, Vec2 baseline_left, std::stri
   double scaled = std::round(size * t.scale);
   if (!(scaled >= 1)) return;
   int px = static_cast<int>(std::min<double>(scaled, SdlFontMetrics::MAX_SIZE));
-  const TextEntry* e = text_texture(font, px, text);
-  if (!e) return;
   Vec2 p = snap(t.apply(baseline_left));
   if (!usable(p.x) || !usable(p.y)) return;
+  // Solid text on the software renderer: glyphs in their colour blit on the
+  // renderer's fast path with the same result the colour mod gives.
+  TextEntry* e = text_texture(font, px, text);
+  if (!e) return;
+  SDL_Texture* tex = e->texture;
+  Color tint = color;
+  const uint8_t rgb[3] = {channel(color.r), channel(color.g), channel(color.b)};
+  if (software_ && channel(color.a) == 255) {
+    if (SDL_Texture* baked = baked_text(*e, rgb)) {
+      tex = baked;
+      tint = WHITE;
+    }
+  }
   double top = p.y - fonts_.ascent(font, px);
-  copy(Image{e->texture, 0, false, true}, {0, 0, static_cast<double>(e->w), static_cast<double>(e->h)},
-       {p.x, top, static_cast<double>(e->w), static_cast<double>(e->h)}, color, Blend::Normal);
+  copy(Image{tex, 0, false, true}, {0, 0, static_cast<double>(e->w), static_cast<double>(e->h)},
+       {p.x, top, static_cast<double>(e->w), static_cast<double>(e->h)}, tint, Blend::Normal);
 }
 
 }  // namespace tovel

@@ -16,6 +16,7 @@
 #include "platform/Canvas.hpp"
 #include "platform/sdl/SdlFonts.hpp"
 
+struct SDL_Rect;
 struct SDL_Renderer;
 struct SDL_Surface;
 struct SDL_Texture;
@@ -77,11 +78,17 @@ class SdlCanvas final : public Canvas {
 
  private:
   struct TextEntry {
-    SDL_Texture* texture = nullptr;
+    SDL_Texture* texture = nullptr;  // white glyphs for the mods to tint
     int w = 0;
     int h = 0;
     std::list<std::string>::iterator use;
+    // Software renderer: the glyph mask, and the label baked in the
+    // colours it was last drawn in (most recent first).
+    SDL_Surface* glyphs = nullptr;
+    std::vector<std::pair<uint32_t, SDL_Texture*>> baked;
   };
+  static constexpr size_t BAKED_COLOURS = 4;
+  static void free_text(TextEntry& e);
   // An image scaled once to a size it is drawn at: texture serial, source
   // rectangle, destination size, colour baked in (0xRRGGBB).
   using ScaledKey = std::array<int64_t, 8>;
@@ -107,10 +114,18 @@ class SdlCanvas final : public Canvas {
   // Whether an output rectangle lies wholly inside the current clip.
   bool inside_clip(int x, int y, int w, int h) const;
   void fill_device_rect(Rect r);
+  // Blends the draw colour over a whole-pixel rectangle of the offscreen
+  // frame itself; false when it cannot (then the renderer does it).
+  bool blend_fill_offscreen(Rect r);
+  // The current clip in output pixels, within the output.
+  SDL_Rect output_clip() const;
   // Device-space shapes.
   void fill_device_polygon(const std::vector<Vec2>& pts, Color color, Blend blend);
   void device_segment(Vec2 a, Vec2 b, double w, Color color, bool square_caps);
-  const TextEntry* text_texture(FontSlot font, int size, std::string_view text);
+  TextEntry* text_texture(FontSlot font, int size, std::string_view text);
+  // The label in one solid colour, fully on or off, so it blits without
+  // colour mods; nullptr when it cannot be made.
+  SDL_Texture* baked_text(TextEntry& e, const uint8_t rgb[3]);
 
   SDL_Renderer* renderer_;
   SDL_Surface* surface_ = nullptr;  // owned, offscreen only
@@ -119,6 +134,7 @@ class SdlCanvas final : public Canvas {
   std::optional<std::array<uint8_t, 4>> cleared_;
   std::array<uint8_t, 4> draw_rgba_{};
   bool draw_overwrites_ = false;
+  Blend draw_blend_ = Blend::Normal;
   SdlFontMetrics& fonts_;
   CanvasStack stack_;
   std::unordered_map<std::string, TextEntry> text_cache_;

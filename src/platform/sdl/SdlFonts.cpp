@@ -92,8 +92,13 @@ SdlFontMetrics::~SdlFontMetrics() {
 
 TTF_Font* SdlFontMetrics::font(FontSlot slot, int size) {
   if (!ttf_ready_) return nullptr;
+  const int slot_key = static_cast<int>(slot) * (MAX_SIZE + 1) + clamp_size(size);
+  if (auto it = by_slot_.find(slot_key); it != by_slot_.end()) return it->second;
   auto key = std::make_pair(files_.paths[static_cast<size_t>(slot)], clamp_size(size));
-  if (auto it = open_.find(key); it != open_.end()) return it->second;
+  if (auto it = open_.find(key); it != open_.end()) {
+    by_slot_.emplace(slot_key, it->second);
+    return it->second;
+  }
   if (failed_.count(key)) return nullptr;
   TTF_Font* f = TTF_OpenFont(key.first.c_str(), key.second);
   if (!f) {
@@ -105,6 +110,7 @@ TTF_Font* SdlFontMetrics::font(FontSlot slot, int size) {
   TTF_SetFontHinting(f, TTF_HINTING_MONO);
   TTF_SetFontKerning(f, 0);
   open_[key] = f;
+  by_slot_.emplace(slot_key, f);
   return f;
 }
 
@@ -129,9 +135,17 @@ double SdlFontMetrics::text_width(FontSlot slot, int size, std::string_view text
   if (text.empty()) return 0;
   TTF_Font* f = font(slot, size);
   if (!f) return 0.5 * clamp_size(size) * text.size();
+  width_key_.clear();
+  width_key_ += static_cast<char>('0' + static_cast<int>(slot));
+  width_key_ += std::to_string(clamp_size(size));
+  width_key_ += ':';
+  width_key_ += text;
+  if (auto it = widths_.find(width_key_); it != widths_.end()) return it->second;
   std::string s(text);
   int w = 0, h = 0;
-  if (TTF_SizeUTF8(f, s.c_str(), &w, &h) != 0) return 0;
+  if (TTF_SizeUTF8(f, s.c_str(), &w, &h) != 0) return 0;  // not kept: a later call tries again
+  if (widths_.size() >= WIDTH_CACHE_LIMIT) widths_.clear();
+  widths_.emplace(width_key_, w);
   return w;
 }
 

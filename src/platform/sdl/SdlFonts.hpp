@@ -3,6 +3,7 @@
 // mono hinting, and the metrics the layout measures with. Needs no window.
 #include <array>
 #include <map>
+#include <unordered_map>
 #include <string>
 #include <utility>
 
@@ -49,10 +50,19 @@ class SdlFontMetrics final : public FontMetrics {
   double descent(FontSlot font, int size) override;
   double line_height(FontSlot font, int size) override;
   double text_width(FontSlot font, int size, std::string_view text) override;
+  // Widths kept from earlier measures (bounded; emptied when full).
+  static constexpr size_t WIDTH_CACHE_LIMIT = 16384;
+  size_t cached_width_count() const { return widths_.size(); }
 
  private:
   FontFiles files_;
   bool ttf_ready_ = false;
+  // Views measure the same labels every frame, and wrapping measures every
+  // prefix of a line: shaping each again costs more than the drawing.
+  std::unordered_map<std::string, double> widths_;
+  std::string width_key_;
+  // Fonts by slot and size, ahead of the by-path maps.
+  std::unordered_map<int, TTF_Font*> by_slot_;
   std::map<std::pair<std::string, int>, TTF_Font*> open_;
   std::map<std::pair<std::string, int>, bool> failed_;
   std::string last_error_;
