@@ -114,6 +114,24 @@ void assign_identity(RuntimeState& m, Value& item) {
   item["enchanted"] = get_bool(item, "enchanted") || raw(item, 13) > 0;
 }
 
+namespace {
+// assign_identity for an item that very likely has its identity already
+// (every snapshot asks this of every worn item): a whole-number id and the
+// enchanted flag it should have are left as they are.
+void settle_identity(RuntimeState& m, Value& item) {
+  const Value* iid = find(item, "iid");
+  const Value* enchanted = find(item, "enchanted");
+  if (iid && iid->is_number_integer() && enchanted && enchanted->is_boolean()) {
+    const bool flag = enchanted->get<bool>();
+    if (flag || !(raw(item, 13) > 0)) {
+      m.next_item_id = std::max(m.next_item_id, iid->get<int64_t>() + 1);
+      return;
+    }
+  }
+  assign_identity(m, item);
+}
+}  // namespace
+
 void initialize(RuntimeState& m, bool include_inventory) {
   if (include_inventory)
     for (Value& it : m.inventory)
@@ -144,7 +162,7 @@ void initialize(RuntimeState& m, bool include_inventory) {
     }
     if (Value* list = find(m.equipped, key); list && list->is_array())
       for (Value& it : *list)
-        if (is_item(it)) assign_identity(m, it);
+        if (is_item(it)) settle_identity(m, it);
   }
   for (Value& it : m.blend)
     if (is_item(it)) assign_identity(m, it);
@@ -337,6 +355,22 @@ void wear_after_battle(RuntimeState& m) {
 
 // ---------------------------------------------------------------- persistence
 
+namespace {
+// The library's equality and inequality (a whole number equals the same
+// number written with a point; inequality treats NaN as unordered), with
+// whole numbers, the common cells, compared directly.
+inline bool equal(const Value& a, const Value& b) {
+  if (a.is_number_integer() && b.is_number_integer())
+    return a.get_ref<const Value::number_integer_t&>() == b.get_ref<const Value::number_integer_t&>();
+  return a == b;
+}
+inline bool differ(const Value& a, const Value& b) {
+  if (a.is_number_integer() && b.is_number_integer())
+    return a.get_ref<const Value::number_integer_t&>() != b.get_ref<const Value::number_integer_t&>();
+  return a != b;
+}
+}  // namespace
+
 void project(RuntimeState& m, bool mixer) {
   Value& table = m.saved_table_mut(EQUIPMENT_TABLE);
   if (!table.is_array()) table = Value::array();
@@ -353,15 +387,24 @@ void project(RuntimeState& m, bool mixer) {
       if (cells && cells->is_array() && static_cast<int64_t>(cells->size()) > MEMBER_DURABILITY_CELL + s) {
         const int64_t id = as_int(cell(0));
         Value item_cell = id == 0 ? Value(1) : Value(id);
-        if ((*cells)[static_cast<size_t>(MEMBER_ITEM_CELL + s)] != item_cell)
+        if (differ(((*cells)[static_cast<size_t>(MEMBER_ITEM_CELL + s)]), item_cell))
           (*cells)[static_cast<size_t>(MEMBER_ITEM_CELL + s)] = std::move(item_cell);
-        if ((*cells)[static_cast<size_t>(MEMBER_DURABILITY_CELL + s)] != cell(1))
+        if (differ((*cells)[static_cast<size_t>(MEMBER_DURABILITY_CELL + s)], cell(1)))
           (*cells)[static_cast<size_t>(MEMBER_DURABILITY_CELL + s)] = cell(1);
       }
       const size_t at = i * SLOTS + static_cast<size_t>(s);
       const Value& stored = at < table.size() ? table[at] : null_value();
       bool same = stored.is_array() && static_cast<int64_t>(stored.size()) == RAW_CELLS;
-      for (int64_t c = 0; same && c < RAW_CELLS; ++c) same = stored[static_cast<size_t>(c)] == cell(c);
+      if (same) {
+        const auto& row = stored.get_ref<const Value::array_t&>();
+        if (r && r->is_array()) {
+          const auto& raw_cells = r->get_ref<const Value::array_t&>();
+          for (size_t c = 0; same && c < row.size(); ++c)
+            same = equal(row[c], c < raw_cells.size() ? raw_cells[c] : null_value());
+        } else {
+          for (size_t c = 0; same && c < row.size(); ++c) same = equal(row[c], r ? null_value() : ZERO);
+        }
+      }
       if (same) continue;
       Value row = Value::array();
       row.get_ref<Value::array_t&>().reserve(RAW_CELLS);
