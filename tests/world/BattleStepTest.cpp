@@ -213,5 +213,53 @@ TEST(BattleStep, BattleLogIsSharedUnlessTheStepMayRollBack) {
   EXPECT_EQ(m.dungeon, run);
 }
 
+// A step that can only commit leaves the tables only the save reads to the
+// next snapshot that copies them. Whatever changed their records meanwhile
+// is in that snapshot's tables all the same, as if every step had written them.
+TEST(BattleStep, TablesLeftToTheSaveStillFollowWhatAStepChanged) {
+  const char* const TABLES[] = {MEMBER_TABLE,         CONTRACT_TABLE,     "保存_招募表_Table", "保存_音乐表_Table",
+                                "保存_出售清单表_Table", "保存_合成表_Table", "保存_任务表_Table", "保存_装备表_Table"};
+  // What a long run's steps may touch, and what the player did before it.
+  auto change = [](RuntimeState& s, int round) {
+    s.members[0]["raw"][8] = 100.0 + round;
+    s.guests[0]["price"] = 700 + round;
+    s.owned_contracts.push_back(3 + round);
+    s.music_owned.push_back(2 + round);
+    s.drinks["1"]["quantity"] = 4 + round;
+    s.blend = Value::array({s.item_from_raw(Value::array({4, 50, 12, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}))});
+    Value& slots = s.equipped["9"];
+    slots[0]["raw"][1] = 40 - round;
+  };
+  ModelRig step_rig;
+  ModelRig full_rig;
+  RuntimeState& stepped = step_rig.scratch();
+  RuntimeState& saved = full_rig.scratch();
+  for (RuntimeState* m : {&stepped, &saved}) start_run(*m);
+  for (int round = 0; round < 2; ++round) {
+    Value step = stepped.snapshot_for_battle_step();
+    ASSERT_TRUE(get_bool(step, RuntimeState::SHARED_RUN_LOG_KEY));
+    ASSERT_TRUE(stepped.commit(std::move(step), "dungeon_step", STEP));
+    ASSERT_TRUE(saved.commit(saved.snapshot(), "dungeon_step", STEP));
+    change(stepped, round);
+    change(saved, round);
+  }
+  const Value expected = get_object(saved.snapshot(), "saved");
+  // The steps did leave them: the live music table is the one before.
+  EXPECT_NE(stepped.saved_table("保存_音乐表_Table"), get(expected, "保存_音乐表_Table"));
+  // A step that may roll back copies them, up to date.
+  stepped.read_only = true;
+  const Value copied = get_object(stepped.snapshot_for_battle_step(), "saved");
+  stepped.read_only = false;
+  const Value written = get_object(stepped.snapshot(), "saved");
+  for (const char* name : TABLES) {
+    EXPECT_EQ(get(written, name).dump(), get(expected, name).dump()) << name;
+    // The member table is left out of every step snapshot.
+    if (std::string(name) != MEMBER_TABLE) {
+      EXPECT_EQ(get(copied, name).dump(), get(expected, name).dump()) << name;
+    }
+  }
+  EXPECT_EQ(written.dump(), expected.dump());
+}
+
 }  // namespace
 }  // namespace tovel
