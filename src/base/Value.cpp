@@ -62,10 +62,10 @@ inline bool same_bytes(const char* a, const char* b, size_t n) {
 struct Remembered {
   const void* record = nullptr;
   const char* key = nullptr;
-  size_t length = 0;
-  size_t index = 0;
+  uint32_t length = 0;
+  uint32_t index = 0;
 };
-constexpr size_t REMEMBERED = 1024;
+constexpr size_t REMEMBERED = 2048;
 thread_local Remembered remembered[REMEMBERED];
 
 inline Remembered& slot_for(const void* record, std::string_view key) {
@@ -87,7 +87,7 @@ auto find_key(Object& o, std::string_view key) -> decltype(&o.begin()->second) {
   size_t i = 0;
   for (auto& [k, value] : o) {
     if (k.size() == n && same_bytes(k.data(), kd, n)) {
-      seen = {&o, kd, n, i};
+      if (n <= UINT32_MAX && i <= UINT32_MAX) seen = {&o, kd, static_cast<uint32_t>(n), static_cast<uint32_t>(i)};
       return &value;
     }
     ++i;
@@ -114,6 +114,11 @@ const Value* at(const Value& v, int64_t index) {
 Value* at(Value& v, int64_t index) {
   if (!v.is_array() || index < 0 || static_cast<uint64_t>(index) >= v.size()) return nullptr;
   return &v[static_cast<size_t>(index)];
+}
+
+Value& slot(Value& v, std::string_view key) {
+  if (Value* p = find(v, key)) return *p;
+  return v[std::string(key)];
 }
 
 const Value& get(const Value& v, std::string_view key) {
@@ -233,6 +238,43 @@ const Value& get_object(const Value& v, std::string_view key) {
 const Value& get_array(const Value& v, std::string_view key) {
   const Value* p = find(v, key);
   return p && p->is_array() ? *p : empty_array();
+}
+
+bool text_is(const Value& v, std::string_view key, std::string_view text, std::string_view def) {
+  const Value* p = find(v, key);
+  if (!p) return def == text;
+  if (p->is_string()) return p->get_ref<const std::string&>() == text;
+  if (p->is_number() || p->is_boolean()) return as_text(*p) == text;
+  return def == text;
+}
+
+void assign(Value& dst, const Value& src) {
+  if (&dst == &src) return;
+  if (dst.type() == src.type()) {
+    if (src.is_object()) {
+      auto& d = dst.get_ref<Value::object_t&>();
+      const auto& s = src.get_ref<const Value::object_t&>();
+      bool same_keys = d.size() == s.size();
+      auto j = s.begin();
+      for (auto i = d.begin(); same_keys && i != d.end(); ++i, ++j) same_keys = i->first == j->first;
+      if (same_keys) {
+        j = s.begin();
+        for (auto i = d.begin(); i != d.end(); ++i, ++j) assign(i->second, j->second);
+        return;
+      }
+    } else if (src.is_array()) {
+      auto& d = dst.get_ref<Value::array_t&>();
+      const auto& s = src.get_ref<const Value::array_t&>();
+      if (d.size() == s.size()) {
+        for (size_t i = 0; i < d.size(); ++i) assign(d[i], s[i]);
+        return;
+      }
+    } else if (src.is_string()) {
+      dst.get_ref<std::string&>() = src.get_ref<const std::string&>();
+      return;
+    }
+  }
+  dst = src;
 }
 
 bool is_whole(const Value& v) { return v.is_number_integer(); }

@@ -22,6 +22,10 @@ Value* find(Value& v, std::string_view key);
 const Value* at(const Value& v, int64_t index);
 Value* at(Value& v, int64_t index);
 
+// The member as v[key] gives it (added as null at the end when missing),
+// found with find: for writes to known keys of long records.
+Value& slot(Value& v, std::string_view key);
+
 // Member or element, or the shared null.
 const Value& get(const Value& v, std::string_view key);
 const Value& get(const Value& v, int64_t index);
@@ -52,9 +56,16 @@ int64_t get_int(const Value& v, std::string_view key, int64_t def = 0);
 double get_real(const Value& v, std::string_view key, double def = 0.0);
 std::string get_text(const Value& v, std::string_view key, const std::string& def = "");
 bool get_bool(const Value& v, std::string_view key, bool def = false);
+// get_text(v, key, def) == text, without building the text.
+bool text_is(const Value& v, std::string_view key, std::string_view text, std::string_view def = "");
 // A member that must be an object or array; the shared empty one otherwise.
 const Value& get_object(const Value& v, std::string_view key);
 const Value& get_array(const Value& v, std::string_view key);
+
+// dst = src, reusing what dst holds where the two have the same shape
+// (same keys in the same order, arrays of the same length): the result is
+// the same record, key order and number kinds included.
+void assign(Value& dst, const Value& src);
 
 // Strict type checks (no conversion).
 bool is_whole(const Value& v);   // integer (signed or unsigned)

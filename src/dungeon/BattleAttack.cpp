@@ -103,7 +103,7 @@ void party_heal(RuntimeState& m, double amount) {
   const double share =
       std::ceil(amount * (1 - std::min(1.0, Dungeon::effect(m, 17))) / static_cast<double>(heroes.size()));
   for (Value* u : heroes)
-    (*u)["hp"] = std::min(get_real(*u, "max_hp"), get_real(*u, "hp") + finite_damage(std::max(0.0, share)));
+    slot((*u), "hp") = std::min(get_real(*u, "max_hp"), get_real(*u, "hp") + finite_damage(std::max(0.0, share)));
 }
 
 // Skill 107: stamina for every hero standing, one draw each in unit order.
@@ -201,7 +201,7 @@ double battle_stamina_cost(const RuntimeState& m, const Value& unit, const Value
   return as_real(get(costs, index));
 }
 
-void write_stamina(Value& unit, double amount) { unit["stamina"] = to_int(half_up(std::max(0.0, amount))); }
+void write_stamina(Value& unit, double amount) { slot(unit, "stamina") = to_int(half_up(std::max(0.0, amount))); }
 
 double stamina_recovery_cap(const RuntimeState& m) {
   return 2000 + half_up(rune(m, 38)) + Team::formation_bonus(m, "stamina");
@@ -247,19 +247,19 @@ void begin_attack(RuntimeState& m, Value& unit, const Value& member) {
       skill == 0 ? m.rng.randi_range(1, std::max<int64_t>(1, 1 + to_int(trait(m, member, 2)))) : 1;
   unit.erase("attack_holding");
   unit.erase("attack_recovery");
-  unit["phase"] = "attack";
-  unit["clip"] = clip;
-  unit["pose_age"] = 0.0;
-  unit["repeats"] = repeats;
-  unit["timer"] = clip == "attack" ? frames * static_cast<double>(repeats) * FRAME : std::max(0.0, frames - 1) * FRAME;
-  unit["attack_facing"] = get_real(unit, "x") > battle_links::aim_position_x(m, unit) ? -1 : 1;
-  if (job == 5 && clip == "skill") unit["attack_recovery"] = 1.7;
+  slot(unit, "phase") = "attack";
+  slot(unit, "clip") = clip;
+  slot(unit, "pose_age") = 0.0;
+  slot(unit, "repeats") = repeats;
+  slot(unit, "timer") = clip == "attack" ? frames * static_cast<double>(repeats) * FRAME : std::max(0.0, frames - 1) * FRAME;
+  slot(unit, "attack_facing") = get_real(unit, "x") > battle_links::aim_position_x(m, unit) ? -1 : 1;
+  if (job == 5 && clip == "skill") slot(unit, "attack_recovery") = 1.7;
   if ((job == 10 || job == 20) && clip == "skill2") {
-    unit["y"] = 583.0;
+    slot(unit, "y") = 583.0;
     unit.erase("landing_age");
     unit.erase("landing_from");
   }
-  unit["hits"] = hit_times(m, job, clip, repeats);
+  slot(unit, "hits") = hit_times(m, job, clip, repeats);
   write_stamina(unit, get_real(unit, "stamina") - battle_stamina_cost(m, unit, member, clip));
 }
 
@@ -274,7 +274,7 @@ void strike(RuntimeState& m, Value& unit, const Value& member) {
   if (!battle_links::living(enemy) && !positional) return;
 
   BattleClock::arm(m);
-  if (!has(unit, "attack_facing")) unit["attack_facing"] = BattleStep::visual_facing(m, unit);
+  if (!has(unit, "attack_facing")) slot(unit, "attack_facing") = BattleStep::visual_facing(m, unit);
   BattleActionMotion::begin(m, unit, get_real(unit, "attack_facing", 1.0) < 0 ? -1 : 1);
   // The emission may draw from the generator (its birth offset).
   const int64_t shot = StrikePresentation::emit(m, unit, member, skill);
@@ -302,7 +302,7 @@ void strike(RuntimeState& m, Value& unit, const Value& member) {
       return;
     case 109:
     case 149:
-      unit["charge"] = finite_damage(get_real(unit, "charge") + A);
+      slot(unit, "charge") = finite_damage(get_real(unit, "charge") + A);
       support();
       return;
     case 116:
@@ -311,7 +311,7 @@ void strike(RuntimeState& m, Value& unit, const Value& member) {
     case 111:
     case 151:
       if (enemy) {
-        (*enemy)["defense"] = std::max(0.0, get_real(*enemy, "defense") - A);
+        slot((*enemy), "defense") = std::max(0.0, get_real(*enemy, "defense") - A);
         Dungeon::sync_monster(m);
       }
       Dungeon::log_line(m, name_of(member) + "用毒刃削弱物防", get_int(unit, "uid"), "skill");
@@ -364,7 +364,7 @@ void strike(RuntimeState& m, Value& unit, const Value& member) {
   damage = damage_after_modifiers(damage, bonus, reduction);
   if (skill == 108 || skill == 148) {
     damage *= 1 + get_real(unit, "charge");
-    unit["charge"] = 0.0;
+    slot(unit, "charge") = 0.0;
   }
   if (const double t13 = trait(m, member, 13); t13 > 0 && Growth::chance(m, 500))
     damage = std::ceil(finite_damage(damage * (1 + t13)));
@@ -391,11 +391,11 @@ void strike(RuntimeState& m, Value& unit, const Value& member) {
   }
 
   const double previous = get_real(*enemy, "hp");
-  (*enemy)["hp"] = std::max(0.0, previous - damage);
+  slot((*enemy), "hp") = std::max(0.0, previous - damage);
   Dungeon::sync_monster(m);
-  unit["damage"] = finite_damage(get_real(unit, "damage") + damage);
+  slot(unit, "damage") = finite_damage(get_real(unit, "damage") + damage);
   BattleRecords::damage(m, *enemy, previous, get_int(unit, "uid"), magic ? "magic" : "physical");
-  m.dungeon["damage_total"] = finite_damage(BattleClock::total_damage(m) + damage);
+  slot(m.dungeon, "damage_total") = finite_damage(BattleClock::total_damage(m) + damage);
   StrikePresentation::resolve_cast(m, shot, unit, member, skill, "hit", damage, critical);
   const std::string label = skill == 0 ? "普攻" : skill_name(m, skill);
   Dungeon::log_line(m, name_of(member) + " · " + label + " " + format_fixed(damage, 0), get_int(unit, "uid"),
@@ -441,7 +441,7 @@ void hurt(RuntimeState& m, Value& unit, double base, bool direct, int64_t source
     amount = damage_after_modifiers(base, bonus, reduction);
   }
   amount = finite_damage(amount);
-  unit["hp"] = std::max(0.0, get_real(unit, "hp") - amount);
+  slot(unit, "hp") = std::max(0.0, get_real(unit, "hp") - amount);
   Dungeon::number_popup(m, get_real(unit, "x"), "-" + TextFormat::number(std::floor(amount)), true);
   if (amount > 0)
     m.queue_presentation({{"kind", "hurt_voice"},
@@ -452,10 +452,10 @@ void hurt(RuntimeState& m, Value& unit, double base, bool direct, int64_t source
   Dungeon::log_line(m, name_of(member) + "受到" + format_fixed(amount, 0) + "伤害", get_int(unit, "uid"), "hurt");
   if (!direct && member_ptr) BattleMood::got_hit(m, unit, *member_ptr);
   if (get_real(unit, "hp") > 0) return;
-  unit["death_facing"] = BattleStep::visual_facing(m, unit);
-  unit["clip"] = "die";
-  unit["pose_age"] = 0.0;
-  unit["phase"] = "dead";
+  slot(unit, "death_facing") = BattleStep::visual_facing(m, unit);
+  slot(unit, "clip") = "die";
+  slot(unit, "pose_age") = 0.0;
+  slot(unit, "phase") = "dead";
   m.queue_sound_node("A018-B00709", get_real(unit, "x"), get_int(unit, "uid"));
   BattleEssence::died(m, unit);
   m.set_data_value(data_row::HERO_DOWNS, m.data_value(data_row::HERO_DOWNS) + 1);
@@ -467,7 +467,7 @@ void hurt(RuntimeState& m, Value& unit, double base, bool direct, int64_t source
 
 void recover(RuntimeState& m, Value& unit, double amount) {
   if (!Dungeon::active(m) || !std::isfinite(amount) || amount <= 0 || !(get_real(unit, "hp") > 0)) return;
-  unit["hp"] = std::min(get_real(unit, "max_hp"), get_real(unit, "hp") + amount);
+  slot(unit, "hp") = std::min(get_real(unit, "max_hp"), get_real(unit, "hp") + amount);
 }
 
 }  // namespace tovel::BattleAttack

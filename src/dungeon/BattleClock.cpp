@@ -27,10 +27,10 @@ double initial_budget(const RuntimeState& m) {
 void initialize(RuntimeState& m, bool legacy) {
   Value& run = m.dungeon;
   if (!run.is_object() || state_of(run) == "idle") return;
-  if (!has(run, "damage_total")) run["damage_total"] = total_damage(m);
+  if (!has(run, "damage_total")) slot(run, "damage_total") = total_damage(m);
   if (Value* clock = find(run, "clock"); clock && clock->is_object()) {
     if (legacy && get_text(run, "mode") == "exam") {
-      (*clock)["remaining"] = 0;
+      slot((*clock), "remaining") = 0;
       clock->erase("timeout_due");
     }
     return;
@@ -40,7 +40,7 @@ void initialize(RuntimeState& m, bool legacy) {
   const bool started = legacy && running;
   double fraction = 0.0;
   if (started && !has_deadline(m)) fraction = round4(std::fmod(elapsed, 1.0));
-  run["clock"] = {{"started", started},
+  slot(run, "clock") = {{"started", started},
                   {"started_at", 0.0},
                   {"seconds", started ? static_cast<int64_t>(std::floor(elapsed)) : 0},
                   {"remaining", to_int(initial_budget(m))},
@@ -50,14 +50,14 @@ void initialize(RuntimeState& m, bool legacy) {
 void arm(RuntimeState& m, double at) {
   if (!Dungeon::active(m)) return;
   initialize(m, false);
-  m.dungeon["armed"] = true;
+  slot(m.dungeon, "armed") = true;
   Value& clock = m.dungeon["clock"];
   if (get_bool(clock, "started")) return;
-  clock["started"] = true;
-  clock["started_at"] = at >= 0 ? at : get_real(m.dungeon, "elapsed");
-  clock["seconds"] = 0;
-  clock["fraction"] = 0.0;
-  clock["remaining"] = to_int(initial_budget(m));
+  slot(clock, "started") = true;
+  slot(clock, "started_at") = at >= 0 ? at : get_real(m.dungeon, "elapsed");
+  slot(clock, "seconds") = 0;
+  slot(clock, "fraction") = 0.0;
+  slot(clock, "remaining") = to_int(initial_budget(m));
 }
 
 bool step(RuntimeState& m, double delta) {
@@ -72,21 +72,21 @@ bool step(RuntimeState& m, double delta) {
   const bool deadline = has_deadline(m);
   int64_t left = get_int(clock, "remaining");
   if (deadline && left <= 0) {
-    clock["fraction"] = 0.0;
+    slot(clock, "fraction") = 0.0;
     return changed;
   }
   const double accumulated = round4(get_real(clock, "fraction") + delta);
   const double whole = std::floor(accumulated + 0.000001);
-  clock["fraction"] = std::max(0.0, round4(accumulated - whole));
+  slot(clock, "fraction") = std::max(0.0, round4(accumulated - whole));
   if (whole <= 0) return changed;
   const int64_t counted = to_int(whole);
   if (deadline) {
-    clock["seconds"] = get_int(clock, "seconds") + std::min(counted, left);
+    slot(clock, "seconds") = get_int(clock, "seconds") + std::min(counted, left);
     left = std::max<int64_t>(0, left - counted);
-    clock["remaining"] = left;
-    if (left == 0) clock["fraction"] = 0.0;
+    slot(clock, "remaining") = left;
+    if (left == 0) slot(clock, "fraction") = 0.0;
   } else {
-    clock["seconds"] = get_int(clock, "seconds") + counted;
+    slot(clock, "seconds") = get_int(clock, "seconds") + counted;
   }
   return true;
 }
@@ -96,8 +96,8 @@ void reset_floor(RuntimeState& m) {
   initialize(m, false);
   Value* clock = find(m.dungeon, "clock");
   if (!clock) return;
-  if (get_int(*clock, "remaining") <= 0) (*clock)["fraction"] = 0.0;
-  (*clock)["remaining"] = to_int(initial_budget(m));
+  if (get_int(*clock, "remaining") <= 0) slot((*clock), "fraction") = 0.0;
+  slot((*clock), "remaining") = to_int(initial_budget(m));
   clock->erase("timeout_due");
 }
 

@@ -21,7 +21,7 @@ Value preview(const RuntimeState& m, const Value& member) {
 }
 
 void capture(const RuntimeState& m, Value& unit, const Value& member) {
-  unit["decision_parameters"] = preview(m, member);
+  slot(unit, "decision_parameters") = preview(m, member);
 }
 
 double value(const RuntimeState& m, const Value& member, const std::string& key) {

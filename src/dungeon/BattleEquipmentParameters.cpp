@@ -26,7 +26,7 @@ Value preview(const RuntimeState& m, const Value& member) {
 }
 
 void capture(const RuntimeState& m, Value& unit, const Value& member) {
-  unit["equipment_parameters"] = preview(m, member);
+  slot(unit, "equipment_parameters") = preview(m, member);
 }
 
 double value(const RuntimeState& m, const Value& member, const std::string& key) {

@@ -66,9 +66,9 @@ void initialize(RuntimeState& m) {
   Value& e = m.dungeon["essence"];
   if (!e.is_object()) e = Value::object();
   // Every field up front: the rules hold references into the record.
-  if (!get(e, "objects").is_array()) e["objects"] = Value::array();
-  if (!has(e, "next_id")) e["next_id"] = 1;
-  if (!has(e, "pending_extension")) e["pending_extension"] = 0.0;
+  if (!get(e, "objects").is_array()) slot(e, "objects") = Value::array();
+  if (!has(e, "next_id")) slot(e, "next_id") = 1;
+  if (!has(e, "pending_extension")) slot(e, "pending_extension") = 0.0;
   for (const char* key : {"timers", "clocks"}) {
     if (!get(e, key).is_object()) e[key] = Value::object();
     for (const char* k : TIMED)
@@ -98,8 +98,8 @@ std::pair<double, double> point(const RuntimeState& m, const Value& orb, double 
 }
 
 void died(RuntimeState& m, Value& unit) {
-  unit["essence_due"] = 1.0;
-  unit["essence_kind"] = KINDS[static_cast<size_t>(m.rng.randi_range(0, 4))];
+  slot(unit, "essence_due") = 1.0;
+  slot(unit, "essence_kind") = KINDS[static_cast<size_t>(m.rng.randi_range(0, 4))];
 }
 
 bool spawn(RuntimeState& m, const std::string& kind, double x, double y) {
@@ -122,7 +122,7 @@ bool spawn(RuntimeState& m, const std::string& kind, double x, double y) {
                      {"distance", distance},
                      {"speed", magnitude * sign},
                      {"rotation_speed", rotation}});
-  e["next_id"] = id + 1;
+  slot(e, "next_id") = id + 1;
   return true;
 }
 
@@ -153,11 +153,11 @@ bool pickup(RuntimeState& m, int64_t id) {
         break;
       }
     }
-    if (!extended) e["pending_extension"] = record_number(std::max(0.0, more));
+    if (!extended) slot(e, "pending_extension") = record_number(std::max(0.0, more));
   } else {
     if (!(get_real(timers, kind) > 0)) clocks[kind] = 0.0;
     timers[kind] = record_number(std::max(0.0, get_real(e, "pending_extension") + Growth::rune(m, rune_column(kind))));
-    e["pending_extension"] = 0.0;
+    slot(e, "pending_extension") = 0.0;
   }
   if (Rune033::enabled(m)) {
     const Value& caps = get_object(Rune033::tuning(m), "essence_total_caps");
@@ -185,9 +185,9 @@ bool step(RuntimeState& m, double delta) {
     for (auto& [key, unit] : units->items()) {
       if (!(get_real(unit, "essence_due") > 0)) continue;
       const double due = std::max(0.0, get_real(unit, "essence_due") - delta);
-      unit["essence_due"] = record_number(due);
+      slot(unit, "essence_due") = record_number(due);
       if (due < EPS) {
-        unit["essence_due"] = 0;
+        slot(unit, "essence_due") = 0;
         const int64_t r = m.rng.randi_range(0, 10);
         if (spawn(m, get_text(unit, "essence_kind"), get_real(unit, "x"), 739.0 + static_cast<double>(r)))
           changed = true;
@@ -198,7 +198,7 @@ bool step(RuntimeState& m, double delta) {
   if (Value* objects = find(*e, "objects"); objects && objects->is_array()) {
     for (Value& o : *objects) {
       const double age = get_real(o, "age") + delta;
-      o["age"] = record_number(age);
+      slot(o, "age") = record_number(age);
       if (age < RISE) continue;
       double x = get_real(o, "x") + get_real(o, "speed") * delta;
       double speed = get_real(o, "speed");
@@ -209,8 +209,8 @@ bool step(RuntimeState& m, double delta) {
         x = 200.0;
         speed = std::fabs(speed);
       }
-      o["x"] = record_number(x);
-      o["speed"] = record_number(speed);
+      slot(o, "x") = record_number(x);
+      slot(o, "speed") = record_number(speed);
     }
   }
   Value& timers = (*e)["timers"];

@@ -47,7 +47,7 @@ void strike_enemies(RuntimeState& m) {
       left = std::max(0.0, hp - Rune033::death_damage(m, enemy, f));
     else
       left = std::max(0.0, hp * (1.0 - f));
-    enemy["hp"] = record_number(left);
+    slot(enemy, "hp") = record_number(left);
     BattleRecords::damage(m, enemy, hp, 0);
   };
   Value* list = find(m.dungeon, "monsters");
@@ -72,7 +72,7 @@ void strike_enemies(RuntimeState& m) {
 
 void initialize(RuntimeState& m) {
   if (!m.dungeon.is_object() || get(m.dungeon, "life").is_object()) return;
-  m.dungeon["life"] = {{"damage", 0.0}, {"critical", 0.0}, {"reduction", 0.0}};
+  slot(m.dungeon, "life") = {{"damage", 0.0}, {"critical", 0.0}, {"reduction", 0.0}};
 }
 
 double bonus(const RuntimeState& m, const std::string& key) {
@@ -84,25 +84,25 @@ void died(RuntimeState& m, Value& unit) {
   BattleRecords::record_unit(m, get_int(unit, "uid"), "downed");
   const double facing = BattleStep::visual_facing(m, unit);
   BattleStep::cancel_action(unit);
-  unit["freeze_until"] = 0.0;
-  unit["burn_until"] = 0.0;
-  unit["burn_clock"] = 0.0;
-  unit["hits"] = Value::array();
+  slot(unit, "freeze_until") = 0.0;
+  slot(unit, "burn_until") = 0.0;
+  slot(unit, "burn_clock") = 0.0;
+  slot(unit, "hits") = Value::array();
   unit.erase("pending_supply");
-  unit["death_age"] = 0.0;
-  unit["death_facing"] = record_number(facing);
-  unit["death_smoke"] = false;
-  unit["revive_light"] = false;
+  slot(unit, "death_age") = 0.0;
+  slot(unit, "death_facing") = record_number(facing);
+  slot(unit, "death_smoke") = false;
+  slot(unit, "revive_light") = false;
 
   const int64_t uid = get_int(unit, "uid");
   Value* member = battle_units::member_of(m, uid);
   const double t73 = trait(m, member, 73);
   if (t73 > 0 && Growth::chance(m, REVIVE_CHANCE)) {
-    unit["hp"] = 1;
-    unit["phase"] = "revive";
-    unit["timer"] = REVIVE_TIME;
-    unit["revive_ratio"] = record_number(t73);
-    unit["revive_dot_count"] = 0;
+    slot(unit, "hp") = 1;
+    slot(unit, "phase") = "revive";
+    slot(unit, "timer") = REVIVE_TIME;
+    slot(unit, "revive_ratio") = record_number(t73);
+    slot(unit, "revive_dot_count") = 0;
     Dungeon::log_line(m, battle_units::name_of(member) + "的不朽正在唤醒生命", uid, "reviving");
   } else {
     Value& life = m.dungeon["life"];
@@ -116,10 +116,10 @@ void died(RuntimeState& m, Value& unit) {
       if (!battle_units::alive(u)) continue;
       Value* mb = battle_units::member_of(m, u);
       BattleAttack::recover(m, u, Growth::rune(m, 24));
-      if (Growth::chance(m, Growth::rune(m, 25))) u["hp"] = record_number(get_real(u, "max_hp"));
+      if (Growth::chance(m, Growth::rune(m, 25))) slot(u, "hp") = record_number(get_real(u, "max_hp"));
       if (Growth::chance(m, trait(m, mb, 94)) && mb) BattleMood::courage(m, *mb, -1.0);
       const double pressure = get_real(u, "pressure") + 20.0 * (1.0 - trait(m, mb, 83));
-      u["pressure"] = record_number(std::clamp(pressure, 0.0, 200.0));
+      slot(u, "pressure") = record_number(std::clamp(pressure, 0.0, 200.0));
     }
   }
   strike_enemies(m);
@@ -127,7 +127,7 @@ void died(RuntimeState& m, Value& unit) {
 
 void revive(RuntimeState& m, Value& unit) {
   const double max_hp = std::max(1.0, get_real(unit, "max_hp"));
-  unit["hp"] = record_number(std::clamp(get_real(unit, "revive_ratio") * max_hp, 1.0, max_hp));
+  slot(unit, "hp") = record_number(std::clamp(get_real(unit, "revive_ratio") * max_hp, 1.0, max_hp));
   static const Value nobody = Value::object();
   const Value* member = battle_units::member_of(m, unit);
   HeroThink::begin_thinking(m, unit, member ? *member : nobody);
@@ -149,12 +149,12 @@ bool step(RuntimeState& m, double delta) {
   for (auto& [key, unit] : units->items()) {
     if (!has(unit, "death_age")) continue;
     const double age = get_real(unit, "death_age") + delta;
-    unit["death_age"] = record_number(age);
+    slot(unit, "death_age") = record_number(age);
     if (!get_bool(unit, "death_smoke") && age + EPS >= 0.18) {
       const int facing = get_real(unit, "death_facing", 1) < 0 ? -1 : 1;
       VisualObjects::spawn(m, facing > 0 ? 85 : 86, get_real(unit, "x") + 60.0 * facing, 719.0, get_int(unit, "uid"),
                            0, facing);
-      unit["death_smoke"] = true;
+      slot(unit, "death_smoke") = true;
       changed = true;
     }
     if (get_text(unit, "phase") != "revive" || age + EPS < 1.0) continue;
@@ -162,7 +162,7 @@ bool step(RuntimeState& m, double delta) {
       const int facing = get_real(unit, "death_facing", 1) < 0 ? -1 : 1;
       VisualObjects::spawn(m, BattleVisuals::REVIVE_LIGHT, get_real(unit, "x") + 10.0 * facing, 980.0,
                            get_int(unit, "uid"), 0, facing);
-      unit["revive_light"] = true;
+      slot(unit, "revive_light") = true;
       changed = true;
     }
     const int64_t due = std::clamp<int64_t>(1 + to_int(std::floor((age - 1.0 + EPS) / 0.2)), 0, SPARKLES);
@@ -172,7 +172,7 @@ bool step(RuntimeState& m, double delta) {
       ++count;
       changed = true;
     }
-    unit["revive_dot_count"] = count;
+    slot(unit, "revive_dot_count") = count;
   }
   return changed;
 }
@@ -184,12 +184,12 @@ void clear(RuntimeState& m) {
   if (!units) return;
   for (auto& [key, unit] : units->items()) {
     for (const char* k : {"freeze_until", "burn_until", "burn_clock", "pressure"}) unit[k] = 0.0;
-    unit["hits"] = Value::array();
+    slot(unit, "hits") = Value::array();
     for (const char* k : {"supply", "essence_due", "death_age", "death_smoke", "revive_light", "revive_dot_count"})
       unit.erase(k);
     if (get_text(unit, "phase") == "revive") {
-      unit["phase"] = "dead";
-      unit["hp"] = 0;
+      slot(unit, "phase") = "dead";
+      slot(unit, "hp") = 0;
       unit.erase("revive_ratio");
     }
   }

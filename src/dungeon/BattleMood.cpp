@@ -78,18 +78,18 @@ int64_t whole_bound(double v) { return std::max<int64_t>(1, to_int(v)); }
 
 void initialize(RuntimeState& m) {
   if (!battle_units::running(m)) return;
-  if (!get(m.dungeon, "mood").is_object()) m.dungeon["mood"] = fresh_mood();
+  if (!get(m.dungeon, "mood").is_object()) slot(m.dungeon, "mood") = fresh_mood();
   const double now = run_time(m);
   for (Value* u : unit_list(m)) {
     if (has(*u, "mood_due")) continue;
-    (*u)["mood_due"] = now + static_cast<double>(m.rng.randi_range(8, 12));
-    (*u)["collapse_due"] = now + 30.0 + static_cast<double>(m.rng.randi_range(15, 30));
-    (*u)["collapse_range"] = 10000;
-    (*u)["pressure"] = record_number(get_real(*u, "pressure"));
-    (*u)["calm_clock"] = 0.0;
-    (*u)["hope_clock"] = 0.0;
+    slot((*u), "mood_due") = now + static_cast<double>(m.rng.randi_range(8, 12));
+    slot((*u), "collapse_due") = now + 30.0 + static_cast<double>(m.rng.randi_range(15, 30));
+    slot((*u), "collapse_range") = 10000;
+    slot((*u), "pressure") = record_number(get_real(*u, "pressure"));
+    slot((*u), "calm_clock") = 0.0;
+    slot((*u), "hope_clock") = 0.0;
     const Value* member = battle_units::member_of(m, *u);
-    (*u)["collapse_courage"] = record_number(member ? member_courage(*member) : 0.0);
+    slot((*u), "collapse_courage") = record_number(member ? member_courage(*member) : 0.0);
   }
 }
 
@@ -101,8 +101,8 @@ bool encourage(RuntimeState& m, double x, double y) {
   if (!someone_standing(m)) return m.fail("没有可以鼓励的勇者");
   Value& md = mood(m);
   const double value = std::min(ENCOURAGEMENT_CAP, get_real(md, "encouragement") + ENCOURAGEMENT_PER_TAP);
-  md["encouragement"] = record_number(value);
-  m.dungeon["likes"] = get_int(m.dungeon, "likes") + 1;
+  slot(md, "encouragement") = record_number(value);
+  slot(m.dungeon, "likes") = get_int(m.dungeon, "likes") + 1;
   const double margin = std::max(0.0, m.view_visible_width - CANVAS_W) / 2.0;
   if (std::isfinite(x) && std::isfinite(y) && x >= -margin && x <= CANVAS_W + margin && y >= 0 && y <= CANVAS_H) {
     ModelHost host(m);
@@ -124,7 +124,7 @@ void courage(RuntimeState& m, Value& member, double amount) {
   if (!raw || !raw->is_array() || static_cast<int64_t>(raw->size()) <= member_cell::COURAGE) return;
   const double v = std::clamp(member_courage(member) + amount, 0.0, std::max(0.0, courage_cap(m)));
   (*raw)[member_cell::COURAGE] = record_number(v);
-  member["courage"] = v;
+  slot(member, "courage") = v;
 }
 
 void entered(RuntimeState& m) {
@@ -132,7 +132,7 @@ void entered(RuntimeState& m) {
   initialize(m);
   // The run's battle records exist from the start: adding a key to the run
   // later would move the units that the step holds while it calls us.
-  if (!has(m.dungeon, "likes")) m.dungeon["likes"] = 0;
+  if (!has(m.dungeon, "likes")) slot(m.dungeon, "likes") = 0;
   BattleEssence::initialize(m);
   BattleLife::initialize(m);
   std::vector<Value*> units = unit_list(m);
@@ -148,7 +148,7 @@ void entered(RuntimeState& m) {
     }
     const double t77 = trait(m, member, 77);
     if (t77 > 0 && member)
-      (*u)["hp"] = record_number(std::max(0.0, (1.0 - t77) * as_real(get(get(*member, "raw"), member_cell::HP))));
+      slot((*u), "hp") = record_number(std::max(0.0, (1.0 - t77) * as_real(get(get(*member, "raw"), member_cell::HP))));
   }
 }
 
@@ -175,17 +175,17 @@ void collapse(RuntimeState& m, Value& unit) {
   unit.erase("pending_supply");
   const int64_t uid = get_int(unit, "uid");
   mood(m)["escaped_uid"] = uid;
-  unit["phase"] = "flee_wait";
-  unit["clip"] = "stand";
-  unit["pose_age"] = 0.0;
-  unit["timer"] = FLEE_WAIT;
-  unit["hits"] = Value::array();
+  slot(unit, "phase") = "flee_wait";
+  slot(unit, "clip") = "stand";
+  slot(unit, "pose_age") = 0.0;
+  slot(unit, "timer") = FLEE_WAIT;
+  slot(unit, "hits") = Value::array();
   m.set_data_value(data_row::COLLAPSES, m.data_value(data_row::COLLAPSES) + 1);
   for (Value* other : unit_list(m)) {
     if (get_int(*other, "uid") == uid) continue;
     const Value* member = battle_units::member_of(m, *other);
     const double range = get_real(*other, "collapse_range", 10000.0);
-    (*other)["collapse_range"] = record_number(range - 1500.0 * (1.0 + trait(m, member, 92)));
+    slot((*other), "collapse_range") = record_number(range - 1500.0 * (1.0 + trait(m, member, 92)));
   }
   Dungeon::log_line(m, battle_units::name_of(battle_units::member_of(m, uid)) + "崩溃了，准备逃离战场", uid, "panic");
 }
@@ -194,12 +194,12 @@ void moved(RuntimeState& m, Value& unit, const Value& member) {
   const double t46 = BattleTraitParameters::value(m, member, 46);
   if (t46 > 0) BattleAttack::hurt(m, unit, t46, true);
   if (Growth::chance(m, BattleTraitParameters::value(m, member, 23)))
-    unit["stamina"] = record_number(battle_units::half_up(get_real(unit, "stamina") + fixed_amount(m, 23)));
+    slot(unit, "stamina") = record_number(battle_units::half_up(get_real(unit, "stamina") + fixed_amount(m, 23)));
 }
 
 void got_hit(RuntimeState& m, Value& unit, const Value& member) {
   const double range = get_real(unit, "collapse_range", 10000.0);
-  unit["collapse_range"] = record_number(range - BattleTraitParameters::value(m, member, 40));
+  slot(unit, "collapse_range") = record_number(range - BattleTraitParameters::value(m, member, 40));
 }
 
 const Value* focus_unit(const RuntimeState& m) {
@@ -228,17 +228,17 @@ bool step(RuntimeState& m, double delta) {
   initialize(m);
   Value& md = mood(m);
   if (get_int(md, "escaped_uid") != 0 && !focus_unit(m)) {
-    md["escaped_uid"] = 0;
+    slot(md, "escaped_uid") = 0;
     changed = true;
   }
   if (get_text(m.dungeon, "mode") == "quest" && get_bool(m.dungeon, "armed")) {
     double clock = get_real(md, "continuous_clock") + delta;
     const double whole = std::floor(clock + EPS);
     if (whole >= 1) {
-      md["continuous"] = get_int(md, "continuous") + to_int(whole);
+      slot(md, "continuous") = get_int(md, "continuous") + to_int(whole);
       changed = true;
     }
-    md["continuous_clock"] = record_number(std::clamp(clock - whole, 0.0, 0.999999));
+    slot(md, "continuous_clock") = record_number(std::clamp(clock - whole, 0.0, 0.999999));
   }
   double decay = get_real(md, "decay_clock") + delta;
   if (decay + EPS >= 0.1) {
@@ -253,11 +253,11 @@ bool step(RuntimeState& m, double delta) {
         ++warriors;
       }
       const double mean = warriors > 0 ? sum / static_cast<double>(warriors) : 0.0;
-      md["encouragement"] = record_number(std::max(0.0, value - 3.0 * courage_cap(m) / std::max(EPS, mean)));
+      slot(md, "encouragement") = record_number(std::max(0.0, value - 3.0 * courage_cap(m) / std::max(EPS, mean)));
       changed = true;
     }
   }
-  md["decay_clock"] = record_number(decay);
+  slot(md, "decay_clock") = record_number(decay);
 
   const double now = run_time(m);
   bool party_gone = false;
@@ -269,30 +269,30 @@ bool step(RuntimeState& m, double delta) {
     Value* member = battle_units::member_of(m, uid);
     if (phase == "flee_wait") {
       const double timer = std::max(0.0, get_real(unit, "timer") - delta);
-      unit["timer"] = record_number(timer);
+      slot(unit, "timer") = record_number(timer);
       if (get_int(mood(m), "escaped_uid") == uid && timer <= FLEE_WAIT - FOCUS_TIME + EPS) {
         mood(m)["escaped_uid"] = 0;
         source_notice(m, 47, battle_units::name_of(member));
         changed = true;
       }
       if (timer <= EPS) {
-        unit["phase"] = "flee";
-        unit["clip"] = "move";
-        unit["pose_age"] = 0.0;
+        slot(unit, "phase") = "flee";
+        slot(unit, "clip") = "move";
+        slot(unit, "pose_age") = 0.0;
         changed = true;
       }
       continue;
     }
     if (phase == "flee") {
       const double x = std::max(-50.0, get_real(unit, "x") - flee_speed(m, member) * delta);
-      unit["x"] = record_number(x);
+      slot(unit, "x") = record_number(x);
       changed = true;
       if (x <= -50.0) {
-        unit["phase"] = "fled";
-        unit["clip"] = "stand";
+        slot(unit, "phase") = "fled";
+        slot(unit, "clip") = "stand";
         const std::string name = battle_units::name_of(member);
         Dungeon::log_line(m, name + "已逃离战场", uid, "fled");
-        if (has(m.dungeon, "achievement_quest_intact")) m.dungeon["achievement_quest_intact"] = false;
+        if (has(m.dungeon, "achievement_quest_intact")) slot(m.dungeon, "achievement_quest_intact") = false;
         if (!someone_standing(m)) {
           party_gone = true;
           const bool tower_with_kills = get_text(m.dungeon, "mode", "tower") == "tower" && get_int(m.dungeon, "kills") > 0;
@@ -304,10 +304,10 @@ bool step(RuntimeState& m, double delta) {
     double calm = get_real(unit, "calm_clock") + delta;
     if (calm + EPS >= 10.0) {
       calm = 0.0;
-      unit["collapse_range"] = record_number(get_real(unit, "collapse_range", 10000.0) + aura(m, 66));
+      slot(unit, "collapse_range") = record_number(get_real(unit, "collapse_range", 10000.0) + aura(m, 66));
       changed = true;
     }
-    unit["calm_clock"] = record_number(calm);
+    slot(unit, "calm_clock") = record_number(calm);
     double hope = get_real(unit, "hope_clock") + delta;
     if (hope + EPS >= 15.0) {
       hope = 0.0;
@@ -318,21 +318,21 @@ bool step(RuntimeState& m, double delta) {
         changed = true;
       }
     }
-    unit["hope_clock"] = record_number(hope);
+    slot(unit, "hope_clock") = record_number(hope);
     if (now + EPS >= get_real(unit, "mood_due")) {
-      unit["mood_due"] = now + static_cast<double>(m.rng.randi_range(8, 12));
+      slot(unit, "mood_due") = now + static_cast<double>(m.rng.randi_range(8, 12));
       if (Growth::chance(m, trait(m, member, 20))) {
         const double gain = static_cast<double>(m.rng.randi_range(1, 100));
-        unit["stamina"] = record_number(battle_units::half_up(std::min(2000.0, get_real(unit, "stamina") + gain)));
+        slot(unit, "stamina") = record_number(battle_units::half_up(std::min(2000.0, get_real(unit, "stamina") + gain)));
       }
       if (Growth::chance(m, trait(m, member, 52))) {
         const double loss = static_cast<double>(m.rng.randi_range(1, 100));
-        unit["stamina"] = record_number(std::max(0.0, get_real(unit, "stamina") - loss));
+        slot(unit, "stamina") = record_number(std::max(0.0, get_real(unit, "stamina") - loss));
       }
       changed = true;
     }
     if (now + EPS >= get_real(unit, "collapse_due")) {
-      unit["collapse_due"] = now + static_cast<double>(m.rng.randi_range(15, 30));
+      slot(unit, "collapse_due") = now + static_cast<double>(m.rng.randi_range(15, 30));
       const int64_t roll = m.rng.randi_range(1, std::max<int64_t>(1, to_int(get_real(unit, "collapse_range", 10000.0))));
       if (static_cast<double>(roll) <= threshold(m, unit) && !focus_unit(m) && get_bool(m.dungeon, "armed"))
         collapse(m, unit);
@@ -340,7 +340,7 @@ bool step(RuntimeState& m, double delta) {
     }
   }
   // Set after the loop: a new key in the run moves the units it walks.
-  if (party_gone) m.dungeon["finish_due"] = record_number(now);
+  if (party_gone) slot(m.dungeon, "finish_due") = record_number(now);
   return changed;
 }
 

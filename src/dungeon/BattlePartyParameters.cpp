@@ -18,7 +18,7 @@ Value preview(const RuntimeState& m) {
   return {{"version", 1}, {"values", std::move(values)}};
 }
 
-void capture(RuntimeState& m) { m.dungeon["party_parameters"] = preview(m); }
+void capture(RuntimeState& m) { slot(m.dungeon, "party_parameters") = preview(m); }
 
 bool initialize(RuntimeState& m) {
   if (get_text(m.dungeon, "state") != "running" || has(m.dungeon, "party_parameters")) return false;

@@ -78,14 +78,14 @@ void begin(RuntimeState& m, const Value& enemy) {
                          {"revived", false}};
   }
   const bool formation = formation_and_auras(m);
-  m.dungeon["achievement_boss"] = {
+  slot(m.dungeon, "achievement_boss") = {
       {"uid", uid}, {"participants", std::move(participants)}, {"formation", formation}, {"total", 0.0}};
 }
 
 void record_unit(RuntimeState& m, int64_t uid, const std::string& flag) {
   const std::string key = std::to_string(uid);
   if (flag == "downed" && has(m.dungeon, "achievement_quest_intact")) {
-    m.dungeon["achievement_quest_intact"] = false;
+    slot(m.dungeon, "achievement_quest_intact") = false;
     Value& downs = m.dungeon["achievement_downs"];
     if (!downs.is_object()) downs = Value::object();
     downs[key] = true;
@@ -108,15 +108,15 @@ void damage(RuntimeState& m, const Value& enemy, double previous_hp, int64_t own
   const bool started = clock_started(m);
   const bool primary = tower(m) && uid == primary_uid(m);
   if (Value* record = find(m.dungeon, "achievement_record"); record && record->is_object() && !pending_entry(enemy)) {
-    (*record)["total"] = get_real(*record, "total") + effective;
+    slot((*record), "total") = get_real(*record, "total") + effective;
     if (primary) {
-      (*record)["boss_total"] = get_real(*record, "boss_total") + effective;
+      slot((*record), "boss_total") = get_real(*record, "boss_total") + effective;
       if (damage_type == "physical" || damage_type == "magic") {
         const std::string key = "boss_" + damage_type;
         (*record)[key] = get_real(*record, key) + effective;
       }
     }
-    if (killed) (*record)["last_kill_remaining"] = started ? remaining : -1.0;
+    if (killed) slot((*record), "last_kill_remaining") = started ? remaining : -1.0;
     if (owner_uid > 0 && unit_of(m, owner_uid)) {
       Value& heroes = (*record)["heroes"];
       if (!heroes.is_object()) heroes = Value::object();
@@ -126,11 +126,11 @@ void damage(RuntimeState& m, const Value& enemy, double previous_hp, int64_t own
   }
   Value* boss = find(m.dungeon, "achievement_boss");
   if (!boss || !boss->is_object() || get_int(*boss, "uid") != uid || has(*boss, "result")) return;
-  (*boss)["total"] = get_real(*boss, "total") + effective;
+  slot((*boss), "total") = get_real(*boss, "total") + effective;
   const std::string key = std::to_string(owner_uid);
   if (has(get_object(*boss, "participants"), key)) {
     Value& p = (*boss)["participants"][key];
-    p["damage"] = get_real(p, "damage") + effective;
+    slot(p, "damage") = get_real(p, "damage") + effective;
   }
   if (killed) {
     Value result = Value::array();
@@ -187,7 +187,7 @@ void defeated(RuntimeState& m, const Value& enemy) {
 
 void begin_record(RuntimeState& m) {
   const bool started = clock_started(m);
-  m.dungeon["achievement_record"] = {{"total", 0.0},
+  slot(m.dungeon, "achievement_record") = {{"total", 0.0},
                                      {"heroes", Value::object()},
                                      {"started_at", started ? get_real(m.dungeon, "elapsed") : -1.0},
                                      {"supply_start", record_number(m.data_value(data_row::SUPPLIES_USED))}};
@@ -222,7 +222,7 @@ void complete_record(RuntimeState& m) {
   Value best = get_object(m.dungeon, "achievement_record_best");
   store_best(best, "hero_damage", top, mode, target, seconds, top_uid);
   store_best(best, "team_dps", total / seconds, mode, target, seconds, 0);
-  m.dungeon["achievement_record_best"] = std::move(best);
+  slot(m.dungeon, "achievement_record_best") = std::move(best);
 }
 
 void store_best(Value& best, const std::string& metric, double value, const std::string& mode, const Value& target,

@@ -20,7 +20,7 @@ Value preview(const RuntimeState& m, const Value& member) {
 }
 
 void capture(const RuntimeState& m, Value& unit, const Value& member) {
-  unit["reduction_parameters"] = preview(m, member);
+  slot(unit, "reduction_parameters") = preview(m, member);
 }
 
 Value details(const RuntimeState& m, const Value& member) {

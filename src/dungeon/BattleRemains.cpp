@@ -101,9 +101,9 @@ void BattleRemains::advance(double delta) {
 void BattleRemains::step() {
   fraction_ = std::max(0.0, fraction_ - STEP);
   VisualObjects::prepare(*this);
-  run_["elapsed"] = get_real(run_, "elapsed") + STEP;
+  slot(run_, "elapsed") = get_real(run_, "elapsed") + STEP;
   Value& timers = run_["essence"]["timers"];
-  timers["truce"] = std::max(0.0, get_real(timers, "truce") - STEP);
+  slot(timers, "truce") = std::max(0.0, get_real(timers, "truce") - STEP);
 
   std::vector<std::string> keys;
   for (const auto& [key, s] : get_object(run_, "hazard_schedule").items()) keys.push_back(key);

@@ -1,5 +1,6 @@
 #pragma once
 // Shared look-ups of the battle snapshots: the unit standing for a member.
+#include <charconv>
 #include <cmath>
 #include <string>
 
@@ -12,15 +13,20 @@ inline double half_up(double x) { return std::floor(x + 0.5); }
 
 // The member's unit in a running (or, with finished, also a finished) run.
 inline const Value* unit_of(const RuntimeState& m, const Value& member, bool finished) {
-  const std::string state = get_text(m.dungeon, "state");
-  if (state != "running" && !(finished && state == "finished")) return nullptr;
+  if (!text_is(m.dungeon, "state", "running") && !(finished && text_is(m.dungeon, "state", "finished"))) return nullptr;
   const Value* unit = find(get_object(m.dungeon, "units"), std::to_string(as_int(get(member, "uid"))));
   return unit && unit->is_object() ? unit : nullptr;
 }
 
+// A unit's key is its uid's digits: the uid is compared as a number, and a
+// key no uid prints as names no member.
 inline const Value* member_of(const RuntimeState& m, const std::string& key) {
+  int64_t uid = 0;
+  const char* end = key.data() + key.size();
+  const auto read = std::from_chars(key.data(), end, uid);
+  if (read.ec != std::errc() || read.ptr != end || std::to_string(uid) != key) return nullptr;
   for (const Value& member : m.members)
-    if (std::to_string(as_int(get(member, "uid"))) == key) return &member;
+    if (as_int(get(member, "uid")) == uid) return &member;
   return nullptr;
 }
 

@@ -38,7 +38,10 @@ double elapsed(const RuntimeState& m) { return get_real(m.dungeon, "elapsed"); }
 const Value* member_for(const RuntimeState& m, const std::string& key) { return battle_snapshot::member_of(m, key); }
 
 const Value* member_for(const RuntimeState& m, const Value& unit) {
-  return member_for(m, std::to_string(get_int(unit, "uid")));
+  const int64_t uid = get_int(unit, "uid");
+  for (const Value& member : m.members)
+    if (as_int(get(member, "uid")) == uid) return &member;
+  return nullptr;
 }
 
 int64_t job_of(const RuntimeState& m, const Value& unit) {
@@ -55,7 +58,7 @@ bool attackable(const RuntimeState& m, const Value* e) { return battle_links::at
 
 // A tower run fought in waves: the boss leads a list of enemies.
 bool tower_waves(const Value& run) {
-  return get_text(run, "mode", "tower") == "tower" && !get_array(run, "monsters").empty();
+  return text_is(run, "mode", "tower", "tower") && !get_array(run, "monsters").empty();
 }
 
 // A mover walks toward its goal; true on arrival.
@@ -64,7 +67,7 @@ bool walk(RuntimeState& m, Value& unit, const Value& member) {
   const double goal = get_real(unit, "target_x");
   const double reach = HeroThink::move_speed(m, member) * STEP * (frozen(m, unit) ? 0.3 : 1.0);
   const double next = goal > x ? std::min(goal, x + reach) : std::max(goal, x - reach);
-  unit["x"] = next;
+  slot(unit, "x") = next;
   return std::fabs(next - goal) < 1e-9;
 }
 
@@ -86,7 +89,7 @@ bool step_rest(RuntimeState& m, Value& unit, const Value& member) {
     const double cap = BattleAttack::stamina_recovery_cap(m);
     BattleAttack::write_stamina(unit, std::min(cap, get_real(unit, "stamina") + m.constant(109) + rest));
     m.queue_sound_node("A018-B00918", get_real(unit, "x"), get_int(unit, "uid"));
-    unit["timer"] = 1.0;
+    slot(unit, "timer") = 1.0;
     changed = true;
   }
   const double age = get_real(unit, "pose_age");
@@ -125,10 +128,10 @@ bool step_attack(RuntimeState& m, Value& unit, const Value& member) {
   }
   if (get_real(unit, "timer") <= EPS && get_real(unit, "hp") > 0) {
     if (!get_bool(unit, "attack_holding") && get_real(unit, "attack_recovery") > 0) {
-      unit["attack_holding"] = true;
-      unit["timer"] = get_real(unit, "attack_recovery");
+      slot(unit, "attack_holding") = true;
+      slot(unit, "timer") = get_real(unit, "attack_recovery");
       const double frames = m.number(BattleAttack::ANIMATIONS, as_int(get(member, "role")), 3);
-      unit["pose_age"] = std::max(0.0, frames - 1) * BattleAttack::FRAME;
+      slot(unit, "pose_age") = std::max(0.0, frames - 1) * BattleAttack::FRAME;
     } else {
       finish_attack(m, unit, member);
     }
@@ -144,7 +147,7 @@ bool step_mover(RuntimeState& m, Value& unit, const Value& member) {
     const Value* enemy = battle_links::enemy_for(m, unit);
     if (!attackable(m, enemy)) {
       HeroThink::begin_thinking(m, unit, member);
-      if (!get_bool(unit, "think_pending")) unit["timer"] = std::min(get_real(unit, "timer"), 0.18);
+      if (!get_bool(unit, "think_pending")) slot(unit, "timer") = std::min(get_real(unit, "timer"), 0.18);
       return true;
     }
     const double reach = HeroThink::attack_reach(m, member, get_text(unit, "attack_clip", "attack"));
@@ -157,11 +160,11 @@ bool step_mover(RuntimeState& m, Value& unit, const Value& member) {
     const double ex = get_real(*enemy, "x");
     const double destination = hero_ai::approach_x(x, ex, reach, hero_ai::formation_lane(index, k));
     if (std::fabs(x - ex) <= reach && std::fabs(x - destination) < 6) {
-      unit["aim_x"] = ex;
+      slot(unit, "aim_x") = ex;
       BattleAttack::begin_attack(m, unit, member);
       return true;
     }
-    unit["target_x"] = destination;
+    slot(unit, "target_x") = destination;
   }
   if (!walk(m, unit, member)) return false;
   if (moving) {
@@ -169,9 +172,9 @@ bool step_mover(RuntimeState& m, Value& unit, const Value& member) {
     BattleAttack::begin_attack(m, unit, member);
   } else if (get_bool(unit, "ai_evading")) {
     unit.erase("ai_evading");
-    unit["phase"] = "think";
-    unit["clip"] = "stand";
-    unit["pose_age"] = 0.0;
+    slot(unit, "phase") = "think";
+    slot(unit, "clip") = "stand";
+    slot(unit, "pose_age") = 0.0;
   } else {
     HeroThink::begin_thinking(m, unit, member);
   }
@@ -183,7 +186,7 @@ bool step_unit(RuntimeState& m, Value& unit, const Value& member) {
   bool changed = false;
   if (BattleActionMotion::step(m, unit)) changed = true;
   if (vertical_step(unit)) changed = true;
-  unit["pose_age"] = get_real(unit, "pose_age") + STEP * pose_rate(m, unit);
+  slot(unit, "pose_age") = get_real(unit, "pose_age") + STEP * pose_rate(m, unit);
   std::string phase = get_text(unit, "phase");
   if (!(get_real(unit, "hp") > 0) || phase == "flee_wait" || phase == "flee" || phase == "fled") return changed;
   const bool ready = Dungeon::battle_ready(m);
@@ -194,9 +197,9 @@ bool step_unit(RuntimeState& m, Value& unit, const Value& member) {
   }
   if (phase == "think" && !ready) {
     if (!get_bool(unit, "think_pending")) {
-      unit["think_pending"] = true;
+      slot(unit, "think_pending") = true;
       unit.erase("think_period");
-      unit["timer"] = 0.0;
+      slot(unit, "timer") = 0.0;
       changed = true;
     }
     if (get_text(m.dungeon, "mode") == "tower" && get_int(m.dungeon, "kills") > 0) {
@@ -206,11 +209,11 @@ bool step_unit(RuntimeState& m, Value& unit, const Value& member) {
       const double x = get_real(unit, "x");
       const double to = x + direction * offset;
       if (to < 100 || to > 1400) direction = -direction;
-      unit["target_x"] = std::clamp(x + direction * offset, 100.0, 1400.0);
-      unit["phase"] = "wander";
-      unit["clip"] = "move";
-      unit["pose_age"] = 0.0;
-      unit["tower_wait_wander"] = true;
+      slot(unit, "target_x") = std::clamp(x + direction * offset, 100.0, 1400.0);
+      slot(unit, "phase") = "wander";
+      slot(unit, "clip") = "move";
+      slot(unit, "pose_age") = 0.0;
+      slot(unit, "tower_wait_wander") = true;
       changed = true;
     }
     return changed;
@@ -222,26 +225,26 @@ bool step_unit(RuntimeState& m, Value& unit, const Value& member) {
   if (phase == "think") battle_links::remember_aim(m, unit);
   if (HeroThink::responsive(m) && phase == "think") {
     if (BattleTraitParameters::value(m, member, 48) > 0)
-      unit["ai_decision_exposure"] = get_real(unit, "ai_decision_exposure") + STEP;
+      slot(unit, "ai_decision_exposure") = get_real(unit, "ai_decision_exposure") + STEP;
     const Value& hazards = get_array(m.dungeon, "hazards");
     if (get_real(unit, "timer") > STEP && !hazards.empty() && get_real(unit, "ai_evade_ready") <= elapsed(m)) {
       const double aim = has(unit, "aim_x") ? get_real(unit, "aim_x") : get_real(unit, "x");
       if (const std::optional<double> safe = hero_ai::evade_x(hazards, unit, aim)) {
-        unit["phase"] = "wander";
-        unit["clip"] = "move";
-        unit["pose_age"] = 0.0;
-        unit["target_x"] = *safe;
-        unit["ai_evade_ready"] = elapsed(m) + 3.2;
-        unit["ai_evading"] = true;
+        slot(unit, "phase") = "wander";
+        slot(unit, "clip") = "move";
+        slot(unit, "pose_age") = 0.0;
+        slot(unit, "target_x") = *safe;
+        slot(unit, "ai_evade_ready") = elapsed(m) + 3.2;
+        slot(unit, "ai_evading") = true;
         BattleMood::moved(m, unit, member);
         return true;
       }
     }
   }
   if (phase == "attack")
-    unit["timer"] = get_real(unit, "timer") - STEP * (get_bool(unit, "attack_holding") ? 1.0 : pose_rate(m, unit));
+    slot(unit, "timer") = get_real(unit, "timer") - STEP * (get_bool(unit, "attack_holding") ? 1.0 : pose_rate(m, unit));
   else
-    unit["timer"] = round4(get_real(unit, "timer") - STEP);
+    slot(unit, "timer") = round4(get_real(unit, "timer") - STEP);
   const double timer = get_real(unit, "timer");
   if (phase == "revive") {
     // Standing up may move the unit records: nothing touches `unit` after.
@@ -265,7 +268,7 @@ bool step_unit(RuntimeState& m, Value& unit, const Value& member) {
   }
   if (phase == "sleep") {
     if (timer <= 0) {
-      if (HeroThink::responsive(m)) unit["ai_awake_until"] = elapsed(m) + 10;
+      if (HeroThink::responsive(m)) slot(unit, "ai_awake_until") = elapsed(m) + 10;
       HeroThink::begin_thinking(m, unit, member);
     }
     return changed;
@@ -292,13 +295,13 @@ bool step_enemies(RuntimeState& m) {
     if (MonsterMotion::step(m, *e, STEP)) changed = true;
     if (!MonsterMotion::spawned(*e)) continue;
     if (MonsterFeedback::step(m, *e)) changed = true;
-    (*e)["hurt"] = std::max(0.0, get_real(*e, "hurt") - STEP);
+    slot((*e), "hurt") = std::max(0.0, get_real(*e, "hurt") - STEP);
     const double clock = get_real(*e, "regen_clock") + std::max(0.0, std::min(STEP, get_real(*e, "age") - age));
-    (*e)["regen_clock"] = clock;
+    slot((*e), "regen_clock") = clock;
     if (clock + EPS >= 15 && get_real(*e, "hp") > 0) {
-      (*e)["regen_clock"] = 0.0;
+      slot((*e), "regen_clock") = 0.0;
       const double max_hp = get_real(*e, "max_hp");
-      (*e)["hp"] = std::min(max_hp, get_real(*e, "hp") + max_hp * Dungeon::effect(m, 6));
+      slot((*e), "hp") = std::min(max_hp, get_real(*e, "hp") + max_hp * Dungeon::effect(m, 6));
     }
   }
   Dungeon::sync_monster(m);
@@ -326,7 +329,7 @@ void relink_monster(RuntimeState& m) {
   const Value* current = find(m.dungeon, "monster");
   if (current && *current == pick) return;
   Value copy = pick;
-  m.dungeon["monster"] = std::move(copy);
+  slot(m.dungeon, "monster") = std::move(copy);
 }
 
 Value kill_details(const RuntimeState& m) {
@@ -343,7 +346,7 @@ void tick(RuntimeState& m, double frame_time) {
   if (!Dungeon::active(m) || !std::isfinite(frame_time) || !(frame_time > 0)) return;
   double fraction = get_real(m.dungeon, "fraction") + frame_time;
   const int64_t steps = to_int(std::floor((fraction + EPS) / STEP));
-  m.dungeon["fraction"] = std::max(0.0, fraction - static_cast<double>(steps) * STEP);
+  slot(m.dungeon, "fraction") = std::max(0.0, fraction - static_cast<double>(steps) * STEP);
   for (int64_t i = 0; i < steps; ++i) {
     if (!Dungeon::active(m)) break;
     if (!step(m)) break;
@@ -358,7 +361,7 @@ bool step(RuntimeState& m, bool protocol) {
   }
   Value& run = m.dungeon;
   bool changed = false;
-  run["elapsed"] = round4(get_real(run, "elapsed") + STEP);
+  slot(run, "elapsed") = round4(get_real(run, "elapsed") + STEP);
   if (BattleClock::step(m, STEP)) changed = true;
 
   if (Value* numbers = find(run, "numbers"); numbers && numbers->is_array()) {
@@ -367,7 +370,7 @@ bool step(RuntimeState& m, bool protocol) {
       const double age = get_real(popup, "age") + STEP;
       const double life = has(popup, "throw_direction") ? 0.82 : 1.2;
       if (age >= life) continue;
-      popup["age"] = age;
+      slot(popup, "age") = age;
       kept.push_back(std::move(popup));
     }
     *numbers = std::move(kept);
@@ -375,7 +378,7 @@ bool step(RuntimeState& m, bool protocol) {
 
   if (const double transition = get_real(run, "transition"); transition > 0) {
     const double left = std::max(0.0, round4(transition - STEP));
-    run["transition"] = left;
+    slot(run, "transition") = left;
     if (left <= 0) {
       Dungeon::spawn_floor(m);
       return commit_step(m, std::move(before), "dungeon_next_floor", {{"floor", get_int(m.dungeon, "floor")}});
@@ -469,7 +472,7 @@ bool step(RuntimeState& m, bool protocol) {
       if (get_real(unit, "hp") > 0 && get_text(unit, "phase") != "fled") ++standing;
     if (standing == 0) {
       if (!has(m.dungeon, "finish_due")) {
-        m.dungeon["finish_due"] = round4(get_real(m.dungeon, "elapsed") + FINISH_DELAY);
+        slot(m.dungeon, "finish_due") = round4(get_real(m.dungeon, "elapsed") + FINISH_DELAY);
         changed = true;
       }
       if (get_real(m.dungeon, "elapsed") + EPS >= get_real(m.dungeon, "finish_due")) {
@@ -486,11 +489,13 @@ bool step(RuntimeState& m, bool protocol) {
 }
 
 double pose_rate(const RuntimeState& m, const Value& unit) {
-  const std::string phase = get_text(unit, "phase");
-  if (phase == "attack" && get_bool(unit, "attack_holding")) return 0.0;
-  if (phase != "move" && phase != "wander" && phase != "attack") return 1.0;
-  const int64_t job = job_of(m, unit);
-  if (get_text(unit, "clip") == "skill2" && (job == 10 || job == 20)) return 1.0;
+  const bool attack = text_is(unit, "phase", "attack");
+  if (attack && get_bool(unit, "attack_holding")) return 0.0;
+  if (!attack && !text_is(unit, "phase", "move") && !text_is(unit, "phase", "wander")) return 1.0;
+  if (text_is(unit, "clip", "skill2")) {
+    const int64_t job = job_of(m, unit);
+    if (job == 10 || job == 20) return 1.0;
+  }
   return frozen(m, unit) ? 1.0 / 3.0 : 1.0;
 }
 
@@ -535,10 +540,10 @@ double landing_y(const Value& unit, double extra) {
 bool vertical_step(Value& unit) {
   if (!has(unit, "landing_age")) return false;
   const double age = get_real(unit, "landing_age") + STEP;
-  unit["landing_age"] = std::min(age, LANDING_SECONDS);
-  unit["y"] = landing_y(unit);
+  slot(unit, "landing_age") = std::min(age, LANDING_SECONDS);
+  slot(unit, "y") = landing_y(unit);
   if (age + EPS >= LANDING_SECONDS) {
-    unit["y"] = Dungeon::GROUND_Y;
+    slot(unit, "y") = Dungeon::GROUND_Y;
     unit.erase("landing_age");
     unit.erase("landing_from");
   }
@@ -579,15 +584,15 @@ void cancel_action(Value& unit) {
   unit.erase("attack_recovery");
   unit.erase("attack_facing");
   if (get_real(unit, "y", Dungeon::GROUND_Y) != Dungeon::GROUND_Y && !has(unit, "landing_age")) {
-    unit["landing_age"] = 0.0;
-    unit["landing_from"] = get_real(unit, "y");
+    slot(unit, "landing_age") = 0.0;
+    slot(unit, "landing_from") = get_real(unit, "y");
   }
 }
 
 void finish_attack(RuntimeState& m, Value& unit, const Value& member) {
   if (HeroThink::responsive(m)) {
     const std::string clip = get_text(unit, "clip");
-    if (clip == "attack" || clip == "skill" || clip == "skill2") unit["ai_last_clip"] = clip;
+    if (clip == "attack" || clip == "skill" || clip == "skill2") slot(unit, "ai_last_clip") = clip;
   }
   cancel_action(unit);
   HeroThink::begin_thinking(m, unit, member);

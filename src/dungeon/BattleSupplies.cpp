@@ -64,17 +64,17 @@ int64_t kind_of(const RuntimeState& m, const Value& item) {
 bool begin(RuntimeState& m, Value& unit) {
   const Value& item = slot_item(m, get_int(unit, "uid"));
   if (!item_cells::is_item(item) || !(uses(item) > 0) || kind_of(m, item) == 0) return false;
-  unit["phase"] = "supply";
-  unit["clip"] = "win";
-  unit["pose_age"] = 0.0;
-  unit["timer"] = POSE;
-  unit["pending_supply"] = get_int(item, "iid");
-  unit["hits"] = Value::array();
+  slot(unit, "phase") = "supply";
+  slot(unit, "clip") = "win";
+  slot(unit, "pose_age") = 0.0;
+  slot(unit, "timer") = POSE;
+  slot(unit, "pending_supply") = get_int(item, "iid");
+  slot(unit, "hits") = Value::array();
   const int facing = BattleStep::visual_facing(m, unit) < 0 ? -1 : 1;
   const std::string icon = get_text(item, "icon");
   Value& shown = VisualObjects::spawn(m, 157, get_real(unit, "x") + 34.0 * facing, 764.0, get_int(unit, "uid"), 0, 1,
                                       "item");
-  shown["image"] = icon;
+  slot(shown, "image") = icon;
   m.queue_sound_id(2);
   return true;
 }
@@ -108,7 +108,7 @@ bool settle(RuntimeState& m, Value& unit, const Value& member, int64_t expected)
         continue;
       }
       const double value = kind <= 6 ? amount : amount * buff_factor(m, tm);
-      target["supply"] = {{"kind", kind}, {"amount", record_number(value)}, {"remaining", record_number(duration)},
+      slot(target, "supply") = {{"kind", kind}, {"amount", record_number(value)}, {"remaining", record_number(duration)},
                           {"clock", 0.0}};
       if (duration > 0) VisualObjects::hint(m, kind <= 6 ? 162 : kind <= 8 ? 159 : 160, target);
     }
@@ -151,23 +151,23 @@ bool supply_step(RuntimeState& m) {
     if (!s || !s->is_object()) continue;
     const double clock = get_real(*s, "clock") + 0.02;
     if (clock + EPS < 1.0) {
-      (*s)["clock"] = record_number(clock);
+      slot((*s), "clock") = record_number(clock);
       continue;
     }
-    (*s)["clock"] = 0.0;
+    slot((*s), "clock") = 0.0;
     ticked = true;
     const int64_t kind = get_int(*s, "kind");
     if (kind == 5 || kind == 6) {
       const double max_hp = get_real(unit, "max_hp");
       double heal = get_real(*s, "amount") * heal_factor(m, battle_units::member_of(m, unit));
       if (kind == 6) heal *= max_hp;
-      unit["hp"] = record_number(std::min(max_hp, get_real(unit, "hp") + heal));
+      slot(unit, "hp") = record_number(std::min(max_hp, get_real(unit, "hp") + heal));
     }
     const double left = std::max(0.0, get_real(*s, "remaining") - 1.0);
     if (left <= 0)
       unit.erase("supply");
     else
-      (*s)["remaining"] = record_number(left);
+      slot((*s), "remaining") = record_number(left);
   }
   return ticked;
 }
@@ -221,9 +221,9 @@ void clear(RuntimeState& m) {
     unit.erase("pending_supply");
     unit.erase("supply");
     if (get_text(unit, "phase") == "supply") {
-      unit["phase"] = "think";
-      unit["clip"] = "stand";
-      unit["timer"] = 0.0;
+      slot(unit, "phase") = "think";
+      slot(unit, "clip") = "stand";
+      slot(unit, "timer") = 0.0;
     }
   }
 }

@@ -23,7 +23,7 @@ void capture(const RuntimeState& m, Value& unit, const Value& member) {
       values[std::to_string(t.id)] = std::isfinite(v) ? v : 0.0;
     }
   }
-  unit["trait_parameters"] = {{"version", 1}, {"values", std::move(values)}};
+  slot(unit, "trait_parameters") = {{"version", 1}, {"values", std::move(values)}};
 }
 
 double value(const RuntimeState& m, const Value& member, int64_t id) {

@@ -16,7 +16,7 @@ inline constexpr double EPS = 0.000001;
 
 inline double run_time(const RuntimeState& m) { return get_real(m.dungeon, "elapsed"); }
 
-inline bool running(const RuntimeState& m) { return get_text(m.dungeon, "state") == "running"; }
+inline bool running(const RuntimeState& m) { return text_is(m.dungeon, "state", "running"); }
 
 // The run's units by uid text, or nullptr without any.
 inline Value* units(RuntimeState& m) {
@@ -33,7 +33,7 @@ inline Value* member_of(RuntimeState& m, const Value& unit) { return member_of(m
 
 inline std::string name_of(const Value* member) { return member ? get_text(*member, "name") : std::string(); }
 
-inline bool fled(const Value& unit) { return get_text(unit, "phase") == "fled"; }
+inline bool fled(const Value& unit) { return text_is(unit, "phase", "fled"); }
 
 inline bool alive(const Value& unit) { return get_real(unit, "hp") > 0; }
 

@@ -70,8 +70,8 @@ void prepare(RuntimeState& m) {
   const double factor = std::max(0.3, 1.0 + bonus);
   const double rune = 1.0 + Growth::rune(m, COIN_RUNE);
 
-  run["base_gold"] = record_number(base);
-  run["coin_rewards"] = Value::array();
+  slot(run, "base_gold") = record_number(base);
+  slot(run, "coin_rewards") = Value::array();
   double gold = 0.0;
   // The layout has its own generator so the coins' places never shift the
   // model's sequence.
@@ -97,9 +97,9 @@ void prepare(RuntimeState& m) {
                      {"y", CoinPresentation::GROUND_Y}});
     gold += amount;
   }
-  run["coin_rewards"] = std::move(coins);
-  run["gold"] = record_number(gold);
-  run["claimed_gold"] = count == 0;
+  slot(run, "coin_rewards") = std::move(coins);
+  slot(run, "gold") = record_number(gold);
+  slot(run, "claimed_gold") = count == 0;
 }
 
 Value pending(const RuntimeState& m) {
@@ -124,7 +124,7 @@ double collect_internal(RuntimeState& m, const std::vector<int64_t>& tokens, boo
   Value kept = Value::array();
   for (Value& coin : *coins) {
     if (get_bool(coin, "claimed") || !listed(tokens, get_int(coin, "token"))) continue;
-    coin["claimed"] = true;
+    slot(coin, "claimed") = true;
     total += std::max(0.0, get_real(coin, "amount"));
     ++paid;
     if (show_pickup) {
@@ -139,7 +139,7 @@ double collect_internal(RuntimeState& m, const std::vector<int64_t>& tokens, boo
   }
   bool all = true;
   for (const Value& coin : *coins) all = all && get_bool(coin, "claimed");
-  m.dungeon["claimed_gold"] = all;
+  slot(m.dungeon, "claimed_gold") = all;
   return total;
 }
 

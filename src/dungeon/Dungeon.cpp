@@ -95,11 +95,23 @@ std::vector<const Value*> selectable_of(const Value& run) {
   return out;
 }
 
+// The same walk as run_enemies, without building the list: asked for every
+// hero many times a step.
 const Value& enemy_of(const Value& run, const Value& unit) {
   const Value& uid = get(unit, "enemy_uid");
   if (!uid.is_number()) return get_object(run, "monster");
-  for (const Value* e : run_enemies(run))
-    if (get(*e, "uid").is_number() && as_int(get(*e, "uid")) == as_int(uid)) return *e;
+  const int64_t wanted = as_int(uid);
+  auto named = [&](const Value& e) {
+    const Value& u = get(e, "uid");
+    return u.is_number() && as_int(u) == wanted;
+  };
+  const Value* list = find(run, "monsters");
+  if (list && list->is_array() && !list->empty()) {
+    for (const Value& e : *list)
+      if (named(e)) return e;
+  } else if (const Value* one = find(run, "monster"); one && one->is_object() && !one->empty() && named(*one)) {
+    return *one;
+  }
   return empty_record();
 }
 
@@ -114,7 +126,7 @@ double camera_of(const Value& run, double manual, double width) {
 
 // Tower runs with minion waves keep every enemy of the floor in `monsters`.
 bool tower_waves(const Value& run) {
-  return get_text(run, "mode", "tower") == "tower" && !get_array(run, "monsters").empty();
+  return text_is(run, "mode", "tower", "tower") && !get_array(run, "monsters").empty();
 }
 
 Value* member_mut(RuntimeState& m, int64_t uid) {
@@ -175,7 +187,7 @@ void capture_snapshots(RuntimeState& m) {
   for (auto& [key, unit] : units.items()) {
     const Value* member = member_of(m, key);
     if (!member) continue;
-    unit["stamina_parameters"] = entry_stamina_parameters(m, *member);
+    slot(unit, "stamina_parameters") = entry_stamina_parameters(m, *member);
     BattleTraitParameters::capture(m, unit, *member);
     BattleDecisionParameters::capture(m, unit, *member);
     BattleEquipmentParameters::capture(m, unit, *member);
@@ -221,7 +233,7 @@ const char* closing_line(const std::string& reason, bool exam) {
 
 Value idle() { return {{"state", "idle"}, {"loot", Value::array()}}; }
 
-bool active(const RuntimeState& m) { return get_text(m.dungeon, "state") == "running"; }
+bool active(const RuntimeState& m) { return text_is(m.dungeon, "state", "running"); }
 
 // Asked several times a step: looks for one target without listing them.
 bool battle_ready(const RuntimeState& m) {
@@ -278,21 +290,21 @@ bool start(RuntimeState& m, const Value& options) {
                {"effects", Value::array()}, {"loot", Value::array()}, {"log", Value::array()},
                {"numbers", Value::array()}, {"hazards", Value::array()}, {"hazard_clock", 0.0},
                {"transition", 0.0},    {"claimed_gold", false}};
-  m.dungeon["hero_ai_enabled"] = get_bool(options, "hero_ai_enabled", true);
-  if (TowerGrowth037::enabled(m)) m.dungeon["growth_transfer"] = Progression::difficulty(m);
+  slot(m.dungeon, "hero_ai_enabled") = get_bool(options, "hero_ai_enabled", true);
+  if (TowerGrowth037::enabled(m)) slot(m.dungeon, "growth_transfer") = Progression::difficulty(m);
   capture_snapshots(m);
   if (mode == "tower") {
     spawn_floor(m);
-    m.dungeon["mode"] = "tower";
+    slot(m.dungeon, "mode") = "tower";
   } else {
     Progression::configure_battle(m, options);
     if (mode == "quest") {
       BattleRecords::begin_record(m);
-      m.dungeon["achievement_quest_intact"] = true;
+      slot(m.dungeon, "achievement_quest_intact") = true;
     }
   }
   capture_reductions(m);
-  m.dungeon["target_phase"] = {{"entered", false}, {"due", 0.0}};
+  slot(m.dungeon, "target_phase") = {{"entered", false}, {"due", 0.0}};
   {
     // The visual store exists from the start and the record has room for
     // what the step adds, so no step moves the units it holds.
@@ -328,8 +340,8 @@ void number_popup(RuntimeState& m, double x, const std::string& text, bool frien
   if (!numbers.is_array()) numbers = Value::array();
   Value popup = {{"x", x}, {"text", text}, {"friendly", friendly}, {"age", 0.0}};
   if (direction != 0) {
-    popup["throw_direction"] = direction < 0 ? -1 : 1;
-    popup["y"] = y;
+    slot(popup, "throw_direction") = direction < 0 ? -1 : 1;
+    slot(popup, "y") = y;
   }
   numbers.push_back(std::move(popup));
   if (numbers.size() > POPUP_LIMIT)
@@ -339,9 +351,9 @@ void number_popup(RuntimeState& m, double x, const std::string& text, bool frien
 void finish_internal(RuntimeState& m, const std::string& reason) {
   if (get_text(m.dungeon, "state") != "running") return;
   Value& run = m.dungeon;
-  run["state"] = "finished";
-  run["reason"] = reason;
-  run["coin_bonus"] = record_number(CoinRewards::victory_bonus(m));
+  slot(run, "state") = "finished";
+  slot(run, "reason") = reason;
+  slot(run, "coin_bonus") = record_number(CoinRewards::victory_bonus(m));
   Gear::wear_after_battle(m);
   BattleMood::result(m, reason == "victory" || reason == "completed");
   Progression::resolve(m, reason);
@@ -366,18 +378,18 @@ void finish_internal(RuntimeState& m, const std::string& reason) {
   BattleMood::clear(m);
   BattleSupplies::clear(m);
   BattleClock::finish(m);
-  run["armed"] = false;
-  run["fraction"] = 0.0;
-  run["transition"] = 0.0;
-  run["hazard_clock"] = 0.0;
-  run["hazards"] = Value::array();
-  run["hazard_schedule"] = Value::object();
-  run["periodic"] = Value::object();
+  slot(run, "armed") = false;
+  slot(run, "fraction") = 0.0;
+  slot(run, "transition") = 0.0;
+  slot(run, "hazard_clock") = 0.0;
+  slot(run, "hazards") = Value::array();
+  slot(run, "hazard_schedule") = Value::object();
+  slot(run, "periodic") = Value::object();
   run.erase("finish_due");
   for (auto& [key, unit] : run["units"].items()) {
-    unit["timer"] = 0.0;
-    unit["hits"] = Value::array();
-    unit["y"] = GROUND_Y;
+    slot(unit, "timer") = 0.0;
+    slot(unit, "hits") = Value::array();
+    slot(unit, "y") = GROUND_Y;
     for (const char* field : {"attack_motion", "attack_facing", "landing_age", "landing_from", "attack_holding",
                               "attack_recovery", "mood_due", "collapse_due", "collapse_courage", "calm_clock",
                               "hope_clock", "regen_clock"})
@@ -484,7 +496,7 @@ void restore_links(RuntimeState& m) {
     }
   }
   Value chosen = *pick;
-  m.dungeon["monster"] = std::move(chosen);
+  slot(m.dungeon, "monster") = std::move(chosen);
 }
 
 // ---- floors and enemies ----
@@ -547,9 +559,9 @@ int64_t tower_pool(const RuntimeState& m, int64_t floor) {
 void spawn_floor(RuntimeState& m) {
   Value& run = m.dungeon;
   const int64_t f = std::max<int64_t>(1, get_int(run, "floor", 1));
-  run["floor"] = f;
-  run["highest_challenged_floor"] = std::max(get_int(run, "highest_challenged_floor"), f);
-  run["effects"] = Value::array();
+  slot(run, "floor") = f;
+  slot(run, "highest_challenged_floor") = std::max(get_int(run, "highest_challenged_floor"), f);
+  slot(run, "effects") = Value::array();
   const int64_t cap = effect_level_cap(f);
   std::vector<int64_t> candidates;
   for (int64_t id = 1; id <= table_rows(m, AFFIXES); ++id) candidates.push_back(id);
@@ -569,7 +581,7 @@ void spawn_floor(RuntimeState& m) {
   if (m.balance_a)
     id = BalanceACandidate::prepare_tower(m, f, id, pool, level, cap);
   else
-    run["monster"] = monster_stats(m, id, level, f);
+    slot(run, "monster") = monster_stats(m, id, level, f);
   run["monster"]["x"] = static_cast<double>(m.rng.randi_range(800, 1200));
   // The boss falls in from above after its delay.
   MonsterMotion::begin(m, m.dungeon["monster"], 1);
@@ -604,8 +616,13 @@ void sync_monster(RuntimeState& m) {
   const Value& uid = get(get_object(m.dungeon, "monster"), "uid");
   if (uid.is_number()) {
     if (Value* entry = enemy_by_uid(m, as_int(uid))) {
+      // Brought up to date in place: the lead's record rarely changes shape.
+      if (Value* current = find(m.dungeon, "monster")) {
+        assign(*current, *entry);
+        return;
+      }
       Value copy = *entry;
-      m.dungeon["monster"] = std::move(copy);
+      slot(m.dungeon, "monster") = std::move(copy);
       return;
     }
   }
@@ -630,7 +647,7 @@ double aim_position_x(const RuntimeState& m, const Value& unit) {
 
 void remember_aim(const RuntimeState& m, Value& unit) {
   const Value& enemy = enemy_for(m, unit);
-  if (enemy.is_object() && !enemy.empty()) unit["aim_x"] = get_real(enemy, "x");
+  if (enemy.is_object() && !enemy.empty()) slot(unit, "aim_x") = get_real(enemy, "x");
 }
 
 double constrain_camera(double offset, double visible_width) { return StageBounds::constrain(offset, visible_width); }
@@ -699,13 +716,13 @@ void award_experience(RuntimeState& m, double total, const std::string& context)
     Value* member = member_mut(m, uid);
     if (!member) continue;
     const Value result = Growth::shared_experience(m, *member, total, context);
-    unit["max_hp"] = RoleActorParameters::max_hp(m, *member);
+    slot(unit, "max_hp") = RoleActorParameters::max_hp(m, *member);
     const int64_t levels = get_int(result, "levels");
     const int64_t skills = get_int(result, "skill_levels");
     const std::string name = get_text(*member, "name");
     if (levels > 0) {
       VisualObjects::hint(m, BattleVisuals::LEVEL_UP, unit);
-      if (get_real(unit, "hp") > 0 && get_text(unit, "phase") != "revive") unit["hp"] = get(unit, "max_hp");
+      if (get_real(unit, "hp") > 0 && get_text(unit, "phase") != "revive") slot(unit, "hp") = get(unit, "max_hp");
       std::string text = TextFormat::replace_values(
           "%s升至%d级", {name, as_int(get(get_array(*member, "raw"), 3))});
       if (skills > 0) text += TextFormat::replace_values("，技能或天赋共提升%d级", {skills});
@@ -725,18 +742,18 @@ bool death_ready(const Value& enemy) {
 void monster_death_pulse(RuntimeState& m) {
   const double physical = effect(m, 14);
   const double magical = effect(m, 16);
-  m.dungeon["death_pulse"] = {{"defense", physical}, {"magic_defense", magical}};
+  slot(m.dungeon, "death_pulse") = {{"defense", physical}, {"magic_defense", magical}};
   auto harden = [&](Value& e) {
     if (!(get_real(e, "hp") > 0) || get_bool(e, "rewarded") || !spawned(e)) return;
     const bool capped = get(e, "balance_base_defense").is_number();
     if (physical > 0) {
       const double now = get_real(e, "defense");
-      e["defense"] = capped ? Encounter034::pulse(get_real(e, "balance_base_defense"), now, physical)
+      slot(e, "defense") = capped ? Encounter034::pulse(get_real(e, "balance_base_defense"), now, physical)
                             : std::ceil(now * (1 + physical));
     }
     if (magical > 0) {
       const double now = get_real(e, "magic_defense");
-      e["magic_defense"] = capped && get(e, "balance_base_magic_defense").is_number()
+      slot(e, "magic_defense") = capped && get(e, "balance_base_magic_defense").is_number()
                                ? Encounter034::pulse(get_real(e, "balance_base_magic_defense"), now, magical)
                                : std::ceil(now * (1 + magical));
     }
@@ -761,7 +778,7 @@ void kill(RuntimeState& m, const Value& enemy) {
   if (!uid) return;
   Value* record = own_record(m, *uid);
   if (!record || !death_ready(*record)) return;
-  (*record)["rewarded"] = true;
+  slot((*record), "rewarded") = true;
   const Value paid = *record;  // the list may move below
   sync_monster(m);
   Value& run = m.dungeon;
@@ -770,9 +787,9 @@ void kill(RuntimeState& m, const Value& enemy) {
   if (!waves) BattleRecords::defeated(m, paid);
   if (Value* dying = own_record(m, *uid)) MonsterFeedback::shatter(m, *dying);
   const double gold = tower_gold(m, run);
-  if (mode == "tower" && !waves) run["gold"] = get_real(run, "gold") + gold;
+  if (mode == "tower" && !waves) slot(run, "gold") = get_real(run, "gold") + gold;
   const double xp = get_real(paid, "xp");
-  run["xp"] = get_real(run, "xp") + xp;
+  slot(run, "xp") = get_real(run, "xp") + xp;
   award_experience(m, xp);
   const double proficiency = std::ceil(std::ceil(xp / 50) * (1 + Growth::rune(m, 34)));
   m.set_data_value(data_row::TEAM_EXPERIENCE, m.data_value(data_row::TEAM_EXPERIENCE) + proficiency);
@@ -797,7 +814,7 @@ void kill(RuntimeState& m, const Value& enemy) {
   }
   monster_death_pulse(m);
   if (mode == "exam" || mode == "quest") {
-    m.dungeon["kills"] = get_int(m.dungeon, "kills") + 1;
+    slot(m.dungeon, "kills") = get_int(m.dungeon, "kills") + 1;
     log_line(m, "击败魔物：" + enemy_name(m, id));
     return;
   }
@@ -809,7 +826,7 @@ void kill(RuntimeState& m, const Value& enemy) {
 void advance_tower(RuntimeState& m, const Value& enemy, double gold) {
   const Value paid = enemy;  // the caller's record may live in the run
   if (tower_waves(m.dungeon)) {
-    m.dungeon["gold"] = get_real(m.dungeon, "gold") + gold;
+    slot(m.dungeon, "gold") = get_real(m.dungeon, "gold") + gold;
     BattleRecords::defeated(m, paid);
   }
   BattleRecords::complete_record(m);
@@ -817,11 +834,11 @@ void advance_tower(RuntimeState& m, const Value& enemy, double gold) {
   Sanctuary::victory(m, "tower:" + std::to_string(get_int(m.dungeon, "floor", 1)));
   BattleClock::reset_floor(m);
   Value& run = m.dungeon;
-  run["kills"] = get_int(run, "kills") + 1;
+  slot(run, "kills") = get_int(run, "kills") + 1;
   const int64_t floor = get_int(run, "floor", 1) + 1;
-  run["floor"] = floor;
+  slot(run, "floor") = floor;
   m.set_data_value(data_row::TOWER_FLOOR, floor);
-  run["transition"] = STEP;
+  slot(run, "transition") = STEP;
   for (auto& [key, unit] : m.dungeon["units"].items()) {
     const std::string phase = get_text(unit, "phase");
     if (!(get_real(unit, "hp") > 0) || (phase != "attack" && phase != "move")) continue;
@@ -835,7 +852,7 @@ void advance_tower(RuntimeState& m, const Value& enemy, double gold) {
   bool anyone = false;
   for (const auto& [key, unit] : get_object(m.dungeon, "units").items())
     if (get_real(unit, "hp") > 0) anyone = true;
-  if (!anyone) m.dungeon["finish_due"] = get_real(m.dungeon, "elapsed") + 2;
+  if (!anyone) slot(m.dungeon, "finish_due") = get_real(m.dungeon, "elapsed") + 2;
 }
 
 // ---- stamina ----
@@ -870,7 +887,7 @@ bool initialize_stamina_parameters(RuntimeState& m) {
     if (has(unit, "stamina_parameters")) continue;
     const Value* member = member_of(m, key);
     if (!member) continue;
-    unit["stamina_parameters"] = entry_stamina_parameters(m, *member);
+    slot(unit, "stamina_parameters") = entry_stamina_parameters(m, *member);
     changed = true;
   }
   return changed;

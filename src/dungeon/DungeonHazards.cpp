@@ -80,7 +80,7 @@ int64_t pick_cell(Rng& rng, Value& pool, int64_t limit) {
 Value& hazards_of(Value& run) {
   Value* list = find(run, "hazards");
   if (!list || !list->is_array()) {
-    run["hazards"] = Value::array();
+    slot(run, "hazards") = Value::array();
     list = find(run, "hazards");
   }
   return *list;
@@ -97,42 +97,42 @@ int64_t index_of(const Value& list, int64_t serial) {
 }
 
 void start_move(Value& h, const char* phase, double to_y, double duration, int64_t easing) {
-  h["phase"] = phase;
-  h["from_y"] = get_real(h, "y");
-  h["to_y"] = to_y;
-  h["duration"] = duration;
-  h["easing"] = easing;
-  h["clock"] = 0.0;
+  slot(h, "phase") = phase;
+  slot(h, "from_y") = get_real(h, "y");
+  slot(h, "to_y") = to_y;
+  slot(h, "duration") = duration;
+  slot(h, "easing") = easing;
+  slot(h, "clock") = 0.0;
 }
 
 // Advances a rise or fall; true when it arrived.
 bool move(Value& h, double delta) {
   const double clock = get_real(h, "clock") + delta;
   const double duration = get_real(h, "duration");
-  h["clock"] = record_number(clock);
+  slot(h, "clock") = record_number(clock);
   if (clock + EPS >= duration) {
-    h["y"] = get_real(h, "to_y");
+    slot(h, "y") = get_real(h, "to_y");
     return true;
   }
   const double from = get_real(h, "from_y"), to = get_real(h, "to_y");
-  h["y"] = record_number(from + (to - from) * ease(get_int(h, "easing"), duration > 0 ? clock / duration : 1.0));
+  slot(h, "y") = record_number(from + (to - from) * ease(get_int(h, "easing"), duration > 0 ? clock / duration : 1.0));
   return false;
 }
 
 void spike_wait(BattleHost& host, Value& h) {
   if (truce(host.dungeon())) {
-    h["down_wait_cancelled"] = true;
-    h["timer"] = 0.0;
+    slot(h, "down_wait_cancelled") = true;
+    slot(h, "timer") = 0.0;
   } else {
-    h["down_wait_cancelled"] = false;
-    h["timer"] = record_number(wait(host.rng(), contract(host).spike_wait));
+    slot(h, "down_wait_cancelled") = false;
+    slot(h, "timer") = record_number(wait(host.rng(), contract(host).spike_wait));
   }
 }
 
 // Dust, shake and sound of a blade or rock reaching its mark, once.
 void landing(BattleHost& host, Value& h) {
   if (get_bool(h, "landed")) return;
-  h["landed"] = true;
+  slot(h, "landed") = true;
   const int64_t actor = get_int(h, "actor");
   const SourceContract& c = contract(host);
   auto it = c.landings.find(actor);
@@ -156,25 +156,25 @@ bool advance_trap(BattleHost& host, Value& h, double delta) {
   if (actor == SPIKE) {
     if (phase == "down") {
       if (truce(host.dungeon())) {
-        h["down_wait_cancelled"] = true;
+        slot(h, "down_wait_cancelled") = true;
         return false;
       }
       if (get_bool(h, "down_wait_cancelled")) spike_wait(host, h);
       const double timer = get_real(h, "timer") - delta;
-      h["timer"] = record_number(timer);
+      slot(h, "timer") = record_number(timer);
       if (timer <= 0) start_move(h, "rise", SPIKE_UP_Y, SPIKE_MOVE, 3);
     } else if (phase == "rise") {
       if (move(h, delta)) {
-        h["phase"] = "up";
-        h["timer"] = record_number(wait(host.rng(), contract(host).spike_up_wait));
+        slot(h, "phase") = "up";
+        slot(h, "timer") = record_number(wait(host.rng(), contract(host).spike_up_wait));
       }
     } else if (phase == "up") {
       const double timer = get_real(h, "timer") - delta;
-      h["timer"] = record_number(timer);
+      slot(h, "timer") = record_number(timer);
       if (timer <= 0) start_move(h, "fall", SPIKE_DOWN_Y, SPIKE_MOVE, 3);
     } else if (phase == "fall") {
       if (move(h, delta)) {
-        h["phase"] = "down";
+        slot(h, "phase") = "down";
         spike_wait(host, h);
       }
     }
@@ -184,19 +184,19 @@ bool advance_trap(BattleHost& host, Value& h, double delta) {
     const SourceBounds& b = contract(host).stone_cleanup;
     double x = get_real(h, "start_x") + get_real(h, "facing", 1) * STONE_SPEED * get_real(h, "age");
     x = std::clamp(x, b.min_x, b.max_x);
-    h["x"] = record_number(x);
+    slot(h, "x") = record_number(x);
     return x <= b.min_x || x >= b.max_x;
   }
   if (actor == BLADE) {
     if (phase == "rise") {
       if (move(h, delta)) {
-        h["phase"] = "up";
-        h["timer"] = BLADE_HOLD;
+        slot(h, "phase") = "up";
+        slot(h, "timer") = BLADE_HOLD;
         landing(host, h);
       }
     } else if (phase == "up") {
       const double timer = get_real(h, "timer") - delta;
-      h["timer"] = record_number(timer);
+      slot(h, "timer") = record_number(timer);
       if (timer <= 0) start_move(h, "fall", BLADE_DOWN_Y, BLADE_FALL, 1);
     } else if (phase == "fall") {
       return move(h, delta);
@@ -207,11 +207,11 @@ bool advance_trap(BattleHost& host, Value& h, double delta) {
     if (phase == "landed") return true;
     if (phase == "wait") {
       const double timer = get_real(h, "timer") - delta;
-      h["timer"] = record_number(timer);
+      slot(h, "timer") = record_number(timer);
       if (timer <= 0) start_move(h, "fall", ROCK_LAND_Y, ROCK_FALL, 1);
     } else if (phase == "fall") {
       if (move(h, delta)) {
-        h["phase"] = "landed";
+        slot(h, "phase") = "landed";
         landing(host, h);
         return true;
       }
@@ -225,7 +225,7 @@ bool advance_projectile(BattleHost& host, Value& h, double delta) {
   const double age = get_real(h, "age");
   const SourceContract& c = contract(host);
   const double x = position_at(c, h).x;
-  h["x"] = record_number(x);
+  slot(h, "x") = record_number(x);
   if (get_int(h, "actor") == SHAMAN_SHOT && c.shaman_cleanup.present &&
       (x <= c.shaman_cleanup.min_x || x >= c.shaman_cleanup.max_x))
     return true;
@@ -241,7 +241,7 @@ void place_spikes(BattleHost& host) {
     const int64_t cell = pick_cell(rng, pool, 44);
     Value* h = record(host, 24, SPIKE, static_cast<double>(cell) * 25 + 200, SPIKE_DOWN_Y, "trap");
     if (!h) continue;
-    (*h)["phase"] = "down";
+    slot((*h), "phase") = "down";
     spike_wait(host, *h);
   }
 }
@@ -254,8 +254,8 @@ void drop_rocks(BattleHost& host) {
     const int64_t cell = pick_cell(rng, pool, 20);
     Value* h = record(host, 27, ROCK, static_cast<double>(cell) * 54 + 200, ROCK_Y, "trap");
     if (!h) continue;
-    (*h)["phase"] = "wait";
-    (*h)["timer"] = record_number(wait(rng, contract(host).rock_wait));
+    slot((*h), "phase") = "wait";
+    slot((*h), "timer") = record_number(wait(rng, contract(host).rock_wait));
   }
 }
 
@@ -264,29 +264,29 @@ bool blade_batch(BattleHost& host, Value& s, double delta) {
   const double pending = get_real(s, "pending");
   if (pending <= 0) {
     const double open = get_real(s, "for_remaining");
-    if (has(s, "for_remaining")) s["for_remaining"] = record_number(std::max(0.0, open - delta));
+    if (has(s, "for_remaining")) slot(s, "for_remaining") = record_number(std::max(0.0, open - delta));
     return open > 0;
   }
   if (!has(s, "for_remaining"))
-    s["for_remaining"] = record_number(std::min(c.blade_window, pending * c.blade_spacing - get_real(s, "burst_clock")));
+    slot(s, "for_remaining") = record_number(std::min(c.blade_window, pending * c.blade_spacing - get_real(s, "burst_clock")));
   const double open = get_real(s, "for_remaining");
   double burst = get_real(s, "burst_clock") + std::min(delta, std::max(0.0, open));
   if (burst + EPS >= c.blade_spacing) {
     burst = std::max(0.0, burst - c.blade_spacing);
-    s["pending"] = record_number(pending - 1);
+    slot(s, "pending") = record_number(pending - 1);
     Value* pool = find(s, "pool");
     if (!pool || !pool->is_array()) {
-      s["pool"] = fresh_pool();
+      slot(s, "pool") = fresh_pool();
       pool = find(s, "pool");
     }
     const int64_t cell = pick_cell(host.rng(), *pool, 20);
     if (Value* h = record(host, 26, BLADE, static_cast<double>(cell) * 54 + 200, BLADE_Y, "trap"))
       start_move(*h, "rise", BLADE_UP_Y, BLADE_RISE, 1);
   }
-  s["burst_clock"] = record_number(burst);
+  slot(s, "burst_clock") = record_number(burst);
   const double left = std::max(0.0, open - delta);
-  s["for_remaining"] = record_number(left);
-  if (left <= 0) s["pending"] = 0;
+  slot(s, "for_remaining") = record_number(left);
+  if (left <= 0) slot(s, "pending") = 0;
   return true;
 }
 
@@ -297,10 +297,10 @@ double think_time(Rng& rng, const Illusion& i) {
 int drawn_facing(Rng& rng) { return rng.randi_range(0, 1) == 0 ? 1 : -1; }
 
 void go_idle(RuntimeState& m, Value& h, const Illusion& i) {
-  h["phase"] = "idle";
-  h["clip"] = "stand";
-  h["clock"] = 0.0;
-  h["timer"] = think_time(m.rng, i);
+  slot(h, "phase") = "idle";
+  slot(h, "clip") = "stand";
+  slot(h, "clock") = 0.0;
+  slot(h, "timer") = think_time(m.rng, i);
 }
 
 }  // namespace
@@ -333,7 +333,7 @@ Value* record(BattleHost& host, int64_t id, int64_t actor, double x, double y, c
   if (!a || !(a->width > 0)) return nullptr;
   Value& run = host.dungeon();
   const int64_t serial = std::max<int64_t>(1, get_int(run, "hazard_next_id", 1));
-  run["hazard_next_id"] = serial + 1;
+  slot(run, "hazard_next_id") = serial + 1;
   Value& list = hazards_of(run);
   list.push_back({{"serial", serial},
                   {"id", id},
@@ -357,7 +357,7 @@ Value* record(BattleHost& host, int64_t id, int64_t actor, double x, double y, c
 bool refresh(RuntimeState& m) {
   Value& run = m.dungeon;
   if (!run.is_object()) return false;
-  if (!find(run, "hazard_schedule") || !get(run, "hazard_schedule").is_object()) run["hazard_schedule"] = Value::object();
+  if (!find(run, "hazard_schedule") || !get(run, "hazard_schedule").is_object()) slot(run, "hazard_schedule") = Value::object();
   bool removed = false;
   {
     Value& list = hazards_of(run);
@@ -401,7 +401,7 @@ bool generators(BattleHost& host, int64_t affix, Value& s, double delta) {
   bool changed = false;
   if (affix == 26 && blade_batch(host, s, delta)) changed = true;
   if (affix == 27 && has(s, "for_remaining"))
-    s["for_remaining"] = record_number(std::max(0.0, get_real(s, "for_remaining") - delta));
+    slot(s, "for_remaining") = record_number(std::max(0.0, get_real(s, "for_remaining") - delta));
   const Value& run = host.dungeon();
   if (get_bool(run, "armed") && enabled(run, affix)) {
     double clock = get_real(s, "clock") + delta;
@@ -412,27 +412,27 @@ bool generators(BattleHost& host, int64_t affix, Value& s, double delta) {
       const int64_t roll = host.rng().randi_range(1, 10000);
       const bool go = static_cast<double>(roll) <= column7(host, affix) && !truce(host.dungeon());
       if (affix == 27) {
-        s["for_remaining"] = record_number(c.rock_window);
-        s["window_roll"] = roll;
-        s["window_eligible"] = false;
+        slot(s, "for_remaining") = record_number(c.rock_window);
+        slot(s, "window_roll") = roll;
+        slot(s, "window_eligible") = false;
       } else if (affix == 25 && go) {
         const bool left = host.rng().randi_range(1, 2) == 1;
         const double x = left ? 1680.0 : -180.0;
         if (Value* h = record(host, 25, STONE, x, STONE_Y, "trap")) {
-          (*h)["facing"] = left ? -1 : 1;
-          (*h)["start_x"] = x;
-          (*h)["phase"] = "roll";
+          slot((*h), "facing") = left ? -1 : 1;
+          slot((*h), "start_x") = x;
+          slot((*h), "phase") = "roll";
         }
       } else if (affix == 26 && go) {
-        s["pending"] = host.rng().randi_range(1, 10);
-        s["burst_clock"] = 0.0;
-        s["pool"] = fresh_pool();
-        s["for_remaining"] = record_number(c.blade_window);
+        slot(s, "pending") = host.rng().randi_range(1, 10);
+        slot(s, "burst_clock") = 0.0;
+        slot(s, "pool") = fresh_pool();
+        slot(s, "for_remaining") = record_number(c.blade_window);
       }
     }
-    s["clock"] = record_number(clock);
+    slot(s, "clock") = record_number(clock);
   } else {
-    s["clock"] = 0.0;
+    slot(s, "clock") = 0.0;
   }
   if (affix == 27 && get_real(s, "for_remaining") > 0) {
     const double roll = get_real(s, "window_roll", 10001);
@@ -441,13 +441,13 @@ bool generators(BattleHost& host, int64_t affix, Value& s, double delta) {
       drop_rocks(host);
       changed = true;
     }
-    s["window_eligible"] = eligible;
+    slot(s, "window_eligible") = eligible;
   }
   return changed;
 }
 
 bool advance_independent(BattleHost& host, Value& h, double delta) {
-  h["age"] = record_number(get_real(h, "age") + delta);
+  slot(h, "age") = record_number(get_real(h, "age") + delta);
   const std::string kind = get_text(h, "kind");
   if (kind == "trap") return advance_trap(host, h, delta);
   if (kind == "projectile") return advance_projectile(host, h, delta);
@@ -470,7 +470,7 @@ StepResult step(RuntimeState& m, double delta) {
     if (!s || now + EPS < c.entry) continue;
     const int64_t affix = as_int(Value(key));
     if (!get_bool(*s, "started")) {
-      (*s)["started"] = true;
+      slot((*s), "started") = true;
       out.dirty = true;
       if (affix == 24) place_spikes(host);
       if (is_illusion(affix)) spawn_npc(m, affix);
@@ -494,7 +494,7 @@ StepResult step(RuntimeState& m, double delta) {
     if (get_text(h, "kind") == "npc") {
       const std::string phase = get_text(h, "phase");
       const size_t count = list.size();
-      h["age"] = record_number(get_real(h, "age") + delta);
+      slot(h, "age") = record_number(get_real(h, "age") + delta);
       update_npc(m, h, delta);
       const Value& after = hazards_of(m.dungeon);
       const int64_t again = index_of(after, serial);
@@ -538,7 +538,7 @@ StepResult step(RuntimeState& m, double delta) {
         const bool before = get_bool(contacts, b.key);
         if (now_touching && !before) {
           out.hits.push_back({get_int(h, "id"), b.uid});
-          h["hit"] = true;
+          slot(h, "hit") = true;
           out.dirty = true;
           if (get_int(h, "actor") == SPIKE) start_move(h, "fall", SPIKE_DOWN_Y, SPIKE_MOVE, 3);
           if (get_int(h, "actor") == SHAMAN_SHOT) {
@@ -567,7 +567,7 @@ void victory(RuntimeState& m) {
     else
       kept.push_back(std::move(h));
   }
-  m.dungeon["hazards"] = std::move(kept);
+  slot(m.dungeon, "hazards") = std::move(kept);
   ModelHost host(m);
   for (const Value& h : gone) retire(host, h);
 }
@@ -581,13 +581,13 @@ void spawn_npc(RuntimeState& m, int64_t affix) {
   const double x = static_cast<double>(m.rng.randi_range(200, 1300));
   Value* h = record(host, affix, i->actor, x, i->y, "npc");
   if (!h) return;
-  (*h)["phase"] = "idle";
-  (*h)["clip"] = "stand";
-  (*h)["timer"] = think_time(m.rng, *i);
-  (*h)["facing"] = drawn_facing(m.rng);
-  (*h)["target_x"] = record_number(x);
-  (*h)["speed"] = 0.0;
-  (*h)["fired"] = false;
+  slot((*h), "phase") = "idle";
+  slot((*h), "clip") = "stand";
+  slot((*h), "timer") = think_time(m.rng, *i);
+  slot((*h), "facing") = drawn_facing(m.rng);
+  slot((*h), "target_x") = record_number(x);
+  slot((*h), "speed") = 0.0;
+  slot((*h), "fired") = false;
 }
 
 void update_npc(RuntimeState& m, Value& h, double delta) {
@@ -596,30 +596,30 @@ void update_npc(RuntimeState& m, Value& h, double delta) {
   if (!i) return;
   ModelHost host(m);
   const int64_t serial = get_int(h, "serial");
-  h["clock"] = record_number(get_real(h, "clock") + delta);
+  slot(h, "clock") = record_number(get_real(h, "clock") + delta);
   const std::string phase = get_text(h, "phase");
   const double x = get_real(h, "x");
   if (phase == "idle") {
     const double timer = get_real(h, "timer") - delta;
-    h["timer"] = record_number(timer);
+    slot(h, "timer") = record_number(timer);
     if (timer > 0) return;
     const int64_t r = m.rng.randi_range(1, 10000);
     const double p = m.number(Dungeon::AFFIXES, affix, 7) * (1 - party_trait(m, 71));
     const bool attack = static_cast<double>(r) <= p && get_bool(m.dungeon, "armed") && !truce(m);
-    h["clock"] = 0.0;
-    h["fired"] = false;
+    slot(h, "clock") = 0.0;
+    slot(h, "fired") = false;
     if (attack && affix != 21) {
-      h["phase"] = "attack";
-      h["clip"] = "atk";
+      slot(h, "phase") = "attack";
+      slot(h, "clip") = "atk";
       if (affix == 19 || affix == 20) {
-        h["fired"] = true;
+        slot(h, "fired") = true;
         const Value shooter = h;
         spawn_projectile(host, shooter);
       }
       return;
     }
-    h["phase"] = attack ? "charge" : "move";
-    h["clip"] = "move";
+    slot(h, "phase") = attack ? "charge" : "move";
+    slot(h, "clip") = "move";
     if (attack) {
       const SourceActor* a = contract(host).find(get_int(h, "actor"));
       if (a && !a->motion.sound_source.empty()) m.queue_sound_node(a->motion.sound_source, x);
@@ -628,18 +628,18 @@ void update_npc(RuntimeState& m, Value& h, double delta) {
                              : affix == 21 ? m.rng.randi_range(50, 300)
                                            : m.rng.randi_range(50, 500);
     const int facing = x < 200 ? 1 : x > 1300 ? -1 : drawn_facing(m.rng);
-    h["facing"] = facing;
-    h["target_x"] = record_number(std::clamp(x + static_cast<double>(distance * facing), 100.0, 1400.0));
-    h["speed"] = attack ? 300.0 : i->walk_speed;
+    slot(h, "facing") = facing;
+    slot(h, "target_x") = record_number(std::clamp(x + static_cast<double>(distance * facing), 100.0, 1400.0));
+    slot(h, "speed") = attack ? 300.0 : i->walk_speed;
     return;
   }
   if (phase == "move" || phase == "charge") {
     const double target = get_real(h, "target_x");
     const double step = get_real(h, "speed") * delta;
     const double nx = target > x ? std::min(target, x + step) : std::max(target, x - step);
-    h["x"] = record_number(nx);
+    slot(h, "x") = record_number(nx);
     if (nx == target) {
-      h["facing"] = drawn_facing(m.rng);
+      slot(h, "facing") = drawn_facing(m.rng);
       go_idle(m, h, *i);
     }
     return;
@@ -649,7 +649,7 @@ void update_npc(RuntimeState& m, Value& h, double delta) {
     if (!a) return;
     const double clock = get_real(h, "clock");
     if (!get_bool(h, "fired") && clock + EPS >= NPCMotion::fire_at(*a)) {
-      h["fired"] = true;
+      slot(h, "fired") = true;
       const Value shooter = h;
       spawn_projectile(host, shooter);
       Value& list = hazards_of(m.dungeon);
@@ -681,12 +681,12 @@ void spawn_projectile(BattleHost& host, const Value& illusion) {
   const double sx = x + b.x;
   Value* shot = record(host, affix, b.actor, sx, y + b.y, "projectile");
   if (!shot) return;
-  (*shot)["start_x"] = record_number(sx);
-  (*shot)["facing"] = direction;
-  (*shot)["duration"] = duration;
-  (*shot)["distance"] = distance;
-  (*shot)["source_rotation"] = record_number(b.rotation);
-  (*shot)["phase"] = "fly";
+  slot((*shot), "start_x") = record_number(sx);
+  slot((*shot), "facing") = direction;
+  slot((*shot), "duration") = duration;
+  slot((*shot), "distance") = distance;
+  slot((*shot), "source_rotation") = record_number(b.rotation);
+  slot((*shot), "phase") = "fly";
 }
 
 Point position_at(const SourceContract& c, const Value& h, double extra) {

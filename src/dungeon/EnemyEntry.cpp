@@ -55,21 +55,21 @@ void begin(RuntimeState& m, Value& enemy, int64_t sequence) {
   int64_t serial = 0;
   if (!has(enemy, "uid")) {
     serial = get_int(m.dungeon, "enemy_serial") + 1;
-    enemy["uid"] = serial;
+    slot(enemy, "uid") = serial;
   }
   MonsterFeedback::initialize(host, enemy);
   const double now = get_real(m.dungeon, "elapsed");
   const double spawn_at = sequence == 1 ? now : now + 5.0 + 1.5 * static_cast<double>(sequence - 2);
-  enemy["entry"] = {{"spawn_at", record_number(spawn_at)},
+  slot(enemy, "entry") = {{"spawn_at", record_number(spawn_at)},
                     {"delay", sequence == 1 ? 4.0 : 0.5},
                     {"sequence", sequence},
                     {"pending", sequence > 1},
                     {"impacted", false},
                     {"phase", sequence > 1 ? "pending" : "waiting"}};
-  enemy["age"] = 0.0;
-  enemy["y"] = record_number(point_y(host, enemy, 0));
+  slot(enemy, "age") = 0.0;
+  slot(enemy, "y") = record_number(point_y(host, enemy, 0));
   // Last: a new key in the run may move the records inside it, `enemy` too.
-  if (serial > 0) m.dungeon["enemy_serial"] = serial;
+  if (serial > 0) slot(m.dungeon, "enemy_serial") = serial;
 }
 
 double point_y(const BattleHost& host, const Value& enemy, double extra) {
@@ -97,14 +97,14 @@ bool step(RuntimeState& m, Value& enemy_in, double delta) {
   Value* enemy = &enemy_in;
   Value* entry = find(*enemy, "entry");
   if (!entry || !entry->is_object()) {
-    (*enemy)["age"] = record_number(real_of(*enemy, "age") + delta);
+    slot((*enemy), "age") = record_number(real_of(*enemy, "age") + delta);
     return false;
   }
   bool changed = false;
   const double now = get_real(m.dungeon, "elapsed");
   if (get_bool(*entry, "pending")) {
     if (now + EPS < real_of(*entry, "spawn_at")) return false;
-    (*entry)["pending"] = false;
+    slot((*entry), "pending") = false;
     double defense = 0;
     if (const Value* base = find(*enemy, "balance_base_defense"); base && is_number(*base)) {
       defense = as_real(*base);
@@ -116,29 +116,29 @@ bool step(RuntimeState& m, Value& enemy_in, double delta) {
     }
     const double pulse = get_real(get_object(m.dungeon, "death_pulse"), "defense");
     if (pulse > 0) defense = std::ceil(defense * (1 + pulse));
-    (*enemy)["defense"] = record_number(defense);
+    slot((*enemy), "defense") = record_number(defense);
     changed = true;
   }
   entry = find(*enemy, "entry");
   const double age = std::max(0.0, round_to(now - real_of(*entry, "spawn_at"), 0.0001));
   const double delay = real_of(*entry, "delay");
-  (*enemy)["age"] = record_number(age);
+  slot((*enemy), "age") = record_number(age);
   entry = find(*enemy, "entry");
   const double c = round_to(age - delay, 0.0001);
   const char* phase = c < 0 ? "waiting" : c < 0.3 ? "fall" : c < 0.4 ? "bounce" : "settled";
   const std::string before = get_text(*entry, "phase");
   bool opens_fight = false;
   if (before != phase) {
-    (*entry)["phase"] = phase;
+    slot((*entry), "phase") = phase;
     changed = true;
     opens_fight = before == "waiting";
   }
-  (*enemy)["y"] = record_number(point_y(host, *enemy, 0));
+  slot((*enemy), "y") = record_number(point_y(host, *enemy, 0));
   entry = find(*enemy, "entry");
   const bool alive = real_of(*enemy, "hp") > 0;
   entry = find(*enemy, "entry");
   if (!get_bool(*entry, "impacted") && c + EPS >= 0.2 && alive) {
-    (*entry)["impacted"] = true;
+    slot((*entry), "impacted") = true;
     const bool first = get_int(*entry, "sequence", 1) == 1;
     host.queue_sound_node(first ? "A035-B00114" : "A035-B00135", real_of(*enemy, "x"), 0);
     MonsterFeedback::shake(host, 1);
@@ -147,7 +147,7 @@ bool step(RuntimeState& m, Value& enemy_in, double delta) {
   }
   entry = find(*enemy, "entry");
   if (!get_bool(*entry, "dust") && c + EPS >= 0.3) {
-    (*entry)["dust"] = true;
+    slot((*entry), "dust") = true;
     if (alive) MonsterFeedback::landing(host, *enemy);
     if (main_enemy) enemy = &m.dungeon["monster"];
     changed = true;
@@ -165,14 +165,14 @@ void initialize(BattleHost& host, Value& enemy) {
   if (find(enemy, "feedback")) return;
   Rng g(enemy_seed(host, enemy) ^ 590035u);
   const double flip_at = real_of(enemy, "age") + draw_seconds(g);
-  enemy["feedback"] = {{"facing", 1}, {"flip_ready", false}, {"flip_at", record_number(flip_at)}, {"serial", 0}};
+  slot(enemy, "feedback") = {{"facing", 1}, {"flip_ready", false}, {"flip_at", record_number(flip_at)}, {"serial", 0}};
 }
 
 Rng random(BattleHost& host, Value& enemy) {
   initialize(host, enemy);
   Value& f = enemy["feedback"];
   const int64_t serial = get_int(f, "serial") + 1;
-  f["serial"] = serial;
+  slot(f, "serial") = serial;
   return Rng(enemy_seed(host, enemy) ^ (static_cast<uint64_t>(serial) * 131u) ^ 590035u);
 }
 
@@ -197,14 +197,14 @@ bool step(BattleHost& host, Value& enemy) {
   if (!f || !f->is_object()) return false;
   bool changed = false;
   if (!get_bool(*f, "flip_ready") && real_of(enemy, "age") + EPS >= real_of(*f, "flip_at")) {
-    (*f)["flip_ready"] = true;
+    slot((*f), "flip_ready") = true;
     changed = true;
   }
   if (const Value* recoil = find(*f, "recoil"); recoil && recoil->is_object()) {
     const double now = elapsed(host);
     const double x = recoil_x(*recoil, now);
     const bool done = (now - real_of(*recoil, "at")) / 0.1 >= 1.0;
-    enemy["x"] = record_number(x);
+    slot(enemy, "x") = record_number(x);
     if (done) enemy["feedback"].erase("recoil");
     changed = true;
   }
@@ -227,11 +227,11 @@ void hit(BattleHost& host, Value& enemy, double attacker_x) {
   double target = direction > 0 ? x + amount * ((span - x) / span + 1) : x - amount * (x / span + 1);
   target = std::clamp(target, 199.0, 1301.0);
   Value& f = enemy["feedback"];
-  f["recoil"] = {{"at", record_number(elapsed(host))}, {"start", record_number(x)}, {"target", record_number(target)}};
+  slot(f, "recoil") = {{"at", record_number(elapsed(host))}, {"start", record_number(x)}, {"target", record_number(target)}};
   if (get_bool(f, "flip_ready") && get_int(f, "facing", 1) != direction) {
-    f["facing"] = direction;
-    f["flip_ready"] = false;
-    f["flip_at"] = record_number(real_of(enemy, "age") + draw_seconds(g));
+    slot(f, "facing") = direction;
+    slot(f, "flip_ready") = false;
+    slot(f, "flip_at") = record_number(real_of(enemy, "age") + draw_seconds(g));
   }
   const double angle = static_cast<double>(direction > 0 ? g.randi_range(60, 85) : g.randi_range(95, 120));
   const double fx = x + static_cast<double>(g.randi_range(-50, 50));
@@ -321,7 +321,7 @@ void begin(BattleHost& host, Value& unit, int facing) {
   Rng g = VisualObjects::presentation_rng(host, get_int(unit, "uid"), 990995);
   const double amount = static_cast<double>(g.randi_range(0, most));
   const double to = facing > 0 ? x + amount * ((span - x) / span + 1) : x - amount * (x / span + 1);
-  unit["attack_motion"] = {{"at", record_number(now)}, {"from", record_number(x)}, {"to", record_number(to)}};
+  slot(unit, "attack_motion") = {{"at", record_number(now)}, {"from", record_number(x)}, {"to", record_number(to)}};
 }
 
 double point_x(const BattleHost& host, const Value& unit, double extra) {
@@ -337,11 +337,11 @@ bool step(BattleHost& host, Value& unit) {
   const double duration = VisualObjects::contracts(host).motion_duration;
   if (now + EPS >= real_of(*motion, "at") + duration) {
     const double to = real_of(*motion, "to");
-    unit["x"] = record_number(to);
+    slot(unit, "x") = record_number(to);
     unit.erase("attack_motion");
     return true;
   }
-  unit["x"] = record_number(lunge_x(host, *motion, now));
+  slot(unit, "x") = record_number(lunge_x(host, *motion, now));
   return false;
 }
 

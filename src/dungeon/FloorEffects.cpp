@@ -65,11 +65,11 @@ void hypnotise(RuntimeState& m, const std::string& key) {
   const Value* member = battle_units::member_of(m, *unit);
   if (!Growth::chance(m, effect(m, 12) * (1 - trait(m, member, 65)))) return;
   BattleStep::cancel_action(*unit);
-  (*unit)["phase"] = "sleep";
-  (*unit)["clip"] = "sleep";
-  (*unit)["pose_age"] = 0.0;
-  (*unit)["timer"] = m.rng.randi_range(5, 15);
-  (*unit)["hits"] = Value::array();
+  slot((*unit), "phase") = "sleep";
+  slot((*unit), "clip") = "sleep";
+  slot((*unit), "pose_age") = 0.0;
+  slot((*unit), "timer") = m.rng.randi_range(5, 15);
+  slot((*unit), "hits") = Value::array();
   m.queue_sound_id(6);
 }
 
@@ -91,7 +91,7 @@ bool periodic_step(RuntimeState& m) {
   bool changed = false;
   Value* periodic = find(m.dungeon, "periodic");
   if (!periodic || !periodic->is_object()) {
-    m.dungeon["periodic"] = {{"erosion", 0.0}, {"hypnosis", 0.0}};
+    slot(m.dungeon, "periodic") = {{"erosion", 0.0}, {"hypnosis", 0.0}};
   } else {
     for (const char* key : {"erosion", "hypnosis"})
       if (!has(*periodic, key)) (*periodic)[key] = 0.0;
@@ -136,7 +136,7 @@ bool periodic_step(RuntimeState& m) {
     if (!unit || !(get_real(*unit, "hp") > 0)) continue;
     const double regen = member ? BattleEquipmentParameters::value(m, *member, "regen") : 0.0;
     if (regen <= 0) {
-      if (get_real(*unit, "regen_clock") != 0 || !has(*unit, "regen_clock")) (*unit)["regen_clock"] = 0.0;
+      if (get_real(*unit, "regen_clock") != 0 || !has(*unit, "regen_clock")) slot((*unit), "regen_clock") = 0.0;
     } else if (tick(*unit, "regen_clock", REGEN_INTERVAL)) {
       BattleAttack::recover(m, *unit, regen * (1 - effect(m, 17)));
       changed = true;
@@ -178,14 +178,14 @@ void hazard_contact(RuntimeState& m, Value& unit, int64_t affix) {
   bool burn = affix == 20;
   bool freeze = affix == 19 && Growth::chance(m, 5000);
   if (burn) {
-    unit["burn_until"] = record_number(now + BURN_SECONDS);
-    unit["freeze_until"] = 0.0;
-    unit["burn_clock"] = 0.0;
+    slot(unit, "burn_until") = record_number(now + BURN_SECONDS);
+    slot(unit, "freeze_until") = 0.0;
+    slot(unit, "burn_clock") = 0.0;
   } else if (freeze) {
     const double held = BalanceACandidate::control_time(m, unit, now, FREEZE_SECONDS);
-    unit["freeze_until"] = record_number(now + held);
-    unit["burn_until"] = 0.0;
-    unit["burn_clock"] = 0.0;
+    slot(unit, "freeze_until") = record_number(now + held);
+    slot(unit, "burn_until") = 0.0;
+    slot(unit, "burn_clock") = 0.0;
   } else {
     BattleAttack::hurt(m, unit, hazard_base(m, affix), false, affix);
   }

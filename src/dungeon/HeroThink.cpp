@@ -38,9 +38,9 @@ double elapsed(const RuntimeState& m) { return get_real(m.dungeon, "elapsed"); }
 double raw_cell(const Value& member, int64_t cell) { return as_real(get(get(member, "raw"), cell)); }
 
 void set_pose(Value& unit, const char* phase, const char* clip) {
-  unit["phase"] = phase;
-  unit["clip"] = clip;
-  unit["pose_age"] = 0.0;
+  slot(unit, "phase") = phase;
+  slot(unit, "clip") = clip;
+  slot(unit, "pose_age") = 0.0;
 }
 
 // Aims the unit at the shared target rule's pick among the run's targets,
@@ -50,7 +50,7 @@ bool retarget(RuntimeState& m, Value& unit, double reach) {
   for (const auto& [key, u] : get_object(m.dungeon, "units").items()) team.push_back(&u);
   const Value* pick = hero_ai::target(Dungeon::target_pool(m), unit, reach, team);
   if (!pick) return false;
-  unit["enemy_uid"] = get_int(*pick, "uid");
+  slot(unit, "enemy_uid") = get_int(*pick, "uid");
   return true;
 }
 
@@ -111,51 +111,51 @@ void activate_thinking(RuntimeState& m, Value& unit, const Value& member) {
     retarget(m, unit, attack_reach(m, member, "attack"));
     battle_links::remember_aim(m, unit);
     const double period = think_time(m, member, get_text(unit, "ai_last_clip"));
-    unit["think_period"] = period;
-    unit["timer"] = period;
-    unit["think_pending"] = false;
+    slot(unit, "think_period") = period;
+    slot(unit, "timer") = period;
+    slot(unit, "think_pending") = false;
     unit.erase("ai_last_clip");
     return;
   }
   pick_entry_target(m, unit);
   battle_links::remember_aim(m, unit);
   const double period = think_time(m, member);
-  unit["think_period"] = period;
-  unit["timer"] = period;
-  unit["think_pending"] = false;
+  slot(unit, "think_period") = period;
+  slot(unit, "timer") = period;
+  slot(unit, "think_pending") = false;
 }
 
 void begin_thinking(RuntimeState& m, Value& unit, const Value& member) {
   unit.erase("ai_evading");
   unit.erase("tower_wait_wander");
   set_pose(unit, "think", "stand");
-  unit["hits"] = Value::array();
-  unit["think_pending"] = true;
+  slot(unit, "hits") = Value::array();
+  slot(unit, "think_pending") = true;
   unit.erase("think_period");
-  unit["timer"] = 0.0;
+  slot(unit, "timer") = 0.0;
   if (Dungeon::battle_ready(m)) activate_thinking(m, unit, member);
 }
 
 void repeat_thinking(Value& unit) {
-  if (!has(unit, "think_period")) unit["think_period"] = std::max(STEP, get_real(unit, "timer"));
-  unit["think_pending"] = false;
-  unit["phase"] = "think";
-  unit["clip"] = "stand";
-  unit["timer"] = std::max(0.0, get_real(unit, "think_period") + std::min(0.0, get_real(unit, "timer")));
+  if (!has(unit, "think_period")) slot(unit, "think_period") = std::max(STEP, get_real(unit, "timer"));
+  slot(unit, "think_pending") = false;
+  slot(unit, "phase") = "think";
+  slot(unit, "clip") = "stand";
+  slot(unit, "timer") = std::max(0.0, get_real(unit, "think_period") + std::min(0.0, get_real(unit, "timer")));
 }
 
 void pick_entry_target(RuntimeState& m, Value& unit) {
   const auto pool = battle_links::selection_pool(m);
   if (pool.empty()) return;
   const int64_t index = m.rng.randi_range(0, static_cast<int64_t>(pool.size()) - 1);
-  unit["enemy_uid"] = get_int(*pool[static_cast<size_t>(index)], "uid");
+  slot(unit, "enemy_uid") = get_int(*pool[static_cast<size_t>(index)], "uid");
 }
 
 bool target_phase_step(RuntimeState& m) {
   if (responsive(m)) return false;
   Value& run = m.dungeon;
   if (!has(run, "target_phase")) {
-    run["target_phase"] = {{"entered", true}, {"due", 0.0}};
+    slot(run, "target_phase") = {{"entered", true}, {"due", 0.0}};
     return true;
   }
   Value& phase = run["target_phase"];
@@ -166,18 +166,18 @@ bool target_phase_step(RuntimeState& m) {
   const double due = get_real(phase, "due");
   if (!open) {
     if (due > 0) {
-      phase["due"] = 0.0;
+      slot(phase, "due") = 0.0;
       return true;
     }
     return false;
   }
   if (due <= 0) {
-    phase["due"] = std::round((now + 1) * 10000) / 10000;
+    slot(phase, "due") = std::round((now + 1) * 10000) / 10000;
     return true;
   }
   if (now + 0.000001 < due) return false;
-  phase["entered"] = true;
-  phase["due"] = 0.0;
+  slot(phase, "entered") = true;
+  slot(phase, "due") = 0.0;
   for (auto& [key, unit] : run["units"].items()) pick_entry_target(m, unit);
   return true;
 }
@@ -186,7 +186,7 @@ bool initialize_think_clocks(RuntimeState& m) {
   if (!Dungeon::active(m)) return false;
   bool changed = false;
   if (!has(m.dungeon, "target_phase")) {
-    m.dungeon["target_phase"] = {{"entered", true}, {"due", 0.0}};
+    slot(m.dungeon, "target_phase") = {{"entered", true}, {"due", 0.0}};
     changed = true;
   }
   Value* units = find(m.dungeon, "units");
@@ -194,19 +194,19 @@ bool initialize_think_clocks(RuntimeState& m) {
   for (auto& [key, unit] : units->items()) {
     const bool pending = get_bool(unit, "think_pending");
     if (get_text(unit, "phase") == "think" && !pending && !has(unit, "think_period")) {
-      unit["think_pending"] = false;
-      unit["think_period"] = std::max(STEP, get_real(unit, "timer"));
+      slot(unit, "think_pending") = false;
+      slot(unit, "think_period") = std::max(STEP, get_real(unit, "timer"));
       changed = true;
     }
     if (!has(unit, "enemy_uid") && !pending) {
       if (const Value* e = battle_links::enemy_for(m, unit); e && get_int(*e, "uid") > 0) {
-        unit["enemy_uid"] = get_int(*e, "uid");
+        slot(unit, "enemy_uid") = get_int(*e, "uid");
         changed = true;
       }
     }
     if (get_text(unit, "phase") != "think" && !has(unit, "aim_x")) {
       if (const Value* e = battle_links::enemy_for(m, unit)) {
-        unit["aim_x"] = get_real(*e, "x");
+        slot(unit, "aim_x") = get_real(*e, "x");
         changed = true;
       }
     }
@@ -216,13 +216,13 @@ bool initialize_think_clocks(RuntimeState& m) {
 
 void rest(Value& unit) {
   set_pose(unit, "rest", "sleep");
-  unit["timer"] = 1.0;
+  slot(unit, "timer") = 1.0;
 }
 
 void brace(RuntimeState& m, Value& unit) {
   const double duration = std::clamp(get_real(unit, "timer"), 0.65, 1.3);
-  unit["timer"] = duration;
-  unit["ai_brace_until"] = elapsed(m) + duration;
+  slot(unit, "timer") = duration;
+  slot(unit, "ai_brace_until") = elapsed(m) + duration;
   VisualObjects::hint(m, 160, unit);
 }
 
@@ -246,21 +246,21 @@ void choose_action(RuntimeState& m, Value& unit, const Value& member) {
   if (static_cast<double>(sleep_roll) <= sleep_probability(m, member) &&
       get_real(unit, "ai_awake_until") <= elapsed(m)) {
     set_pose(unit, "sleep", "sleep");
-    unit["timer"] = static_cast<double>(ai ? m.rng.randi_range(2, 4) : m.rng.randi_range(5, 15));
+    slot(unit, "timer") = static_cast<double>(ai ? m.rng.randi_range(2, 4) : m.rng.randi_range(5, 15));
     m.queue_sound_id(6);
     return;
   }
   const bool decisive = Growth::chance(m, action_probability(m, member));
   if (!decisive && (!ai || get_int(unit, "ai_hesitations") < HESITATION_LIMIT)) {
     if (ai) {
-      unit["ai_hesitations"] = get_int(unit, "ai_hesitations") + 1;
+      slot(unit, "ai_hesitations") = get_int(unit, "ai_hesitations") + 1;
       repeat_thinking(unit);
-      unit["timer"] = std::min(get_real(unit, "timer"), HESITATION_CAP);
+      slot(unit, "timer") = std::min(get_real(unit, "timer"), HESITATION_CAP);
     } else {
       repeat_thinking(unit);
       if (Growth::chance(m, 6000)) {
         set_pose(unit, "wander", "move");
-        unit["target_x"] = static_cast<double>(m.rng.randi_range(200, 1300));
+        slot(unit, "target_x") = static_cast<double>(m.rng.randi_range(200, 1300));
         BattleMood::moved(m, unit, member);
       }
     }
@@ -340,16 +340,16 @@ void choose_action(RuntimeState& m, Value& unit, const Value& member) {
   if (ai) {
     retarget(m, unit, reach);
     const Value* enemy = battle_links::enemy_for(m, unit);
-    if (enemy) unit["aim_x"] = get_real(*enemy, "x");
-    unit["skill"] = skill;
-    unit["attack_clip"] = clip;
+    if (enemy) slot(unit, "aim_x") = get_real(*enemy, "x");
+    slot(unit, "skill") = skill;
+    slot(unit, "attack_clip") = clip;
     const double x = get_real(unit, "x");
     const double ex = enemy ? get_real(*enemy, "x") : x;
     if (std::fabs(x - ex) <= reach || HeroBattleTactics::support_from_position(skill)) {
       BattleAttack::begin_attack(m, unit, member);
       return;
     }
-    unit["target_x"] = hero_ai::approach_x(x, ex, reach, hero_ai::formation_lane(lane_index(m, unit), units_count(m)));
+    slot(unit, "target_x") = hero_ai::approach_x(x, ex, reach, hero_ai::formation_lane(lane_index(m, unit), units_count(m)));
     set_pose(unit, "move", "move");
     BattleMood::moved(m, unit, member);
     return;
@@ -365,11 +365,11 @@ void choose_action(RuntimeState& m, Value& unit, const Value& member) {
   const int64_t r = to_int(reach);
   const double offset = static_cast<double>(m.rng.randi_range(to_int(std::ceil(reach * 0.5)), r));
   const double aim = battle_links::aim_position_x(m, unit);
-  unit["aim_x"] = aim;
+  slot(unit, "aim_x") = aim;
   const double destination = right ? std::min(aim + offset, 1400.0) : std::max(100.0, aim - offset);
-  unit["skill"] = skill;
-  unit["attack_clip"] = clip;
-  unit["target_x"] = std::ceil(destination);
+  slot(unit, "skill") = skill;
+  slot(unit, "attack_clip") = clip;
+  slot(unit, "target_x") = std::ceil(destination);
   set_pose(unit, "move", "move");
   BattleMood::moved(m, unit, member);
   if (get_text(unit, "phase") == "move" && std::fabs(get_real(unit, "x") - get_real(unit, "target_x")) < 1)

@@ -75,8 +75,8 @@ void popup(BattleHost& host, double x, const std::string& text, int direction, d
   if (!numbers.is_array()) numbers = Value::array();
   Value p = {{"x", record_number(x)}, {"text", text}, {"friendly", false}, {"age", 0.0}};
   if (direction != 0) {
-    p["throw_direction"] = direction < 0 ? -1 : 1;
-    p["y"] = record_number(y);
+    slot(p, "throw_direction") = direction < 0 ? -1 : 1;
+    slot(p, "y") = record_number(y);
   }
   numbers.push_back(std::move(p));
   if (numbers.size() > Dungeon::POPUP_LIMIT)
@@ -145,19 +145,19 @@ int64_t emit(RuntimeState& m, Value& unit, const Value& member, int64_t skill) {
     const double seconds = BattleTraitParameters::value(m, member, PET_SKILL);
     for (Value& o : m.dungeon["visuals"]["objects"]) {
       if (text_view(o, "kind") == "pet" && get_int(o, "owner") == owner && text_view(o, "phase") != "disappear") {
-        o["phase"] = "disappear";
-        o["age"] = 0.0;
+        slot(o, "phase") = "disappear";
+        slot(o, "age") = 0.0;
       }
     }
     Value& pet = VisualObjects::spawn(host, route->actor, at.x, at.y, owner, 0, facing, "pet");
-    pet["remaining"] = record_number(seconds);
-    pet["target_x"] = get(pet, "x");
-    pet["duration_clock"] = 0.0;
+    slot(pet, "remaining") = record_number(seconds);
+    slot(pet, "target_x") = get(pet, "x");
+    slot(pet, "duration_clock") = 0.0;
     return 0;
   }
   if (std::find(PROJECTILES.begin(), PROJECTILES.end(), id) != PROJECTILES.end()) {
     Value& shot = VisualObjects::spawn(host, route->actor, at.x, at.y, owner, target, facing, "projectile");
-    shot["aim_x"] = record_number(follow_x(route->actor, enemy_x));
+    slot(shot, "aim_x") = record_number(follow_x(route->actor, enemy_x));
     return get_int(shot, "id");
   }
   VisualObjects::spawn(host, route->actor, at.x, at.y, owner, 0, facing, id == WHALE_SKILL ? "whale" : "burst");
@@ -171,7 +171,7 @@ void resolve_cast(RuntimeState& m, int64_t shot, const Value& unit, const Value&
   if (shot != 0) {
     Value* objects = find(get_object(m.dungeon, "visuals"), "objects") ? &m.dungeon["visuals"]["objects"] : nullptr;
     if (Value* o = objects ? object_by_id(*objects, shot) : nullptr) {
-      (*o)["strike"] = std::move(strike);
+      slot((*o), "strike") = std::move(strike);
       return;
     }
     // The shot is gone already: the outcome is shown like a direct strike.
@@ -193,7 +193,7 @@ void resolve_cast(RuntimeState& m, int64_t shot, const Value& unit, const Value&
 void present_strike(BattleHost& host, Value& object, Point point, Value* enemy) {
   Value* strike = find(object, "strike");
   if (!strike || !strike->is_object() || get_bool(*strike, "presented")) return;
-  (*strike)["presented"] = true;
+  slot((*strike), "presented") = true;
   const std::string result = get_text(*strike, "outcome");
   const int64_t owner = get_int(object, "owner");
   if (result == "miss") {
@@ -212,7 +212,7 @@ void present_strike(BattleHost& host, Value& object, Point point, Value* enemy) 
   popup(host, point.x, text, direction, 1337.0 - point.y - 65.0);
   const VisualActor* marker = VisualObjects::contracts(host).find(BattleVisuals::HIT_MARKER);
   if (enemy && !get_bool(*enemy, "rewarded") && marker && touches_target(host, *marker, point, *enemy)) {
-    (*enemy)["hurt"] = 0.15;
+    slot((*enemy), "hurt") = 0.15;
     MonsterFeedback::hit(host, *enemy, attacker_x);
   }
   if (critical) {
@@ -333,34 +333,34 @@ bool step(BattleHost& host, double delta, bool contacts) {
     const double before = real_of(o, "age");
     auto remove = [&] { removals.push_back(id); };
     auto turn_back = [&] {
-      o["return_x"] = record_number(real_of(o, "aim_x", real_of(o, "origin_x")));
+      slot(o, "return_x") = record_number(real_of(o, "aim_x", real_of(o, "origin_x")));
       changed = true;
     };
     if (boomerang(actor) && before >= 1 && !has(o, "return_x")) turn_back();
     const double age = before + delta;
-    o["age"] = record_number(age);
+    slot(o, "age") = record_number(age);
     Value* target = nullptr;
     if (kind == "projectile") {
       target = enemy_for(host, o);
-      if (target && !get_bool(*target, "rewarded")) o["aim_x"] = record_number(follow_x(actor, real_of(*target, "x")));
+      if (target && !get_bool(*target, "rewarded")) slot(o, "aim_x") = record_number(follow_x(actor, real_of(*target, "x")));
       if (boomerang(actor) && before < 1 && age + 0.0000001 >= 1 && !has(o, "return_x")) turn_back();
     }
     const Point point = BattleVisuals::position_at(c, o);
-    o["x"] = record_number(point.x);
-    o["y"] = record_number(point.y);
-    if (actor == BattleVisuals::HEART) o["image"] = warm ? "heart_2" : "heart";
+    slot(o, "x") = record_number(point.x);
+    slot(o, "y") = record_number(point.y);
+    if (actor == BattleVisuals::HEART) slot(o, "image") = warm ? "heart_2" : "heart";
 
     if (kind == "pet") {
       double clock = real_of(o, "duration_clock") + delta;
       if (clock + EPS >= 1) {
-        o["remaining"] = record_number(std::max(0.0, real_of(o, "remaining") - 1));
+        slot(o, "remaining") = record_number(std::max(0.0, real_of(o, "remaining") - 1));
         clock = 0;
       }
-      o["duration_clock"] = record_number(clock);
+      slot(o, "duration_clock") = record_number(clock);
       std::string_view phase = text_view(o, "phase");
       if (real_of(o, "remaining") <= 0 && phase != "disappear") {
-        o["phase"] = "disappear";
-        o["age"] = 0.0;
+        slot(o, "phase") = "disappear";
+        slot(o, "age") = 0.0;
         changed = true;
         continue;
       }
@@ -368,33 +368,33 @@ bool step(BattleHost& host, double delta, bool contacts) {
         if (age + EPS >= 4.0 / 15) remove();
       } else if (phase == "appear") {
         if (age + EPS >= 6.0 / 15) {
-          o["phase"] = "idle";
-          o["age"] = 0.0;
-          o["clock"] = 0.0;
+          slot(o, "phase") = "idle";
+          slot(o, "age") = 0.0;
+          slot(o, "clock") = 0.0;
           changed = true;
         }
       } else if (phase == "idle") {
         const double idle = real_of(o, "clock") + delta;
-        o["clock"] = record_number(idle);
+        slot(o, "clock") = record_number(idle);
         if (idle + EPS >= 2) {
-          o["clock"] = 0.0;
+          slot(o, "clock") = 0.0;
           changed = true;
           if (host.rng().randi_range(1, 2) == 2) {
-            o["phase"] = "run";
-            o["wait"] = record_number(static_cast<double>(host.rng().randi_range(1, 10)) / 10);
-            o["target_x"] = host.rng().randi_range(200, 1300);
-            o["age"] = 0.0;
+            slot(o, "phase") = "run";
+            slot(o, "wait") = record_number(static_cast<double>(host.rng().randi_range(1, 10)) / 10);
+            slot(o, "target_x") = host.rng().randi_range(200, 1300);
+            slot(o, "age") = 0.0;
           }
         }
       } else if (phase == "run") {
         const double x = real_of(o, "x"), goal = real_of(o, "target_x", x);
-        o["facing"] = goal >= x ? 1 : -1;
+        slot(o, "facing") = goal >= x ? 1 : -1;
         const double stride = 400.0 * delta;
         const double next = std::fabs(goal - x) <= stride ? goal : x + (goal > x ? stride : -stride);
-        o["x"] = record_number(next);
+        slot(o, "x") = record_number(next);
         if (std::fabs(goal - next) < 1e-9) {
-          o["phase"] = "idle";
-          o["age"] = 0.0;
+          slot(o, "phase") = "idle";
+          slot(o, "age") = 0.0;
           changed = true;
         }
       }
@@ -410,11 +410,11 @@ bool step(BattleHost& host, double delta, bool contacts) {
       const Value* was = find(o, "contact_active");
       const bool prior = was ? as_bool(*was) : get_bool(o, "hit");
       if (!was || as_bool(*was) != active) changed = true;
-      o["contact_active"] = active;
+      slot(o, "contact_active") = active;
       const bool miss = outcome(o) == "miss";
       if (active && !prior) {
         const bool first = !get_bool(o, "hit");
-        o["hit"] = true;
+        slot(o, "hit") = true;
         changed = true;
         impacts.push_back({point, id, o, target ? get_int(*target, "uid") : 0, target != nullptr, !miss});
         if (first && !miss && (actor == 214 || actor == 215) && target) {
@@ -428,7 +428,7 @@ bool step(BattleHost& host, double delta, bool contacts) {
         const VisualObjects::FloorImpact landed = VisualObjects::floor_impact(c, o);
         if (landed.found) {
           if (e->marker_on_floor && !get_bool(o, "hit")) {
-            o["hit"] = true;
+            slot(o, "hit") = true;
             impacts.push_back(
                 {landed.point, id, o, target ? get_int(*target, "uid") : 0, target != nullptr, !miss});
           }
@@ -467,7 +467,7 @@ bool step(BattleHost& host, double delta, bool contacts) {
       continue;
     }
     if (e && e->child_effect && !get_bool(o, "cross_spawned") && age + EPS >= e->child_at) {
-      o["cross_spawned"] = true;
+      slot(o, "cross_spawned") = true;
       changed = true;
       children.push_back({e->child_actor,
                           {point.x + e->child_x, point.y + e->child_y},
@@ -501,12 +501,12 @@ bool step(BattleHost& host, double delta, bool contacts) {
   for (const Child& child : children) {
     if (child.age + EPS >= BattleVisuals::effect_lifetime(c, child.actor)) continue;
     Value& o = VisualObjects::spawn(host, child.actor, child.point.x, child.point.y, child.owner);
-    o["age"] = record_number(child.age);
+    slot(o, "age") = record_number(child.age);
     changed = true;
     const VisualActor* e = c.find(child.actor);
     Value* shake = find(host.dungeon(), "shake");
     if (e && e->shake_on_spawn != 0 && shake && shake->is_object())
-      (*shake)["at"] = record_number(get_real(*shake, "at") - child.age);
+      slot((*shake), "at") = record_number(get_real(*shake, "at") - child.age);
   }
 
   if (contacts && whale_contact_step(host)) changed = true;

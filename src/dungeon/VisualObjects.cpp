@@ -45,7 +45,7 @@ void initialize(BattleHost& host) {
   if (!run.is_object()) return;
   Value* store = find(run, "visuals");
   if (!store || !store->is_object()) {
-    run["visuals"] = {{"next_id", 1}, {"objects", Value::array()}, {"whale_contact", Value::object()}};
+    slot(run, "visuals") = {{"next_id", 1}, {"objects", Value::array()}, {"whale_contact", Value::object()}};
     return;
   }
   if (!has(*store, "whale_contact")) {
@@ -71,7 +71,7 @@ Value& spawn(BattleHost& host, int64_t id, double x, double y, int64_t owner, in
                   {"facing", facing < 0 ? -1 : 1}, {"kind", std::string(kind)}, {"x", record_number(x)},
                   {"y", record_number(y)}, {"origin_x", record_number(x)}, {"origin_y", record_number(y)},
                   {"age", 0.0},         {"hit", false},       {"phase", "appear"},   {"clock", 0.0}};
-  store["next_id"] = serial + 1;
+  slot(store, "next_id") = serial + 1;
   Value& objects = store["objects"];
   if (!objects.is_array()) objects = Value::array();
   objects.push_back(std::move(object));
@@ -95,9 +95,9 @@ Value& spawn(BattleHost& host, int64_t id, double x, double y, int64_t owner, in
     const int64_t speed = g.randi_range(200, 300);
     const double final_size = 5.0 * static_cast<double>(g.randi_range(0, 100)) / 100;
     Value& o = objects[index];
-    o["initial_size"] = record_number(initial);
-    o["rise_speed"] = speed;
-    o["final_size"] = record_number(final_size);
+    slot(o, "initial_size") = record_number(initial);
+    slot(o, "rise_speed") = speed;
+    slot(o, "final_size") = record_number(final_size);
   } else if (id == BattleVisuals::HIT_MARKER) {
     host.queue_presentation({{"kind", "impact_sound"}, {"x", record_number(x)}});
   } else if (!auxiliary || id == BattleVisuals::LEVEL_UP || id == BattleVisuals::HEART) {
@@ -126,8 +126,8 @@ Value& heart(BattleHost& host, Point tap) {
   const Point origin = heart_origin(tap, g);
   const bool warm = real_of(get_object(host.dungeon(), "mood"), "encouragement") >= 150;
   Value& o = spawn(host, BattleVisuals::HEART, origin.x, origin.y, 0);
-  o["screen_space"] = true;
-  o["image"] = warm ? "heart_2" : "heart";
+  slot(o, "screen_space") = true;
+  slot(o, "image") = warm ? "heart_2" : "heart";
   return o;
 }
 
@@ -144,10 +144,10 @@ Value& revival_dot(BattleHost& host, const Value& unit) {
 Value& fragment(BattleHost& host, int64_t id, double x, double y, double degrees, Rng& generator) {
   Value& o = spawn(host, id, x, y, 0, 0, 1, "fragment");
   const double speed = id == BattleVisuals::DEBRIS ? 400.0 : 350.0;
-  o["vx"] = record_number(std::cos(degrees * DEG) * speed);
-  o["vy"] = record_number(std::sin(degrees * DEG) * speed);
-  o["initial_size"] = generator.randi_range(5, 10);
-  o["spin"] = id == BattleVisuals::DEBRIS ? generator.randi_range(-100, 100) : 0;
+  slot(o, "vx") = record_number(std::cos(degrees * DEG) * speed);
+  slot(o, "vy") = record_number(std::sin(degrees * DEG) * speed);
+  slot(o, "initial_size") = generator.randi_range(5, 10);
+  slot(o, "spin") = id == BattleVisuals::DEBRIS ? generator.randi_range(-100, 100) : 0;
   return o;
 }
 

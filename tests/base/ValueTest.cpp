@@ -52,5 +52,43 @@ TEST(ValueFind, ANewRecordInTheOldOnesPlaceAndKeysInOneBuffer) {
   EXPECT_EQ(find(Value::array(), "x"), nullptr);
 }
 
+TEST(ValueTextIs, AgreesWithComparingTheText) {
+  const Value r = {{"s", "move"}, {"i", 5}, {"f", 2.5}, {"b", true}, {"n", nullptr}, {"o", Value::object()}};
+  struct Case {
+    const char* key;
+    const char* text;
+    const char* def;
+  };
+  for (const Case& c : {Case{"s", "move", ""}, Case{"s", "mov", ""}, Case{"i", "5", ""}, Case{"f", "2.5", ""},
+                        Case{"b", "true", ""}, Case{"n", "", ""}, Case{"n", "x", "x"}, Case{"o", "tower", "tower"},
+                        Case{"missing", "tower", "tower"}, Case{"missing", "", ""}, Case{"missing", "a", "b"}}) {
+    SCOPED_TRACE(std::string(c.key) + " " + c.text);
+    EXPECT_EQ(text_is(r, c.key, c.text, c.def), get_text(r, c.key, c.def) == c.text);
+  }
+  EXPECT_TRUE(text_is(Value(3), "s", "", ""));
+}
+
+// In place or not, the result is a copy: same keys in the same order, same
+// number kinds.
+TEST(ValueAssign, GivesACopyOfTheSource) {
+  const Value cases[][2] = {
+      {Value{{"a", 1}, {"b", "x"}}, Value{{"a", 2.5}, {"b", "longer than a short text"}}},
+      {Value{{"a", 1}, {"b", 2}}, Value{{"b", 2}, {"a", 1}}},
+      {Value{{"a", Value::array({1, 2})}}, Value{{"a", Value::array({1, 2, 3})}}},
+      {Value{{"a", Value{{"x", 1.0}}}}, Value{{"a", Value{{"x", 1}}}}},
+      {Value{{"a", 1}}, Value::array({1})},
+      {Value(nullptr), Value{{"a", Value{{"b", nullptr}}}}},
+  };
+  for (const auto& [from, to] : cases) {
+    Value dst = from;
+    assign(dst, to);
+    EXPECT_EQ(dst.dump(), to.dump());
+    EXPECT_EQ(dst, to);
+  }
+  Value self = {{"a", 1}};
+  assign(self, self);
+  EXPECT_EQ(self.dump(), R"({"a":1})");
+}
+
 }  // namespace
 }  // namespace tovel
