@@ -147,7 +147,10 @@ std::unique_ptr<SdlCanvas> SdlCanvas::offscreen(int width, int height, SdlFontMe
 
 SdlCanvas::~SdlCanvas() {
   for (auto& [key, e] : text_cache_) free_text(e);
-  for (auto& [key, e] : scaled_) SDL_DestroyTexture(e.texture);
+  for (auto& [key, e] : scaled_) {
+    SDL_DestroyTexture(e.texture);
+    if (e.pixels) SDL_FreeSurface(e.pixels);
+  }
   if (surface_) {
     SDL_DestroyRenderer(renderer_);
     SDL_FreeSurface(surface_);
@@ -243,12 +246,13 @@ SdlCanvas::Image SdlCanvas::image_of(const SdlTexture& t) {
   return {t.native(), t.serial(), t.opaque(), t.soft()};
 }
 
-SDL_Texture* SdlCanvas::scaled_image(const Image& image, const int src[4], int w, int h, const uint8_t rgb[3]) {
+const SdlCanvas::ScaledEntry* SdlCanvas::scaled_image(const Image& image, const int src[4], int w, int h,
+                                                     const uint8_t rgb[3]) {
   ScaledKey key{static_cast<int64_t>(image.serial), src[0], src[1], src[2], src[3], w, h,
                 (int64_t{rgb[0]} << 16) | (rgb[1] << 8) | rgb[2]};
   if (auto it = scaled_.find(key); it != scaled_.end()) {
     scaled_use_.splice(scaled_use_.begin(), scaled_use_, it->second.use);
-    return it->second.texture;
+    return &it->second;
   }
   size_t bytes = size_t(w) * size_t(h) * 4;
   if (bytes > SCALED_CACHE_BYTES / 4) return nullptr;
@@ -259,6 +263,7 @@ SDL_Texture* SdlCanvas::scaled_image(const Image& image, const int src[4], int w
   SDL_Texture* out = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_TARGET, w, h);
   if (!out) return nullptr;
   SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
+  SDL_Surface* pixels = nullptr;
   bool ok = SDL_SetRenderTarget(renderer_, out) == 0;
   if (ok) {
     SDL_SetTextureColorMod(image.texture, rgb[0], rgb[1], rgb[2]);
@@ -267,9 +272,18 @@ SDL_Texture* SdlCanvas::scaled_image(const Image& image, const int src[4], int w
     SDL_RenderSetClipRect(renderer_, nullptr);
     SDL_Rect s{src[0], src[1], src[2], src[3]}, d{0, 0, w, h};
     ok = SDL_RenderCopy(renderer_, image.texture, &s, &d) == 0;
+    if (ok && surface_) {
+      pixels = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+      if (pixels &&
+          SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels->pixels, pixels->pitch) != 0) {
+        SDL_FreeSurface(pixels);
+        pixels = nullptr;
+      }
+    }
     SDL_SetRenderTarget(renderer_, previous);
   }
   if (!ok) {
+    if (pixels) SDL_FreeSurface(pixels);
     SDL_DestroyTexture(out);
     return nullptr;
   }
@@ -278,6 +292,7 @@ SDL_Texture* SdlCanvas::scaled_image(const Image& image, const int src[4], int w
     auto old = scaled_.find(scaled_use_.back());
     if (old != scaled_.end()) {
       SDL_DestroyTexture(old->second.texture);
+      if (old->second.pixels) SDL_FreeSurface(old->second.pixels);
       scaled_bytes_ -= old->second.bytes;
       scaled_.erase(old);
     }
@@ -285,8 +300,7 @@ SDL_Texture* SdlCanvas::scaled_image(const Image& image, const int src[4], int w
   }
   scaled_use_.push_front(key);
   scaled_bytes_ += bytes;
-  scaled_.emplace(key, ScaledEntry{out, bytes, scaled_use_.begin()});
-  return out;
+  return &scaled_.emplace(key, ScaledEntry{out, bytes, scaled_use_.begin(), pixels, format}).first->second;
 }
 
 bool SdlCanvas::inside_clip(int x, int y, int w, int h) const {
@@ -301,6 +315,65 @@ bool SdlCanvas::inside_clip(int x, int y, int w, int h) const {
   return x >= x0 && y >= y0 && double(x) + w <= x1 && double(y) + h <= y1;
 }
 
+bool SdlCanvas::blend_copy_offscreen(const ScaledEntry& kept, SDL_FRect d, const uint8_t rgb[3], uint8_t alpha) {
+  // The renderer blends these through general per-pixel routines; the same
+  // sums over whole rows, skipping clear texels, are many times faster.
+  // With a colour or alpha mod it multiplies the texel by the mod, then by
+  // its alpha, then adds the destination times the rest, all out of 255.
+  // Without mods an image kept in its decoded RGBA order is mixed out of
+  // 256 instead; images in the frame's order use yet another blender, left
+  // to the renderer.
+  const bool mods = alpha != 255 || rgb[0] != 255 || rgb[1] != 255 || rgb[2] != 255;
+  if (!mods && kept.format != SDL_PIXELFORMAT_ABGR8888) return false;
+  if (!surface_ || surface_->format->format != SDL_PIXELFORMAT_ARGB8888 || SDL_GetRenderTarget(renderer_)) return false;
+  const SDL_Surface* src = kept.pixels;
+  if (d.x != std::floor(d.x) || d.y != std::floor(d.y) || d.w != src->w || d.h != src->h) return false;
+  SDL_Rect want{static_cast<int>(d.x), static_cast<int>(d.y), src->w, src->h};
+  SDL_Rect clip = output_clip(), area;
+  if (!SDL_IntersectRect(&want, &clip, &area)) return true;
+  if (SDL_RenderFlush(renderer_) != 0) return false;
+  auto div255 = [](uint32_t x) { return (x * 32897u) >> 23; };
+  const uint32_t mr = rgb[0], mg = rgb[1], mb = rgb[2], ma = alpha;
+  for (int y = area.y; y < area.y + area.h; ++y) {
+    const auto* in = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(src->pixels) +
+                                                       size_t(y - want.y) * src->pitch) +
+                     (area.x - want.x);
+    auto* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface_->pixels) + size_t(y) * surface_->pitch) +
+                area.x;
+    for (int x = 0; x < area.w; ++x) {
+      const uint32_t s = in[x];
+      uint32_t sa = s >> 24, sr = (s >> 16) & 255, sg = (s >> 8) & 255, sb = s & 255;
+      if (mods) {
+        sr = div255(sr * mr);
+        sg = div255(sg * mg);
+        sb = div255(sb * mb);
+        sa = div255(sa * ma);
+      }
+      if (sa == 0) continue;
+      if (sa == 255) {
+        out[x] = 0xff000000u | (sr << 16) | (sg << 8) | sb;
+        continue;
+      }
+      const uint32_t t = out[x], k = 255 - sa;
+      const uint32_t da = t >> 24, dr = (t >> 16) & 255, dg = (t >> 8) & 255, db = t & 255;
+      uint32_t r, g, b;
+      if (!mods) {
+        // Weights out of 256, truncated.
+        r = (sr * sa + dr * (256 - sa)) >> 8;
+        g = (sg * sa + dg * (256 - sa)) >> 8;
+        b = (sb * sa + db * (256 - sa)) >> 8;
+        out[x] = ((sa + ((k * da) >> 8)) << 24) | (r << 16) | (g << 8) | b;
+        continue;
+      }
+      r = div255(sr * sa) + div255(k * dr);
+      g = div255(sg * sa) + div255(k * dg);
+      b = div255(sb * sa) + div255(k * db);
+      out[x] = ((sa + div255(k * da)) << 24) | (r << 16) | (g << 8) | b;
+    }
+  }
+  return true;
+}
+
 void SdlCanvas::copy(const Image& image, Rect src, Rect dst, Color tint, Blend blend, double degrees, int flip) {
   if (dst.w <= 0 || dst.h <= 0 || src.w <= 0 || src.h <= 0 || !usable(dst) || !usable(src)) return;
   SDL_Texture* tex = image.texture;
@@ -313,6 +386,7 @@ void SdlCanvas::copy(const Image& image, Rect src, Rect dst, Color tint, Blend b
   // An opaque image drawn at full strength only overwrites.
   bool overwrite = plain && image.opaque && alpha == 255 && blend == Blend::Normal;
   bool tinted = alpha != 255 || rgb[0] != 255 || rgb[1] != 255 || rgb[2] != 255;
+  const ScaledEntry* kept = nullptr;
   if (software_ && plain && image.serial != 0) {
     // The software renderer stretches an image hanging over the output's
     // edge whole into a scratch surface on every draw, and the stage's wide
@@ -336,15 +410,17 @@ void SdlCanvas::copy(const Image& image, Rect src, Rect dst, Color tint, Blend b
         (cut.w != dw || cut.h != dh)) {
       const int c[4] = {cut.x, cut.y, cut.w, cut.h};
       const uint8_t white[3] = {255, 255, 255};
-      if (SDL_Texture* big = scaled_image(image, c, dw, dh, bake ? rgb : white)) {
+      if (const ScaledEntry* big = scaled_image(image, c, dw, dh, bake ? rgb : white)) {
         prepare();  // switching targets dropped the clip
-        tex = big;
+        kept = big;
+        tex = big->texture;
         s = {0, 0, dw, dh};
         if (bake) rgb[0] = rgb[1] = rgb[2] = 255;
       }
     }
   }
   cleared_.reset();
+  if (kept && kept->pixels && !overwrite && blend == Blend::Normal && blend_copy_offscreen(*kept, d, rgb, alpha)) return;
   SDL_SetTextureColorMod(tex, rgb[0], rgb[1], rgb[2]);
   SDL_SetTextureAlphaMod(tex, alpha);
   SDL_SetTextureBlendMode(tex, overwrite ? SDL_BLENDMODE_NONE : sdl_blend(blend));

@@ -16,6 +16,7 @@
 #include "platform/Canvas.hpp"
 #include "platform/sdl/SdlFonts.hpp"
 
+struct SDL_FRect;
 struct SDL_Rect;
 struct SDL_Renderer;
 struct SDL_Surface;
@@ -96,6 +97,10 @@ class SdlCanvas final : public Canvas {
     SDL_Texture* texture = nullptr;
     size_t bytes = 0;
     std::list<ScaledKey>::iterator use;
+    // Offscreen frames: the same texels read back (ARGB8888) for blending
+    // straight into the frame, and the texture's own format.
+    SDL_Surface* pixels = nullptr;
+    uint32_t format = 0;
   };
   struct Image {
     SDL_Texture* texture = nullptr;
@@ -110,7 +115,10 @@ class SdlCanvas final : public Canvas {
   bool prepare();
   void set_draw_color(Color c, Blend blend);
   void copy(const Image& image, Rect src, Rect dst, Color tint, Blend blend, double degrees = 0, int flip = 0);
-  SDL_Texture* scaled_image(const Image& image, const int src[4], int w, int h, const uint8_t rgb[3]);
+  const ScaledEntry* scaled_image(const Image& image, const int src[4], int w, int h, const uint8_t rgb[3]);
+  // Blends a kept stretch into the offscreen frame at a whole-pixel spot
+  // with the sums the renderer would use; false when it cannot.
+  bool blend_copy_offscreen(const ScaledEntry& kept, SDL_FRect d, const uint8_t rgb[3], uint8_t alpha);
   // Whether an output rectangle lies wholly inside the current clip.
   bool inside_clip(int x, int y, int w, int h) const;
   void fill_device_rect(Rect r);
