@@ -5,6 +5,9 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -113,6 +116,56 @@ std::vector<Vec2> rounded_outline(Rect r, double radius, int segments) {
   }
   return pts;
 }
+
+#ifdef __SSE2__
+// The two blends of kept art below, four pixels at a time in 16-bit lanes
+// (two pixels a register); returns how many pixels it did.
+__m128i div255_16(__m128i t) {
+  return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, _mm_set1_epi16(1)), _mm_srli_epi16(t, 8)), 8);
+}
+
+__m128i alpha_lanes(__m128i v) {
+  return _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+}
+
+int blend_row_sse2(const uint32_t* in, uint32_t* out, int n, bool mods, const uint8_t rgb[3], uint8_t alpha) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i alpha_lane = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
+  const __m128i full = _mm_set1_epi16(255);
+  const __m128i mod = _mm_set_epi16(alpha, rgb[0], rgb[1], rgb[2], alpha, rgb[0], rgb[1], rgb[2]);
+  auto two = [&](__m128i s, __m128i d) {
+    if (mods) {
+      // Texel times mod, times its alpha, plus the rest of the destination.
+      const __m128i m = div255_16(_mm_mullo_epi16(s, mod));
+      const __m128i a = alpha_lanes(m);
+      __m128i p = div255_16(_mm_mullo_epi16(m, a));
+      p = _mm_or_si128(_mm_andnot_si128(alpha_lane, p), _mm_and_si128(alpha_lane, m));
+      return _mm_add_epi16(p, div255_16(_mm_mullo_epi16(_mm_sub_epi16(full, a), d)));
+    }
+    // Out of 256: d + (s - d) * a / 256 floored, alpha a + (255 - a) * da / 256;
+    // clear texels keep the destination and solid ones replace it.
+    const __m128i a = alpha_lanes(s);
+    const __m128i mixed = _mm_add_epi16(
+        d, _mm_mulhi_epi16(_mm_slli_epi16(_mm_sub_epi16(s, d), 1), _mm_slli_epi16(a, 7)));
+    const __m128i cover = _mm_add_epi16(a, _mm_srli_epi16(_mm_mullo_epi16(_mm_sub_epi16(full, a), d), 8));
+    __m128i r = _mm_or_si128(_mm_andnot_si128(alpha_lane, mixed), _mm_and_si128(alpha_lane, cover));
+    const __m128i solid = _mm_cmpeq_epi16(a, full), clear = _mm_cmpeq_epi16(a, zero);
+    r = _mm_or_si128(_mm_andnot_si128(solid, r), _mm_and_si128(solid, s));
+    return _mm_or_si128(_mm_andnot_si128(clear, r), _mm_and_si128(clear, d));
+  };
+  int x = 0;
+  for (; x + 4 <= n; x += 4) {
+    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x));
+    // Four clear texels change nothing (either blend).
+    if (!mods && (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(s, 24), zero)) == 0xffff)) continue;
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + x));
+    const __m128i lo = two(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero));
+    const __m128i hi = two(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(lo, hi));
+  }
+  return x;
+}
+#endif
 
 }  // namespace
 
@@ -340,7 +393,11 @@ bool SdlCanvas::blend_copy_offscreen(const ScaledEntry& kept, SDL_FRect d, const
                      (area.x - want.x);
     auto* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface_->pixels) + size_t(y) * surface_->pitch) +
                 area.x;
-    for (int x = 0; x < area.w; ++x) {
+    int x = 0;
+#ifdef __SSE2__
+    x = blend_row_sse2(in, out, area.w, mods, rgb, alpha);
+#endif
+    for (; x < area.w; ++x) {
       const uint32_t s = in[x];
       uint32_t sa = s >> 24, sr = (s >> 16) & 255, sg = (s >> 8) & 255, sb = s & 255;
       if (mods) {
@@ -510,7 +567,23 @@ bool SdlCanvas::blend_fill_offscreen(Rect r) {
   for (int y = area.y; y < area.y + area.h; ++y) {
     auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface_->pixels) + size_t(y) * surface_->pitch) +
                 area.x;
-    for (int x = 0; x < area.w; ++x) {
+    int x = 0;
+#ifdef __SSE2__
+    // Four pixels at a time in 16-bit lanes; (t + 1 + (t >> 8)) >> 8 is
+    // t / 255 for every product of two bytes.
+    const __m128i k16 = _mm_set1_epi16(static_cast<short>(keep)), one = _mm_set1_epi16(1);
+    const __m128i add4 = _mm_set1_epi32(static_cast<int>(add)), zero = _mm_setzero_si128();
+    auto scale = [&](__m128i v) {
+      const __m128i t = _mm_mullo_epi16(v, k16);
+      return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, one), _mm_srli_epi16(t, 8)), 8);
+    };
+    for (; x + 4 <= area.w; x += 4) {
+      const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+      const __m128i lo = scale(_mm_unpacklo_epi8(d, zero)), hi = scale(_mm_unpackhi_epi8(d, zero));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), _mm_add_epi8(_mm_packus_epi16(lo, hi), add4));
+    }
+#endif
+    for (; x < area.w; ++x) {
       const uint32_t d = row[x];
       row[x] = ((div255((d >> 24) * keep) << 24) | (div255(((d >> 16) & 255) * keep) << 16) |
                 (div255(((d >> 8) & 255) * keep) << 8) | div255((d & 255) * keep)) +
