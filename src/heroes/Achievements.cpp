@@ -274,13 +274,31 @@ Value values(RuntimeState& m) {
 
 int64_t skill_gains(RuntimeState& m, const Value& before) {
   int64_t total = 0;
+  // Cells 14-30 (the count, the ids, the levels) of both, read once each:
+  // every battle step's commit asks this of every warrior whose cells moved.
+  constexpr int64_t FIRST = 14;
+  constexpr size_t CELLS = 17;
+  auto read = [](const Value& raw, int64_t (&out)[CELLS]) {
+    for (size_t c = 0; c < CELLS; ++c) out[c] = raw_int(raw, FIRST + static_cast<int64_t>(c));
+  };
   each_changed_warrior(m, before, [&](const Value& old_raw, const Value& new_raw, int64_t) {
-    int64_t n = std::min<int64_t>(8, raw_int(new_raw, 14));
+    int64_t now[CELLS];
+    int64_t was[CELLS];
+    read(new_raw, now);
+    read(old_raw, was);
+    // trait_level of the old cells.
+    auto old_level_of = [&](int64_t id) -> int64_t {
+      const int64_t slots = std::min<int64_t>(8, was[0]);
+      for (int64_t s = 0; s < slots; ++s)
+        if (was[1 + s] == id) return was[9 + s];
+      return -1;
+    };
+    int64_t n = std::min<int64_t>(8, now[0]);
     for (int64_t s = 0; s < n; ++s) {
-      int64_t id = raw_int(new_raw, 15 + s);
+      int64_t id = now[1 + s];
       if (id <= 0) continue;
-      int64_t old_level = trait_level(old_raw, id);
-      if (old_level >= 0) total += std::max<int64_t>(0, raw_int(new_raw, 23 + s) - old_level);
+      int64_t old_level = old_level_of(id);
+      if (old_level >= 0) total += std::max<int64_t>(0, now[9 + s] - old_level);
     }
   });
   return total;
