@@ -5,6 +5,7 @@
 #include <optional>
 #include <set>
 #include <utility>
+#include <vector>
 
 #include "base/Clock.hpp"
 #include "base/Json.hpp"
@@ -57,10 +58,19 @@ bool is_gear(const RuntimeState& m, const Value& item) {
 // Warriors of the snapshot that still exist and changed: (old raw, new raw, uid).
 template <typename Fn>
 void each_changed_warrior(RuntimeState& m, const Value& before, Fn&& fn) {
+  // member_index of each uid, read in one pass: the first member holding it.
+  std::vector<int64_t> uids;
+  uids.reserve(m.members.size());
+  for (const Value& member : m.members) uids.push_back(as_int(get(member, "uid")));
+  auto index_of = [&](int64_t uid) -> int64_t {
+    for (size_t i = 0; i < uids.size(); ++i)
+      if (uids[i] == uid) return static_cast<int64_t>(i);
+    return -1;
+  };
   for (const Value& old_member : get_array(before, "members")) {
     if (!is_warrior(old_member)) continue;
     int64_t uid = get_int(old_member, "uid");
-    int64_t index = m.member_index(uid);
+    int64_t index = index_of(uid);
     if (index < 0) continue;
     const Value& now = m.members[static_cast<size_t>(index)];
     if (raw_of(now) == raw_of(old_member)) continue;
