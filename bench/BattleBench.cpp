@@ -30,15 +30,7 @@ struct Rig {
     model = bench::new_game(*files, clock);
     if (!model) return;
     RuntimeState& m = *model;
-    Value proto = m.members[0];
-    for (int64_t i = 0; i < 9; ++i) {
-      Value raw = get(proto, "raw");
-      const int64_t uid = m.next_id++;
-      raw[0] = "勇者" + std::to_string(uid);
-      raw[1] = uid;
-      raw[2] = 1 + i % 20;
-      m.members.push_back(m.member_from_raw(raw, uid));
-    }
+    bench::add_warriors(m, m.members.size() + 9, 1);
     while (static_cast<int64_t>(m.inventory.size()) < Gear::capacity(m)) {
       Value item = Gear::item(m, 10 + static_cast<int64_t>(m.inventory.size() % 40), "tower");
       if (item.empty()) break;

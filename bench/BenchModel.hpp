@@ -29,6 +29,21 @@ inline std::unique_ptr<RuntimeState> new_game(Files& files, Clock& clock, Value 
   return World::open(std::move(tables), std::make_unique<MemorySaveBackend>(), clock, files, options);
 }
 
+// Clones of the first warrior until the roster holds `total`; the k-th
+// clone takes job `first_job + k` (jobs run 1 to 20).
+inline void add_warriors(RuntimeState& m, size_t total, int64_t first_job) {
+  if (m.members.empty()) return;
+  const Value proto = m.members[0];
+  for (int64_t k = 0; m.members.size() < total; ++k) {
+    Value raw = get(proto, "raw");
+    const int64_t uid = m.next_id++;
+    raw[0] = "勇者" + std::to_string(uid);
+    raw[1] = uid;
+    raw[2] = 1 + (first_job - 1 + k) % 20;
+    m.members.push_back(m.member_from_raw(raw, uid));
+  }
+}
+
 // The shipped data with user files under a temporary folder of its own name,
 // and a new game on them; throws when the data does not load.
 struct ShippedGame {

@@ -29,15 +29,7 @@ struct Rig {
     model = bench::new_game(*files, clock);
     if (!model) return;
     RuntimeState& m = *model;
-    Value proto = m.members[0];
-    while (m.members.size() < 10) {
-      Value raw = get(proto, "raw");
-      const int64_t uid = m.next_id++;
-      raw[0] = "勇者" + std::to_string(uid);
-      raw[1] = uid;
-      raw[2] = 1 + static_cast<int64_t>(m.members.size()) % 20;
-      m.members.push_back(m.member_from_raw(raw, uid));
-    }
+    bench::add_warriors(m, 10, 1 + static_cast<int64_t>(m.members.size()) % 20);
     m.checkpoint_pending = false;
     if (!Dungeon::start(m)) {
       model.reset();
