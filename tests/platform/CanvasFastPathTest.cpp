@@ -156,6 +156,61 @@ TEST_F(CanvasFastPathTest, StretchedImagesDrawTheSamePixelsAsTheRenderer) {
   EXPECT_GT(canvas->cached_scaled_count(), 0u);
 }
 
+TEST_F(CanvasFastPathTest, OpaqueLayersHiddenByLaterOnesLeaveTheSameFrame) {
+  // Wide opaque layers over the edges, as the stage draws them: one wholly
+  // under a later one, some losing their top or bottom rows, one clipped,
+  // then a tinted and a soft draw, a fill and a layer again on top.
+  struct Layer {
+    Rect rect;
+    Color tint;
+    std::optional<Rect> clip;
+  };
+  const Layer layers[] = {{{-40, 20, 400, 120}, WHITE, {}},
+                          {{-60, -10, 420, 130}, {0.5f, 0.5f, 0.5f, 1}, {}},
+                          {{-20, 130, 380, 80}, WHITE, {}},
+                          {{-30, 40, 360, 30}, WHITE, Rect{0, 45, 300, 20}},
+                          {{-30, 60, 380, 60}, {0.3f, 0.6f, 0.9f, 1}, {}}};
+  for (int round = 0; round < 2; ++round) {
+    backdrop({0.2f, 0.4f, 0.1f, 1});
+    for (const Layer& l : layers) {
+      if (l.clip) {
+        SDL_Rect c{int(l.clip->x), int(l.clip->y), int(l.clip->w), int(l.clip->h)};
+        SDL_RenderSetClipRect(plain, &c);
+        canvas->push_clip(*l.clip);
+      }
+      SDL_Texture* t = plain_textures[0];
+      SDL_SetTextureColorMod(t, byte(l.tint.r), byte(l.tint.g), byte(l.tint.b));
+      SDL_SetTextureAlphaMod(t, 255);
+      SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+      SDL_Rect d{int(l.rect.x), int(l.rect.y), int(l.rect.w), int(l.rect.h)};
+      SDL_RenderCopy(plain, t, nullptr, &d);
+      SpriteOptions options;
+      options.tint = l.tint;
+      canvas->draw_texture(*textures->get("opaque"), l.rect, options);
+      if (l.clip) {
+        SDL_RenderSetClipRect(plain, nullptr);
+        canvas->pop_clip();
+      }
+    }
+    SDL_SetTextureColorMod(plain_textures[2], 255, 255, 255);
+    SDL_SetTextureAlphaMod(plain_textures[2], 255);
+    SDL_SetTextureBlendMode(plain_textures[2], SDL_BLENDMODE_BLEND);
+    SDL_Rect sd{100, 60, 40, 30};
+    SDL_RenderCopy(plain, plain_textures[2], nullptr, &sd);
+    canvas->draw_texture(*textures->get("soft"), {100, 60, 40, 30});
+    SDL_SetRenderDrawBlendMode(plain, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(plain, 0, 0, 0, 191);
+    SDL_Rect f{0, 150, 300, 50};
+    SDL_RenderFillRect(plain, &f);
+    canvas->fill_rect({0, 150, 300, 50}, {0, 0, 0, 0.75f});
+    SDL_SetTextureColorMod(plain_textures[0], 255, 255, 255);
+    SDL_Rect top{-50, 170, 400, 60};
+    SDL_RenderCopy(plain, plain_textures[0], nullptr, &top);
+    canvas->draw_texture(*textures->get("opaque"), {-50, 170, 400, 60});
+    ASSERT_EQ(differing(), 0u) << "round " << round;
+  }
+}
+
 TEST_F(CanvasFastPathTest, TranslucentFillsBlendLikeTheRenderer) {
   const Color colours[] = {{0, 0, 0, 0.75f}, {0.04f, 0.03f, 0.02f, 0.72f}, {0.86f, 0.4f, 0.05f, 0.01f},
                            {1, 1, 1, 0.5f},  {0.3f, 0.7f, 0.2f, 0.996f},   {0.5f, 0.5f, 0.5f, 0}};

@@ -224,12 +224,14 @@ Vec2 SdlCanvas::size() const {
 }
 
 void SdlCanvas::present() {
+  draw_held();
   if (surface_) return;
   SDL_RenderPresent(renderer_);
   cleared_.reset();  // a window's back buffer holds nothing known after this
 }
 
 bool SdlCanvas::save_png(const std::string& path, std::string* error) {
+  draw_held();
   auto px = output_pixels();
   SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, px[0], px[1], 32, SDL_PIXELFORMAT_RGBA32);
   if (!shot) {
@@ -251,6 +253,7 @@ std::array<uint8_t, 4> SdlCanvas::read_pixel(int x, int y) {
   std::array<uint8_t, 4> rgba{0, 0, 0, 0};
   auto px = output_pixels();
   if (x < 0 || y < 0 || x >= px[0] || y >= px[1]) return rgba;
+  draw_held();
   SDL_RenderSetClipRect(renderer_, nullptr);
   SDL_Rect one{x, y, 1, 1};
   uint32_t value = 0;
@@ -259,8 +262,10 @@ std::array<uint8_t, 4> SdlCanvas::read_pixel(int x, int y) {
   return rgba;
 }
 
-bool SdlCanvas::prepare() {
-  if (!renderer_ || stack_.clipped_out()) return false;
+bool SdlCanvas::prepare(bool keep_held) {
+  if (!renderer_) return false;
+  if (!keep_held) draw_held();
+  if (stack_.clipped_out()) return false;
   const auto& clip = stack_.clip();
   if (clip) {
     // Clips are whole pixels already; keep them within the output.
@@ -289,6 +294,7 @@ void SdlCanvas::set_draw_color(Color c, Blend blend) {
 
 void SdlCanvas::clear(Color color) {
   if (!renderer_) return;
+  held_.clear();  // all of it is painted over
   SDL_RenderSetClipRect(renderer_, nullptr);
   SDL_SetRenderDrawColor(renderer_, channel(color.r), channel(color.g), channel(color.b), channel(color.a));
   SDL_RenderClear(renderer_);
@@ -309,6 +315,7 @@ const SdlCanvas::ScaledEntry* SdlCanvas::scaled_image(const Image& image, const 
   }
   size_t bytes = size_t(w) * size_t(h) * 4;
   if (bytes > SCALED_CACHE_BYTES / 4) return nullptr;
+  draw_held();  // making room may free a texture one of them uses
   Uint32 format = 0;
   if (SDL_QueryTexture(image.texture, &format, nullptr, nullptr, nullptr) != 0) return nullptr;
   // Same format as the image, so the stretch below is the very one the
@@ -366,6 +373,53 @@ bool SdlCanvas::inside_clip(int x, int y, int w, int h) const {
     y1 = std::clamp(clip->bottom(), 0.0, y1);
   }
   return x >= x0 && y >= y0 && double(x) + w <= x1 && double(y) + h <= y1;
+}
+
+bool SdlCanvas::hold_overwrite(SDL_Texture* texture, const int src[4], const int dst[4], const uint8_t rgb[3]) {
+  SDL_Rect want{dst[0], dst[1], dst[2], dst[3]}, clip = output_clip(), v;
+  if (!SDL_IntersectRect(&want, &clip, &v)) return true;  // nothing shows
+  // What this one covers no longer needs drawing: earlier ones wholly under
+  // it go, and ones it covers across their full width lose those rows.
+  for (size_t i = 0; i < held_.size();) {
+    HeldCopy& h = held_[i];
+    const int hx = h.dst[0], hy = h.dst[1], hw = h.dst[2], hh = h.dst[3];
+    const bool across = v.x <= hx && v.x + v.w >= hx + hw;
+    if (across && v.y <= hy && v.y + v.h >= hy + hh) {
+      held_.erase(held_.begin() + static_cast<std::ptrdiff_t>(i));
+      continue;
+    }
+    if (across && v.y <= hy && v.y + v.h > hy) {
+      const int cut = v.y + v.h - hy;
+      h.dst[1] += cut;
+      h.dst[3] -= cut;
+      h.src[1] += cut;
+      h.src[3] -= cut;
+    } else if (across && v.y < hy + hh && v.y + v.h >= hy + hh) {
+      const int keep = v.y - hy;
+      h.dst[3] = keep;
+      h.src[3] = keep;
+    }
+    ++i;
+  }
+  HeldCopy h{texture, {src[0] + (v.x - want.x), src[1] + (v.y - want.y), v.w, v.h}, {v.x, v.y, v.w, v.h},
+             {rgb[0], rgb[1], rgb[2]}};
+  held_.push_back(h);
+  return true;
+}
+
+void SdlCanvas::draw_held() {
+  if (held_.empty()) return;
+  for (const HeldCopy& h : held_) {
+    SDL_Rect s{h.src[0], h.src[1], h.src[2], h.src[3]}, d{h.dst[0], h.dst[1], h.dst[2], h.dst[3]};
+    SDL_RenderSetClipRect(renderer_, &d);
+    SDL_SetTextureColorMod(h.texture, h.rgb[0], h.rgb[1], h.rgb[2]);
+    SDL_SetTextureAlphaMod(h.texture, 255);
+    SDL_SetTextureBlendMode(h.texture, SDL_BLENDMODE_NONE);
+    SDL_RenderCopy(renderer_, h.texture, &s, &d);
+  }
+  held_.clear();
+  // Back to the clip of the moment.
+  prepare(true);
 }
 
 bool SdlCanvas::blend_copy_offscreen(const ScaledEntry& kept, SDL_FRect d, const uint8_t rgb[3], uint8_t alpha) {
@@ -468,7 +522,7 @@ void SdlCanvas::copy(const Image& image, Rect src, Rect dst, Color tint, Blend b
       const int c[4] = {cut.x, cut.y, cut.w, cut.h};
       const uint8_t white[3] = {255, 255, 255};
       if (const ScaledEntry* big = scaled_image(image, c, dw, dh, bake ? rgb : white)) {
-        prepare();  // switching targets dropped the clip
+        prepare(true);  // switching targets dropped the clip
         kept = big;
         tex = big->texture;
         s = {0, 0, dw, dh};
@@ -477,6 +531,12 @@ void SdlCanvas::copy(const Image& image, Rect src, Rect dst, Color tint, Blend b
     }
   }
   cleared_.reset();
+  if (overwrite && surface_ && s.w == d.w && s.h == d.h && d.x == std::floor(d.x) && d.y == std::floor(d.y)) {
+    const int src_px[4] = {s.x, s.y, s.w, s.h};
+    const int dst_px[4] = {static_cast<int>(d.x), static_cast<int>(d.y), s.w, s.h};
+    if (hold_overwrite(tex, src_px, dst_px, rgb)) return;
+  }
+  draw_held();
   if (kept && kept->pixels && !overwrite && blend == Blend::Normal && blend_copy_offscreen(*kept, d, rgb, alpha)) return;
   SDL_SetTextureColorMod(tex, rgb[0], rgb[1], rgb[2]);
   SDL_SetTextureAlphaMod(tex, alpha);
@@ -490,7 +550,7 @@ void SdlCanvas::copy(const Image& image, Rect src, Rect dst, Color tint, Blend b
 
 void SdlCanvas::draw_texture(const Texture& texture, Rect dest, const SpriteOptions& options) {
   const auto* t = dynamic_cast<const SdlTexture*>(&texture);
-  if (!t || !t->native() || !prepare()) return;
+  if (!t || !t->native() || !prepare(true)) return;
   Rect src = options.source.value_or(Rect{0, 0, static_cast<double>(t->width()), static_cast<double>(t->height())});
   Rect dst = snap_to_pixels(stack_.transform(), dest);
   int flip = (options.flip_h ? SDL_FLIP_HORIZONTAL : 0) | (options.flip_v ? SDL_FLIP_VERTICAL : 0);
@@ -501,7 +561,7 @@ void SdlCanvas::draw_texture(const Texture& texture, Rect dest, const SpriteOpti
 void SdlCanvas::draw_nine_slice(const Texture& texture, Rect dest, Margins margins, std::optional<Rect> source,
                                 Color tint, Blend blend) {
   const auto* t = dynamic_cast<const SdlTexture*>(&texture);
-  if (!t || !t->native() || !prepare()) return;
+  if (!t || !t->native() || !prepare(true)) return;
   Rect src = source.value_or(Rect{0, 0, static_cast<double>(t->width()), static_cast<double>(t->height())});
   // Margins never exceed the source, and shrink together when the
   // destination is smaller than the corners.
@@ -826,7 +886,7 @@ SDL_Texture* SdlCanvas::baked_text(TextEntry& e, const uint8_t rgb[3]) {
 }
 
 void SdlCanvas::draw_text(FontSlot font, int size, Vec2 baseline_left, std::string_view text, Color color) {
-  if (text.empty() || size <= 0 || !prepare()) return;
+  if (text.empty() || size <= 0 || !prepare(true)) return;
   const CanvasTransform& t = stack_.transform();
   if (!(t.scale > 0)) return;
   // Text is rasterised at the output size so scaled views stay sharp.

@@ -42,7 +42,11 @@ class SdlCanvas final : public Canvas {
   SdlCanvas(const SdlCanvas&) = delete;
   SdlCanvas& operator=(const SdlCanvas&) = delete;
 
-  SDL_Renderer* renderer() const { return renderer_; }
+  // The renderer, with every draw so far handed to it (none held back).
+  SDL_Renderer* renderer() {
+    draw_held();
+    return renderer_;
+  }
   // Output size in pixels.
   std::array<int, 2> output_pixels() const;
   // Starts a frame: drops any transforms and clips left pushed.
@@ -112,7 +116,19 @@ class SdlCanvas final : public Canvas {
 
   SdlCanvas(SDL_Renderer* renderer, SDL_Surface* surface, SdlFontMetrics& fonts);
   // Applies the current clip to the renderer; false when nothing can show.
-  bool prepare();
+  // Draws held back are drawn first unless `keep_held` (the image copies,
+  // which decide for themselves).
+  bool prepare(bool keep_held = false);
+  // Opaque, unscaled overwrites held back so a later one that covers them
+  // spares drawing what it hides (the stage's full-width layers).
+  struct HeldCopy {
+    SDL_Texture* texture;
+    int src[4];
+    int dst[4];  // within the clip it was drawn under
+    uint8_t rgb[3];
+  };
+  bool hold_overwrite(SDL_Texture* texture, const int src[4], const int dst[4], const uint8_t rgb[3]);
+  void draw_held();
   void set_draw_color(Color c, Blend blend);
   void copy(const Image& image, Rect src, Rect dst, Color tint, Blend blend, double degrees = 0, int flip = 0);
   const ScaledEntry* scaled_image(const Image& image, const int src[4], int w, int h, const uint8_t rgb[3]);
@@ -150,6 +166,7 @@ class SdlCanvas final : public Canvas {
   std::map<ScaledKey, ScaledEntry> scaled_;
   std::list<ScaledKey> scaled_use_;  // most recent first
   size_t scaled_bytes_ = 0;
+  std::vector<HeldCopy> held_;
 };
 
 }  // namespace tovel
