@@ -360,7 +360,7 @@ const SdlCanvas::ScaledEntry* SdlCanvas::scaled_image(const Image& image, const 
   }
   scaled_use_.push_front(key);
   scaled_bytes_ += bytes;
-  return &scaled_.emplace(key, ScaledEntry{out, bytes, scaled_use_.begin(), pixels, format}).first->second;
+  return &scaled_.emplace(key, ScaledEntry{out, bytes, scaled_use_.begin(), pixels, format, image.soft}).first->second;
 }
 
 bool SdlCanvas::inside_clip(int x, int y, int w, int h) const {
@@ -429,9 +429,10 @@ bool SdlCanvas::blend_copy_offscreen(const ScaledEntry& kept, SDL_FRect d, const
   // its alpha, then adds the destination times the rest, all out of 255.
   // Without mods an image kept in its decoded RGBA order is mixed out of
   // 256 instead; images in the frame's order use yet another blender, left
-  // to the renderer.
+  // to the renderer, unless their texels are only on or off (which every
+  // blender copies or skips).
   const bool mods = alpha != 255 || rgb[0] != 255 || rgb[1] != 255 || rgb[2] != 255;
-  if (!mods && kept.format != SDL_PIXELFORMAT_ABGR8888) return false;
+  if (!mods && kept.format != SDL_PIXELFORMAT_ABGR8888 && kept.soft) return false;
   if (!surface_ || surface_->format->format != SDL_PIXELFORMAT_ARGB8888 || SDL_GetRenderTarget(renderer_)) return false;
   const SDL_Surface* src = kept.pixels;
   if (d.x != std::floor(d.x) || d.y != std::floor(d.y) || d.w != src->w || d.h != src->h) return false;

@@ -105,6 +105,7 @@ class SdlCanvas final : public Canvas {
     // straight into the frame, and the texture's own format.
     SDL_Surface* pixels = nullptr;
     uint32_t format = 0;
+    bool soft = true;  // texels part-transparent, not just on or off
   };
   struct Image {
     SDL_Texture* texture = nullptr;
