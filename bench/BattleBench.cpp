@@ -18,16 +18,8 @@
 namespace tovel {
 namespace {
 
-struct Rig {
-  FakeClock clock{1767225600, 480};
-  std::unique_ptr<LocalFiles> files;
-  std::unique_ptr<RuntimeState> model;
-  Value run;
-  uint64_t rng = 0;
-
-  Rig() {
-    files = std::make_unique<LocalFiles>(build_info::DATA_DIR, "/tmp/tovel-battle-bench");
-    model = bench::new_game(*files, clock);
+struct Rig : bench::FightRig {
+  Rig() : FightRig("/tmp/tovel-battle-bench") {
     if (!model) return;
     RuntimeState& m = *model;
     bench::add_warriors(m, m.members.size() + 9, 1);
@@ -57,15 +49,13 @@ struct Rig {
     m.dungeon["monster"]["hp"] = m.dungeon["monster"]["max_hp"] = 1e15;
     // Past the walk-in: the first enemy lands and can be struck at 4.2 s.
     for (int i = 0; i < 300; ++i) BattleStep::step(m);
-    run = m.dungeon;
-    rng = m.rng.state();
+    hold();
   }
   // Back to the saved fight when a run ends under the clock.
   void keep_running(benchmark::State& state) {
     if (Dungeon::active(*model)) return;
     state.PauseTiming();
-    model->dungeon = run;
-    model->rng.set_state(rng);
+    restore();
     state.ResumeTiming();
   }
 };

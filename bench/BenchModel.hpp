@@ -44,6 +44,27 @@ inline void add_warriors(RuntimeState& m, size_t total, int64_t first_job) {
   }
 }
 
+// A run to time: a new game under a home of its own and the fight it goes
+// back to (`hold` keeps the fight as it stands, `restore` brings it back).
+struct FightRig {
+  FakeClock clock{1767225600, 480};
+  std::unique_ptr<LocalFiles> files;
+  std::unique_ptr<RuntimeState> model;
+  Value run;
+  uint64_t rng = 0;
+
+  explicit FightRig(const std::string& home)
+      : files(std::make_unique<LocalFiles>(build_info::DATA_DIR, home)), model(new_game(*files, clock)) {}
+  void hold() {
+    run = model->dungeon;
+    rng = model->rng.state();
+  }
+  void restore() {
+    model->dungeon = run;
+    model->rng.set_state(rng);
+  }
+};
+
 // The shipped data with user files under a temporary folder of its own name,
 // and a new game on them; throws when the data does not load.
 struct ShippedGame {

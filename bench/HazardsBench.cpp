@@ -17,16 +17,8 @@
 namespace tovel {
 namespace {
 
-struct Rig {
-  FakeClock clock{1767225600, 480};
-  std::unique_ptr<LocalFiles> files;
-  std::unique_ptr<RuntimeState> model;
-  Value run;
-  uint64_t rng = 0;
-
-  Rig() {
-    files = std::make_unique<LocalFiles>(build_info::DATA_DIR, "/tmp/tovel-hazards-bench");
-    model = bench::new_game(*files, clock);
+struct Rig : bench::FightRig {
+  Rig() : FightRig("/tmp/tovel-hazards-bench") {
     if (!model) return;
     RuntimeState& m = *model;
     bench::add_warriors(m, 10, 1 + static_cast<int64_t>(m.members.size()) % 20);
@@ -43,8 +35,7 @@ struct Rig {
     m.dungeon["monster"]["hp"] = m.dungeon["monster"]["max_hp"] = 1e15;
     BattleClock::arm(m);
     for (int i = 0; i < 3000; ++i) BattleStep::step(m, false);
-    run = m.dungeon;
-    rng = m.rng.state();
+    hold();
   }
 };
 
@@ -57,8 +48,7 @@ void BM_HazardsStep(benchmark::State& state) {
     // A fresh copy of the stress floor every 500 steps, so it stays busy.
     if (++steps % 500 == 0) {
       state.PauseTiming();
-      m.dungeon = rig.run;
-      m.rng.set_state(rig.rng);
+      rig.restore();
       state.ResumeTiming();
     }
     benchmark::DoNotOptimize(Dungeon::hazards_step(m));
