@@ -27,30 +27,6 @@ const Value& empty_array() {
 }  // namespace
 
 namespace {
-// Same bytes, compared a word at a time: the keys are short, and a library
-// call per key costs more than the compare.
-inline uint64_t load8(const char* p) {
-  uint64_t w;
-  std::memcpy(&w, p, 8);
-  return w;
-}
-inline uint32_t load4(const char* p) {
-  uint32_t w;
-  std::memcpy(&w, p, 4);
-  return w;
-}
-inline bool same_bytes(const char* a, const char* b, size_t n) {
-  if (n >= 8) {
-    for (size_t i = 0; i + 8 < n; i += 8)
-      if (load8(a + i) != load8(b + i)) return false;
-    return load8(a + n - 8) == load8(b + n - 8);
-  }
-  if (n >= 4) return load4(a) == load4(b) && load4(a + n - 4) == load4(b + n - 4);
-  for (size_t i = 0; i < n; ++i)
-    if (a[i] != b[i]) return false;
-  return true;
-}
-
 // A record is a list of pairs searched in order, and the battle reads
 // records of dozens of keys many times a step, mostly the same key of the
 // same record again. So each thread remembers where a key was last found
@@ -82,11 +58,11 @@ auto find_key(Object& o, std::string_view key) -> decltype(&o.begin()->second) {
   Remembered& seen = slot_for(&o, key);
   if (seen.record == &o && seen.key == kd && seen.length == n && seen.index < o.size()) {
     auto& e = *(o.begin() + static_cast<std::ptrdiff_t>(seen.index));
-    if (e.first.size() == n && same_bytes(e.first.data(), kd, n)) return &e.second;
+    if (same_text(e.first, key)) return &e.second;
   }
   size_t i = 0;
   for (auto& [k, value] : o) {
-    if (k.size() == n && same_bytes(k.data(), kd, n)) {
+    if (same_text(k, key)) {
       if (n <= UINT32_MAX && i <= UINT32_MAX) seen = {&o, kd, static_cast<uint32_t>(n), static_cast<uint32_t>(i)};
       return &value;
     }
@@ -248,33 +224,117 @@ bool text_is(const Value& v, std::string_view key, std::string_view text, std::s
   return def == text;
 }
 
+bool same_value(const Value& a, const Value& b) {
+  if (a.type() != b.type()) return false;
+  switch (a.type()) {
+    case Value::value_t::array: {
+      const auto& x = a.get_ref<const Value::array_t&>();
+      const auto& y = b.get_ref<const Value::array_t&>();
+      if (x.size() != y.size()) return false;
+      for (size_t i = 0; i < x.size(); ++i) {
+        if (!same_value(x[i], y[i])) return false;
+      }
+      return true;
+    }
+    case Value::value_t::object: {
+      const auto& x = a.get_ref<const Value::object_t&>();
+      const auto& y = b.get_ref<const Value::object_t&>();
+      if (x.size() != y.size()) return false;
+      for (auto i = x.begin(), j = y.begin(); i != x.end(); ++i, ++j) {
+        if (!same_text(i->first, j->first) || !same_value(i->second, j->second)) return false;
+      }
+      return true;
+    }
+    case Value::value_t::number_float: {
+      double x = a.get_ref<const Value::number_float_t&>();
+      double y = b.get_ref<const Value::number_float_t&>();
+      return x == y && std::signbit(x) == std::signbit(y);
+    }
+    // The kinds most cells hold, compared without the general equality.
+    case Value::value_t::number_integer:
+      return a.get_ref<const Value::number_integer_t&>() == b.get_ref<const Value::number_integer_t&>();
+    case Value::value_t::string:
+      return same_text(a.get_ref<const Value::string_t&>(), b.get_ref<const Value::string_t&>());
+    case Value::value_t::boolean:
+      return a.get_ref<const Value::boolean_t&>() == b.get_ref<const Value::boolean_t&>();
+    case Value::value_t::null:
+      return true;
+    default:
+      return a == b;
+  }
+}
+
 void assign(Value& dst, const Value& src) {
   if (&dst == &src) return;
-  if (dst.type() == src.type()) {
-    if (src.is_object()) {
-      auto& d = dst.get_ref<Value::object_t&>();
-      const auto& s = src.get_ref<const Value::object_t&>();
-      bool same_keys = d.size() == s.size();
-      auto j = s.begin();
-      for (auto i = d.begin(); same_keys && i != d.end(); ++i, ++j) same_keys = i->first == j->first;
-      if (same_keys) {
-        j = s.begin();
-        for (auto i = d.begin(); i != d.end(); ++i, ++j) assign(i->second, j->second);
-        return;
-      }
-    } else if (src.is_array()) {
+  const Value::value_t kind = src.type();
+  if (dst.type() != kind) {
+    dst = src;
+    return;
+  }
+  switch (kind) {
+    case Value::value_t::array: {
       auto& d = dst.get_ref<Value::array_t&>();
       const auto& s = src.get_ref<const Value::array_t&>();
-      if (d.size() == s.size()) {
-        for (size_t i = 0; i < d.size(); ++i) assign(d[i], s[i]);
-        return;
-      }
-    } else if (src.is_string()) {
-      dst.get_ref<std::string&>() = src.get_ref<const std::string&>();
+      if (d.size() > s.size()) d.erase(d.begin() + static_cast<std::ptrdiff_t>(s.size()), d.end());
+      const size_t kept = d.size();
+      for (size_t i = 0; i < kept; ++i) assign(d[i], s[i]);
+      for (size_t i = kept; i < s.size(); ++i) d.push_back(s[i]);
       return;
     }
+    case Value::value_t::object: {
+      auto& d = dst.get_ref<Value::object_t&>();
+      const auto& s = src.get_ref<const Value::object_t&>();
+      if (d.size() == s.size()) {
+        // The same keys in the same order: each value in its place. A
+        // value brought up to date before a differing key is found is
+        // reused below all the same.
+        auto j = s.begin();
+        auto i = d.begin();
+        for (; i != d.end() && same_text(i->first, j->first); ++i, ++j) assign(i->second, j->second);
+        if (i == d.end()) return;
+      }
+      // Keys came or went: rebuild in the new order, reusing what is left.
+      Value out = Value::object();
+      auto& o = out.get_ref<Value::object_t&>();
+      o.reserve(s.size());
+      for (const auto& [key, value] : s) {
+        if (Value* old = find(dst, key)) {
+          Value reused = std::move(*old);
+          assign(reused, value);
+          o.emplace_back(key, std::move(reused));
+        } else {
+          o.emplace_back(key, value);
+        }
+      }
+      dst = std::move(out);
+      return;
+    }
+    // A number or a truth value of the same kind: writing it is as cheap as
+    // comparing, and an equal one (a float of the same sign) stays the same.
+    case Value::value_t::number_integer:
+      dst.get_ref<Value::number_integer_t&>() = src.get_ref<const Value::number_integer_t&>();
+      return;
+    case Value::value_t::number_unsigned:
+      dst.get_ref<Value::number_unsigned_t&>() = src.get_ref<const Value::number_unsigned_t&>();
+      return;
+    case Value::value_t::number_float:
+      dst.get_ref<Value::number_float_t&>() = src.get_ref<const Value::number_float_t&>();
+      return;
+    case Value::value_t::boolean:
+      dst.get_ref<Value::boolean_t&>() = src.get_ref<const Value::boolean_t&>();
+      return;
+    case Value::value_t::null:
+      return;
+    case Value::value_t::string: {
+      auto& d = dst.get_ref<Value::string_t&>();
+      const auto& v = src.get_ref<const Value::string_t&>();
+      if (!same_text(d, v)) d = v;
+      return;
+    }
+    default:
+      if (!same_value(dst, src)) dst = src;
+      return;
   }
-  dst = src;
 }
 
 bool is_whole(const Value& v) { return v.is_number_integer(); }

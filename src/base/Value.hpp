@@ -3,6 +3,7 @@
 // operator[] on a const-less Value inserts null on a miss and silently changes
 // sizes and key order, so reads go through these helpers instead.
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,34 @@ using Value = nlohmann::ordered_json;
 
 // A shared null for look-ups that miss.
 const Value& null_value();
+
+// Same bytes, compared a word at a time: record keys are short, and a
+// library call per key costs more than the compare.
+inline bool same_text(std::string_view a, std::string_view b) {
+  const size_t n = a.size();
+  if (n != b.size()) return false;
+  const char* x = a.data();
+  const char* y = b.data();
+  auto load8 = [](const char* p) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    return w;
+  };
+  auto load4 = [](const char* p) {
+    uint32_t w;
+    std::memcpy(&w, p, 4);
+    return w;
+  };
+  if (n >= 8) {
+    for (size_t i = 0; i + 8 < n; i += 8)
+      if (load8(x + i) != load8(y + i)) return false;
+    return load8(x + n - 8) == load8(y + n - 8);
+  }
+  if (n >= 4) return load4(x) == load4(y) && load4(x + n - 4) == load4(y + n - 4);
+  for (size_t i = 0; i < n; ++i)
+    if (x[i] != y[i]) return false;
+  return true;
+}
 
 // Member of an object, or nullptr when `v` is no object or has no such key.
 const Value* find(const Value& v, std::string_view key);
@@ -62,9 +91,14 @@ bool text_is(const Value& v, std::string_view key, std::string_view text, std::s
 const Value& get_object(const Value& v, std::string_view key);
 const Value& get_array(const Value& v, std::string_view key);
 
-// dst = src, reusing what dst holds where the two have the same shape
-// (same keys in the same order, arrays of the same length): the result is
-// the same record, key order and number kinds included.
+// Equal and of the same kind all the way down: 1 and 1.0 differ here, since
+// a save must keep whichever was stored.
+bool same_value(const Value& a, const Value& b);
+
+// dst = src, keeping the parts of dst that already match: a record is
+// rewritten key by key, a list item by item, so a copy brought up to date
+// allocates only for what changed. The result is the same record, key order
+// and number kinds included.
 void assign(Value& dst, const Value& src);
 
 // Strict type checks (no conversion).

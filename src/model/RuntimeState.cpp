@@ -87,155 +87,10 @@ Value reserved_object(size_t n) {
   return v;
 }
 
-// Same key bytes, compared a word at a time: payload keys are short, and
-// a library call per key costs more than the compare.
-inline uint64_t load8(const char* p) {
-  uint64_t w;
-  std::memcpy(&w, p, 8);
-  return w;
-}
-inline uint32_t load4(const char* p) {
-  uint32_t w;
-  std::memcpy(&w, p, 4);
-  return w;
-}
-inline bool same_key(std::string_view a, std::string_view b) {
-  const size_t n = a.size();
-  if (n != b.size()) return false;
-  const char* x = a.data();
-  const char* y = b.data();
-  if (n >= 8) {
-    for (size_t i = 0; i + 8 < n; i += 8)
-      if (load8(x + i) != load8(y + i)) return false;
-    return load8(x + n - 8) == load8(y + n - 8);
-  }
-  if (n >= 4) return load4(x) == load4(y) && load4(x + n - 4) == load4(y + n - 4);
-  for (size_t i = 0; i < n; ++i)
-    if (x[i] != y[i]) return false;
-  return true;
-}
-
-// Equal and of the same kind all the way down: 1 and 1.0 differ here, since
-// a save must keep whichever was stored.
-bool same_value(const Value& a, const Value& b) {
-  if (a.type() != b.type()) return false;
-  switch (a.type()) {
-    case Value::value_t::array: {
-      const auto& x = a.get_ref<const Value::array_t&>();
-      const auto& y = b.get_ref<const Value::array_t&>();
-      if (x.size() != y.size()) return false;
-      for (size_t i = 0; i < x.size(); ++i) {
-        if (!same_value(x[i], y[i])) return false;
-      }
-      return true;
-    }
-    case Value::value_t::object: {
-      const auto& x = a.get_ref<const Value::object_t&>();
-      const auto& y = b.get_ref<const Value::object_t&>();
-      if (x.size() != y.size()) return false;
-      for (auto i = x.begin(), j = y.begin(); i != x.end(); ++i, ++j) {
-        if (!same_key(i->first, j->first) || !same_value(i->second, j->second)) return false;
-      }
-      return true;
-    }
-    case Value::value_t::number_float: {
-      double x = a.get_ref<const Value::number_float_t&>();
-      double y = b.get_ref<const Value::number_float_t&>();
-      return x == y && std::signbit(x) == std::signbit(y);
-    }
-    // The kinds most cells hold, compared without the general equality.
-    case Value::value_t::number_integer:
-      return a.get_ref<const Value::number_integer_t&>() == b.get_ref<const Value::number_integer_t&>();
-    case Value::value_t::string:
-      return same_key(a.get_ref<const Value::string_t&>(), b.get_ref<const Value::string_t&>());
-    case Value::value_t::boolean:
-      return a.get_ref<const Value::boolean_t&>() == b.get_ref<const Value::boolean_t&>();
-    case Value::value_t::null:
-      return true;
-    default:
-      return a == b;
-  }
-}
-
 // Writes `v` over `dst` unless it is already there. Snapshots run at every
 // battle step and most rows they project have not changed since the last.
 void assign_changed(Value& dst, const Value& v) {
   if (!same_value(dst, v)) dst = v;
-}
-
-// Makes `dst` the same as `src`, keeping the parts of `dst` that already
-// match: a record is rewritten key by key, a list item by item, so an old
-// payload brought up to date allocates only for what changed.
-void assign_diff(Value& dst, const Value& src) {
-  const Value::value_t kind = src.type();
-  if (dst.type() != kind) {
-    dst = src;
-    return;
-  }
-  switch (kind) {
-    case Value::value_t::array: {
-      auto& d = dst.get_ref<Value::array_t&>();
-      const auto& s = src.get_ref<const Value::array_t&>();
-      if (d.size() > s.size()) d.erase(d.begin() + static_cast<std::ptrdiff_t>(s.size()), d.end());
-      const size_t kept = d.size();
-      for (size_t i = 0; i < kept; ++i) assign_diff(d[i], s[i]);
-      for (size_t i = kept; i < s.size(); ++i) d.push_back(s[i]);
-      return;
-    }
-    case Value::value_t::object: {
-      auto& d = dst.get_ref<Value::object_t&>();
-      const auto& s = src.get_ref<const Value::object_t&>();
-      if (d.size() == s.size()) {
-        // The same keys in the same order: each value in its place. A
-        // value brought up to date before a differing key is found is
-        // reused below all the same.
-        auto j = s.begin();
-        auto i = d.begin();
-        for (; i != d.end() && same_key(i->first, j->first); ++i, ++j) assign_diff(i->second, j->second);
-        if (i == d.end()) return;
-      }
-      // Keys came or went: rebuild in the new order, reusing what is left.
-      Value out = Value::object();
-      auto& o = out.get_ref<Value::object_t&>();
-      o.reserve(s.size());
-      for (const auto& [key, value] : s) {
-        if (Value* old = find(dst, key)) {
-          Value reused = std::move(*old);
-          assign_diff(reused, value);
-          o.emplace_back(key, std::move(reused));
-        } else {
-          o.emplace_back(key, value);
-        }
-      }
-      dst = std::move(out);
-      return;
-    }
-    // A number or a truth value of the same kind: writing it is as cheap as
-    // comparing, and an equal one (a float of the same sign) stays the same.
-    case Value::value_t::number_integer:
-      dst.get_ref<Value::number_integer_t&>() = src.get_ref<const Value::number_integer_t&>();
-      return;
-    case Value::value_t::number_unsigned:
-      dst.get_ref<Value::number_unsigned_t&>() = src.get_ref<const Value::number_unsigned_t&>();
-      return;
-    case Value::value_t::number_float:
-      dst.get_ref<Value::number_float_t&>() = src.get_ref<const Value::number_float_t&>();
-      return;
-    case Value::value_t::boolean:
-      dst.get_ref<Value::boolean_t&>() = src.get_ref<const Value::boolean_t&>();
-      return;
-    case Value::value_t::null:
-      return;
-    case Value::value_t::string: {
-      auto& d = dst.get_ref<Value::string_t&>();
-      const auto& v = src.get_ref<const Value::string_t&>();
-      if (!same_key(d, v)) d = v;
-      return;
-    }
-    default:
-      if (!same_value(dst, src)) dst = src;
-      return;
-  }
 }
 
 // The records of an old payload, looked up in the order a new one is built
@@ -250,7 +105,7 @@ class OldFields {
     for (size_t k = 0; k < n; ++k) {
       const size_t i = next_ + k < n ? next_ + k : next_ + k - n;
       auto field = fields_->begin() + static_cast<std::ptrdiff_t>(i);
-      if (same_key(field->first, key)) {
+      if (same_text(field->first, key)) {
         next_ = i + 1;
         return &field->second;
       }
@@ -268,7 +123,7 @@ class OldFields {
 Value copy_reusing(Value* old, const Value& v) {
   if (!old) return v;
   Value out = std::move(*old);
-  assign_diff(out, v);
+  assign(out, v);
   return out;
 }
 
@@ -281,7 +136,7 @@ Value copy_reusing_without(Value* old, const Value& v, std::string_view held) {
   const auto& s = v.get_ref<const Value::object_t&>();
   bool same_keys = d.size() == s.size();
   auto j = s.begin();
-  for (auto i = d.begin(); same_keys && i != d.end(); ++i, ++j) same_keys = same_key(i->first, j->first);
+  for (auto i = d.begin(); same_keys && i != d.end(); ++i, ++j) same_keys = same_text(i->first, j->first);
   if (!same_keys) {
     Value rebuilt = Value::object();
     auto& o = rebuilt.get_ref<Value::object_t&>();
@@ -291,7 +146,7 @@ Value copy_reusing_without(Value* old, const Value& v, std::string_view held) {
         o.emplace_back(k, nullptr);
       } else if (Value* kept = find(out, k)) {
         Value reused = std::move(*kept);
-        assign_diff(reused, value);
+        assign(reused, value);
         o.emplace_back(k, std::move(reused));
       } else {
         o.emplace_back(k, value);
@@ -304,7 +159,7 @@ Value copy_reusing_without(Value* old, const Value& v, std::string_view held) {
     if (i->first == held) {
       i->second = nullptr;
     } else {
-      assign_diff(i->second, j->second);
+      assign(i->second, j->second);
     }
   }
   return out;
