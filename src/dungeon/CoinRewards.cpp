@@ -7,6 +7,7 @@
 #include "heroes/Growth.hpp"
 #include "heroes/Progression.hpp"
 #include "model/DataRows.hpp"
+#include "dungeon/Segments.hpp"
 #include "model/RuntimeState.hpp"
 
 namespace tovel::CoinRewards {
@@ -170,24 +171,6 @@ bool stroke(RuntimeState& m, Point from, Point to) {
 }  // namespace tovel::CoinRewards
 
 namespace tovel::CoinPresentation {
-namespace {
-
-double cross(Point o, Point a, Point b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); }
-
-bool on_segment(Point p, Point a, Point b) {
-  return std::min(a.x, b.x) <= p.x && p.x <= std::max(a.x, b.x) && std::min(a.y, b.y) <= p.y &&
-         p.y <= std::max(a.y, b.y);
-}
-
-// Segments cross or touch, collinear overlaps included.
-bool segments_meet(Point a, Point b, Point c, Point d) {
-  const double d1 = cross(c, d, a), d2 = cross(c, d, b), d3 = cross(a, b, c), d4 = cross(a, b, d);
-  if (((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0))) return true;
-  return (d1 == 0 && on_segment(a, c, d)) || (d2 == 0 && on_segment(b, c, d)) || (d3 == 0 && on_segment(c, a, b)) ||
-         (d4 == 0 && on_segment(d, a, b));
-}
-
-}  // namespace
 
 int64_t frame_at(double time) {
   const double f = std::floor((time + 0.000001) * 10.0);
@@ -231,8 +214,8 @@ bool stroke_hits(Point point, Point from, Point to) {
   auto inside = [&](Point p) { return p.x >= left && p.x < right && p.y >= top && p.y < bottom; };
   if (inside(from) || inside(to)) return true;
   const Point tl{left, top}, tr{right, top}, br{right, bottom}, bl{left, bottom};
-  return segments_meet(from, to, tl, tr) || segments_meet(from, to, tr, br) || segments_meet(from, to, br, bl) ||
-         segments_meet(from, to, bl, tl);
+  return segments::meet(from, to, tl, tr) || segments::meet(from, to, tr, br) || segments::meet(from, to, br, bl) ||
+         segments::meet(from, to, bl, tl);
 }
 
 }  // namespace tovel::CoinPresentation

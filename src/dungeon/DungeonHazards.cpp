@@ -8,6 +8,7 @@
 #include "dungeon/Dungeon.hpp"
 #include "dungeon/EnemyEntry.hpp"
 #include "dungeon/VisualObjects.hpp"
+#include "dungeon/Segments.hpp"
 #include "model/RuntimeState.hpp"
 
 namespace tovel::DungeonHazards {
@@ -728,20 +729,6 @@ std::vector<Polygon> polygons(const SourceActor& a, Point at) {
 
 namespace {
 
-double cross(Point o, Point a, Point b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); }
-
-bool within(Point p, Point a, Point b) {
-  return std::min(a.x, b.x) <= p.x && p.x <= std::max(a.x, b.x) && std::min(a.y, b.y) <= p.y &&
-         p.y <= std::max(a.y, b.y);
-}
-
-bool segments_meet(Point a, Point b, Point c, Point d) {
-  const double d1 = cross(c, d, a), d2 = cross(c, d, b), d3 = cross(a, b, c), d4 = cross(a, b, d);
-  if (((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0))) return true;
-  return (d1 == 0 && within(a, c, d)) || (d2 == 0 && within(b, c, d)) || (d3 == 0 && within(c, a, b)) ||
-         (d4 == 0 && within(d, a, b));
-}
-
 bool inside(Point p, const Polygon& poly) {
   bool in = false;
   for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
@@ -760,7 +747,7 @@ bool polygons_meet(const Polygon& a, const Polygon& b) {
     const Point& a0 = a[i];
     const Point& a1 = a[(i + 1) % a.size()];
     for (size_t j = 0; j < b.size(); ++j)
-      if (segments_meet(a0, a1, b[j], b[(j + 1) % b.size()])) return true;
+      if (segments::meet(a0, a1, b[j], b[(j + 1) % b.size()])) return true;
   }
   // No edges cross: either apart, or one wholly inside the other.
   return inside(a[0], b) || inside(b[0], a);
