@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "InputSupport.hpp"
+#include "BattleSupport.hpp"
 #include "dungeon/BattleRemains.hpp"
 #include "dungeon/Dungeon.hpp"
 #include "dungeon/VisualObjects.hpp"
@@ -16,23 +16,13 @@ namespace {
 
 using test::ShellRig;
 
-constexpr int64_t HEAL_GLOW = 31;  // an additive actor of the visual contract
-
-size_t shown(const MainScene& s) {
-  return static_cast<size_t>(
-      std::count_if(s.glow_pool.begin(), s.glow_pool.end(), [](const auto& e) { return e.second.visible; }));
-}
+using test::HEAL_GLOW;
 
 TEST(BattleGlow, PoolFollowsTheAdditiveObjectsAndHidesUnderADialog) {
   ShellRig rig;
   rig.use_memory_slot();
   MainScene& s = rig.start();
-  test::enter_camp(s);
-  rig.frames(2);
-  s.start_dungeon();
-  for (int i = 0; i < 600 && !(s.screen == "battle" && s.state<BattleScreenState>().battle_arrival_left <= 0); ++i) {
-    rig.frames(1, 1.0 / 30);
-  }
+  test::enter_battle(rig, s);
   ASSERT_EQ(s.screen, "battle");
   ASSERT_TRUE(Dungeon::active(*s.model));
 
@@ -40,7 +30,7 @@ TEST(BattleGlow, PoolFollowsTheAdditiveObjectsAndHidesUnderADialog) {
   for (int i = 0; i < 40; ++i) VisualObjects::spawn(*s.model, HEAL_GLOW, 100 + 10 * i, 400);
   s.update_battle_glow();
   EXPECT_EQ(s.glow_pool.size(), 40u);
-  EXPECT_EQ(shown(s), 40u);
+  EXPECT_EQ(test::visible_glow(s), 40u);
 
   // Drawn over the stage with additive blending, and only there.
   rig.canvas.clear_calls();
@@ -59,15 +49,15 @@ TEST(BattleGlow, PoolFollowsTheAdditiveObjectsAndHidesUnderADialog) {
   objects.erase(objects.begin() + 10, objects.end());
   s.update_battle_glow();
   EXPECT_EQ(s.glow_pool.size(), 10u) << "the 30 hidden sprites are freed";
-  EXPECT_EQ(shown(s), 10u);
+  EXPECT_EQ(test::visible_glow(s), 10u);
 
   s.show_dialog("", "", "information");
   s.update_battle_glow();
-  EXPECT_EQ(shown(s), 0u);
+  EXPECT_EQ(test::visible_glow(s), 0u);
   EXPECT_EQ(s.glow_pool.size(), 10u) << "kept for reuse, only hidden";
   s.close_modal();
   s.update_battle_glow();
-  EXPECT_EQ(shown(s), 10u);
+  EXPECT_EQ(test::visible_glow(s), 10u);
 
   // After the finish the leftovers' replay is the source, on the result too.
   objects.erase(objects.begin() + 5, objects.end());
@@ -75,12 +65,12 @@ TEST(BattleGlow, PoolFollowsTheAdditiveObjectsAndHidesUnderADialog) {
   objects = Value::array();
   s.screen = "dungeon_result";
   s.update_battle_glow();
-  EXPECT_EQ(shown(s), 5u);
+  EXPECT_EQ(test::visible_glow(s), 5u);
 
   // Off the battle's screens nothing glows.
   s.screen = "adventure";
   s.update_battle_glow();
-  EXPECT_EQ(shown(s), 0u);
+  EXPECT_EQ(test::visible_glow(s), 0u);
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "InputSupport.hpp"
+#include "BattleSupport.hpp"
 #include "dungeon/Dungeon.hpp"
 #include "dungeon/DungeonHazards.hpp"
 #include "dungeon/VisualObjects.hpp"
@@ -16,7 +16,7 @@ namespace {
 
 using test::ShellRig;
 
-constexpr int64_t HEAL_GLOW = 31;  // an additive actor of the visual contract
+using test::HEAL_GLOW;
 
 size_t drawn(ShellRig& rig, const std::string& prefix) {
   const auto calls = rig.canvas.of(CanvasOp::Texture);
@@ -24,20 +24,11 @@ size_t drawn(ShellRig& rig, const std::string& prefix) {
       std::count_if(calls.begin(), calls.end(), [&](const CanvasCall& c) { return c.key.starts_with(prefix); }));
 }
 
-size_t glowing(const MainScene& s) {
-  return static_cast<size_t>(
-      std::count_if(s.glow_pool.begin(), s.glow_pool.end(), [](const auto& e) { return e.second.visible; }));
-}
-
 TEST(BattleRemainsStage, LeftoversDrawFromTheReplayUntilItSettles) {
   ShellRig rig;
   rig.use_memory_slot();
   MainScene& s = rig.start();
-  test::enter_camp(s);
-  rig.frames(2);
-  s.start_dungeon();
-  for (int i = 0; i < 600 && !(s.screen == "battle" && s.state<BattleScreenState>().battle_arrival_left <= 0); ++i)
-    rig.frames(1, 1.0 / 30);
+  test::enter_battle(rig, s);
   ASSERT_EQ(s.screen, "battle");
   ASSERT_TRUE(Dungeon::active(*s.model));
 
@@ -76,7 +67,7 @@ TEST(BattleRemainsStage, LeftoversDrawFromTheReplayUntilItSettles) {
 
   s.screen = "dungeon_result";
   s.update_battle_glow();
-  EXPECT_EQ(glowing(s), 1u) << "the replay's light glows after the finish";
+  EXPECT_EQ(test::visible_glow(s), 1u) << "the replay's light glows after the finish";
 
   // The rock falls and lands, the blade drops away, the light fades: the
   // replay settles and the stage is empty again; the model never changed.
@@ -89,7 +80,7 @@ TEST(BattleRemainsStage, LeftoversDrawFromTheReplayUntilItSettles) {
   s.draw_dungeon_hazards(true);
   EXPECT_EQ(drawn(rig, "trap_"), 0u);
   s.update_battle_glow();
-  EXPECT_EQ(glowing(s), 0u);
+  EXPECT_EQ(test::visible_glow(s), 0u);
 }
 
 }  // namespace

@@ -22,19 +22,11 @@ namespace {
 
 using test::ShellRig;
 
-// Notices and banners are told apart by their sound.
-bool notice_shown(const MainScene& s, int64_t id) {
-  for (const Value& cue : s.ui_sound_log) {
-    if (get_text(cue, "kind") == "notification_sound" && get_int(cue, "id") == id) return true;
-  }
-  return false;
-}
+using test::notice_sounded;
 
+// The toasts and the source banner too.
 void clear_toasts(MainScene& s) {
-  s.toast.clear();
-  s.toast_left = 0;
-  s.toast_queue = Value::array();
-  s.ui_sound_log.clear();
+  test::clear_toasts(s);
   s.source_banner = Value::object();
 }
 
@@ -78,7 +70,7 @@ TEST(DialogOpeners, ShopOfferBuysAndAStaleRefreshPriceAsksAgain) {
   clear_toasts(s);
   test::click(rig, "modal_confirm");
   EXPECT_FALSE(s.modal_open());
-  EXPECT_TRUE(notice_shown(s, 26)) << "short of gold: notice 26";
+  EXPECT_TRUE(notice_sounded(s, 26)) << "short of gold: notice 26";
 
   m.gold = 1e9;
   const size_t held = m.inventory.size();
@@ -104,7 +96,7 @@ TEST(DialogOpeners, ShopOfferBuysAndAStaleRefreshPriceAsksAgain) {
   EXPECT_FALSE(s.modal_open());
   EXPECT_EQ(m.gold, 1980000);
   EXPECT_GT(get_int(m.progression["shop"], "batch"), batch);
-  EXPECT_FALSE(notice_shown(s, 130)) << "notice 130 is silent";
+  EXPECT_FALSE(notice_sounded(s, 130)) << "notice 130 is silent";
   rig.frames(1);
   EXPECT_FALSE(s.toast.empty());
 
@@ -114,7 +106,7 @@ TEST(DialogOpeners, ShopOfferBuysAndAStaleRefreshPriceAsksAgain) {
   s.open_shop_offer(get_int(fresh[0], "row"));
   clear_toasts(s);
   test::click(rig, "modal_confirm");
-  EXPECT_TRUE(notice_shown(s, 55));
+  EXPECT_TRUE(notice_sounded(s, 55));
   EXPECT_EQ(s.reported_error, "仓库已满");
   m.inventory.clear();
   EXPECT_TRUE(m.checkpoint()) << m.last_error;
@@ -136,7 +128,7 @@ TEST(DialogOpeners, ThePermitWindowAppliesThenTheExamStartsItsRun) {
   clear_toasts(s);
   test::click(rig, "modal_confirm");
   EXPECT_FALSE(s.modal_open());
-  EXPECT_TRUE(notice_shown(s, 23)) << "short of badges: notice 23";
+  EXPECT_TRUE(notice_sounded(s, 23)) << "short of badges: notice 23";
   EXPECT_EQ(s.reported_error, "勇者徽章不足");
 
   m.set_data_value(data_row::HERO_MEDALS, static_cast<double>(Progression::exam_cost(m)));
@@ -151,7 +143,7 @@ TEST(DialogOpeners, ThePermitWindowAppliesThenTheExamStartsItsRun) {
   clear_toasts(s);
   s.request_permit_application();
   EXPECT_FALSE(s.modal_open());
-  EXPECT_TRUE(notice_shown(s, 25));
+  EXPECT_TRUE(notice_sounded(s, 25));
 
   s.certificate_dialog();
   test::click(rig, "modal_confirm");
@@ -174,7 +166,7 @@ TEST(DialogOpeners, AtTheTopPermitTheApplicationShowsItsBanner) {
   s.close_modal();
   s.request_permit_application();
   EXPECT_FALSE(s.modal_open());
-  EXPECT_TRUE(notice_shown(s, 24));
+  EXPECT_TRUE(notice_sounded(s, 24));
 }
 
 TEST(DialogOpeners, ACommissionWarnsWhenItsDropsMayNotFitThenStartsItsRun) {
@@ -310,7 +302,7 @@ TEST(DialogOpeners, DispatchSendsTheShownWarriorAndKeepsTheLastOne) {
   test::click(rig, "modal_confirm");
   EXPECT_FALSE(s.modal_open());
   EXPECT_TRUE(m.member_by_uid(uid).empty()) << m.last_error;
-  EXPECT_FALSE(notice_shown(s, 3)) << "notice 3 is silent";
+  EXPECT_FALSE(notice_sounded(s, 3)) << "notice 3 is silent";
   rig.frames(1);
   EXPECT_NE(s.toast.find(name), std::string::npos) << s.toast;
 
@@ -360,14 +352,14 @@ TEST(DialogOpeners, TheOfflineReportStoresWhatFitsAndKeepsTheRest) {
   EXPECT_EQ(get_text(s.modal, "error"), "仓库已满，剩余物资已保留。");
   EXPECT_EQ(get_int(s.modal, "text_page"), 0);
   EXPECT_EQ(get_array(s.modal, "rewards").size(), 6u);
-  EXPECT_TRUE(notice_shown(s, 55));
+  EXPECT_TRUE(notice_sounded(s, 55));
 
   // Full: refused, the window stays with the rule's words.
   clear_toasts(s);
   test::click(rig, "modal_confirm");
   EXPECT_EQ(action(s), "offline_claim");
   EXPECT_EQ(get_text(s.modal, "error"), WorldTime::FULL_WAREHOUSE);
-  EXPECT_TRUE(notice_shown(s, 55));
+  EXPECT_TRUE(notice_sounded(s, 55));
 
   m.inventory.clear();
   test::click(rig, "modal_confirm");

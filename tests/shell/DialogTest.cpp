@@ -372,19 +372,8 @@ TEST(DialogScene, ExpansionAndTrainingStopBoxesPaintAndAnswer) {
 namespace tovel {
 namespace {
 
-bool notice_sounded(const MainScene& s, int64_t id) {
-  for (const Value& cue : s.ui_sound_log) {
-    if (get_text(cue, "kind") == "notification_sound" && get_int(cue, "id") == id) return true;
-  }
-  return false;
-}
-
-void clear_toasts(MainScene& s) {
-  s.toast.clear();
-  s.toast_left = 0;
-  s.toast_queue = Value::array();
-  s.ui_sound_log.clear();
-}
+using test::clear_toasts;
+using test::notice_sounded;
 
 // A stored item of the first table row whose category is in [low, high].
 int64_t give_item(MainScene& s, int64_t low, int64_t high) {

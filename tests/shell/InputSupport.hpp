@@ -52,4 +52,20 @@ inline MainScene& camp(ShellRig& rig) {
   return s;
 }
 
+// Notices and banners are told apart by their sound.
+inline bool notice_sounded(const MainScene& s, int64_t id) {
+  for (const Value& cue : s.ui_sound_log) {
+    if (get_text(cue, "kind") == "notification_sound" && get_int(cue, "id") == id) return true;
+  }
+  return false;
+}
+
+// Toasts, their queue and the sounds heard so far, gone.
+inline void clear_toasts(MainScene& s) {
+  s.toast.clear();
+  s.toast_left = 0;
+  s.toast_queue = Value::array();
+  s.ui_sound_log.clear();
+}
+
 }  // namespace tovel::test

@@ -1,0 +1,29 @@
+#pragma once
+// A running battle on the real main scene for the stage and glow tests.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+
+#include "InputSupport.hpp"
+#include "dungeon/views/BattleScreenState.hpp"
+
+namespace tovel::test {
+
+constexpr int64_t HEAL_GLOW = 31;  // an additive actor of the visual contract
+
+// From the title through the camp into the battle screen, past its arrival.
+inline void enter_battle(ShellRig& rig, MainScene& s) {
+  enter_camp(s);
+  rig.frames(2);
+  s.start_dungeon();
+  for (int i = 0; i < 600 && !(s.screen == "battle" && s.state<BattleScreenState>().battle_arrival_left <= 0); ++i)
+    rig.frames(1, 1.0 / 30);
+}
+
+// Glow sprites the pool shows.
+inline size_t visible_glow(const MainScene& s) {
+  return static_cast<size_t>(
+      std::count_if(s.glow_pool.begin(), s.glow_pool.end(), [](const auto& e) { return e.second.visible; }));
+}
+
+}  // namespace tovel::test
