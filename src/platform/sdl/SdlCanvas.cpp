@@ -348,6 +348,8 @@ const SdlCanvas::ScaledEntry* SdlCanvas::scaled_image(const Image& image, const 
     return nullptr;
   }
   SDL_SetTextureScaleMode(out, SDL_ScaleModeNearest);
+  // The texels kept beside the texture count against the same budget.
+  if (pixels) bytes += size_t(pixels->pitch) * size_t(pixels->h);
   while (scaled_bytes_ + bytes > SCALED_CACHE_BYTES && !scaled_use_.empty()) {
     auto old = scaled_.find(scaled_use_.back());
     if (old != scaled_.end()) {

@@ -29,7 +29,8 @@ class SdlTexture;
 class SdlCanvas final : public Canvas {
  public:
   static constexpr size_t TEXT_CACHE_LIMIT = 1024;
-  // Bytes of pre-scaled images the software renderer may keep.
+  // Bytes of pre-scaled images (textures and any texels read back) the
+  // software renderer may keep.
   static constexpr size_t SCALED_CACHE_BYTES = size_t{48} << 20;
 
   // Draws through a renderer it does not own (the window's).
