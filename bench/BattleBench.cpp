@@ -2,6 +2,8 @@
 // floor 250 with a full warehouse, 1000 messages, 200 events and a
 // 2000-line battle log. Full steps (snapshot and commit), the rules alone,
 // commits per 1000 steps, and one 3 s frame.
+#include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -9,6 +11,7 @@
 
 #include "BenchModel.hpp"
 #include "base/BuildInfo.hpp"
+#include "base/Json.hpp"
 #include "dungeon/BattleStep.hpp"
 #include "dungeon/Dungeon.hpp"
 #include "heroes/Gear.hpp"
@@ -70,12 +73,14 @@ void BM_BattleFullStep(benchmark::State& state) {
   state.counters["steps_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+__attribute__((noinline)) bool rules_step(RuntimeState& m) { return BattleStep::step(m, false); }
+
 void BM_BattleRulesOnly(benchmark::State& state) {
   Rig rig;
   if (!rig.model) return state.SkipWithError("no data");
   for (auto _ : state) {
     rig.keep_running(state);
-    benchmark::DoNotOptimize(BattleStep::step(*rig.model, false));
+    benchmark::DoNotOptimize(rules_step(*rig.model));
   }
   state.counters["steps_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
@@ -111,10 +116,48 @@ void BM_BattleThreeSecondFrame(benchmark::State& state) {
   }
 }
 
+// Not a timing: where two fights stand after a fixed number of steps (the
+// late fight above, and a natural run of a new game's ten warriors from
+// floor 1), as digests in the label. Equal digests from two builds mean a
+// change to how fast the rules run left what they do alone.
+uint64_t digest_of(const RuntimeState& m) {
+  const std::string text = json::compact_text(m.dungeon).value_or("?") + json::compact_text(m.members).value_or("?") + std::to_string(m.rng.state());
+  uint64_t h = 14695981039346656037ull;
+  for (unsigned char c : text) h = (h ^ c) * 1099511628211ull;
+  return h;
+}
+
+void BM_BattleDigest(benchmark::State& state) {
+  Rig late;
+  bench::FightRig natural("/tmp/tovel-battle-digest");
+  if (!late.model || !natural.model) return state.SkipWithError("no data");
+  bench::add_warriors(*natural.model, 10, 1);
+  if (!Dungeon::start(*natural.model)) return state.SkipWithError("the run does not start");
+  for (auto _ : state) {
+    for (int i = 0; i < 3000; ++i) BattleStep::step(*late.model);
+    for (int i = 0; i < 20000 && Dungeon::active(*natural.model); ++i) BattleStep::step(*natural.model);
+  }
+  char label[64];
+  std::snprintf(label, sizeof label, "late %016llx natural %016llx",
+                static_cast<unsigned long long>(digest_of(*late.model)),
+                static_cast<unsigned long long>(digest_of(*natural.model)));
+  state.SetLabel(label);
+}
+
+// Two hundred steps of the rules alone, for instruction counts:
+// valgrind --tool=callgrind --toggle-collect='*rules_step*' ... --benchmark_filter=BattleRulesOnlyCounted
+void BM_BattleRulesOnlyCounted(benchmark::State& state) {
+  Rig rig;
+  if (!rig.model) return state.SkipWithError("no data");
+  for (auto _ : state) benchmark::DoNotOptimize(rules_step(*rig.model));
+}
+
 BENCHMARK(BM_BattleFullStep)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BattleRulesOnly)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BattleCommitsPer1000Steps)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_BattleThreeSecondFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BattleDigest)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_BattleRulesOnlyCounted)->Unit(benchmark::kMicrosecond)->Iterations(200);
 
 }  // namespace
 }  // namespace tovel
