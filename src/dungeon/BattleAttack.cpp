@@ -66,7 +66,7 @@ std::string name_of(const Value& member) { return get_text(member, "name"); }
 std::string skill_name(const RuntimeState& m, int64_t skill) { return as_text(m.cell(TRAITS, skill, 1)); }
 
 const Value* member_for(const RuntimeState& m, const Value& unit) {
-  return battle_snapshot::member_of(m, std::to_string(get_int(unit, "uid")));
+  return battle_snapshot::member_by_uid(m, get_int(unit, "uid"));
 }
 
 void skill_sounds(RuntimeState& m, const Value& unit, int64_t skill) {
@@ -425,7 +425,9 @@ void hurt(RuntimeState& m, Value& unit, double base, bool direct, int64_t source
   if (!(get_real(unit, "hp") > 0) || phase == "dead" || phase == "revive" || phase == "fled") return;
   if (!direct && (phase == "flee_wait" || phase == "flee")) return;
   const Value* member_ptr = member_for(m, unit);
-  const Value member = member_ptr ? *member_ptr : Value::object();
+  // Read in place: nothing below adds or drops a member.
+  static const Value nobody = Value::object();
+  const Value& member = member_ptr ? *member_ptr : nobody;
   base = std::max(0.0, base);
   double amount = base;
   if (!direct) {

@@ -29,7 +29,7 @@ void capture(const RuntimeState& m, Value& unit, const Value& member) {
   slot(unit, "equipment_parameters") = preview(m, member);
 }
 
-double value(const RuntimeState& m, const Value& member, const std::string& key) {
+double value(const RuntimeState& m, const Value& member, std::string_view key) {
   if (const Value* unit = unit_of(m, member, false)) {
     const Value* v = find(get_object(*unit, "equipment_parameters"), key);
     if (v && v->is_number()) return as_real(*v);

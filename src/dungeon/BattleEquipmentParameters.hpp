@@ -4,6 +4,7 @@
 // does not alter a fight half-way. A finished run reads live values, so
 // the result screen shows wear.
 #include <string>
+#include <string_view>
 
 #include "base/Value.hpp"
 
@@ -18,6 +19,6 @@ void capture(const RuntimeState& m, Value& unit, const Value& member);
 // Completes the equipment snapshot of every unit of a running run after a load.
 bool initialize(RuntimeState& m);
 // The stored value while the run is running, else the live one.
-double value(const RuntimeState& m, const Value& member, const std::string& key);
+double value(const RuntimeState& m, const Value& member, std::string_view key);
 
 }  // namespace tovel::BattleEquipmentParameters

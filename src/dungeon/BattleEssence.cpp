@@ -70,9 +70,10 @@ void initialize(RuntimeState& m) {
   if (!has(e, "next_id")) slot(e, "next_id") = 1;
   if (!has(e, "pending_extension")) slot(e, "pending_extension") = 0.0;
   for (const char* key : {"timers", "clocks"}) {
-    if (!get(e, key).is_object()) e[key] = Value::object();
+    Value& list = slot(e, key);
+    if (!list.is_object()) list = Value::object();
     for (const char* k : TIMED)
-      if (!has(e[key], k)) e[key][k] = 0.0;
+      if (!has(list, k)) slot(list, k) = 0.0;
   }
 }
 
@@ -213,20 +214,20 @@ bool step(RuntimeState& m, double delta) {
       slot(o, "speed") = record_number(speed);
     }
   }
-  Value& timers = (*e)["timers"];
-  Value& clocks = (*e)["clocks"];
+  Value& timers = slot(*e, "timers");
+  Value& clocks = slot(*e, "clocks");
   for (const char* k : TIMED) {
     const double timer = get_real(timers, k);
     if (!(timer > 0)) continue;
     const double clock = get_real(clocks, k) + delta;
     if (clock + EPS < 1.0) {
-      clocks[k] = record_number(clock);
+      slot(clocks, k) = record_number(clock);
       continue;
     }
-    clocks[k] = 0.0;
-    timers[k] = record_number(std::max(0.0, timer - 1.0));
+    slot(clocks, k) = 0.0;
+    slot(timers, k) = record_number(std::max(0.0, timer - 1.0));
     changed = true;
-    if (std::string(k) != "heal") continue;
+    if (std::string_view(k) != "heal") continue;
     const double share = m.number(RUNES, HEAL_ROW, HEAL_COLUMN) * (1.0 - Dungeon::effect(m, 17));
     if (Value* units = battle_units::units(m))
       for (auto& [key, unit] : units->items())

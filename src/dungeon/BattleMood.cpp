@@ -80,8 +80,11 @@ void initialize(RuntimeState& m) {
   if (!battle_units::running(m)) return;
   if (!get(m.dungeon, "mood").is_object()) slot(m.dungeon, "mood") = fresh_mood();
   const double now = run_time(m);
-  for (Value* u : unit_list(m)) {
-    if (has(*u, "mood_due")) continue;
+  Value::object_t* units = battle_units::unit_records(m);
+  if (!units) return;
+  for (auto& [key, unit] : *units) {
+    if (has(unit, "mood_due")) continue;
+    Value* u = &unit;
     slot((*u), "mood_due") = now + static_cast<double>(m.rng.randi_range(8, 12));
     slot((*u), "collapse_due") = now + 30.0 + static_cast<double>(m.rng.randi_range(15, 30));
     slot((*u), "collapse_range") = 10000;
@@ -231,7 +234,7 @@ bool step(RuntimeState& m, double delta) {
     slot(md, "escaped_uid") = 0;
     changed = true;
   }
-  if (get_text(m.dungeon, "mode") == "quest" && get_bool(m.dungeon, "armed")) {
+  if (text_is(m.dungeon, "mode", "quest") && get_bool(m.dungeon, "armed")) {
     double clock = get_real(md, "continuous_clock") + delta;
     const double whole = std::floor(clock + EPS);
     if (whole >= 1) {
@@ -261,18 +264,24 @@ bool step(RuntimeState& m, double delta) {
 
   const double now = run_time(m);
   bool party_gone = false;
-  for (Value* u : unit_list(m)) {
-    Value& unit = *u;
-    const std::string phase = get_text(unit, "phase");
+  Value::object_t none;
+  Value::object_t* units = battle_units::unit_records(m);
+  for (auto& [key, unit] : units ? *units : none) {
+    // Copied: the phase is rewritten below.
+    const std::string phase(battle_units::phase_of(unit));
     if (!battle_units::alive(unit) || phase == "revive" || phase == "fled") continue;
     const int64_t uid = get_int(unit, "uid");
-    Value* member = battle_units::member_of(m, uid);
+    // Found only when needed: most steps of most units never read it.
+    auto member = [&, found = false, at = static_cast<Value*>(nullptr)]() mutable {
+      if (!found) at = battle_units::member_of(m, uid), found = true;
+      return at;
+    };
     if (phase == "flee_wait") {
       const double timer = std::max(0.0, get_real(unit, "timer") - delta);
       slot(unit, "timer") = record_number(timer);
       if (get_int(mood(m), "escaped_uid") == uid && timer <= FLEE_WAIT - FOCUS_TIME + EPS) {
         mood(m)["escaped_uid"] = 0;
-        source_notice(m, 47, battle_units::name_of(member));
+        source_notice(m, 47, battle_units::name_of(member()));
         changed = true;
       }
       if (timer <= EPS) {
@@ -284,13 +293,13 @@ bool step(RuntimeState& m, double delta) {
       continue;
     }
     if (phase == "flee") {
-      const double x = std::max(-50.0, get_real(unit, "x") - flee_speed(m, member) * delta);
+      const double x = std::max(-50.0, get_real(unit, "x") - flee_speed(m, member()) * delta);
       slot(unit, "x") = record_number(x);
       changed = true;
       if (x <= -50.0) {
         slot(unit, "phase") = "fled";
         slot(unit, "clip") = "stand";
-        const std::string name = battle_units::name_of(member);
+        const std::string name = battle_units::name_of(member());
         Dungeon::log_line(m, name + "已逃离战场", uid, "fled");
         if (has(m.dungeon, "achievement_quest_intact")) slot(m.dungeon, "achievement_quest_intact") = false;
         if (!someone_standing(m)) {
@@ -321,11 +330,11 @@ bool step(RuntimeState& m, double delta) {
     slot(unit, "hope_clock") = record_number(hope);
     if (now + EPS >= get_real(unit, "mood_due")) {
       slot(unit, "mood_due") = now + static_cast<double>(m.rng.randi_range(8, 12));
-      if (Growth::chance(m, trait(m, member, 20))) {
+      if (Growth::chance(m, trait(m, member(), 20))) {
         const double gain = static_cast<double>(m.rng.randi_range(1, 100));
         slot(unit, "stamina") = record_number(battle_units::half_up(std::min(2000.0, get_real(unit, "stamina") + gain)));
       }
-      if (Growth::chance(m, trait(m, member, 52))) {
+      if (Growth::chance(m, trait(m, member(), 52))) {
         const double loss = static_cast<double>(m.rng.randi_range(1, 100));
         slot(unit, "stamina") = record_number(std::max(0.0, get_real(unit, "stamina") - loss));
       }

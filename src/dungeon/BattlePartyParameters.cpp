@@ -28,8 +28,10 @@ bool initialize(RuntimeState& m) {
 
 double value(const RuntimeState& m, int64_t id) {
   const Value& stored = get_object(m.dungeon, "party_parameters");
-  const Value& source = get_text(m.dungeon, "state") == "running" && !stored.empty() ? stored : preview(m);
-  return get_real(get_object(source, "values"), std::to_string(id));
+  const battle_snapshot::Digits key(id);
+  if (text_is(m.dungeon, "state", "running") && !stored.empty())
+    return get_real(get_object(stored, "values"), key.view());
+  return get_real(get_object(preview(m), "values"), key.view());
 }
 
 }  // namespace tovel::BattlePartyParameters

@@ -31,10 +31,20 @@ Value details(const RuntimeState& m, const Value& member) {
   return preview(m, member);
 }
 
-double base(const RuntimeState& m, const Value& member) {
-  const Value d = details(m, member);
+namespace {
+double sum(const Value& d) {
   return get_real(d, "book") + get_real(d, "equipment") - get_real(d, "darkness") + get_real(d, "ice") +
          get_real(d, "hero_ice");
+}
+}  // namespace
+
+double base(const RuntimeState& m, const Value& member) {
+  // The stored record is read in place; only a unit without one builds a preview.
+  if (const Value* unit = unit_of(m, member, false)) {
+    const Value& stored = get_object(*unit, "reduction_parameters");
+    if (!stored.empty()) return sum(stored);
+  }
+  return sum(preview(m, member));
 }
 
 double total(const RuntimeState& m, const Value& member, double potion, double death) {

@@ -2,7 +2,9 @@
 // Shared look-ups of the battle snapshots: the unit standing for a member.
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "base/Value.hpp"
 #include "model/RuntimeState.hpp"
@@ -11,29 +13,79 @@ namespace tovel::battle_snapshot {
 
 inline double half_up(double x) { return std::floor(x + 0.5); }
 
+namespace detail {
+// The digits of 0..9999, each at a fixed place: a record key looked up by
+// such a text is remembered by find() at that place (see base/Value.cpp).
+inline constexpr int64_t FIXED_DIGITS = 10000;
+struct DigitTable {
+  char text[FIXED_DIGITS][4] = {};
+  unsigned char size[FIXED_DIGITS] = {};
+};
+constexpr DigitTable make_digit_table() {
+  DigitTable t;
+  for (int64_t n = 0; n < FIXED_DIGITS; ++n) {
+    char reversed[4] = {};
+    unsigned char k = 0;
+    int64_t rest = n;
+    do {
+      reversed[k++] = static_cast<char>('0' + rest % 10);
+      rest /= 10;
+    } while (rest > 0);
+    for (unsigned char i = 0; i < k; ++i) t.text[n][i] = reversed[k - 1 - i];
+    t.size[n] = k;
+  }
+  return t;
+}
+inline constexpr DigitTable DIGITS = make_digit_table();
+}  // namespace detail
+
+// A number's digits as std::to_string prints them, without building a
+// string: record keys by uid or id are looked up many times a step.
+class Digits {
+ public:
+  explicit Digits(int64_t n) {
+    if (n >= 0 && n < detail::FIXED_DIGITS) {
+      view_ = {detail::DIGITS.text[n], detail::DIGITS.size[n]};
+    } else {
+      view_ = {buffer_, static_cast<size_t>(std::to_chars(buffer_, buffer_ + sizeof buffer_, n).ptr - buffer_)};
+    }
+  }
+  Digits(const Digits&) = delete;
+  Digits& operator=(const Digits&) = delete;
+  std::string_view view() const { return view_; }
+
+ private:
+  char buffer_[24];
+  std::string_view view_;
+};
+
 // The member's unit in a running (or, with finished, also a finished) run.
 inline const Value* unit_of(const RuntimeState& m, const Value& member, bool finished) {
   if (!text_is(m.dungeon, "state", "running") && !(finished && text_is(m.dungeon, "state", "finished"))) return nullptr;
-  const Value* unit = find(get_object(m.dungeon, "units"), std::to_string(as_int(get(member, "uid"))));
+  const Value* unit = find(get_object(m.dungeon, "units"), Digits(as_int(get(member, "uid"))).view());
   return unit && unit->is_object() ? unit : nullptr;
+}
+
+// The first member with this uid, or nullptr.
+inline const Value* member_by_uid(const RuntimeState& m, int64_t uid) {
+  const int64_t at = m.member_index(uid);
+  return at < 0 ? nullptr : &m.members[static_cast<size_t>(at)];
 }
 
 // A unit's key is its uid's digits: the uid is compared as a number, and a
 // key no uid prints as names no member.
-inline const Value* member_of(const RuntimeState& m, const std::string& key) {
+inline const Value* member_of(const RuntimeState& m, std::string_view key) {
   int64_t uid = 0;
   const char* end = key.data() + key.size();
   const auto read = std::from_chars(key.data(), end, uid);
-  if (read.ec != std::errc() || read.ptr != end || std::to_string(uid) != key) return nullptr;
-  for (const Value& member : m.members)
-    if (as_int(get(member, "uid")) == uid) return &member;
-  return nullptr;
+  if (read.ec != std::errc() || read.ptr != end || Digits(uid).view() != key) return nullptr;
+  return member_by_uid(m, uid);
 }
 
 // Captures `field` into every unit of a running run that lacks it.
 template <class Capture>
 bool fill_missing(RuntimeState& m, const char* field, Capture capture) {
-  if (get_text(m.dungeon, "state") != "running") return false;
+  if (!text_is(m.dungeon, "state", "running")) return false;
   Value* units = find(m.dungeon, "units");
   if (!units || !units->is_object()) return false;
   bool changed = false;

@@ -1,16 +1,29 @@
 #include "dungeon/BattleTraitParameters.hpp"
 
+#include <array>
+
 #include "dungeon/BattleSnapshotCommon.hpp"
 #include "heroes/Growth.hpp"
 
 namespace tovel::BattleTraitParameters {
 using namespace battle_snapshot;
 
-bool snapshotted(int64_t id) {
+namespace {
+// Which ids TYPES holds, by id: the battle asks for traits many times a step.
+constexpr int64_t ID_LIMIT = 256;
+constexpr std::array<bool, ID_LIMIT> SNAPSHOTTED = [] {
+  std::array<bool, ID_LIMIT> out{};
+  for (const auto& t : TYPES) out[static_cast<size_t>(t.id)] = true;
+  return out;
+}();
+static_assert([] {
   for (const auto& t : TYPES)
-    if (t.id == id) return true;
-  return false;
-}
+    if (t.id < 0 || t.id >= ID_LIMIT) return false;
+  return true;
+}());
+}  // namespace
+
+bool snapshotted(int64_t id) { return id >= 0 && id < ID_LIMIT && SNAPSHOTTED[static_cast<size_t>(id)]; }
 
 void capture(const RuntimeState& m, Value& unit, const Value& member) {
   const Value& raw = get(member, "raw");
@@ -29,7 +42,7 @@ void capture(const RuntimeState& m, Value& unit, const Value& member) {
 double value(const RuntimeState& m, const Value& member, int64_t id) {
   if (snapshotted(id)) {
     if (const Value* unit = unit_of(m, member, true)) {
-      const Value* v = find(get_object(get_object(*unit, "trait_parameters"), "values"), std::to_string(id));
+      const Value* v = find(get_object(get_object(*unit, "trait_parameters"), "values"), Digits(id).view());
       if (v && v->is_number()) return as_real(*v);
     }
   }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "base/Value.hpp"
 #include "model/RuntimeState.hpp"
@@ -24,6 +25,13 @@ inline Value* units(RuntimeState& m) {
   return u && u->is_object() ? u : nullptr;
 }
 
+// The units' own list, to walk in place: it stays where it is when the run
+// record around it grows, as a list of pointers to the units would.
+inline Value::object_t* unit_records(RuntimeState& m) {
+  Value* u = units(m);
+  return u ? &u->get_ref<Value::object_t&>() : nullptr;
+}
+
 inline Value* member_of(RuntimeState& m, int64_t uid) {
   const int64_t at = m.member_index(uid);
   return at < 0 ? nullptr : &m.members[static_cast<size_t>(at)];
@@ -34,6 +42,13 @@ inline Value* member_of(RuntimeState& m, const Value& unit) { return member_of(m
 inline std::string name_of(const Value* member) { return member ? get_text(*member, "name") : std::string(); }
 
 inline bool fled(const Value& unit) { return text_is(unit, "phase", "fled"); }
+
+// The unit's phase text in place ("" when it has none): compared many times
+// a step, never kept.
+inline std::string_view phase_of(const Value& unit) {
+  const Value* p = find(unit, "phase");
+  return p && p->is_string() ? std::string_view(p->get_ref<const std::string&>()) : std::string_view();
+}
 
 inline bool alive(const Value& unit) { return get_real(unit, "hp") > 0; }
 
