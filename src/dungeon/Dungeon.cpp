@@ -81,18 +81,30 @@ std::vector<const Value*> run_enemies(const Value& run) {
   return out;
 }
 
-std::vector<const Value*> targets_of(const Value& run) {
+// The run's enemies that pass `keep`, in run_enemies order, without the
+// intermediate list.
+template <class Keep>
+std::vector<const Value*> enemies_where(const Value& run, Keep keep) {
   std::vector<const Value*> out;
-  for (const Value* e : run_enemies(run))
-    if (e->is_object() && !e->empty() && get_real(*e, "hp") > 0 && ready(*e)) out.push_back(e);
+  const Value* list = find(run, "monsters");
+  if (list && list->is_array() && !list->empty()) {
+    out.reserve(list->size());
+    for (const Value& e : *list)
+      if (keep(e)) out.push_back(&e);
+  } else if (const Value* one = find(run, "monster"); one && one->is_object() && !one->empty() && keep(*one)) {
+    out.push_back(one);
+  }
   return out;
 }
 
+std::vector<const Value*> targets_of(const Value& run) {
+  return enemies_where(
+      run, [](const Value& e) { return e.is_object() && !e.empty() && get_real(e, "hp") > 0 && ready(e); });
+}
+
 std::vector<const Value*> selectable_of(const Value& run) {
-  std::vector<const Value*> out;
-  for (const Value* e : run_enemies(run))
-    if (e->is_object() && !e->empty() && spawned(*e) && !get_bool(*e, "rewarded")) out.push_back(e);
-  return out;
+  return enemies_where(
+      run, [](const Value& e) { return e.is_object() && !e.empty() && spawned(e) && !get_bool(e, "rewarded"); });
 }
 
 // The same walk as run_enemies, without building the list: asked for every
@@ -735,7 +747,8 @@ void award_experience(RuntimeState& m, double total, const std::string& context)
 
 bool death_ready(const Value& enemy) {
   if (!enemy.is_object() || enemy.empty() || !spawned(enemy) || get_bool(enemy, "rewarded")) return false;
-  const double hp = get(enemy, "hp").is_number() ? get_real(enemy, "hp") : 1.0;
+  const Value& left = get(enemy, "hp");
+  const double hp = left.is_number() ? as_real(left) : 1.0;
   return hp <= 0 && get_real(enemy, "age") + 0.000001 >= 1;
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "base/NumberText.hpp"
 #include "dungeon/BattlePartyParameters.hpp"
 #include "dungeon/Dungeon.hpp"
 #include "dungeon/EnemyEntry.hpp"
@@ -316,6 +317,37 @@ bool enabled(const Value& run, int64_t id) {
     if (get_int(e, "id") == id) return true;
   return false;
 }
+
+namespace {
+
+// The run's affix ids read once, for the many `enabled` questions of one
+// refresh; only valid while the effect list is left alone.
+class AffixIds {
+ public:
+  explicit AffixIds(const Value& run) : run_(run) {
+    for (const Value& e : get_array(run, "effects")) {
+      if (count_ == std::size(ids_)) {
+        overflow_ = true;
+        break;
+      }
+      ids_[count_++] = get_int(e, "id");
+    }
+  }
+  bool has(int64_t id) const {
+    if (overflow_) return enabled(run_, id);
+    for (size_t i = 0; i < count_; ++i)
+      if (ids_[i] == id) return true;
+    return false;
+  }
+
+ private:
+  const Value& run_;
+  int64_t ids_[32] = {};
+  size_t count_ = 0;
+  bool overflow_ = false;
+};
+
+}  // namespace
 bool enabled(const RuntimeState& m, int64_t id) { return enabled(m.dungeon, id); }
 
 bool truce(const Value& run) {
@@ -360,12 +392,14 @@ bool refresh(RuntimeState& m) {
   if (!run.is_object()) return false;
   if (!find(run, "hazard_schedule") || !get(run, "hazard_schedule").is_object()) slot(run, "hazard_schedule") = Value::object();
   bool removed = false;
+  // Nothing below touches the effect list.
+  const AffixIds on(run);
   {
     Value& list = hazards_of(run);
     std::vector<Value> gone;
     auto leaving = [&](const Value& h) {
-      const bool npc = get_text(h, "kind") == "npc";
-      return (npc || get_int(h, "actor") == SPIKE) && !enabled(run, get_int(h, "id"));
+      const bool npc = text_is(h, "kind", "npc");
+      return (npc || get_int(h, "actor") == SPIKE) && !on.has(get_int(h, "id"));
     };
     for (auto it = list.begin(); it != list.end();) {
       if (!leaving(*it)) {
@@ -382,15 +416,16 @@ bool refresh(RuntimeState& m) {
   Value& schedules = m.dungeon["hazard_schedule"];
   std::vector<std::string> drop;
   for (const auto& [key, s] : schedules.items()) {
-    const int64_t id = as_int(Value(key));
-    if (enabled(m.dungeon, id)) continue;
+    const int64_t id = to_int(parse_number_prefix(key));  // as the key's text reads as a number
+    if (on.has(id)) continue;
     if (get_real(s, "pending") > 0 || get_real(s, "for_remaining") > 0) continue;
     drop.push_back(key);
   }
   for (const std::string& key : drop) schedules.erase(key);
   for (int64_t id : HAZARD_AFFIXES) {
+    if (!on.has(id)) continue;
     const std::string key = std::to_string(id);
-    if (!enabled(m.dungeon, id) || has(schedules, key)) continue;
+    if (has(schedules, key)) continue;
     schedules[key] = {{"started", false}, {"clock", 0.0}, {"pending", 0}, {"burst_clock", 0.0}, {"pool", Value::array()}};
   }
   return removed;
@@ -465,11 +500,16 @@ StepResult step(RuntimeState& m, double delta) {
   const double now = elapsed(m.dungeon);
 
   std::vector<std::string> keys;
-  for (const auto& [key, s] : get_object(m.dungeon, "hazard_schedule").items()) keys.push_back(key);
+  // Before the entry time no schedule moves.
+  if (!(now + EPS < c.entry)) {
+    const Value& schedules = get_object(m.dungeon, "hazard_schedule");
+    keys.reserve(schedules.size());
+    for (const auto& [key, s] : schedules.items()) keys.push_back(key);
+  }
   for (const std::string& key : keys) {
     Value* s = find(m.dungeon["hazard_schedule"], key);
-    if (!s || now + EPS < c.entry) continue;
-    const int64_t affix = as_int(Value(key));
+    if (!s) continue;
+    const int64_t affix = to_int(parse_number_prefix(key));
     if (!get_bool(*s, "started")) {
       slot((*s), "started") = true;
       out.dirty = true;
@@ -518,12 +558,20 @@ StepResult step(RuntimeState& m, double delta) {
     Value* unit;
   };
   std::vector<Body> bodies;
-  for (auto& [key, unit] : m.dungeon["units"].items()) {
-    if (!(get_real(unit, "hp") > 0)) continue;
-    const std::string phase = get_text(unit, "phase");
-    if (phase == "dead" || phase == "revive" || phase == "fled") continue;
-    bodies.push_back({key, get_int(unit, "uid"), &unit});
-  }
+  bool bodies_read = false;
+  // Listed at the first hazard that hurts: nothing before it writes a unit.
+  Value& units = m.dungeon["units"];
+  auto read_bodies = [&] {
+    bodies_read = true;
+    for (auto& [key, unit] : units.items()) {
+      if (!(get_real(unit, "hp") > 0)) continue;
+      if (const Value* p = find(unit, "phase"); p && p->is_string()) {
+        const std::string& phase = p->get_ref<const std::string&>();
+        if (phase == "dead" || phase == "revive" || phase == "fled") continue;
+      }
+      bodies.push_back({key, get_int(unit, "uid"), &unit});
+    }
+  };
   Value& list = hazards_of(m.dungeon);
   for (size_t i = 0; i < list.size();) {
     Value& h = list[i];
@@ -531,6 +579,7 @@ StepResult step(RuntimeState& m, double delta) {
     const bool hurts = kind == "trap" || kind == "projectile" ||
                        (kind == "npc" && get_int(h, "id") == 21 && get_text(h, "phase") == "charge");
     bool removed = false;
+    if (hurts && !bodies_read) read_bodies();
     if (hurts) {
       Value& contacts = h["contacts"];
       if (!contacts.is_object()) contacts = Value::object();

@@ -44,9 +44,10 @@ namespace MonsterMotion {
 bool spawned(const Value& enemy) { return !get_bool(get_object(enemy, "entry"), "pending"); }
 
 bool ready(const Value& enemy) {
-  if (!spawned(enemy)) return false;
+  // spawned() and the impact read from one look-up of the entry.
   const Value* entry = find(enemy, "entry");
-  return !entry || !entry->is_object() || get_bool(*entry, "impacted");
+  if (!entry || !entry->is_object()) return true;
+  return !get_bool(*entry, "pending") && get_bool(*entry, "impacted");
 }
 
 void begin(RuntimeState& m, Value& enemy, int64_t sequence) {
@@ -75,9 +76,10 @@ void begin(RuntimeState& m, Value& enemy, int64_t sequence) {
 double point_y(const BattleHost& host, const Value& enemy, double extra) {
   const Value* entry = find(enemy, "entry");
   if (!entry || !entry->is_object()) return real_of(enemy, "y");
+  const double c = round_to(real_of(enemy, "age") + extra - real_of(*entry, "delay"), 0.000001);
+  if (c >= 0.4) return 635.0;  // landed: the height of the picture no longer matters
   const double h = height_of(host, enemy);
   const double start = 1337.0 - 1500.0 + h / 2;
-  const double c = round_to(real_of(enemy, "age") + extra - real_of(*entry, "delay"), 0.000001);
   if (c < 0) return start;
   if (c < 0.3) return start + (655.0 - start) * (c / 0.3) * (c / 0.3);
   if (c < 0.4) {
@@ -119,24 +121,37 @@ bool step(RuntimeState& m, Value& enemy_in, double delta) {
     slot((*enemy), "defense") = record_number(defense);
     changed = true;
   }
+  // `entry` sits inside the enemy record: found again only once a write has
+  // added a key to the enemy (which may move its members).
+  size_t fields = enemy->size();
+  auto keep_entry = [&] {
+    if (enemy->size() == fields) return;
+    fields = enemy->size();
+    entry = find(*enemy, "entry");
+  };
   entry = find(*enemy, "entry");
   const double age = std::max(0.0, round_to(now - real_of(*entry, "spawn_at"), 0.0001));
   const double delay = real_of(*entry, "delay");
   slot((*enemy), "age") = record_number(age);
-  entry = find(*enemy, "entry");
+  keep_entry();
   const double c = round_to(age - delay, 0.0001);
   const char* phase = c < 0 ? "waiting" : c < 0.3 ? "fall" : c < 0.4 ? "bounce" : "settled";
-  const std::string before = get_text(*entry, "phase");
   bool opens_fight = false;
-  if (before != phase) {
-    slot((*entry), "phase") = phase;
-    changed = true;
-    opens_fight = before == "waiting";
+  {
+    const Value* was = find(*entry, "phase");
+    std::string other;
+    if (was && !was->is_string()) other = as_text(*was);
+    const std::string_view before = was && was->is_string() ? std::string_view(was->get_ref<const std::string&>())
+                                                            : std::string_view(other);
+    if (before != phase) {
+      opens_fight = before == "waiting";
+      slot((*entry), "phase") = phase;
+      changed = true;
+    }
   }
   slot((*enemy), "y") = record_number(point_y(host, *enemy, 0));
-  entry = find(*enemy, "entry");
+  keep_entry();
   const bool alive = real_of(*enemy, "hp") > 0;
-  entry = find(*enemy, "entry");
   if (!get_bool(*entry, "impacted") && c + EPS >= 0.2 && alive) {
     slot((*entry), "impacted") = true;
     const bool first = get_int(*entry, "sequence", 1) == 1;
@@ -144,8 +159,10 @@ bool step(RuntimeState& m, Value& enemy_in, double delta) {
     MonsterFeedback::shake(host, 1);
     if (main_enemy) enemy = &m.dungeon["monster"];
     changed = true;
+    entry = find(*enemy, "entry");
+    fields = enemy->size();
   }
-  entry = find(*enemy, "entry");
+  keep_entry();
   if (!get_bool(*entry, "dust") && c + EPS >= 0.3) {
     slot((*entry), "dust") = true;
     if (alive) MonsterFeedback::landing(host, *enemy);

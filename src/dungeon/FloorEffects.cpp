@@ -34,8 +34,10 @@ bool fixed_character(const Value* member) {
 }
 
 std::vector<std::string> unit_keys(const RuntimeState& m) {
+  const Value& units = get_object(m.dungeon, "units");
   std::vector<std::string> keys;
-  for (const auto& [key, unit] : get_object(m.dungeon, "units").items()) keys.push_back(key);
+  keys.reserve(units.size());
+  for (const auto& [key, unit] : units.items()) keys.push_back(key);
   return keys;
 }
 
@@ -73,6 +75,16 @@ void hypnotise(RuntimeState& m, const std::string& key) {
   m.queue_sound_id(6);
 }
 
+// The regen a unit captured, read from the unit in hand when it is the one
+// the member's snapshot look-up would find; the full look-up otherwise.
+double regen_of(const RuntimeState& m, const Value& unit, const std::string& key, int64_t uid, const Value& member) {
+  if (battle_units::running(m) && key == std::to_string(uid)) {
+    const Value* v = find(get_object(unit, "equipment_parameters"), "regen");
+    if (v && v->is_number()) return as_real(*v);
+  }
+  return BattleEquipmentParameters::value(m, member, "regen");
+}
+
 // A clock that ticks by one step towards an interval; true when it fired.
 bool tick(Value& record, const char* key, double interval) {
   const double clock = get_real(record, key) + BattleStep::STEP;
@@ -104,10 +116,10 @@ bool periodic_step(RuntimeState& m) {
   };
   for (const Periodic& p : {Periodic{10, "erosion", EROSION_INTERVAL}, Periodic{12, "hypnosis", HYPNOSIS_INTERVAL}}) {
     if (effect(m, p.affix) <= 0) {
-      m.dungeon["periodic"][p.key] = 0.0;
+      slot(slot(m.dungeon, "periodic"), p.key) = 0.0;
       continue;
     }
-    if (!armed || !tick(m.dungeon["periodic"], p.key, p.interval)) continue;
+    if (!armed || !tick(slot(m.dungeon, "periodic"), p.key, p.interval)) continue;
     changed = true;
     for (const std::string& key : unit_keys(m)) {
       if (p.affix == 10)
@@ -121,9 +133,12 @@ bool periodic_step(RuntimeState& m) {
   for (const std::string& key : unit_keys(m)) {
     Value* unit = unit_at(m, key);
     if (!unit || !(get_real(*unit, "hp") > 0)) continue;
-    const Value* member = battle_units::member_of(m, *unit);
+    const int64_t uid = get_int(*unit, "uid");
+    const Value* member = battle_units::member_of(m, uid);
+    bool burned = false;
     if (get_real(*unit, "burn_until") > now && tick(*unit, "burn_clock", BURN_INTERVAL)) {
       changed = true;
+      burned = true;
       const Value empty = Value::object();
       double reduction = BattleAttack::incoming_reduction(m, *unit, member ? *member : empty);
       reduction += BattleAttack::roll_rune_damage_reduction(m);
@@ -132,11 +147,18 @@ bool periodic_step(RuntimeState& m) {
       const double amount = std::ceil(std::max(0.0, 0.2 * base) * std::max(0.0, 1 - reduction));
       if (Value* again = unit_at(m, key)) BattleAttack::hurt(m, *again, amount, true);
     }
-    unit = unit_at(m, key);
-    if (!unit || !(get_real(*unit, "hp") > 0)) continue;
-    const double regen = member ? BattleEquipmentParameters::value(m, *member, "regen") : 0.0;
+    // Only the burn wrote to the records since the unit was found.
+    if (burned) {
+      unit = unit_at(m, key);
+      if (!unit || !(get_real(*unit, "hp") > 0)) continue;
+    }
+    const double regen = member ? regen_of(m, *unit, key, uid, *member) : 0.0;
     if (regen <= 0) {
-      if (get_real(*unit, "regen_clock") != 0 || !has(*unit, "regen_clock")) slot((*unit), "regen_clock") = 0.0;
+      Value* clock = find(*unit, "regen_clock");
+      if (!clock)
+        slot((*unit), "regen_clock") = 0.0;
+      else if (as_real(*clock) != 0)
+        *clock = 0.0;
     } else if (tick(*unit, "regen_clock", REGEN_INTERVAL)) {
       BattleAttack::recover(m, *unit, regen * (1 - effect(m, 17)));
       changed = true;

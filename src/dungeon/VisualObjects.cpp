@@ -67,10 +67,26 @@ Value& spawn(BattleHost& host, int64_t id, double x, double y, int64_t owner, in
              std::string_view kind) {
   Value& store = store_of(host);
   const int64_t serial = get_int(store, "next_id", 1);
-  Value object = {{"id", serial},       {"actor", id},        {"owner", owner},      {"target", target},
-                  {"facing", facing < 0 ? -1 : 1}, {"kind", std::string(kind)}, {"x", record_number(x)},
-                  {"y", record_number(y)}, {"origin_x", record_number(x)}, {"origin_y", record_number(y)},
-                  {"age", 0.0},         {"hit", false},       {"phase", "appear"},   {"clock", 0.0}};
+  // Built key by key: the brace form copies every pair through a temporary
+  // list first, and objects spawn every few steps.
+  Value object = Value::object();
+  auto& fields = object.get_ref<Value::object_t&>();
+  fields.reserve(18);  // with room for what a fragment adds
+  auto add = [&fields](const char* key, Value value) { fields.emplace_back(key, std::move(value)); };
+  add("id", serial);
+  add("actor", id);
+  add("owner", owner);
+  add("target", target);
+  add("facing", facing < 0 ? -1 : 1);
+  add("kind", std::string(kind));
+  add("x", record_number(x));
+  add("y", record_number(y));
+  add("origin_x", record_number(x));
+  add("origin_y", record_number(y));
+  add("age", 0.0);
+  add("hit", false);
+  add("phase", "appear");
+  add("clock", 0.0);
   slot(store, "next_id") = serial + 1;
   Value& objects = store["objects"];
   if (!objects.is_array()) objects = Value::array();
