@@ -12,11 +12,11 @@ namespace {
 
 double round4(double v) { return std::round(v * 10000.0) / 10000.0; }
 
-std::string state_of(const Value& run) { return get_text(run, "state", "idle"); }
+bool state_is(const Value& run, std::string_view state) { return text_is(run, "state", state, "idle"); }
 
 }  // namespace
 
-bool has_deadline(const RuntimeState& m) { return get_text(m.dungeon, "mode", "tower") == "tower"; }
+bool has_deadline(const RuntimeState& m) { return text_is(m.dungeon, "mode", "tower", "tower"); }
 
 double initial_budget(const RuntimeState& m) {
   if (!has_deadline(m)) return 0.0;
@@ -26,16 +26,16 @@ double initial_budget(const RuntimeState& m) {
 
 void initialize(RuntimeState& m, bool legacy) {
   Value& run = m.dungeon;
-  if (!run.is_object() || state_of(run) == "idle") return;
+  if (!run.is_object() || state_is(run, "idle")) return;
   if (!has(run, "damage_total")) slot(run, "damage_total") = total_damage(m);
   if (Value* clock = find(run, "clock"); clock && clock->is_object()) {
-    if (legacy && get_text(run, "mode") == "exam") {
+    if (legacy && text_is(run, "mode", "exam")) {
       slot((*clock), "remaining") = 0;
       clock->erase("timeout_due");
     }
     return;
   }
-  const bool running = get_bool(run, "armed") || state_of(run) == "finished";
+  const bool running = get_bool(run, "armed") || state_is(run, "finished");
   const double elapsed = std::max(0.0, get_real(run, "elapsed"));
   const bool started = legacy && running;
   double fraction = 0.0;
@@ -68,7 +68,7 @@ bool step(RuntimeState& m, double delta) {
     arm(m, std::max(0.0, get_real(m.dungeon, "elapsed") - delta));
     changed = true;
   }
-  Value& clock = m.dungeon["clock"];
+  Value& clock = slot(m.dungeon, "clock");
   const bool deadline = has_deadline(m);
   int64_t left = get_int(clock, "remaining");
   if (deadline && left <= 0) {

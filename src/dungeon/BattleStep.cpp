@@ -1,6 +1,7 @@
 #include "dungeon/BattleStep.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <optional>
 #include <vector>
@@ -35,7 +36,25 @@ double round4(double x) { return std::round(x * 10000) / 10000; }
 
 double elapsed(const RuntimeState& m) { return get_real(m.dungeon, "elapsed"); }
 
-const Value* member_for(const RuntimeState& m, const std::string& key) { return battle_snapshot::member_of(m, key); }
+// The members by uid, first match first, as battle_snapshot::member_of finds
+// them: built once a step, since a step never adds or removes members.
+struct MemberTable {
+  std::vector<std::pair<int64_t, const Value*>> rows;
+  explicit MemberTable(const RuntimeState& m) {
+    rows.reserve(m.members.size());
+    for (const Value& member : m.members) rows.emplace_back(as_int(get(member, "uid")), &member);
+  }
+  // A unit's key is its uid's digits; a key no uid prints as names no member.
+  const Value* of(const std::string& key) const {
+    int64_t uid = 0;
+    const char* end = key.data() + key.size();
+    const auto read = std::from_chars(key.data(), end, uid);
+    if (read.ec != std::errc() || read.ptr != end || std::to_string(uid) != key) return nullptr;
+    for (const auto& [id, member] : rows)
+      if (id == uid) return member;
+    return nullptr;
+  }
+};
 
 const Value* member_for(const RuntimeState& m, const Value& unit) {
   const int64_t uid = get_int(unit, "uid");
@@ -50,6 +69,18 @@ int64_t job_of(const RuntimeState& m, const Value& unit) {
 }
 
 bool frozen(const RuntimeState& m, const Value& unit) { return get_real(unit, "freeze_until") > elapsed(m); }
+
+// pose_rate for a unit whose phase the caller has just read.
+double pose_rate_in(const RuntimeState& m, const Value& unit, std::string_view phase) {
+  const bool attack = phase == "attack";
+  if (attack && get_bool(unit, "attack_holding")) return 0.0;
+  if (!attack && phase != "move" && phase != "wander") return 1.0;
+  if (text_is(unit, "clip", "skill2")) {
+    const int64_t job = job_of(m, unit);
+    if (job == 10 || job == 20) return 1.0;
+  }
+  return frozen(m, unit) ? 1.0 / 3.0 : 1.0;
+}
 
 bool living(const Value* e) { return battle_links::living(e); }
 
@@ -186,11 +217,13 @@ bool step_unit(RuntimeState& m, Value& unit, const Value& member) {
   bool changed = false;
   if (BattleActionMotion::step(m, unit)) changed = true;
   if (vertical_step(unit)) changed = true;
-  slot(unit, "pose_age") = get_real(unit, "pose_age") + STEP * pose_rate(m, unit);
   std::string phase = get_text(unit, "phase");
+  slot(unit, "pose_age") = get_real(unit, "pose_age") + STEP * pose_rate_in(m, unit, phase);
   if (!(get_real(unit, "hp") > 0) || phase == "flee_wait" || phase == "flee" || phase == "fled") return changed;
-  const bool ready = Dungeon::battle_ready(m);
-  if (get_bool(unit, "tower_wait_wander") && ready) {
+  // Only thinkers and tower waiters ask whether the fight is on.
+  const bool waiting = get_bool(unit, "tower_wait_wander");
+  const bool ready = (waiting || phase == "think") && Dungeon::battle_ready(m);
+  if (waiting && ready) {
     HeroThink::begin_thinking(m, unit, member);
     changed = true;
     phase = get_text(unit, "phase");
@@ -223,12 +256,15 @@ bool step_unit(RuntimeState& m, Value& unit, const Value& member) {
     changed = true;
   }
   if (phase == "think") battle_links::remember_aim(m, unit);
-  if (HeroThink::responsive(m) && phase == "think") {
+  // Nothing from here to the countdown below writes the timer.
+  double timer = get_real(unit, "timer");
+  if (phase == "think" && HeroThink::responsive(m)) {
     if (BattleTraitParameters::value(m, member, 48) > 0)
       slot(unit, "ai_decision_exposure") = get_real(unit, "ai_decision_exposure") + STEP;
     const Value& hazards = get_array(m.dungeon, "hazards");
-    if (get_real(unit, "timer") > STEP && !hazards.empty() && get_real(unit, "ai_evade_ready") <= elapsed(m)) {
-      const double aim = has(unit, "aim_x") ? get_real(unit, "aim_x") : get_real(unit, "x");
+    if (timer > STEP && !hazards.empty() && get_real(unit, "ai_evade_ready") <= elapsed(m)) {
+      const Value* aim_x = find(unit, "aim_x");
+      const double aim = aim_x ? as_real(*aim_x) : get_real(unit, "x");
       if (const std::optional<double> safe = hero_ai::evade_x(hazards, unit, aim)) {
         slot(unit, "phase") = "wander";
         slot(unit, "clip") = "move";
@@ -242,10 +278,10 @@ bool step_unit(RuntimeState& m, Value& unit, const Value& member) {
     }
   }
   if (phase == "attack")
-    slot(unit, "timer") = get_real(unit, "timer") - STEP * (get_bool(unit, "attack_holding") ? 1.0 : pose_rate(m, unit));
+    timer -= STEP * (get_bool(unit, "attack_holding") ? 1.0 : pose_rate_in(m, unit, phase));
   else
-    slot(unit, "timer") = round4(get_real(unit, "timer") - STEP);
-  const double timer = get_real(unit, "timer");
+    timer = round4(timer - STEP);
+  slot(unit, "timer") = timer;
   if (phase == "revive") {
     // Standing up may move the unit records: nothing touches `unit` after.
     if (timer <= EPS) {
@@ -308,10 +344,20 @@ bool step_enemies(RuntimeState& m) {
   return changed;
 }
 
+Value step_details(const RuntimeState& m) {
+  return {{"elapsed", get_real(m.dungeon, "elapsed")}, {"state", get_text(m.dungeon, "state")}};
+}
+
 // A rules-only step (benchmarks) has no snapshot and commits nothing.
 bool commit_step(RuntimeState& m, Value&& before, const char* event, const Value& details) {
   if (before.is_null()) return true;
   return m.commit(std::move(before), event, details);
+}
+
+// The common commit, whose details are built only when there is a commit.
+bool commit_step(RuntimeState& m, Value&& before) {
+  if (before.is_null()) return true;
+  return m.commit(std::move(before), "dungeon_step", step_details(m));
 }
 
 void release(RuntimeState& m, Value&& before) {
@@ -324,8 +370,9 @@ void release(RuntimeState& m, Value&& before) {
 void relink_monster(RuntimeState& m) {
   const Value& list = get_array(m.dungeon, "monsters");
   if (list.empty()) return;
-  const std::vector<const Value*> targets = Dungeon::target_pool(m);
-  const Value& pick = targets.empty() ? list[0] : *targets.front();
+  // The front of Dungeon::target_pool, found without listing the pool.
+  const auto first = std::find_if(list.begin(), list.end(), [](const Value& e) { return hero_ai::attackable(e); });
+  const Value& pick = first == list.end() ? list[0] : *first;
   const Value* current = find(m.dungeon, "monster");
   if (current && *current == pick) return;
   Value copy = pick;
@@ -334,10 +381,6 @@ void relink_monster(RuntimeState& m) {
 
 Value kill_details(const RuntimeState& m) {
   return {{"floor", get_int(m.dungeon, "floor") - 1}, {"kills", get_int(m.dungeon, "kills")}};
-}
-
-Value step_details(const RuntimeState& m) {
-  return {{"elapsed", get_real(m.dungeon, "elapsed")}, {"state", get_text(m.dungeon, "state")}};
 }
 
 }  // namespace
@@ -392,7 +435,7 @@ bool step(RuntimeState& m, bool protocol) {
     if (const Value* list = find(run, "monsters"); list && list->is_array() && !list->empty()) boss = &(*list)[0];
     if (get_bool(get_object(run, "clock"), "started") && BattleClock::remaining(m) <= 0 && living(boss)) {
       Dungeon::finish_internal(m, get_real(run, "gold") > 0 ? "completed" : "timeout");
-      return commit_step(m, std::move(before), "dungeon_step", step_details(m));
+      return commit_step(m, std::move(before));
     }
     if (has(run, "tower_wave_origin")) {
       TowerGrowth037::release_legacy_waves(run);
@@ -412,10 +455,11 @@ bool step(RuntimeState& m, bool protocol) {
   const bool single = !has(m.dungeon, "monsters") || get_array(m.dungeon, "monsters").empty();
   std::vector<std::string> keys;
   for (const auto& [key, unit] : get_object(m.dungeon, "units").items()) keys.push_back(key);
+  const MemberTable members(m);
   for (const std::string& key : keys) {
-    Value* unit = find(m.dungeon["units"], key);
+    Value* unit = find(slot(m.dungeon, "units"), key);
     if (!unit) continue;
-    const Value* member = member_for(m, key);
+    const Value* member = members.of(key);
     static const Value empty = Value::object();
     if (step_unit(m, *unit, member ? *member : empty)) changed = true;
     if (single && !living(find(m.dungeon, "monster"))) break;
@@ -463,13 +507,13 @@ bool step(RuntimeState& m, bool protocol) {
   if (!waves_boss_down) {
     const int resolved = BattleClock::resolve(m);
     if (resolved > 0) changed = true;
-    if (resolved == 2) return commit_step(m, std::move(before), "dungeon_step", step_details(m));
+    if (resolved == 2) return commit_step(m, std::move(before));
   }
 
   if (Dungeon::active(m)) {
     int64_t standing = 0;
     for (const auto& [key, unit] : get_object(m.dungeon, "units").items())
-      if (get_real(unit, "hp") > 0 && get_text(unit, "phase") != "fled") ++standing;
+      if (get_real(unit, "hp") > 0 && !text_is(unit, "phase", "fled")) ++standing;
     if (standing == 0) {
       if (!has(m.dungeon, "finish_due")) {
         slot(m.dungeon, "finish_due") = round4(get_real(m.dungeon, "elapsed") + FINISH_DELAY);
@@ -483,21 +527,12 @@ bool step(RuntimeState& m, bool protocol) {
     }
   }
 
-  if (changed) return commit_step(m, std::move(before), "dungeon_step", step_details(m));
+  if (changed) return commit_step(m, std::move(before));
   release(m, std::move(before));
   return true;
 }
 
-double pose_rate(const RuntimeState& m, const Value& unit) {
-  const bool attack = text_is(unit, "phase", "attack");
-  if (attack && get_bool(unit, "attack_holding")) return 0.0;
-  if (!attack && !text_is(unit, "phase", "move") && !text_is(unit, "phase", "wander")) return 1.0;
-  if (text_is(unit, "clip", "skill2")) {
-    const int64_t job = job_of(m, unit);
-    if (job == 10 || job == 20) return 1.0;
-  }
-  return frozen(m, unit) ? 1.0 / 3.0 : 1.0;
-}
+double pose_rate(const RuntimeState& m, const Value& unit) { return pose_rate_in(m, unit, get_text(unit, "phase")); }
 
 double visual_age(const RuntimeState& m, const Value& unit) {
   const double age = get_real(unit, "pose_age");

@@ -55,7 +55,16 @@ bool attackable(const Value& enemy) {
 
 const Value* target(const std::vector<const Value*>& enemies, const Value& unit, double reach,
                     const std::vector<const Value*>& teammates) {
+  if (enemies.empty()) return nullptr;
   const int64_t self = get_int(unit, "uid");
+  // Whom each other living teammate walks to or strikes, read once for all
+  // the enemies.
+  std::vector<int64_t> aimed;
+  aimed.reserve(teammates.size());
+  for (const Value* t : teammates) {
+    if (get_int(*t, "uid") == self || !(get_real(*t, "hp") > 0)) continue;
+    if (text_is(*t, "phase", "move") || text_is(*t, "phase", "attack")) aimed.push_back(get_int(*t, "enemy_uid"));
+  }
   std::vector<TargetCandidate> candidates;
   candidates.reserve(enemies.size());
   for (const Value* e : enemies) {
@@ -63,12 +72,9 @@ const Value* target(const std::vector<const Value*>& enemies, const Value& unit,
     c.uid = get_int(*e, "uid");
     c.x = get_real(*e, "x");
     c.hp = get_real(*e, "hp");
-    c.max_hp = has(*e, "max_hp") ? get_real(*e, "max_hp") : c.hp;
-    for (const Value* t : teammates) {
-      if (get_int(*t, "uid") == self || !(get_real(*t, "hp") > 0)) continue;
-      const std::string phase = get_text(*t, "phase");
-      if ((phase == "move" || phase == "attack") && get_int(*t, "enemy_uid") == c.uid) ++c.commitments;
-    }
+    const Value* max_hp = find(*e, "max_hp");
+    c.max_hp = max_hp ? as_real(*max_hp) : c.hp;
+    c.commitments = static_cast<int64_t>(std::count(aimed.begin(), aimed.end(), c.uid));
     candidates.push_back(c);
   }
   const int64_t best = target(candidates, get_real(unit, "x"), reach, get_int(unit, "enemy_uid"));
@@ -91,8 +97,8 @@ std::optional<double> evade_x(const Value& hazards, const Value& unit, double en
   const double x = get_real(unit, "x");
   for (const Value& h : hazards) {
     const int64_t id = get_int(h, "id");
-    const std::string phase = get_text(h, "phase");
-    if (!((id == 24 && phase == "rise") || ((id == 26 || id == 27) && phase == "fall"))) continue;
+    if (!((id == 24 && text_is(h, "phase", "rise")) || ((id == 26 || id == 27) && text_is(h, "phase", "fall"))))
+      continue;
     const double radius = std::clamp(get_real(h, "radius", 25.0), 22.0, 55.0);
     const double hx = get_real(h, "x");
     if (std::fabs(hx - x) > radius + 8.0) continue;

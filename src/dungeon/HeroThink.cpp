@@ -105,8 +105,10 @@ double think_time(RuntimeState& m, const Value& member, const std::string& recov
   return period;
 }
 
-void activate_thinking(RuntimeState& m, Value& unit, const Value& member) {
-  if (get_text(unit, "phase") != "think" || !Dungeon::battle_ready(m)) return;
+namespace {
+
+// activate_thinking once its thinker and a ready fight are known.
+void activate_ready(RuntimeState& m, Value& unit, const Value& member) {
   if (responsive(m)) {
     retarget(m, unit, attack_reach(m, member, "attack"));
     battle_links::remember_aim(m, unit);
@@ -125,6 +127,13 @@ void activate_thinking(RuntimeState& m, Value& unit, const Value& member) {
   slot(unit, "think_pending") = false;
 }
 
+}  // namespace
+
+void activate_thinking(RuntimeState& m, Value& unit, const Value& member) {
+  if (!text_is(unit, "phase", "think") || !Dungeon::battle_ready(m)) return;
+  activate_ready(m, unit, member);
+}
+
 void begin_thinking(RuntimeState& m, Value& unit, const Value& member) {
   unit.erase("ai_evading");
   unit.erase("tower_wait_wander");
@@ -133,7 +142,7 @@ void begin_thinking(RuntimeState& m, Value& unit, const Value& member) {
   slot(unit, "think_pending") = true;
   unit.erase("think_period");
   slot(unit, "timer") = 0.0;
-  if (Dungeon::battle_ready(m)) activate_thinking(m, unit, member);
+  if (Dungeon::battle_ready(m)) activate_ready(m, unit, member);
 }
 
 void repeat_thinking(Value& unit) {
@@ -227,10 +236,11 @@ void brace(RuntimeState& m, Value& unit) {
 }
 
 void choose_action(RuntimeState& m, Value& unit, const Value& member) {
-  if (!Dungeon::active(m) || !(get_real(unit, "hp") > 0) || dead_or_gone(get_text(unit, "phase"))) return;
-  if (!Dungeon::battle_ready(m)) return;
+  if (!Dungeon::active(m) || !(get_real(unit, "hp") > 0)) return;
+  const std::string phase = get_text(unit, "phase");
+  if (dead_or_gone(phase) || !Dungeon::battle_ready(m)) return;
   const bool ai = responsive(m);
-  if (get_text(unit, "phase") == "think") battle_links::remember_aim(m, unit);
+  if (phase == "think") battle_links::remember_aim(m, unit);
 
   const int64_t sleep_roll = m.rng.randi_range(1, 10000);
   const int64_t heart_roll = m.rng.randi_range(1, 10000);

@@ -25,10 +25,19 @@ double gear_attack(const RuntimeState& m, const Value& member) {
   return BattleEquipmentParameters::value(m, member, "attack");
 }
 
-bool is_warrior_uid(const RuntimeState& m, const std::string& key) {
-  for (const Value& member : m.members) {
-    if (std::to_string(as_int(get(member, "uid"))) == key) return as_int(get(member, "kind")) == 1;
-  }
+// Each member's key (its uid's digits) and whether it is a warrior, in
+// member order: the first member with a key decides for it.
+std::vector<std::pair<std::string, bool>> member_keys(const RuntimeState& m) {
+  std::vector<std::pair<std::string, bool>> keys;
+  keys.reserve(m.members.size());
+  for (const Value& member : m.members)
+    keys.emplace_back(std::to_string(as_int(get(member, "uid"))), as_int(get(member, "kind")) == 1);
+  return keys;
+}
+
+bool is_warrior_key(const std::vector<std::pair<std::string, bool>>& keys, const std::string& key) {
+  for (const auto& [k, warrior] : keys)
+    if (k == key) return warrior;
   return false;
 }
 }  // namespace
@@ -73,19 +82,19 @@ bool reconcile(RuntimeState& m) {
   }
   const bool visible = get_bool(m.role_actor_parameters, "visible", true);
   Value& values = m.role_actor_parameters["values"];
+  const auto keys = member_keys(m);
   if (visible) {
-    for (const Value& member : m.members) {
-      if (as_int(get(member, "kind")) != 1) continue;
-      std::string key = std::to_string(as_int(get(member, "uid")));
-      if (has(values, key)) continue;
-      values[key] = current(m, member);
+    for (size_t i = 0; i < keys.size(); ++i) {
+      const auto& [key, warrior] = keys[i];
+      if (!warrior || has(values, key)) continue;
+      values[key] = current(m, m.members[i]);
       changed = true;
     }
   }
   std::vector<std::string> drop;
   for (const auto& [key, entry] : values.items()) {
     (void)entry;
-    if (!visible || !is_warrior_uid(m, key)) drop.push_back(key);
+    if (!visible || !is_warrior_key(keys, key)) drop.push_back(key);
   }
   for (const std::string& key : drop) values.erase(key);
   return changed || !drop.empty();
