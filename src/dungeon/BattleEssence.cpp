@@ -186,7 +186,7 @@ bool step(RuntimeState& m, double delta) {
     for (auto& [key, unit] : units->items()) {
       if (!(get_real(unit, "essence_due") > 0)) continue;
       const double due = std::max(0.0, get_real(unit, "essence_due") - delta);
-      slot(unit, "essence_due") = record_number(due);
+      battle_units::set_number(slot(unit, "essence_due"), due);
       if (due < EPS) {
         slot(unit, "essence_due") = 0;
         const int64_t r = m.rng.randi_range(0, 10);
@@ -199,7 +199,7 @@ bool step(RuntimeState& m, double delta) {
   if (Value* objects = find(*e, "objects"); objects && objects->is_array()) {
     for (Value& o : *objects) {
       const double age = get_real(o, "age") + delta;
-      slot(o, "age") = record_number(age);
+      battle_units::set_number(slot(o, "age"), age);
       if (age < RISE) continue;
       double x = get_real(o, "x") + get_real(o, "speed") * delta;
       double speed = get_real(o, "speed");
@@ -210,8 +210,8 @@ bool step(RuntimeState& m, double delta) {
         x = 200.0;
         speed = std::fabs(speed);
       }
-      slot(o, "x") = record_number(x);
-      slot(o, "speed") = record_number(speed);
+      battle_units::set_number(slot(o, "x"), x);
+      battle_units::set_number(slot(o, "speed"), speed);
     }
   }
   Value& timers = slot(*e, "timers");

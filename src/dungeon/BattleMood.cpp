@@ -241,7 +241,7 @@ bool step(RuntimeState& m, double delta) {
       slot(md, "continuous") = get_int(md, "continuous") + to_int(whole);
       changed = true;
     }
-    slot(md, "continuous_clock") = record_number(std::clamp(clock - whole, 0.0, 0.999999));
+    battle_units::set_number(slot(md, "continuous_clock"), std::clamp(clock - whole, 0.0, 0.999999));
   }
   double decay = get_real(md, "decay_clock") + delta;
   if (decay + EPS >= 0.1) {
@@ -260,7 +260,7 @@ bool step(RuntimeState& m, double delta) {
       changed = true;
     }
   }
-  slot(md, "decay_clock") = record_number(decay);
+  battle_units::set_number(slot(md, "decay_clock"), decay);
 
   const double now = run_time(m);
   bool party_gone = false;
@@ -278,7 +278,7 @@ bool step(RuntimeState& m, double delta) {
     };
     if (phase == "flee_wait") {
       const double timer = std::max(0.0, get_real(unit, "timer") - delta);
-      slot(unit, "timer") = record_number(timer);
+      battle_units::set_number(slot(unit, "timer"), timer);
       if (get_int(mood(m), "escaped_uid") == uid && timer <= FLEE_WAIT - FOCUS_TIME + EPS) {
         mood(m)["escaped_uid"] = 0;
         source_notice(m, 47, battle_units::name_of(member()));
@@ -294,7 +294,7 @@ bool step(RuntimeState& m, double delta) {
     }
     if (phase == "flee") {
       const double x = std::max(-50.0, get_real(unit, "x") - flee_speed(m, member()) * delta);
-      slot(unit, "x") = record_number(x);
+      battle_units::set_number(slot(unit, "x"), x);
       changed = true;
       if (x <= -50.0) {
         slot(unit, "phase") = "fled";
@@ -316,7 +316,7 @@ bool step(RuntimeState& m, double delta) {
       slot(unit, "collapse_range") = record_number(get_real(unit, "collapse_range", 10000.0) + aura(m, 66));
       changed = true;
     }
-    slot(unit, "calm_clock") = record_number(calm);
+    battle_units::set_number(slot(unit, "calm_clock"), calm);
     double hope = get_real(unit, "hope_clock") + delta;
     if (hope + EPS >= 15.0) {
       hope = 0.0;
@@ -327,7 +327,7 @@ bool step(RuntimeState& m, double delta) {
         changed = true;
       }
     }
-    slot(unit, "hope_clock") = record_number(hope);
+    battle_units::set_number(slot(unit, "hope_clock"), hope);
     if (now + EPS >= get_real(unit, "mood_due")) {
       slot(unit, "mood_due") = now + static_cast<double>(m.rng.randi_range(8, 12));
       if (Growth::chance(m, trait(m, member(), 20))) {

@@ -2,6 +2,7 @@
 // Shared look-ups of the battle snapshots: the unit standing for a member.
 #include <charconv>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -58,6 +59,19 @@ class Digits {
   char buffer_[24];
   std::string_view view_;
 };
+
+// The member `key` of an object, tried first at `place`, where the
+// snapshot's writer puts it; a record read from a save may order it otherwise.
+inline const Value* find_at(const Value& v, size_t place, std::string_view key) {
+  if (v.is_object()) {
+    const auto& o = v.get_ref<const Value::object_t&>();
+    if (place < o.size()) {
+      const auto& e = *(o.begin() + static_cast<std::ptrdiff_t>(place));
+      if (same_text(e.first, key)) return &e.second;
+    }
+  }
+  return find(v, key);
+}
 
 // The member's unit in a running (or, with finished, also a finished) run.
 inline const Value* unit_of(const RuntimeState& m, const Value& member, bool finished) {

@@ -16,6 +16,12 @@ constexpr std::array<bool, ID_LIMIT> SNAPSHOTTED = [] {
   for (const auto& t : TYPES) out[static_cast<size_t>(t.id)] = true;
   return out;
 }();
+// Where capture() puts each id among the values.
+constexpr std::array<uint8_t, ID_LIMIT> PLACE = [] {
+  std::array<uint8_t, ID_LIMIT> out{};
+  for (size_t i = 0; i < TYPES.size(); ++i) out[static_cast<size_t>(TYPES[i].id)] = static_cast<uint8_t>(i);
+  return out;
+}();
 static_assert([] {
   for (const auto& t : TYPES)
     if (t.id < 0 || t.id >= ID_LIMIT) return false;
@@ -42,7 +48,8 @@ void capture(const RuntimeState& m, Value& unit, const Value& member) {
 double value(const RuntimeState& m, const Value& member, int64_t id) {
   if (snapshotted(id)) {
     if (const Value* unit = unit_of(m, member, true)) {
-      const Value* v = find(get_object(get_object(*unit, "trait_parameters"), "values"), Digits(id).view());
+      const Value* values = find_at(get_object(*unit, "trait_parameters"), 1, "values");
+      const Value* v = values ? find_at(*values, PLACE[static_cast<size_t>(id)], Digits(id).view()) : nullptr;
       if (v && v->is_number()) return as_real(*v);
     }
   }

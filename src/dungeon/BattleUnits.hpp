@@ -54,4 +54,21 @@ inline bool alive(const Value& unit) { return get_real(unit, "hp") > 0; }
 
 inline double half_up(double x) { return std::floor(x + 0.5); }
 
+// v = record_number(d), written into a number of the same kind in place:
+// the rules rewrite clocks and positions many times a step.
+inline void set_number(Value& v, double d) {
+  if (std::isfinite(d)) {
+    if (d == std::floor(d) && std::fabs(d) <= 9007199254740992.0) {
+      if (v.type() == Value::value_t::number_integer) {
+        v.get_ref<Value::number_integer_t&>() = static_cast<int64_t>(d);
+        return;
+      }
+    } else if (v.type() == Value::value_t::number_float) {
+      v.get_ref<Value::number_float_t&>() = d;
+      return;
+    }
+  }
+  v = record_number(d);
+}
+
 }  // namespace tovel::battle_units

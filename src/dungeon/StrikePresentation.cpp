@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "dungeon/BattleTraitParameters.hpp"
+#include "dungeon/BattleUnits.hpp"
 #include "dungeon/Dungeon.hpp"
 #include "dungeon/EnemyEntry.hpp"
 #include "dungeon/HeroBattleAI.hpp"
@@ -76,7 +77,7 @@ void popup(BattleHost& host, double x, const std::string& text, int direction, d
   Value p = {{"x", record_number(x)}, {"text", text}, {"friendly", false}, {"age", 0.0}};
   if (direction != 0) {
     slot(p, "throw_direction") = direction < 0 ? -1 : 1;
-    slot(p, "y") = record_number(y);
+    battle_units::set_number(slot(p, "y"), y);
   }
   numbers.push_back(std::move(p));
   if (numbers.size() > Dungeon::POPUP_LIMIT)
@@ -157,7 +158,7 @@ int64_t emit(RuntimeState& m, Value& unit, const Value& member, int64_t skill) {
   }
   if (std::find(PROJECTILES.begin(), PROJECTILES.end(), id) != PROJECTILES.end()) {
     Value& shot = VisualObjects::spawn(host, route->actor, at.x, at.y, owner, target, facing, "projectile");
-    slot(shot, "aim_x") = record_number(follow_x(route->actor, enemy_x));
+    battle_units::set_number(slot(shot, "aim_x"), follow_x(route->actor, enemy_x));
     return get_int(shot, "id");
   }
   VisualObjects::spawn(host, route->actor, at.x, at.y, owner, 0, facing, id == WHALE_SKILL ? "whale" : "burst");
@@ -290,6 +291,11 @@ Value whale_overlaps(BattleHost& host) {
 bool whale_contact_step(BattleHost& host) {
   VisualObjects::initialize(host);
   Value current = whale_overlaps(host);
+  // Mostly no whale touches anyone, as in the step before: nothing to write.
+  if (current.empty()) {
+    const Value* before = find(get_object(host.dungeon(), "visuals"), "whale_contact");
+    if (before && before->is_object() && before->empty()) return false;
+  }
   const Value previous = get_object(get_object(host.dungeon(), "visuals"), "whale_contact");
   const bool changed = current != previous;
   host.dungeon()["visuals"]["whale_contact"] = current;
@@ -338,16 +344,16 @@ bool step(BattleHost& host, double delta, bool contacts) {
     };
     if (boomerang(actor) && before >= 1 && !has(o, "return_x")) turn_back();
     const double age = before + delta;
-    slot(o, "age") = record_number(age);
+    battle_units::set_number(slot(o, "age"), age);
     Value* target = nullptr;
     if (kind == "projectile") {
       target = enemy_for(host, o);
-      if (target && !get_bool(*target, "rewarded")) slot(o, "aim_x") = record_number(follow_x(actor, real_of(*target, "x")));
+      if (target && !get_bool(*target, "rewarded")) battle_units::set_number(slot(o, "aim_x"), follow_x(actor, real_of(*target, "x")));
       if (boomerang(actor) && before < 1 && age + 0.0000001 >= 1 && !has(o, "return_x")) turn_back();
     }
     const Point point = BattleVisuals::position_at(c, o);
-    slot(o, "x") = record_number(point.x);
-    slot(o, "y") = record_number(point.y);
+    battle_units::set_number(slot(o, "x"), point.x);
+    battle_units::set_number(slot(o, "y"), point.y);
     if (actor == BattleVisuals::HEART) slot(o, "image") = warm ? "heart_2" : "heart";
 
     if (kind == "pet") {
@@ -356,7 +362,7 @@ bool step(BattleHost& host, double delta, bool contacts) {
         slot(o, "remaining") = record_number(std::max(0.0, real_of(o, "remaining") - 1));
         clock = 0;
       }
-      slot(o, "duration_clock") = record_number(clock);
+      battle_units::set_number(slot(o, "duration_clock"), clock);
       std::string_view phase = text_view(o, "phase");
       if (real_of(o, "remaining") <= 0 && phase != "disappear") {
         slot(o, "phase") = "disappear";
@@ -375,7 +381,7 @@ bool step(BattleHost& host, double delta, bool contacts) {
         }
       } else if (phase == "idle") {
         const double idle = real_of(o, "clock") + delta;
-        slot(o, "clock") = record_number(idle);
+        battle_units::set_number(slot(o, "clock"), idle);
         if (idle + EPS >= 2) {
           slot(o, "clock") = 0.0;
           changed = true;
@@ -391,7 +397,7 @@ bool step(BattleHost& host, double delta, bool contacts) {
         slot(o, "facing") = goal >= x ? 1 : -1;
         const double stride = 400.0 * delta;
         const double next = std::fabs(goal - x) <= stride ? goal : x + (goal > x ? stride : -stride);
-        slot(o, "x") = record_number(next);
+        battle_units::set_number(slot(o, "x"), next);
         if (std::fabs(goal - next) < 1e-9) {
           slot(o, "phase") = "idle";
           slot(o, "age") = 0.0;
@@ -501,7 +507,7 @@ bool step(BattleHost& host, double delta, bool contacts) {
   for (const Child& child : children) {
     if (child.age + EPS >= BattleVisuals::effect_lifetime(c, child.actor)) continue;
     Value& o = VisualObjects::spawn(host, child.actor, child.point.x, child.point.y, child.owner);
-    slot(o, "age") = record_number(child.age);
+    battle_units::set_number(slot(o, "age"), child.age);
     changed = true;
     const VisualActor* e = c.find(child.actor);
     Value* shake = find(host.dungeon(), "shake");
