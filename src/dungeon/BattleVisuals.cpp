@@ -267,22 +267,74 @@ double effect_lifetime(const BattleContracts& c, int64_t actor_id) {
   return 0.06;
 }
 
+namespace {
+
+// The fields position_at reads on every call, found in one walk over the
+// record (first of each key, as find gives it) instead of a look-up each.
+struct Placed {
+  const Value* actor = nullptr;
+  const Value* age = nullptr;
+  const Value* origin_x = nullptr;
+  const Value* origin_y = nullptr;
+  const Value* kind = nullptr;
+  const Value* vx = nullptr;
+  const Value* vy = nullptr;
+};
+
+Placed placed_fields(const Value& object) {
+  Placed p;
+  if (!object.is_object()) return p;
+  for (const auto& [key, value] : object.get_ref<const Value::object_t&>()) {
+    const Value** field = nullptr;
+    switch (key.size()) {
+      case 2:
+        if (key[0] == 'v') field = key[1] == 'x' ? &p.vx : key[1] == 'y' ? &p.vy : nullptr;
+        break;
+      case 3:
+        if (key == "age") field = &p.age;
+        break;
+      case 4:
+        if (key == "kind") field = &p.kind;
+        break;
+      case 5:
+        if (key == "actor") field = &p.actor;
+        break;
+      case 8:
+        if (key == "origin_x")
+          field = &p.origin_x;
+        else if (key == "origin_y")
+          field = &p.origin_y;
+        break;
+      default:
+        break;
+    }
+    if (field && !*field) *field = &value;
+  }
+  return p;
+}
+
+double number_or(const Value* v, double def = 0.0) { return v && is_number(*v) ? as_real(*v) : def; }
+
+}  // namespace
+
 Point position_at(const BattleContracts& c, const Value& object, double extra) {
-  const int64_t id = get_int(object, "actor");
+  const Placed f = placed_fields(object);
+  const int64_t id = f.actor ? as_int(*f.actor) : 0;
   const VisualActor* e = c.find(id);
-  const double a = real_of(object, "age") + extra;
-  const double ox = real_of(object, "origin_x");
-  const double oy = real_of(object, "origin_y");
+  const double a = number_or(f.age) + extra;
+  const double ox = number_or(f.origin_x);
+  const double oy = number_or(f.origin_y);
   if (e && e->auxiliary) {
     const double t = clamp01(a / e->aux_duration), k = ease_out(t);
     return {ox + e->dx * k, oy + real_of(object, "rise", e->rise_min) * k};
   }
   if (e && e->float_fade) return {ox, oy + e->float_rise * ease_out(clamp01(a / e->float_duration))};
-  std::string_view kind = text_view(object, "kind");
+  const std::string_view kind =
+      f.kind && f.kind->is_string() ? std::string_view(f.kind->get_ref<const std::string&>()) : std::string_view();
   if (kind == "fragment") {
     const double g = id == DEBRIS ? 1000.0 : 1500.0;
-    const double y = oy + real_of(object, "vy") * a - g * a * a / 2;
-    return {ox + real_of(object, "vx") * a, std::max(702.0, y)};
+    const double y = oy + number_or(f.vy) * a - g * a * a / 2;
+    return {ox + number_or(f.vx) * a, std::max(702.0, y)};
   }
   if (id == REVIVE_SPARKLE) return {ox, oy + a * real_of(object, "rise_speed", 250.0)};
   if (kind == "projectile") {

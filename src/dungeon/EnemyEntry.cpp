@@ -73,10 +73,11 @@ void begin(RuntimeState& m, Value& enemy, int64_t sequence) {
   if (serial > 0) slot(m.dungeon, "enemy_serial") = serial;
 }
 
-double point_y(const BattleHost& host, const Value& enemy, double extra) {
-  const Value* entry = find(enemy, "entry");
-  if (!entry || !entry->is_object()) return real_of(enemy, "y");
-  const double c = round_to(real_of(enemy, "age") + extra - real_of(*entry, "delay"), 0.000001);
+namespace {
+
+// The height on the way down, `since` seconds after the fall began.
+double fall_y(const BattleHost& host, const Value& enemy, double since) {
+  const double c = round_to(since, 0.000001);
   if (c >= 0.4) return 635.0;  // landed: the height of the picture no longer matters
   const double h = height_of(host, enemy);
   const double start = 1337.0 - 1500.0 + h / 2;
@@ -88,6 +89,14 @@ double point_y(const BattleHost& host, const Value& enemy, double extra) {
     return 655.0 + (635.0 - 655.0) * e;
   }
   return 635.0;
+}
+
+}  // namespace
+
+double point_y(const BattleHost& host, const Value& enemy, double extra) {
+  const Value* entry = find(enemy, "entry");
+  if (!entry || !entry->is_object()) return real_of(enemy, "y");
+  return fall_y(host, enemy, real_of(enemy, "age") + extra - real_of(*entry, "delay"));
 }
 
 bool step(RuntimeState& m, Value& enemy_in, double delta) {
@@ -104,6 +113,14 @@ bool step(RuntimeState& m, Value& enemy_in, double delta) {
   }
   bool changed = false;
   const double now = get_real(m.dungeon, "elapsed");
+  // `entry` sits inside the enemy record: found again only once a write has
+  // added a key to the enemy (which may move its members).
+  size_t fields = enemy->size();
+  auto keep_entry = [&] {
+    if (enemy->size() == fields) return;
+    fields = enemy->size();
+    entry = find(*enemy, "entry");
+  };
   if (get_bool(*entry, "pending")) {
     if (now + EPS < real_of(*entry, "spawn_at")) return false;
     slot((*entry), "pending") = false;
@@ -121,18 +138,12 @@ bool step(RuntimeState& m, Value& enemy_in, double delta) {
     slot((*enemy), "defense") = record_number(defense);
     changed = true;
   }
-  // `entry` sits inside the enemy record: found again only once a write has
-  // added a key to the enemy (which may move its members).
-  size_t fields = enemy->size();
-  auto keep_entry = [&] {
-    if (enemy->size() == fields) return;
-    fields = enemy->size();
-    entry = find(*enemy, "entry");
-  };
-  entry = find(*enemy, "entry");
+  keep_entry();
   const double age = std::max(0.0, round_to(now - real_of(*entry, "spawn_at"), 0.0001));
   const double delay = real_of(*entry, "delay");
-  slot((*enemy), "age") = record_number(age);
+  Value& age_field = slot((*enemy), "age");
+  age_field = record_number(age);
+  const double stored_age = is_number(age_field) ? as_real(age_field) : 0.0;  // as the record now reads
   keep_entry();
   const double c = round_to(age - delay, 0.0001);
   const char* phase = c < 0 ? "waiting" : c < 0.3 ? "fall" : c < 0.4 ? "bounce" : "settled";
@@ -149,7 +160,8 @@ bool step(RuntimeState& m, Value& enemy_in, double delta) {
       changed = true;
     }
   }
-  slot((*enemy), "y") = record_number(point_y(host, *enemy, 0));
+  // point_y, from the age and delay in hand (the phase is all that changed).
+  slot((*enemy), "y") = record_number(fall_y(host, *enemy, stored_age + 0.0 - delay));
   keep_entry();
   const bool alive = real_of(*enemy, "hp") > 0;
   if (!get_bool(*entry, "impacted") && c + EPS >= 0.2 && alive) {

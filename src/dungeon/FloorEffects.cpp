@@ -1,6 +1,7 @@
 #include "dungeon/FloorEffects.hpp"
 
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -76,13 +77,14 @@ void hypnotise(RuntimeState& m, const std::string& key) {
 }
 
 // The regen a unit captured, read from the unit in hand when it is the one
-// the member's snapshot look-up would find; the full look-up otherwise.
-double regen_of(const RuntimeState& m, const Value& unit, const std::string& key, int64_t uid, const Value& member) {
+// the member's snapshot look-up would find; nullopt when the full look-up
+// has to answer.
+std::optional<double> captured_regen(const RuntimeState& m, const Value& unit, const std::string& key, int64_t uid) {
   if (battle_units::running(m) && key == std::to_string(uid)) {
     const Value* v = find(get_object(unit, "equipment_parameters"), "regen");
     if (v && v->is_number()) return as_real(*v);
   }
-  return BattleEquipmentParameters::value(m, member, "regen");
+  return std::nullopt;
 }
 
 // A clock that ticks by one step towards an interval; true when it fired.
@@ -134,9 +136,16 @@ bool periodic_step(RuntimeState& m) {
     Value* unit = unit_at(m, key);
     if (!unit || !(get_real(*unit, "hp") > 0)) continue;
     const int64_t uid = get_int(*unit, "uid");
-    const Value* member = battle_units::member_of(m, uid);
+    // The member is looked up only when it matters; nothing before the burn
+    // writes to the members.
+    std::optional<const Value*> found;
+    auto member_now = [&] {
+      if (!found) found = battle_units::member_of(m, uid);
+      return *found;
+    };
     bool burned = false;
     if (get_real(*unit, "burn_until") > now && tick(*unit, "burn_clock", BURN_INTERVAL)) {
+      const Value* member = member_now();
       changed = true;
       burned = true;
       const Value empty = Value::object();
@@ -152,7 +161,16 @@ bool periodic_step(RuntimeState& m) {
       unit = unit_at(m, key);
       if (!unit || !(get_real(*unit, "hp") > 0)) continue;
     }
-    const double regen = member ? regen_of(m, *unit, key, uid, *member) : 0.0;
+    // A unit without a member has no regen, and neither has one whose
+    // captured regen is none: the member is only needed for more.
+    double regen = 0.0;
+    const std::optional<double> captured = captured_regen(m, *unit, key, uid);
+    if (!captured || *captured > 0) {
+      const Value* member = member_now();
+      regen = !member ? 0.0 : captured ? *captured : BattleEquipmentParameters::value(m, *member, "regen");
+    } else {
+      regen = *captured;
+    }
     if (regen <= 0) {
       Value* clock = find(*unit, "regen_clock");
       if (!clock)
