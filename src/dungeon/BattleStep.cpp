@@ -34,6 +34,12 @@ constexpr double FLEE_SPEED = BattleMood::FLEE_SPEED;
 
 double round4(double x) { return std::round(x * 10000) / 10000; }
 
+// slot(record, key) = get_real(record, key) + delta, with one look-up.
+void add_real(Value& record, std::string_view key, double delta) {
+  if (Value* p = find(record, key)) *p = as_real(*p) + delta;
+  else slot(record, key) = 0.0 + delta;
+}
+
 double elapsed(const RuntimeState& m) { return get_real(m.dungeon, "elapsed"); }
 
 // The members by uid, first match first, as battle_snapshot::member_of finds
@@ -212,13 +218,14 @@ bool step_mover(RuntimeState& m, Value& unit, const Value& member) {
   return true;
 }
 
-// One hero's share of a step; true when it changed the run.
-bool step_unit(RuntimeState& m, Value& unit, const Value& member) {
+// One hero's share of a step; true when it changed the run. `ai` and `now`
+// are the run's responsive flag and clock, which no hero's step changes.
+bool step_unit(RuntimeState& m, Value& unit, const Value& member, bool ai, double now) {
   bool changed = false;
   if (BattleActionMotion::step(m, unit)) changed = true;
   if (vertical_step(unit)) changed = true;
   std::string phase = get_text(unit, "phase");
-  slot(unit, "pose_age") = get_real(unit, "pose_age") + STEP * pose_rate_in(m, unit, phase);
+  add_real(unit, "pose_age", STEP * pose_rate_in(m, unit, phase));
   if (!(get_real(unit, "hp") > 0) || phase == "flee_wait" || phase == "flee" || phase == "fled") return changed;
   // Only thinkers and tower waiters ask whether the fight is on.
   const bool waiting = get_bool(unit, "tower_wait_wander");
@@ -258,11 +265,11 @@ bool step_unit(RuntimeState& m, Value& unit, const Value& member) {
   if (phase == "think") battle_links::remember_aim(m, unit);
   // Nothing from here to the countdown below writes the timer.
   double timer = get_real(unit, "timer");
-  if (phase == "think" && HeroThink::responsive(m)) {
+  if (phase == "think" && ai) {
     if (BattleTraitParameters::value(m, member, 48) > 0)
-      slot(unit, "ai_decision_exposure") = get_real(unit, "ai_decision_exposure") + STEP;
+      add_real(unit, "ai_decision_exposure", STEP);
     const Value& hazards = get_array(m.dungeon, "hazards");
-    if (timer > STEP && !hazards.empty() && get_real(unit, "ai_evade_ready") <= elapsed(m)) {
+    if (timer > STEP && !hazards.empty() && get_real(unit, "ai_evade_ready") <= now) {
       const Value* aim_x = find(unit, "aim_x");
       const double aim = aim_x ? as_real(*aim_x) : get_real(unit, "x");
       if (const std::optional<double> safe = hero_ai::evade_x(hazards, unit, aim)) {
@@ -270,7 +277,7 @@ bool step_unit(RuntimeState& m, Value& unit, const Value& member) {
         slot(unit, "clip") = "move";
         slot(unit, "pose_age") = 0.0;
         slot(unit, "target_x") = *safe;
-        slot(unit, "ai_evade_ready") = elapsed(m) + 3.2;
+        slot(unit, "ai_evade_ready") = now + 3.2;
         slot(unit, "ai_evading") = true;
         BattleMood::moved(m, unit, member);
         return true;
@@ -304,7 +311,7 @@ bool step_unit(RuntimeState& m, Value& unit, const Value& member) {
   }
   if (phase == "sleep") {
     if (timer <= 0) {
-      if (HeroThink::responsive(m)) slot(unit, "ai_awake_until") = elapsed(m) + 10;
+      if (ai) slot(unit, "ai_awake_until") = now + 10;
       HeroThink::begin_thinking(m, unit, member);
     }
     return changed;
@@ -456,12 +463,14 @@ bool step(RuntimeState& m, bool protocol) {
   std::vector<std::string> keys;
   for (const auto& [key, unit] : get_object(m.dungeon, "units").items()) keys.push_back(key);
   const MemberTable members(m);
+  const bool ai = HeroThink::responsive(m);
+  const double now = elapsed(m);
   for (const std::string& key : keys) {
     Value* unit = find(slot(m.dungeon, "units"), key);
     if (!unit) continue;
     const Value* member = members.of(key);
     static const Value empty = Value::object();
-    if (step_unit(m, *unit, member ? *member : empty)) changed = true;
+    if (step_unit(m, *unit, member ? *member : empty, ai, now)) changed = true;
     if (single && !living(find(m.dungeon, "monster"))) break;
   }
 

@@ -94,13 +94,13 @@ double recovery_period(double source_period, const std::string& clip) {
 
 std::optional<double> evade_x(const Value& hazards, const Value& unit, double enemy_x) {
   if (!hazards.is_array()) return std::nullopt;
-  const double x = get_real(unit, "x");
   for (const Value& h : hazards) {
     const int64_t id = get_int(h, "id");
     if (!((id == 24 && text_is(h, "phase", "rise")) || ((id == 26 || id == 27) && text_is(h, "phase", "fall"))))
       continue;
     const double radius = std::clamp(get_real(h, "radius", 25.0), 22.0, 55.0);
     const double hx = get_real(h, "x");
+    const double x = get_real(unit, "x");
     if (std::fabs(hx - x) > radius + 8.0) continue;
     const double left = std::clamp(hx - radius - 20.0, 100.0, 1400.0);
     const double right = std::clamp(hx + radius + 20.0, 100.0, 1400.0);
