@@ -310,14 +310,19 @@ bool step(RuntimeState& m, double delta) {
       }
       continue;
     }
-    double calm = get_real(unit, "calm_clock") + delta;
+    // The clock found for its read is written back in place unless a write
+    // in between may have added a key to the unit.
+    Value* calm_at = find(unit, "calm_clock");
+    double calm = (calm_at ? as_real(*calm_at) : 0.0) + delta;
     if (calm + EPS >= 10.0) {
       calm = 0.0;
       slot(unit, "collapse_range") = record_number(get_real(unit, "collapse_range", 10000.0) + aura(m, 66));
       changed = true;
+      calm_at = nullptr;
     }
-    battle_units::set_number(slot(unit, "calm_clock"), calm);
-    double hope = get_real(unit, "hope_clock") + delta;
+    battle_units::set_number(calm_at ? *calm_at : slot(unit, "calm_clock"), calm);
+    Value* hope_at = find(unit, "hope_clock");
+    double hope = (hope_at ? as_real(*hope_at) : 0.0) + delta;
     if (hope + EPS >= 15.0) {
       hope = 0.0;
       const double a67 = aura(m, 67);
@@ -326,8 +331,9 @@ bool step(RuntimeState& m, double delta) {
         BattleAttack::recover(m, unit, heal * (1.0 - Dungeon::effect(m, 17)));
         changed = true;
       }
+      hope_at = nullptr;
     }
-    battle_units::set_number(slot(unit, "hope_clock"), hope);
+    battle_units::set_number(hope_at ? *hope_at : slot(unit, "hope_clock"), hope);
     if (now + EPS >= get_real(unit, "mood_due")) {
       slot(unit, "mood_due") = now + static_cast<double>(m.rng.randi_range(8, 12));
       if (Growth::chance(m, trait(m, member(), 20))) {

@@ -101,6 +101,18 @@ Value* object_by_id(Value& objects, int64_t id) {
   return nullptr;
 }
 
+// The kinds of visual object the step treats apart.
+enum class Kind { Other, Projectile, Pet, Whale, Item, Fragment };
+
+Kind kind_of(std::string_view kind) {
+  if (kind == "projectile") return Kind::Projectile;
+  if (kind == "pet") return Kind::Pet;
+  if (kind == "whale") return Kind::Whale;
+  if (kind == "item") return Kind::Item;
+  if (kind == "fragment") return Kind::Fragment;
+  return Kind::Other;
+}
+
 struct Impact {
   Point point;
   int64_t object_id = 0;
@@ -334,7 +346,8 @@ bool step(BattleHost& host, double delta, bool contacts) {
   for (Value& o : objects) {
     const int64_t id = get_int(o, "id");
     const int64_t actor = get_int(o, "actor");
-    const std::string_view kind = text_view(o, "kind");
+    // Told apart at once: a key added to the object below may move its texts.
+    const Kind kind = kind_of(text_view(o, "kind"));
     const VisualActor* e = c.find(actor);
     const double before = real_of(o, "age");
     auto remove = [&] { removals.push_back(id); };
@@ -346,7 +359,7 @@ bool step(BattleHost& host, double delta, bool contacts) {
     const double age = before + delta;
     battle_units::set_number(slot(o, "age"), age);
     Value* target = nullptr;
-    if (kind == "projectile") {
+    if (kind == Kind::Projectile) {
       target = enemy_for(host, o);
       if (target && !get_bool(*target, "rewarded")) battle_units::set_number(slot(o, "aim_x"), follow_x(actor, real_of(*target, "x")));
       if (boomerang(actor) && before < 1 && age + 0.0000001 >= 1 && !has(o, "return_x")) turn_back();
@@ -356,7 +369,7 @@ bool step(BattleHost& host, double delta, bool contacts) {
     battle_units::set_number(slot(o, "y"), point.y);
     if (actor == BattleVisuals::HEART) slot(o, "image") = warm ? "heart_2" : "heart";
 
-    if (kind == "pet") {
+    if (kind == Kind::Pet) {
       double clock = real_of(o, "duration_clock") + delta;
       if (clock + EPS >= 1) {
         slot(o, "remaining") = record_number(std::max(0.0, real_of(o, "remaining") - 1));
@@ -407,7 +420,7 @@ bool step(BattleHost& host, double delta, bool contacts) {
       continue;
     }
 
-    if (kind == "projectile") {
+    if (kind == Kind::Projectile) {
       if (e && e->frame_end) {
         if (age + EPS >= e->frame_end_seconds) remove();
         continue;
@@ -460,15 +473,15 @@ bool step(BattleHost& host, double delta, bool contacts) {
       }
       continue;
     }
-    if (kind == "whale") {
+    if (kind == Kind::Whale) {
       if (point.x >= 1600 || point.x <= -100) remove();
       continue;
     }
-    if (kind == "item") {
+    if (kind == Kind::Item) {
       if (age + EPS >= 1) remove();
       continue;
     }
-    if (kind == "fragment") {
+    if (kind == Kind::Fragment) {
       if (age + EPS >= (actor == BattleVisuals::DEBRIS ? 2.0 : 1.0)) remove();
       continue;
     }

@@ -138,13 +138,17 @@ int64_t formation_id(const RuntimeState& m) {
   for (const Value& member : m.members) {
     if (is_warrior(member)) roles.push_back(as_int(get(get(member, "raw"), 2)));
   }
-  const int64_t rows = rows_of(m, FORMATION_TABLE);
+  // The table found once: this runs for every bonus asked.
+  const Value& table = m.table(FORMATION_TABLE);
+  const int64_t rows = static_cast<int64_t>(table.size());
   for (int64_t id : {2, 4, 6, 8, 10, 1, 3, 5, 7, 9}) {
     if (id > rows) continue;
     if (id % 2 == 1 && roles.size() < 3) continue;
+    const Value& row = get(table, id - 1);
     bool satisfied = true;
     for (int64_t c = 4; c <= 8 && satisfied; ++c) {
-      const int64_t need = to_int(m.number(FORMATION_TABLE, id, c));
+      const Value* cell = at(row, c - 1);
+      const int64_t need = to_int(cell ? cell_number(*cell) : 0.0);
       if (need != 0 && std::find(roles.begin(), roles.end(), need) == roles.end()) satisfied = false;
     }
     if (satisfied) return id;
@@ -165,7 +169,7 @@ Value formation(const RuntimeState& m) {
   return {{"id", 0}, {"name", "无阵型"}, {"value", 0.0}, {"kind", ""}};
 }
 
-double formation_bonus(const RuntimeState& m, const std::string& kind) {
+double formation_bonus(const RuntimeState& m, std::string_view kind) {
   const int64_t id = formation_id(m);
   return id > 0 && kind == formation_kind(id) ? m.number(FORMATION_TABLE, id, 3) : 0.0;
 }

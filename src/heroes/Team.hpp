@@ -4,6 +4,7 @@
 // Formation and auras are derived afresh from the party on every call.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/Value.hpp"
@@ -37,7 +38,7 @@ Value experience_display(const RuntimeState& m);
 // The current formation {id, name, value, kind}; id 0 when none applies.
 Value formation(const RuntimeState& m);
 // The active formation's value when its kind is `kind`, else 0.
-double formation_bonus(const RuntimeState& m, const std::string& kind);
+double formation_bonus(const RuntimeState& m, std::string_view kind);
 std::string formation_effect(const RuntimeState& m, int64_t id);
 
 // Rows [name, "", description, amount, trait id, holder uid] for traits
