@@ -115,6 +115,8 @@ const Value& enemy_of(const Value& run, const Value& unit) {
   const int64_t wanted = as_int(uid);
   auto named = [&](const Value& e) {
     const Value& u = get(e, "uid");
+    // Uids are stored as plain integers; the conversion is for anything else.
+    if (u.type() == Value::value_t::number_integer) return u.get_ref<const Value::number_integer_t&>() == wanted;
     return u.is_number() && as_int(u) == wanted;
   };
   const Value* list = find(run, "monsters");
@@ -746,10 +748,13 @@ void award_experience(RuntimeState& m, double total, const std::string& context)
 }
 
 bool death_ready(const Value& enemy) {
-  if (!enemy.is_object() || enemy.empty() || !spawned(enemy) || get_bool(enemy, "rewarded")) return false;
+  if (!enemy.is_object() || enemy.empty()) return false;
+  // Asked of a living enemy every step: the hit points answer first.
   const Value& left = get(enemy, "hp");
   const double hp = left.is_number() ? as_real(left) : 1.0;
-  return hp <= 0 && get_real(enemy, "age") + 0.000001 >= 1;
+  if (!(hp <= 0)) return false;
+  if (!spawned(enemy) || get_bool(enemy, "rewarded")) return false;
+  return get_real(enemy, "age") + 0.000001 >= 1;
 }
 
 void monster_death_pulse(RuntimeState& m) {

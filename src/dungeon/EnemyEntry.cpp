@@ -99,6 +99,60 @@ double point_y(const BattleHost& host, const Value& enemy, double extra) {
   return fall_y(host, enemy, real_of(enemy, "age") + extra - real_of(*entry, "delay"));
 }
 
+namespace {
+
+// What a step reads from the entry, taken in one walk (the first of each
+// key, as find gives it). The step's own writes leave these keys alone
+// until they have been used.
+struct EntryReads {
+  bool pending = false, impacted = false, dust = false;
+  double spawn_at = 0, delay = 0;
+  std::string phase;
+};
+
+EntryReads read_entry(const Value& entry) {
+  EntryReads r;
+  bool seen[6] = {};
+  for (const auto& [key, v] : entry.get_ref<const Value::object_t&>()) {
+    int which = -1;
+    switch (key.size()) {
+      case 4:
+        if (key == "dust") which = 0;
+        break;
+      case 5:
+        if (key == "delay")
+          which = 1;
+        else if (key == "phase")
+          which = 2;
+        break;
+      case 7:
+        if (key == "pending") which = 3;
+        break;
+      case 8:
+        if (key == "spawn_at")
+          which = 4;
+        else if (key == "impacted")
+          which = 5;
+        break;
+      default:
+        break;
+    }
+    if (which < 0 || seen[which]) continue;
+    seen[which] = true;
+    switch (which) {
+      case 0: r.dust = as_bool(v); break;
+      case 1: r.delay = is_number(v) ? as_real(v) : 0.0; break;
+      case 2: r.phase = as_text(v); break;
+      case 3: r.pending = as_bool(v); break;
+      case 4: r.spawn_at = is_number(v) ? as_real(v) : 0.0; break;
+      default: r.impacted = as_bool(v); break;
+    }
+  }
+  return r;
+}
+
+}  // namespace
+
 bool step(RuntimeState& m, Value& enemy_in, double delta) {
   if (!running(m.dungeon)) return false;
   ModelHost host(m);
@@ -121,8 +175,9 @@ bool step(RuntimeState& m, Value& enemy_in, double delta) {
     fields = enemy->size();
     entry = find(*enemy, "entry");
   };
-  if (get_bool(*entry, "pending")) {
-    if (now + EPS < real_of(*entry, "spawn_at")) return false;
+  const EntryReads read = read_entry(*entry);
+  if (read.pending) {
+    if (now + EPS < read.spawn_at) return false;
     slot((*entry), "pending") = false;
     double defense = 0;
     if (const Value* base = find(*enemy, "balance_base_defense"); base && is_number(*base)) {
@@ -139,8 +194,8 @@ bool step(RuntimeState& m, Value& enemy_in, double delta) {
     changed = true;
   }
   keep_entry();
-  const double age = std::max(0.0, round_to(now - real_of(*entry, "spawn_at"), 0.0001));
-  const double delay = real_of(*entry, "delay");
+  const double age = std::max(0.0, round_to(now - read.spawn_at, 0.0001));
+  const double delay = read.delay;
   Value& age_field = slot((*enemy), "age");
   age_field = record_number(age);
   const double stored_age = is_number(age_field) ? as_real(age_field) : 0.0;  // as the record now reads
@@ -148,23 +203,16 @@ bool step(RuntimeState& m, Value& enemy_in, double delta) {
   const double c = round_to(age - delay, 0.0001);
   const char* phase = c < 0 ? "waiting" : c < 0.3 ? "fall" : c < 0.4 ? "bounce" : "settled";
   bool opens_fight = false;
-  {
-    const Value* was = find(*entry, "phase");
-    std::string other;
-    if (was && !was->is_string()) other = as_text(*was);
-    const std::string_view before = was && was->is_string() ? std::string_view(was->get_ref<const std::string&>())
-                                                            : std::string_view(other);
-    if (before != phase) {
-      opens_fight = before == "waiting";
-      slot((*entry), "phase") = phase;
-      changed = true;
-    }
+  if (read.phase != phase) {
+    slot((*entry), "phase") = phase;
+    changed = true;
+    opens_fight = read.phase == "waiting";
   }
   // point_y, from the age and delay in hand (the phase is all that changed).
   slot((*enemy), "y") = record_number(fall_y(host, *enemy, stored_age + 0.0 - delay));
   keep_entry();
   const bool alive = real_of(*enemy, "hp") > 0;
-  if (!get_bool(*entry, "impacted") && c + EPS >= 0.2 && alive) {
+  if (!read.impacted && c + EPS >= 0.2 && alive) {
     slot((*entry), "impacted") = true;
     const bool first = get_int(*entry, "sequence", 1) == 1;
     host.queue_sound_node(first ? "A035-B00114" : "A035-B00135", real_of(*enemy, "x"), 0);
@@ -175,7 +223,7 @@ bool step(RuntimeState& m, Value& enemy_in, double delta) {
     fields = enemy->size();
   }
   keep_entry();
-  if (!get_bool(*entry, "dust") && c + EPS >= 0.3) {
+  if (!read.dust && c + EPS >= 0.3) {
     slot((*entry), "dust") = true;
     if (alive) MonsterFeedback::landing(host, *enemy);
     if (main_enemy) enemy = &m.dungeon["monster"];
