@@ -15,7 +15,8 @@ const Value& null_value() {
   return v;
 }
 
-namespace {
+namespace value_detail {
+
 const Value& empty_object() {
   static const Value v = Value::object();
   return v;
@@ -24,97 +25,23 @@ const Value& empty_array() {
   static const Value v = Value::array();
   return v;
 }
-}  // namespace
 
-namespace {
-// A record is a list of pairs searched in order, and the battle reads
-// records of dozens of keys many times a step, mostly the same key of the
-// same record again. So each thread remembers where a key was last found
-// in a record and checks that place first. Keys of a record are unique
-// (every insert of the container and of our parser checks), so a key found
-// there is the one match the search would find; anything else falls back to
-// the search. A stale entry (a record freed, a key erased or moved) is only
-// a miss, since the place is checked against the key's bytes.
-struct Remembered {
-  const void* record = nullptr;
-  const char* key = nullptr;
-  uint32_t length = 0;
-  uint32_t index = 0;
-};
-constexpr size_t REMEMBERED = 2048;
-thread_local Remembered remembered[REMEMBERED];
-
-inline Remembered& slot_for(const void* record, std::string_view key) {
-  const auto r = reinterpret_cast<uintptr_t>(record);
-  const auto k = reinterpret_cast<uintptr_t>(key.data());
-  const uint64_t h = (static_cast<uint64_t>(r >> 4) * 0x9E3779B97F4A7C15ull) ^ (k + key.size()) * 0xC2B2AE3D27D4EB4Full;
-  return remembered[(h >> 40) & (REMEMBERED - 1)];
-}
-
-template <typename Object>
-auto find_key(Object& o, std::string_view key) -> decltype(&o.begin()->second) {
-  const size_t n = key.size();
-  const char* kd = key.data();
-  Remembered& seen = slot_for(&o, key);
-  if (seen.record == &o && seen.key == kd && seen.length == n && seen.index < o.size()) {
-    auto& e = *(o.begin() + static_cast<std::ptrdiff_t>(seen.index));
-    if (same_text(e.first, key)) return &e.second;
-  }
+const Value* find_by_search(const Value::object_t& o, std::string_view key, uint32_t& guess) {
   size_t i = 0;
-  for (auto& [k, value] : o) {
+  for (const auto& [k, value] : o) {
     if (same_text(k, key)) {
-      if (n <= UINT32_MAX && i <= UINT32_MAX) seen = {&o, kd, static_cast<uint32_t>(n), static_cast<uint32_t>(i)};
+      // A place too far for a guess is only ever searched.
+      if (i < UINT32_MAX) guess = static_cast<uint32_t>(i);
       return &value;
     }
     ++i;
   }
   return nullptr;
 }
-}  // namespace
 
-const Value* find(const Value& v, std::string_view key) {
-  if (!v.is_object()) return nullptr;
-  return find_key(v.get_ref<const Value::object_t&>(), key);
-}
+Value& slot_added(Value& v, std::string_view key) { return v[std::string(key)]; }
 
-Value* find(Value& v, std::string_view key) {
-  if (!v.is_object()) return nullptr;
-  return find_key(v.get_ref<Value::object_t&>(), key);
-}
-
-const Value* at(const Value& v, int64_t index) {
-  if (!v.is_array() || index < 0 || static_cast<uint64_t>(index) >= v.size()) return nullptr;
-  return &v[static_cast<size_t>(index)];
-}
-
-Value* at(Value& v, int64_t index) {
-  if (!v.is_array() || index < 0 || static_cast<uint64_t>(index) >= v.size()) return nullptr;
-  return &v[static_cast<size_t>(index)];
-}
-
-Value& slot(Value& v, std::string_view key) {
-  if (Value* p = find(v, key)) return *p;
-  return v[std::string(key)];
-}
-
-const Value& get(const Value& v, std::string_view key) {
-  const Value* p = find(v, key);
-  return p ? *p : null_value();
-}
-
-const Value& get(const Value& v, int64_t index) {
-  const Value* p = at(v, index);
-  return p ? *p : null_value();
-}
-
-bool has(const Value& v, std::string_view key) { return find(v, key) != nullptr; }
-
-int64_t to_int(double d) {
-  if (std::isnan(d)) return 0;
-  if (d >= 9223372036854775807.0) return std::numeric_limits<int64_t>::max();
-  if (d <= -9223372036854775808.0) return std::numeric_limits<int64_t>::min();
-  return static_cast<int64_t>(d);
-}
+}  // namespace value_detail
 
 Value record_number(double d) {
   if (!std::isfinite(d)) return 0;
@@ -123,7 +50,9 @@ Value record_number(double d) {
   return d;
 }
 
-int64_t as_int(const Value& v, int64_t def) {
+namespace value_detail {
+
+int64_t as_int_other(const Value& v, int64_t def) {
   switch (v.type()) {
     case Value::value_t::number_integer:
       return v.get<int64_t>();
@@ -143,7 +72,7 @@ int64_t as_int(const Value& v, int64_t def) {
   }
 }
 
-double as_real(const Value& v, double def) {
+double as_real_other(const Value& v, double def) {
   switch (v.type()) {
     case Value::value_t::number_integer:
       return static_cast<double>(v.get<int64_t>());
@@ -160,6 +89,10 @@ double as_real(const Value& v, double def) {
   }
 }
 
+bool text_is_other(const Value& p, std::string_view text) { return as_text(p) == text; }
+
+}  // namespace value_detail
+
 std::string as_text(const Value& v, const std::string& def) {
   switch (v.type()) {
     case Value::value_t::string:
@@ -175,53 +108,6 @@ std::string as_text(const Value& v, const std::string& def) {
     default:
       return def;
   }
-}
-
-bool as_bool(const Value& v, bool def) {
-  switch (v.type()) {
-    case Value::value_t::boolean:
-      return v.get<bool>();
-    case Value::value_t::number_integer:
-    case Value::value_t::number_unsigned:
-      return v.get<int64_t>() != 0;
-    case Value::value_t::number_float:
-      return v.get<double>() != 0.0;
-    default:
-      return def;
-  }
-}
-
-int64_t get_int(const Value& v, std::string_view key, int64_t def) {
-  const Value* p = find(v, key);
-  return p ? as_int(*p, def) : def;
-}
-double get_real(const Value& v, std::string_view key, double def) {
-  const Value* p = find(v, key);
-  return p ? as_real(*p, def) : def;
-}
-std::string get_text(const Value& v, std::string_view key, const std::string& def) {
-  const Value* p = find(v, key);
-  return p ? as_text(*p, def) : def;
-}
-bool get_bool(const Value& v, std::string_view key, bool def) {
-  const Value* p = find(v, key);
-  return p ? as_bool(*p, def) : def;
-}
-const Value& get_object(const Value& v, std::string_view key) {
-  const Value* p = find(v, key);
-  return p && p->is_object() ? *p : empty_object();
-}
-const Value& get_array(const Value& v, std::string_view key) {
-  const Value* p = find(v, key);
-  return p && p->is_array() ? *p : empty_array();
-}
-
-bool text_is(const Value& v, std::string_view key, std::string_view text, std::string_view def) {
-  const Value* p = find(v, key);
-  if (!p) return def == text;
-  if (p->is_string()) return p->get_ref<const std::string&>() == text;
-  if (p->is_number() || p->is_boolean()) return as_text(*p) == text;
-  return def == text;
 }
 
 bool same_value(const Value& a, const Value& b) {

@@ -39,30 +39,89 @@ inline bool same_text(std::string_view a, std::string_view b) {
     return load8(x + n - 8) == load8(y + n - 8);
   }
   if (n >= 4) return load4(x) == load4(y) && load4(x + n - 4) == load4(y + n - 4);
-  for (size_t i = 0; i < n; ++i)
-    if (x[i] != y[i]) return false;
-  return true;
+  // 1 to 3 bytes: the first, middle and last cover them all.
+  return n == 0 || (x[0] == y[0] && x[n / 2] == y[n / 2] && x[n - 1] == y[n - 1]);
 }
 
+namespace value_detail {
+// A record is a list of pairs searched in order, and the battle reads
+// records of dozens of keys many times a step, mostly the same key of the
+// same record again. So each thread keeps, per (record, key text) place,
+// the index where that key was last found and checks it first. The index is
+// only a guess: the pair there is compared with the key, and since the keys
+// of a record are unique (every insert of the container and of our parser
+// checks), a match is the one the search would find. A stale or foreign
+// guess (a record freed, a key erased or moved, two places sharing an entry)
+// only falls back to the search.
+inline constexpr unsigned PLACE_BITS = 12;
+inline thread_local uint32_t last_index[size_t{1} << PLACE_BITS];
+
+inline uint32_t& last_index_for(const void* record, const char* key) {
+  const auto r = reinterpret_cast<uintptr_t>(record);
+  const auto k = reinterpret_cast<uintptr_t>(key);
+  const uint64_t h = ((static_cast<uint64_t>(r) * 0x9E3779B97F4A7C15ull) ^ k) * 0xC2B2AE3D27D4EB4Full;
+  return last_index[h >> (64 - PLACE_BITS)];
+}
+
+// The search itself, which also updates the guess.
+const Value* find_by_search(const Value::object_t& o, std::string_view key, uint32_t& guess);
+
+const Value& empty_object();
+const Value& empty_array();
+int64_t as_int_other(const Value& v, int64_t def);
+double as_real_other(const Value& v, double def);
+bool text_is_other(const Value& p, std::string_view text);
+Value& slot_added(Value& v, std::string_view key);
+}  // namespace value_detail
+
 // Member of an object, or nullptr when `v` is no object or has no such key.
-const Value* find(const Value& v, std::string_view key);
-Value* find(Value& v, std::string_view key);
+inline const Value* find(const Value& v, std::string_view key) {
+  const Value::object_t* o = v.get_ptr<const Value::object_t*>();
+  if (!o) return nullptr;
+  uint32_t& guess = value_detail::last_index_for(o, key.data());
+  if (guess < o->size()) {
+    const auto& e = o->begin()[guess];
+    if (same_text(e.first, key)) return &e.second;
+  }
+  return value_detail::find_by_search(*o, key, guess);
+}
+inline Value* find(Value& v, std::string_view key) {
+  return const_cast<Value*>(find(static_cast<const Value&>(v), key));
+}
 // Element of an array, or nullptr when out of range or `v` is no array.
-const Value* at(const Value& v, int64_t index);
-Value* at(Value& v, int64_t index);
+inline const Value* at(const Value& v, int64_t index) {
+  const Value::array_t* a = v.get_ptr<const Value::array_t*>();
+  if (!a || index < 0 || static_cast<uint64_t>(index) >= a->size()) return nullptr;
+  return &(*a)[static_cast<size_t>(index)];
+}
+inline Value* at(Value& v, int64_t index) { return const_cast<Value*>(at(static_cast<const Value&>(v), index)); }
 
 // The member as v[key] gives it (added as null at the end when missing),
 // found with find: for writes to known keys of long records.
-Value& slot(Value& v, std::string_view key);
+inline Value& slot(Value& v, std::string_view key) {
+  if (Value* p = find(v, key)) return *p;
+  return value_detail::slot_added(v, key);
+}
 
 // Member or element, or the shared null.
-const Value& get(const Value& v, std::string_view key);
-const Value& get(const Value& v, int64_t index);
+inline const Value& get(const Value& v, std::string_view key) {
+  const Value* p = find(v, key);
+  return p ? *p : null_value();
+}
+inline const Value& get(const Value& v, int64_t index) {
+  const Value* p = at(v, index);
+  return p ? *p : null_value();
+}
 
-bool has(const Value& v, std::string_view key);
+inline bool has(const Value& v, std::string_view key) { return find(v, key) != nullptr; }
 
 // Saturating truncation toward zero; NaN gives 0.
-int64_t to_int(double d);
+inline int64_t to_int(double d) {
+  if (d != d) return 0;
+  if (d >= 9223372036854775807.0) return INT64_MAX;
+  if (d <= -9223372036854775808.0) return INT64_MIN;
+  return static_cast<int64_t>(d);
+}
 
 // The one way a computed number goes into a record: a whole number that a
 // double holds exactly goes in as an integer, any other finite number as a
@@ -73,23 +132,78 @@ Value record_number(double d);
 // Conversions of one value. Numbers convert between whole and real; bools
 // give 0/1; texts are read as a decimal prefix (see parse_number_prefix);
 // anything else gives the default.
-int64_t as_int(const Value& v, int64_t def = 0);
-double as_real(const Value& v, double def = 0.0);
+inline int64_t as_int(const Value& v, int64_t def = 0) {
+  switch (v.type()) {
+    case Value::value_t::number_integer:
+      return v.get_ref<const Value::number_integer_t&>();
+    case Value::value_t::number_float:
+      return to_int(v.get_ref<const Value::number_float_t&>());
+    default:
+      return value_detail::as_int_other(v, def);
+  }
+}
+inline double as_real(const Value& v, double def = 0.0) {
+  switch (v.type()) {
+    case Value::value_t::number_integer:
+      return static_cast<double>(v.get_ref<const Value::number_integer_t&>());
+    case Value::value_t::number_float:
+      return v.get_ref<const Value::number_float_t&>();
+    default:
+      return value_detail::as_real_other(v, def);
+  }
+}
 // Texts as they are; numbers and bools in their plain text form.
 std::string as_text(const Value& v, const std::string& def = "");
 // Bools as they are; numbers are true when non-zero.
-bool as_bool(const Value& v, bool def = false);
+inline bool as_bool(const Value& v, bool def = false) {
+  switch (v.type()) {
+    case Value::value_t::boolean:
+      return v.get_ref<const Value::boolean_t&>();
+    case Value::value_t::number_integer:
+      return v.get_ref<const Value::number_integer_t&>() != 0;
+    case Value::value_t::number_unsigned:
+      return v.get_ref<const Value::number_unsigned_t&>() != 0;
+    case Value::value_t::number_float:
+      return v.get_ref<const Value::number_float_t&>() != 0.0;
+    default:
+      return def;
+  }
+}
 
 // Keyed reads with defaults.
-int64_t get_int(const Value& v, std::string_view key, int64_t def = 0);
-double get_real(const Value& v, std::string_view key, double def = 0.0);
-std::string get_text(const Value& v, std::string_view key, const std::string& def = "");
-bool get_bool(const Value& v, std::string_view key, bool def = false);
+inline int64_t get_int(const Value& v, std::string_view key, int64_t def = 0) {
+  const Value* p = find(v, key);
+  return p ? as_int(*p, def) : def;
+}
+inline double get_real(const Value& v, std::string_view key, double def = 0.0) {
+  const Value* p = find(v, key);
+  return p ? as_real(*p, def) : def;
+}
+inline std::string get_text(const Value& v, std::string_view key, const std::string& def = "") {
+  const Value* p = find(v, key);
+  return p ? as_text(*p, def) : def;
+}
+inline bool get_bool(const Value& v, std::string_view key, bool def = false) {
+  const Value* p = find(v, key);
+  return p ? as_bool(*p, def) : def;
+}
 // get_text(v, key, def) == text, without building the text.
-bool text_is(const Value& v, std::string_view key, std::string_view text, std::string_view def = "");
+inline bool text_is(const Value& v, std::string_view key, std::string_view text, std::string_view def = "") {
+  const Value* p = find(v, key);
+  if (!p) return def == text;
+  if (const Value::string_t* s = p->get_ptr<const Value::string_t*>()) return same_text(*s, text);
+  if (p->is_number() || p->is_boolean()) return value_detail::text_is_other(*p, text);
+  return def == text;
+}
 // A member that must be an object or array; the shared empty one otherwise.
-const Value& get_object(const Value& v, std::string_view key);
-const Value& get_array(const Value& v, std::string_view key);
+inline const Value& get_object(const Value& v, std::string_view key) {
+  const Value* p = find(v, key);
+  return p && p->is_object() ? *p : value_detail::empty_object();
+}
+inline const Value& get_array(const Value& v, std::string_view key) {
+  const Value* p = find(v, key);
+  return p && p->is_array() ? *p : value_detail::empty_array();
+}
 
 // Equal and of the same kind all the way down: 1 and 1.0 differ here, since
 // a save must keep whichever was stored.

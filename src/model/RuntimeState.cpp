@@ -368,9 +368,31 @@ Value RuntimeState::item_from_raw(const Value& raw) const {
   return item;
 }
 
+namespace {
+// The battle asks for the same few members many times a step, so each
+// thread keeps where a uid was last found and checks that member first.
+// Member uids are unique (the save check refuses a roster that repeats
+// one), so a member there holding the uid is the one the search finds; a
+// stale guess (the roster changed, another model) only falls back to it.
+constexpr size_t MEMBER_GUESSES = 64;
+thread_local size_t member_guess[MEMBER_GUESSES];
+}  // namespace
+
 int64_t RuntimeState::member_index(int64_t uid) const {
-  for (size_t i = 0; i < members.size(); ++i) {
-    if (as_int(get(members[i], "uid")) == uid) return static_cast<int64_t>(i);
+  const Value::array_t* list = members.get_ptr<const Value::array_t*>();
+  if (!list) {
+    for (size_t i = 0; i < members.size(); ++i) {
+      if (as_int(get(members[i], "uid")) == uid) return static_cast<int64_t>(i);
+    }
+    return -1;
+  }
+  size_t& guess = member_guess[static_cast<uint64_t>(uid) % MEMBER_GUESSES];
+  if (guess < list->size() && as_int(get((*list)[guess], "uid")) == uid) return static_cast<int64_t>(guess);
+  for (size_t i = 0; i < list->size(); ++i) {
+    if (as_int(get((*list)[i], "uid")) == uid) {
+      guess = i;
+      return static_cast<int64_t>(i);
+    }
   }
   return -1;
 }

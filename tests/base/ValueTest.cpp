@@ -1,5 +1,8 @@
 #include "base/Value.hpp"
 
+#include <cmath>
+#include <cstdint>
+#include <limits>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -88,6 +91,75 @@ TEST(ValueAssign, GivesACopyOfTheSource) {
   Value self = {{"a", 1}};
   assign(self, self);
   EXPECT_EQ(self.dump(), R"({"a":1})");
+}
+
+// One key read in records of different layouts in turn, including copies
+// and keys of one to three bytes that differ in one place.
+TEST(ValueFind, RecordsOfOtherLayoutsAndShortKeys) {
+  const Value a = {{"ab", 1}, {"abc", 2}, {"x", 3}, {"uid", 4}};
+  const Value b = {{"uid", 40}, {"x", 30}, {"ba", 10}, {"axc", 20}};
+  const Value c = a;
+  for (int pass = 0; pass < 3; ++pass) {
+    for (const Value* r : {&a, &b, &c, &a}) {
+      for (const char* key : {"uid", "x", "ab", "ba", "abc", "axc", "abd", "y", "a", "", "uidx"}) {
+        SCOPED_TRACE(key);
+        const auto& o = r->get_ref<const Value::object_t&>();
+        const Value* searched = nullptr;
+        for (const auto& [k, v] : o)
+          if (k == key) searched = &v;
+        EXPECT_EQ(find(*r, key), searched);
+      }
+    }
+  }
+}
+
+// The conversions every read goes through, kind by kind.
+TEST(ValueConvert, EachKindAsIntRealAndBool) {
+  struct Case {
+    Value v;
+    int64_t i;
+    double r;
+    bool b;
+  };
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const Case cases[] = {
+      {Value(7), 7, 7.0, true},
+      {Value(-3), -3, -3.0, true},
+      {Value(0), 0, 0.0, false},
+      {Value(2.9), 2, 2.9, true},
+      {Value(-2.9), -2, -2.9, true},
+      {Value(-0.0), 0, -0.0, false},
+      {Value(1e300), INT64_MAX, 1e300, true},
+      {Value(-1e300), INT64_MIN, -1e300, true},
+      {Value(nan), 0, nan, true},
+      {Value(uint64_t{18446744073709551615u}), INT64_MAX, 18446744073709551615.0, true},
+      {Value(uint64_t{5}), 5, 5.0, true},
+      {Value(uint64_t{0}), 0, 0.0, false},
+      {Value(true), 1, 1.0, true},
+      {Value(false), 0, 0.0, false},
+      {Value("12.5abc"), 12, 12.5, false},
+      {Value(nullptr), -9, -9.0, false},
+      {Value::object(), -9, -9.0, false},
+      {Value::array({1}), -9, -9.0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.v.dump());
+    EXPECT_EQ(as_int(c.v, -9), c.i);
+    const double r = as_real(c.v, -9.0);
+    if (std::isnan(c.r)) {
+      EXPECT_TRUE(std::isnan(r));
+    } else {
+      EXPECT_EQ(r, c.r);
+      EXPECT_EQ(std::signbit(r), std::signbit(c.r));
+    }
+    EXPECT_EQ(as_bool(c.v), c.b);
+    const Value record = {{"k", c.v}};
+    EXPECT_EQ(get_int(record, "k", -9), c.i);
+    EXPECT_EQ(get_bool(record, "k"), c.b);
+  }
+  EXPECT_TRUE(as_bool(Value("x"), true));  // texts give the default
+  EXPECT_EQ(get_int(Value::object(), "k", -9), -9);
+  EXPECT_EQ(get_real(Value(3), "k", 1.5), 1.5);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // the change protocol and a save through the real check. What the modules
 // add to each step is tested with the world (tests/world).
 #include <fstream>
+#include <initializer_list>
 #include <sstream>
 #include <string>
 
@@ -77,6 +78,44 @@ TEST(BareModel, APayloadThatDoesNotParseChangesNothing) {
   EXPECT_FALSE(m.apply(broken, &why));
   EXPECT_EQ(why, "rng_state does not parse");
   EXPECT_EQ(m.gold, 77);
+}
+
+// member_index remembers where it last found a uid; after any roster change,
+// and with another model asking in between, it answers as a search would.
+TEST(BareModel, MemberIndexFollowsRosterChanges) {
+  Bare a;
+  Bare b;
+  auto searched = [](const RuntimeState& m, int64_t uid) -> int64_t {
+    for (size_t i = 0; i < m.members.size(); ++i)
+      if (as_int(get(m.members[i], "uid")) == uid) return static_cast<int64_t>(i);
+    return -1;
+  };
+  auto roster = [](RuntimeState& m, std::initializer_list<int64_t> uids) {
+    m.members = Value::array();
+    for (int64_t uid : uids) m.members.push_back({{"name", "x"}, {"uid", uid}});
+  };
+  roster(*a.m, {3, 7, 11, 75});
+  roster(*b.m, {75, 11});
+  auto expect_all = [&](const char* when) {
+    SCOPED_TRACE(when);
+    for (const RuntimeState* m : {a.m.get(), b.m.get()})
+      for (int64_t uid : {3, 7, 11, 75, 139, 0, -1}) EXPECT_EQ(m->member_index(uid), searched(*m, uid)) << uid;
+  };
+  expect_all("start");
+  RuntimeState& m = *a.m;
+  m.members.erase(m.members.begin());  // everyone moves up a place
+  expect_all("after an erase");
+  m.members.insert(m.members.begin(), Value{{"uid", 139}});  // 139 shares 75's guess
+  expect_all("after an insert at the front");
+  m.members[2]["uid"] = 3;  // a uid rewritten in place
+  expect_all("after a uid changed");
+  m.members[1]["uid"] = "139";  // read as a number, like every other read
+  m.members[0]["uid"] = 1.5;
+  expect_all("after odd uid kinds");
+  m.members = Value::array();
+  expect_all("with no members");
+  m.members = nullptr;
+  EXPECT_EQ(m.member_index(3), -1);
 }
 
 }  // namespace
