@@ -218,19 +218,40 @@ bool step_mover(RuntimeState& m, Value& unit, const Value& member) {
   return true;
 }
 
-// One hero's share of a step; true when it changed the run. `ai` and `now`
-// are the run's responsive flag and clock, which no hero's step changes.
-bool step_unit(RuntimeState& m, Value& unit, const Value& member, bool ai, double now) {
+// What the heroes' steps of one step share. No hero's step changes the
+// run's responsive flag or clock. Whether the fight is on is kept from one
+// hero to the next only while each of them writes nothing but its own
+// record (`quiet`); any other step forgets it.
+struct Turn {
+  bool ai = false;
+  double now = 0.0;
+  std::optional<bool> ready;
+  bool quiet = false;
+};
+
+// One hero's share of a step; true when it changed the run.
+bool step_unit(RuntimeState& m, Value& unit, const Value& member, Turn& turn) {
+  const bool ai = turn.ai;
+  const double now = turn.now;
   bool changed = false;
+  // Until it calls beyond this file, a hero's step writes only its record.
+  bool quiet = true;
   if (BattleActionMotion::step(m, unit)) changed = true;
   if (vertical_step(unit)) changed = true;
   std::string phase = get_text(unit, "phase");
   add_real(unit, "pose_age", STEP * pose_rate_in(m, unit, phase));
-  if (!(get_real(unit, "hp") > 0) || phase == "flee_wait" || phase == "flee" || phase == "fled") return changed;
+  if (!(get_real(unit, "hp") > 0) || phase == "flee_wait" || phase == "flee" || phase == "fled") {
+    turn.quiet = true;
+    return changed;
+  }
   // Only thinkers and tower waiters ask whether the fight is on.
   const bool waiting = get_bool(unit, "tower_wait_wander");
-  const bool ready = (waiting || phase == "think") && Dungeon::battle_ready(m);
+  const bool ready = (waiting || phase == "think") && [&] {
+    if (!turn.ready) turn.ready = Dungeon::battle_ready(m);
+    return *turn.ready;
+  }();
   if (waiting && ready) {
+    quiet = false;
     HeroThink::begin_thinking(m, unit, member);
     changed = true;
     phase = get_text(unit, "phase");
@@ -256,9 +277,11 @@ bool step_unit(RuntimeState& m, Value& unit, const Value& member, bool ai, doubl
       slot(unit, "tower_wait_wander") = true;
       changed = true;
     }
+    turn.quiet = quiet;
     return changed;
   }
   if (phase == "think" && get_bool(unit, "think_pending")) {
+    quiet = false;
     HeroThink::activate_thinking(m, unit, member);
     changed = true;
   }
@@ -319,6 +342,8 @@ bool step_unit(RuntimeState& m, Value& unit, const Value& member, bool ai, doubl
   if (timer <= 0) {
     HeroThink::choose_action(m, unit, member);
     changed = true;
+  } else {
+    turn.quiet = quiet;
   }
   return changed;
 }
@@ -463,14 +488,17 @@ bool step(RuntimeState& m, bool protocol) {
   std::vector<std::string> keys;
   for (const auto& [key, unit] : get_object(m.dungeon, "units").items()) keys.push_back(key);
   const MemberTable members(m);
-  const bool ai = HeroThink::responsive(m);
-  const double now = elapsed(m);
+  Turn turn;
+  turn.ai = HeroThink::responsive(m);
+  turn.now = elapsed(m);
   for (const std::string& key : keys) {
     Value* unit = find(slot(m.dungeon, "units"), key);
     if (!unit) continue;
     const Value* member = members.of(key);
     static const Value empty = Value::object();
-    if (step_unit(m, *unit, member ? *member : empty, ai, now)) changed = true;
+    turn.quiet = false;
+    if (step_unit(m, *unit, member ? *member : empty, turn)) changed = true;
+    if (!turn.quiet) turn.ready.reset();
     if (single && !living(find(m.dungeon, "monster"))) break;
   }
 
