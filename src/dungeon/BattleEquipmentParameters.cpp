@@ -31,7 +31,10 @@ void capture(const RuntimeState& m, Value& unit, const Value& member) {
 
 double value(const RuntimeState& m, const Value& member, std::string_view key) {
   if (const Value* unit = unit_of(m, member, false)) {
-    const Value* v = find(get_object(*unit, "equipment_parameters"), key);
+    // Every unit keeps its snapshot at the same place: remembered, not searched.
+    static thread_local size_t parameters_at = 0;
+    const Value* parameters = find_near(*unit, parameters_at, "equipment_parameters");
+    const Value* v = parameters && parameters->is_object() ? find(*parameters, key) : nullptr;
     if (v && v->is_number()) return as_real(*v);
   }
   return get_real(preview(m, member), key);

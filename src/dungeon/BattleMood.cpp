@@ -82,8 +82,9 @@ void initialize(RuntimeState& m) {
   const double now = run_time(m);
   Value::object_t* units = battle_units::unit_records(m);
   if (!units) return;
+  size_t due_at = 0;
   for (auto& [key, unit] : *units) {
-    if (has(unit, "mood_due")) continue;
+    if (battle_units::find_near(unit, due_at, "mood_due")) continue;
     Value* u = &unit;
     slot((*u), "mood_due") = now + static_cast<double>(m.rng.randi_range(8, 12));
     slot((*u), "collapse_due") = now + 30.0 + static_cast<double>(m.rng.randi_range(15, 30));
@@ -266,11 +267,18 @@ bool step(RuntimeState& m, double delta) {
   bool party_gone = false;
   Value::object_t none;
   Value::object_t* units = battle_units::unit_records(m);
+  // Where the keys read from every unit were found in the unit before.
+  struct {
+    size_t phase = 0, hp = 0, uid = 0, calm = 0, hope = 0, mood_due = 0, collapse_due = 0;
+  } at;
   for (auto& [key, unit] : units ? *units : none) {
     // Copied: the phase is rewritten below.
-    const std::string phase(battle_units::phase_of(unit));
-    if (!battle_units::alive(unit) || phase == "revive" || phase == "fled") continue;
-    const int64_t uid = get_int(unit, "uid");
+    const Value* phase_value = battle_units::find_near(unit, at.phase, "phase");
+    const std::string phase = phase_value && phase_value->is_string() ? phase_value->get_ref<const std::string&>()
+                                                                        : std::string();
+    if (!(battle_units::real_near(unit, at.hp, "hp") > 0) || phase == "revive" || phase == "fled") continue;
+    const Value* uid_value = battle_units::find_near(unit, at.uid, "uid");
+    const int64_t uid = uid_value ? as_int(*uid_value) : 0;
     // Found only when needed: most steps of most units never read it.
     auto member = [&, found = false, at = static_cast<Value*>(nullptr)]() mutable {
       if (!found) at = battle_units::member_of(m, uid), found = true;
@@ -312,7 +320,7 @@ bool step(RuntimeState& m, double delta) {
     }
     // The clock found for its read is written back in place unless a write
     // in between may have added a key to the unit.
-    Value* calm_at = find(unit, "calm_clock");
+    Value* calm_at = battle_units::find_near(unit, at.calm, "calm_clock");
     double calm = (calm_at ? as_real(*calm_at) : 0.0) + delta;
     if (calm + EPS >= 10.0) {
       calm = 0.0;
@@ -321,7 +329,7 @@ bool step(RuntimeState& m, double delta) {
       calm_at = nullptr;
     }
     battle_units::set_number(calm_at ? *calm_at : slot(unit, "calm_clock"), calm);
-    Value* hope_at = find(unit, "hope_clock");
+    Value* hope_at = battle_units::find_near(unit, at.hope, "hope_clock");
     double hope = (hope_at ? as_real(*hope_at) : 0.0) + delta;
     if (hope + EPS >= 15.0) {
       hope = 0.0;
@@ -334,7 +342,7 @@ bool step(RuntimeState& m, double delta) {
       hope_at = nullptr;
     }
     battle_units::set_number(hope_at ? *hope_at : slot(unit, "hope_clock"), hope);
-    if (now + EPS >= get_real(unit, "mood_due")) {
+    if (now + EPS >= battle_units::real_near(unit, at.mood_due, "mood_due")) {
       slot(unit, "mood_due") = now + static_cast<double>(m.rng.randi_range(8, 12));
       if (Growth::chance(m, trait(m, member(), 20))) {
         const double gain = static_cast<double>(m.rng.randi_range(1, 100));
@@ -346,7 +354,7 @@ bool step(RuntimeState& m, double delta) {
       }
       changed = true;
     }
-    if (now + EPS >= get_real(unit, "collapse_due")) {
+    if (now + EPS >= battle_units::real_near(unit, at.collapse_due, "collapse_due")) {
       slot(unit, "collapse_due") = now + static_cast<double>(m.rng.randi_range(15, 30));
       const int64_t roll = m.rng.randi_range(1, std::max<int64_t>(1, to_int(get_real(unit, "collapse_range", 10000.0))));
       if (static_cast<double>(roll) <= threshold(m, unit) && !focus_unit(m) && get_bool(m.dungeon, "armed"))

@@ -73,10 +73,62 @@ inline const Value* find_at(const Value& v, size_t place, std::string_view key) 
   return find(v, key);
 }
 
+inline Value* find_at(Value& v, size_t place, std::string_view key) {
+  return const_cast<Value*>(find_at(static_cast<const Value&>(v), place, key));
+}
+
+// slot(v, key), tried first at `place`.
+inline Value& slot_at(Value& v, size_t place, std::string_view key) {
+  if (Value* p = find_at(v, place, key)) return *p;
+  return slot(v, key);
+}
+
+// find(v, key), tried first at `hint`, which then moves to where the key
+// was. The hint only saves a search: a wrong one is checked and searched past.
+inline const Value* find_near(const Value& v, size_t& hint, std::string_view key) {
+  if (!v.is_object()) return nullptr;
+  const auto& o = v.get_ref<const Value::object_t&>();
+  if (hint < o.size()) {
+    const auto& e = *(o.begin() + static_cast<std::ptrdiff_t>(hint));
+    if (same_text(e.first, key)) return &e.second;
+  }
+  size_t i = 0;
+  for (const auto& [k, value] : o) {
+    if (same_text(k, key)) {
+      hint = i;
+      return &value;
+    }
+    ++i;
+  }
+  return nullptr;
+}
+
+// Where unit_of last found its keys: the run record changes little between
+// calls, and every member and unit is built alike.
+struct UnitPlaces {
+  size_t state = 0, units = 0, uid = 0;
+  size_t unit[64] = {};  // by the uid's low bits
+};
+inline thread_local UnitPlaces unit_places;
+
 // The member's unit in a running (or, with finished, also a finished) run.
 inline const Value* unit_of(const RuntimeState& m, const Value& member, bool finished) {
-  if (!text_is(m.dungeon, "state", "running") && !(finished && text_is(m.dungeon, "state", "finished"))) return nullptr;
-  const Value* unit = find(get_object(m.dungeon, "units"), Digits(as_int(get(member, "uid"))).view());
+  UnitPlaces& at = unit_places;
+  const Value* state = find_near(m.dungeon, at.state, "state");
+  const std::string_view text =
+      state && state->is_string() ? std::string_view(state->get_ref<const std::string&>()) : std::string_view();
+  if (!state || !state->is_string()) {
+    // Numbers and flags compare by their text form, as text_is does.
+    if (!text_is(m.dungeon, "state", "running") && !(finished && text_is(m.dungeon, "state", "finished")))
+      return nullptr;
+  } else if (text != "running" && !(finished && text == "finished")) {
+    return nullptr;
+  }
+  const Value* units = find_near(m.dungeon, at.units, "units");
+  const Value* uid = find_near(member, at.uid, "uid");
+  if (!units || !units->is_object()) return nullptr;
+  const int64_t id = uid ? as_int(*uid) : 0;
+  const Value* unit = find_near(*units, at.unit[static_cast<uint64_t>(id) % 64], Digits(id).view());
   return unit && unit->is_object() ? unit : nullptr;
 }
 

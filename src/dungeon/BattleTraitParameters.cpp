@@ -48,7 +48,10 @@ void capture(const RuntimeState& m, Value& unit, const Value& member) {
 double value(const RuntimeState& m, const Value& member, int64_t id) {
   if (snapshotted(id)) {
     if (const Value* unit = unit_of(m, member, true)) {
-      const Value* values = find_at(get_object(*unit, "trait_parameters"), 1, "values");
+      // Every unit keeps its snapshot at the same place: remembered, not searched.
+      static thread_local size_t parameters_at = 0;
+      const Value* parameters = find_near(*unit, parameters_at, "trait_parameters");
+      const Value* values = parameters && parameters->is_object() ? find_at(*parameters, 1, "values") : nullptr;
       const Value* v = values ? find_at(*values, PLACE[static_cast<size_t>(id)], Digits(id).view()) : nullptr;
       if (v && v->is_number()) return as_real(*v);
     }

@@ -5,6 +5,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "dungeon/BattleSnapshotCommon.hpp"
 #include "dungeon/BattleTraitParameters.hpp"
 #include "dungeon/BattleUnits.hpp"
 #include "dungeon/Dungeon.hpp"
@@ -30,6 +31,24 @@ double real_of(const Value& v, std::string_view key, double def = 0.0) {
 
 std::string_view text_view(const Value& v, std::string_view key) {
   const Value* x = find(v, key);
+  if (!x || !x->is_string()) return {};
+  return x->get_ref<const std::string&>();
+}
+
+// Where VisualObjects::spawn puts the keys every object is read by, each
+// step; an object read from a save keeps them there too, and a look-up
+// finds them anywhere else.
+namespace place {
+constexpr size_t ID = 0, ACTOR = 1, KIND = 5, X = 6, Y = 7, AGE = 10;
+}
+
+int64_t int_at(const Value& o, size_t at, std::string_view key) {
+  const Value* x = battle_snapshot::find_at(o, at, key);
+  return x ? as_int(*x) : 0;
+}
+
+std::string_view kind_text(const Value& o) {
+  const Value* x = battle_snapshot::find_at(o, place::KIND, "kind");
   if (!x || !x->is_string()) return {};
   return x->get_ref<const std::string&>();
 }
@@ -286,7 +305,7 @@ Value whale_overlaps(BattleHost& host) {
   std::vector<std::pair<int64_t, Point>> whales;
   const BattleContracts& c = VisualObjects::contracts(host);
   for (const Value& o : objects)
-    if (text_view(o, "kind") == "whale") whales.push_back({get_int(o, "actor"), BattleVisuals::position_at(c, o)});
+    if (kind_text(o) == "whale") whales.push_back({int_at(o, place::ACTOR, "actor"), BattleVisuals::position_at(c, o)});
   if (whales.empty()) return out;
   for (const auto& [key, unit] : get_object(host.dungeon(), "units").items()) {
     const Point centre{real_of(unit, "x"), 1373.0 - real_of(unit, "y")};
@@ -344,12 +363,13 @@ bool step(BattleHost& host, double delta, bool contacts) {
   bool selectable_known = false, selectable = false;
   Value& objects = run["visuals"]["objects"];
   for (Value& o : objects) {
-    const int64_t id = get_int(o, "id");
-    const int64_t actor = get_int(o, "actor");
+    const int64_t id = int_at(o, place::ID, "id");
+    const int64_t actor = int_at(o, place::ACTOR, "actor");
     // Told apart at once: a key added to the object below may move its texts.
-    const Kind kind = kind_of(text_view(o, "kind"));
+    const Kind kind = kind_of(kind_text(o));
     const VisualActor* e = c.find(actor);
-    const double before = real_of(o, "age");
+    const Value* age_at = battle_snapshot::find_at(o, place::AGE, "age");
+    const double before = age_at && is_number(*age_at) ? as_real(*age_at) : 0.0;
     auto remove = [&] { removals.push_back(id); };
     auto turn_back = [&] {
       slot(o, "return_x") = record_number(real_of(o, "aim_x", real_of(o, "origin_x")));
@@ -357,7 +377,7 @@ bool step(BattleHost& host, double delta, bool contacts) {
     };
     if (boomerang(actor) && before >= 1 && !has(o, "return_x")) turn_back();
     const double age = before + delta;
-    battle_units::set_number(slot(o, "age"), age);
+    battle_units::set_number(battle_snapshot::slot_at(o, place::AGE, "age"), age);
     Value* target = nullptr;
     if (kind == Kind::Projectile) {
       target = enemy_for(host, o);
@@ -365,8 +385,8 @@ bool step(BattleHost& host, double delta, bool contacts) {
       if (boomerang(actor) && before < 1 && age + 0.0000001 >= 1 && !has(o, "return_x")) turn_back();
     }
     const Point point = BattleVisuals::position_at(c, o);
-    battle_units::set_number(slot(o, "x"), point.x);
-    battle_units::set_number(slot(o, "y"), point.y);
+    battle_units::set_number(battle_snapshot::slot_at(o, place::X, "x"), point.x);
+    battle_units::set_number(battle_snapshot::slot_at(o, place::Y, "y"), point.y);
     if (actor == BattleVisuals::HEART) slot(o, "image") = warm ? "heart_2" : "heart";
 
     if (kind == Kind::Pet) {
