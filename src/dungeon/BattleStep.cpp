@@ -34,33 +34,35 @@ constexpr double FLEE_SPEED = BattleMood::FLEE_SPEED;
 
 double round4(double x) { return std::round(x * 10000) / 10000; }
 
-// slot(record, key) = get_real(record, key) + delta, with one look-up.
-void add_real(Value& record, std::string_view key, double delta) {
-  if (Value* p = find(record, key)) *p = as_real(*p) + delta;
-  else slot(record, key) = 0.0 + delta;
+// slot(record, key) = get_real(record, key) + delta, with one look-up;
+// gives the new value.
+double add_real(Value& record, std::string_view key, double delta) {
+  Value* p = find(record, key);
+  const double next = (p ? as_real(*p) : 0.0) + delta;
+  if (p) *p = next;
+  else slot(record, key) = next;
+  return next;
+}
+
+// slot(record, key) = std::max(0.0, get_real(record, key) - delta), with one
+// look-up.
+void count_down(Value& record, std::string_view key, double delta) {
+  if (Value* p = find(record, key)) *p = std::max(0.0, as_real(*p) - delta);
+  else slot(record, key) = std::max(0.0, 0.0 - delta);
 }
 
 double elapsed(const RuntimeState& m) { return get_real(m.dungeon, "elapsed"); }
 
-// The members by uid, first match first, as battle_snapshot::member_of finds
-// them: built once a step, since a step never adds or removes members.
-struct MemberTable {
-  std::vector<std::pair<int64_t, const Value*>> rows;
-  explicit MemberTable(const RuntimeState& m) {
-    rows.reserve(m.members.size());
-    for (const Value& member : m.members) rows.emplace_back(as_int(get(member, "uid")), &member);
-  }
-  // A unit's key is its uid's digits; a key no uid prints as names no member.
-  const Value* of(const std::string& key) const {
-    int64_t uid = 0;
-    const char* end = key.data() + key.size();
-    const auto read = std::from_chars(key.data(), end, uid);
-    if (read.ec != std::errc() || read.ptr != end || std::to_string(uid) != key) return nullptr;
-    for (const auto& [id, member] : rows)
-      if (id == uid) return member;
-    return nullptr;
-  }
-};
+// A unit's key is its uid's digits; a key no uid prints as names no member.
+// Members' uids are distinct (the save check holds them so).
+const Value* member_of_key(const RuntimeState& m, const std::string& key) {
+  int64_t uid = 0;
+  const char* end = key.data() + key.size();
+  const auto read = std::from_chars(key.data(), end, uid);
+  if (read.ec != std::errc() || read.ptr != end || std::to_string(uid) != key) return nullptr;
+  const int64_t at = m.member_index(uid);
+  return at < 0 ? nullptr : &m.members[static_cast<size_t>(at)];
+}
 
 const Value* member_for(const RuntimeState& m, const Value& unit) {
   const int64_t uid = get_int(unit, "uid");
@@ -239,7 +241,8 @@ bool step_unit(RuntimeState& m, Value& unit, const Value& member, Turn& turn) {
   if (BattleActionMotion::step(m, unit)) changed = true;
   if (vertical_step(unit)) changed = true;
   std::string phase = get_text(unit, "phase");
-  add_real(unit, "pose_age", STEP * pose_rate_in(m, unit, phase));
+  const double rate = pose_rate_in(m, unit, phase);
+  add_real(unit, "pose_age", STEP * rate);
   if (!(get_real(unit, "hp") > 0) || phase == "flee_wait" || phase == "flee" || phase == "fled") {
     turn.quiet = true;
     return changed;
@@ -292,10 +295,13 @@ bool step_unit(RuntimeState& m, Value& unit, const Value& member, Turn& turn) {
     if (BattleTraitParameters::value(m, member, 48) > 0)
       add_real(unit, "ai_decision_exposure", STEP);
     const Value& hazards = get_array(m.dungeon, "hazards");
-    if (timer > STEP && !hazards.empty() && get_real(unit, "ai_evade_ready") <= now) {
+    if (timer > STEP && !hazards.empty()) {
       const Value* aim_x = find(unit, "aim_x");
       const double aim = aim_x ? as_real(*aim_x) : get_real(unit, "x");
-      if (const std::optional<double> safe = hero_ai::evade_x(hazards, unit, aim)) {
+      // The dodge is looked for first: mostly there is none, and a hero
+      // seldom holds a dodge clock to look at.
+      const std::optional<double> safe = hero_ai::evade_x(hazards, unit, aim);
+      if (safe && get_real(unit, "ai_evade_ready") <= now) {
         slot(unit, "phase") = "wander";
         slot(unit, "clip") = "move";
         slot(unit, "pose_age") = 0.0;
@@ -307,8 +313,9 @@ bool step_unit(RuntimeState& m, Value& unit, const Value& member, Turn& turn) {
       }
     }
   }
+  // A striker's record is as it was when `rate` was read.
   if (phase == "attack")
-    timer -= STEP * (get_bool(unit, "attack_holding") ? 1.0 : pose_rate_in(m, unit, phase));
+    timer -= STEP * (get_bool(unit, "attack_holding") ? 1.0 : rate);
   else
     timer = round4(timer - STEP);
   slot(unit, "timer") = timer;
@@ -363,9 +370,9 @@ bool step_enemies(RuntimeState& m) {
     if (MonsterMotion::step(m, *e, STEP)) changed = true;
     if (!MonsterMotion::spawned(*e)) continue;
     if (MonsterFeedback::step(m, *e)) changed = true;
-    slot((*e), "hurt") = std::max(0.0, get_real(*e, "hurt") - STEP);
-    const double clock = get_real(*e, "regen_clock") + std::max(0.0, std::min(STEP, get_real(*e, "age") - age));
-    slot((*e), "regen_clock") = clock;
+    count_down(*e, "hurt", STEP);
+    const double aged = std::max(0.0, std::min(STEP, get_real(*e, "age") - age));
+    const double clock = add_real(*e, "regen_clock", aged);
     if (clock + EPS >= 15 && get_real(*e, "hp") > 0) {
       slot((*e), "regen_clock") = 0.0;
       const double max_hp = get_real(*e, "max_hp");
@@ -487,14 +494,13 @@ bool step(RuntimeState& m, bool protocol) {
   const bool single = !has(m.dungeon, "monsters") || get_array(m.dungeon, "monsters").empty();
   std::vector<std::string> keys;
   for (const auto& [key, unit] : get_object(m.dungeon, "units").items()) keys.push_back(key);
-  const MemberTable members(m);
   Turn turn;
   turn.ai = HeroThink::responsive(m);
   turn.now = elapsed(m);
   for (const std::string& key : keys) {
     Value* unit = find(slot(m.dungeon, "units"), key);
     if (!unit) continue;
-    const Value* member = members.of(key);
+    const Value* member = member_of_key(m, key);
     static const Value empty = Value::object();
     turn.quiet = false;
     if (step_unit(m, *unit, member ? *member : empty, turn)) changed = true;
