@@ -17,9 +17,13 @@ namespace tovel {
 
 namespace {
 
+// Reals are what these records mostly hold: read one without the call the
+// general conversion costs.
+double real_value(const Value& v) { return v.is_number_float() ? v.get<double>() : as_real(v); }
+
 double real_of(const Value& v, std::string_view key, double def = 0.0) {
   const Value* x = find(v, key);
-  return x && is_number(*x) ? as_real(*x) : def;
+  return x && is_number(*x) ? real_value(*x) : def;
 }
 
 std::string_view text_view(const Value& v, std::string_view key) {
@@ -313,7 +317,7 @@ Placed placed_fields(const Value& object) {
   return p;
 }
 
-double number_or(const Value* v, double def = 0.0) { return v && is_number(*v) ? as_real(*v) : def; }
+double number_or(const Value* v, double def = 0.0) { return v && is_number(*v) ? real_value(*v) : def; }
 
 }  // namespace
 

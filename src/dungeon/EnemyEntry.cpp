@@ -13,9 +13,13 @@ namespace {
 
 constexpr double EPS = 0.000001;
 
+// Reals are what these records mostly hold: read one without the call the
+// general conversion costs.
+double real_value(const Value& v) { return v.is_number_float() ? v.get<double>() : as_real(v); }
+
 double real_of(const Value& v, std::string_view key, double def = 0.0) {
   const Value* x = find(v, key);
-  return x && is_number(*x) ? as_real(*x) : def;
+  return x && is_number(*x) ? real_value(*x) : def;
 }
 
 bool running(const Value& run) {
@@ -141,10 +145,10 @@ EntryReads read_entry(const Value& entry) {
     seen[which] = true;
     switch (which) {
       case 0: r.dust = as_bool(v); break;
-      case 1: r.delay = is_number(v) ? as_real(v) : 0.0; break;
+      case 1: r.delay = is_number(v) ? real_value(v) : 0.0; break;
       case 2: r.phase = as_text(v); break;
       case 3: r.pending = as_bool(v); break;
-      case 4: r.spawn_at = is_number(v) ? as_real(v) : 0.0; break;
+      case 4: r.spawn_at = is_number(v) ? real_value(v) : 0.0; break;
       default: r.impacted = as_bool(v); break;
     }
   }

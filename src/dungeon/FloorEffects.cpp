@@ -132,8 +132,21 @@ bool periodic_step(RuntimeState& m) {
   }
 
   const double now = battle_units::run_time(m);
-  for (const std::string& key : unit_keys(m)) {
-    Value* unit = unit_at(m, key);
+  const std::vector<std::string> keys = unit_keys(m);
+  // The units record as found before the loop; only a burn can write to the
+  // run, and after one it is found again.
+  Value* units = battle_units::units(m);
+  for (size_t i = 0; i < keys.size(); ++i) {
+    const std::string& key = keys[i];
+    Value* unit = nullptr;
+    if (units) {
+      // Where the key was listed, unless something moved it.
+      auto& fields = units->get_ref<Value::object_t&>();
+      if (i < fields.size() && (fields.begin() + static_cast<std::ptrdiff_t>(i))->first == key)
+        unit = &(fields.begin() + static_cast<std::ptrdiff_t>(i))->second;
+      else
+        unit = find(*units, key);
+    }
     if (!unit || !(get_real(*unit, "hp") > 0)) continue;
     const int64_t uid = get_int(*unit, "uid");
     // The member is looked up only when it matters; nothing before the burn
@@ -158,6 +171,7 @@ bool periodic_step(RuntimeState& m) {
     }
     // Only the burn wrote to the records since the unit was found.
     if (burned) {
+      units = battle_units::units(m);
       unit = unit_at(m, key);
       if (!unit || !(get_real(*unit, "hp") > 0)) continue;
     }
