@@ -181,7 +181,7 @@ bool step_attack(RuntimeState& m, Value& unit, const Value& member) {
 
 bool step_mover(RuntimeState& m, Value& unit, const Value& member) {
   const bool ai = HeroThink::responsive(m);
-  const bool moving = get_text(unit, "phase") == "move";
+  const bool moving = text_is(unit, "phase", "move");
   if (ai && moving) {
     const Value* enemy = battle_links::enemy_for(m, unit);
     if (!attackable(m, enemy)) {
@@ -240,7 +240,10 @@ bool step_unit(RuntimeState& m, Value& unit, const Value& member, Turn& turn) {
   bool quiet = true;
   if (BattleActionMotion::step(m, unit)) changed = true;
   if (vertical_step(unit)) changed = true;
-  std::string phase = get_text(unit, "phase");
+  // Compared as a view: a text compared with a literal measures the literal
+  // each time.
+  std::string phase_text = get_text(unit, "phase");
+  std::string_view phase = phase_text;
   const double rate = pose_rate_in(m, unit, phase);
   add_real(unit, "pose_age", STEP * rate);
   if (!(get_real(unit, "hp") > 0) || phase == "flee_wait" || phase == "flee" || phase == "fled") {
@@ -257,7 +260,8 @@ bool step_unit(RuntimeState& m, Value& unit, const Value& member, Turn& turn) {
     quiet = false;
     HeroThink::begin_thinking(m, unit, member);
     changed = true;
-    phase = get_text(unit, "phase");
+    phase_text = get_text(unit, "phase");
+    phase = phase_text;
   }
   if (phase == "think" && !ready) {
     if (!get_bool(unit, "think_pending")) {
