@@ -5,6 +5,7 @@
 
 #include "dungeon/BattleClock.hpp"
 #include "dungeon/BattleAttack.hpp"
+#include "dungeon/BattleSnapshotCommon.hpp"
 #include "dungeon/BattleUnits.hpp"
 #include "dungeon/Dungeon.hpp"
 #include "dungeon/VisualObjects.hpp"
@@ -61,8 +62,29 @@ const char* display_name(const std::string& kind) {
   return "";
 }
 
+namespace {
+// Whether the record holds every field where initialize() first puts it:
+// so it is each step, and nothing needs adding.
+bool complete(const Value& e) {
+  using battle_snapshot::find_at;
+  if (!e.is_object()) return false;
+  const Value* objects = find_at(e, 0, "objects");
+  if (!objects || !objects->is_array() || !find_at(e, 1, "next_id") || !find_at(e, 2, "pending_extension"))
+    return false;
+  size_t place = 3;
+  for (const char* key : {"timers", "clocks"}) {
+    const Value* list = find_at(e, place++, key);
+    if (!list || !list->is_object()) return false;
+    for (size_t i = 0; i < TIMED.size(); ++i)
+      if (!find_at(*list, i, TIMED[i])) return false;
+  }
+  return true;
+}
+}  // namespace
+
 void initialize(RuntimeState& m) {
   if (!m.dungeon.is_object()) return;
+  if (const Value* found = find(m.dungeon, "essence"); found && complete(*found)) return;
   Value& e = m.dungeon["essence"];
   if (!e.is_object()) e = Value::object();
   // Every field up front: the rules hold references into the record.

@@ -145,8 +145,9 @@ bool supply_step(RuntimeState& m) {
   Value* units = battle_units::units(m);
   if (!units) return false;
   bool ticked = false;
+  size_t hp_at = 0;
   for (auto& [key, unit] : units->items()) {
-    if (!battle_units::alive(unit)) continue;
+    if (!(battle_units::real_near(unit, hp_at, "hp") > 0)) continue;
     Value* s = find(unit, "supply");
     if (!s || !s->is_object()) continue;
     const double clock = get_real(*s, "clock") + 0.02;

@@ -347,9 +347,11 @@ bool step(BattleHost& host, double delta, bool contacts) {
   bool changed = false;
   Value& run = host.dungeon();
 
+  size_t phase_at = 0;
   for (const auto& [key, unit] : get_object(run, "units").items()) {
     (void)key;
-    if (text_view(unit, "phase") != "sleep") continue;
+    const Value* phase = battle_snapshot::find_near(unit, phase_at, "phase");
+    if (!phase || !phase->is_string() || phase->get_ref<const std::string&>() != "sleep") continue;
     const double p = real_of(unit, "pose_age");
     const double after = std::floor(p + delta + EPS);
     if (after > std::floor(p + EPS))
