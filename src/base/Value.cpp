@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <string>
 
 #include "base/NumberText.hpp"
@@ -27,15 +28,27 @@ const Value& empty_array() {
 }
 
 const Value* find_by_search(const Value::object_t& o, std::string_view key, uint32_t& guess) {
-  size_t i = 0;
-  for (const auto& [k, value] : o) {
-    if (same_text(k, key)) {
-      // A place too far for a guess is only ever searched.
-      if (i < UINT32_MAX) guess = static_cast<uint32_t>(i);
-      return &value;
-    }
-    ++i;
+  using Pair = Value::object_t::value_type;
+  const Pair* const first = std::to_address(o.begin());
+  const Pair* const last = std::to_address(o.end());
+  auto found = [&](const Pair* e) {
+    const auto offset = static_cast<size_t>(reinterpret_cast<const char*>(e) - reinterpret_cast<const char*>(first));
+    // A place too far for a guess is only ever searched.
+    if (offset <= UINT32_MAX) guess = static_cast<uint32_t>(offset);
+    return &e->second;
+  };
+  // Lengths four at a time: most keys of a record differ in length from the
+  // one sought, and an absent key is compared with every one.
+  const size_t n = key.size();
+  const Pair* p = first;
+  for (; last - p >= 4; p += 4) {
+    if (p[0].first.size() != n && p[1].first.size() != n && p[2].first.size() != n && p[3].first.size() != n)
+      continue;
+    for (int i = 0; i < 4; ++i)
+      if (same_text(p[i].first, key)) return found(p + i);
   }
+  for (; p != last; ++p)
+    if (same_text(p->first, key)) return found(p);
   return nullptr;
 }
 

@@ -4,6 +4,7 @@
 // sizes and key order, so reads go through these helpers instead.
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -47,7 +48,7 @@ namespace value_detail {
 // A record is a list of pairs searched in order, and the battle reads
 // records of dozens of keys many times a step, mostly the same key of the
 // same record again. So each thread keeps, per (record, key text) place,
-// the index where that key was last found and checks it first. The index is
+// the place where that key was last found and checks it first. The place is
 // only a guess: the pair there is compared with the key, and since the keys
 // of a record are unique (every insert of the container and of our parser
 // checks), a match is the one the search would find. A stale or foreign
@@ -78,9 +79,13 @@ Value& slot_added(Value& v, std::string_view key);
 inline const Value* find(const Value& v, std::string_view key) {
   const Value::object_t* o = v.get_ptr<const Value::object_t*>();
   if (!o) return nullptr;
+  // The guess is kept as a byte offset into the pairs: no multiply or
+  // divide between it and the pair.
   uint32_t& guess = value_detail::last_index_for(o, key.data());
-  if (guess < o->size()) {
-    const auto& e = o->begin()[guess];
+  const char* first = reinterpret_cast<const char*>(std::to_address(o->begin()));
+  const char* last = reinterpret_cast<const char*>(std::to_address(o->end()));
+  if (guess < static_cast<size_t>(last - first)) {
+    const auto& e = *reinterpret_cast<const Value::object_t::value_type*>(first + guess);
     if (same_text(e.first, key)) return &e.second;
   }
   return value_detail::find_by_search(*o, key, guess);
