@@ -37,18 +37,19 @@ const Value* find_by_search(const Value::object_t& o, std::string_view key, uint
     if (offset <= UINT32_MAX) guess = static_cast<uint32_t>(offset);
     return &e->second;
   };
-  // Lengths four at a time: most keys of a record differ in length from the
-  // one sought, and an absent key is compared with every one.
+  // Four pairs a turn: an absent key is compared with every one, and most
+  // differ from it in length alone.
   const size_t n = key.size();
   const Pair* p = first;
+  auto same = [&](const Pair& e) { return e.first.size() == n && same_text(e.first, key); };
   for (; last - p >= 4; p += 4) {
-    if (p[0].first.size() != n && p[1].first.size() != n && p[2].first.size() != n && p[3].first.size() != n)
-      continue;
-    for (int i = 0; i < 4; ++i)
-      if (same_text(p[i].first, key)) return found(p + i);
+    if (same(p[0])) return found(p);
+    if (same(p[1])) return found(p + 1);
+    if (same(p[2])) return found(p + 2);
+    if (same(p[3])) return found(p + 3);
   }
   for (; p != last; ++p)
-    if (same_text(p->first, key)) return found(p);
+    if (same(*p)) return found(p);
   return nullptr;
 }
 
