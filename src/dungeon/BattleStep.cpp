@@ -59,7 +59,10 @@ const Value* member_of_key(const RuntimeState& m, const std::string& key) {
   int64_t uid = 0;
   const char* end = key.data() + key.size();
   const auto read = std::from_chars(key.data(), end, uid);
-  if (read.ec != std::errc() || read.ptr != end || std::to_string(uid) != key) return nullptr;
+  if (read.ec != std::errc() || read.ptr != end) return nullptr;
+  // As std::to_string prints it: no leading zero, no "-0".
+  const bool plain = key[0] == '-' ? key[1] != '0' : key[0] != '0' || key.size() == 1;
+  if (!plain) return nullptr;
   const int64_t at = m.member_index(uid);
   return at < 0 ? nullptr : &m.members[static_cast<size_t>(at)];
 }
@@ -242,7 +245,8 @@ bool step_unit(RuntimeState& m, Value& unit, const Value& member, Turn& turn) {
   if (vertical_step(unit)) changed = true;
   // Compared as a view: a text compared with a literal measures the literal
   // each time.
-  std::string phase_text = get_text(unit, "phase");
+  static const std::string no_text;
+  std::string phase_text = get_text(unit, "phase", no_text);
   std::string_view phase = phase_text;
   const double rate = pose_rate_in(m, unit, phase);
   add_real(unit, "pose_age", STEP * rate);
@@ -260,7 +264,7 @@ bool step_unit(RuntimeState& m, Value& unit, const Value& member, Turn& turn) {
     quiet = false;
     HeroThink::begin_thinking(m, unit, member);
     changed = true;
-    phase_text = get_text(unit, "phase");
+    phase_text = get_text(unit, "phase", no_text);
     phase = phase_text;
   }
   if (phase == "think" && !ready) {
@@ -558,10 +562,11 @@ bool step(RuntimeState& m, bool protocol) {
   }
 
   if (Dungeon::active(m)) {
-    int64_t standing = 0;
-    for (const auto& [key, unit] : get_object(m.dungeon, "units").items())
-      if (get_real(unit, "hp") > 0 && !text_is(unit, "phase", "fled")) ++standing;
-    if (standing == 0) {
+    const Value& units = get_object(m.dungeon, "units");
+    const bool standing = std::any_of(units.begin(), units.end(), [](const Value& unit) {
+      return get_real(unit, "hp") > 0 && !text_is(unit, "phase", "fled");
+    });
+    if (!standing) {
       if (!has(m.dungeon, "finish_due")) {
         slot(m.dungeon, "finish_due") = round4(get_real(m.dungeon, "elapsed") + FINISH_DELAY);
         changed = true;
