@@ -532,14 +532,14 @@ StepResult step(RuntimeState& m, double delta) {
       out.dirty = true;
       continue;
     }
-    if (get_text(h, "kind") == "npc") {
+    if (text_is(h, "kind", "npc")) {
       const std::string phase = get_text(h, "phase");
       const size_t count = list.size();
       slot(h, "age") = record_number(get_real(h, "age") + delta);
       update_npc(m, h, delta);
       const Value& after = hazards_of(m.dungeon);
       const int64_t again = index_of(after, serial);
-      if (after.size() != count || again < 0 || get_text(after[static_cast<size_t>(again)], "phase") != phase)
+      if (after.size() != count || again < 0 || !text_is(after[static_cast<size_t>(again)], "phase", phase))
         out.dirty = true;
       continue;
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "dungeon/BattleRecords.hpp"
 #include "dungeon/Dungeon.hpp"
@@ -160,10 +161,16 @@ EntryReads read_entry(const Value& entry) {
 bool step(RuntimeState& m, Value& enemy_in, double delta) {
   if (!running(m.dungeon)) return false;
   ModelHost host(m);
-  // The run's main enemy is a field of the run record, which moves when the
-  // shake is first added; a wave enemy sits in its list and stays put.
-  const bool main_enemy = &enemy_in == find(m.dungeon, "monster");
   Value* enemy = &enemy_in;
+  // The run's main enemy is a field of the run record, which moves when the
+  // shake is first added; a wave enemy sits in its list and stays put. Asked
+  // only before the first write to the run record (the shake), when it is
+  // still the answer it was on entry.
+  std::optional<bool> main_known;
+  auto main_enemy = [&] {
+    if (!main_known) main_known = &enemy_in == find(m.dungeon, "monster");
+    return *main_known;
+  };
   Value* entry = find(*enemy, "entry");
   if (!entry || !entry->is_object()) {
     slot((*enemy), "age") = record_number(real_of(*enemy, "age") + delta);
@@ -219,9 +226,10 @@ bool step(RuntimeState& m, Value& enemy_in, double delta) {
   if (!read.impacted && c + EPS >= 0.2 && alive) {
     slot((*entry), "impacted") = true;
     const bool first = get_int(*entry, "sequence", 1) == 1;
+    main_enemy();
     host.queue_sound_node(first ? "A035-B00114" : "A035-B00135", real_of(*enemy, "x"), 0);
     MonsterFeedback::shake(host, 1);
-    if (main_enemy) enemy = &m.dungeon["monster"];
+    if (main_enemy()) enemy = &m.dungeon["monster"];
     changed = true;
     entry = find(*enemy, "entry");
     fields = enemy->size();
@@ -229,8 +237,9 @@ bool step(RuntimeState& m, Value& enemy_in, double delta) {
   keep_entry();
   if (!read.dust && c + EPS >= 0.3) {
     slot((*entry), "dust") = true;
+    main_enemy();
     if (alive) MonsterFeedback::landing(host, *enemy);
-    if (main_enemy) enemy = &m.dungeon["monster"];
+    if (main_enemy()) enemy = &m.dungeon["monster"];
     changed = true;
   }
   // Last: opening the fight record adds to the run record too.
