@@ -91,7 +91,7 @@ void skill_sounds(RuntimeState& m, const Value& unit, int64_t skill) {
 // Living heroes still on the field, in unit order.
 std::vector<Value*> standing(RuntimeState& m) {
   std::vector<Value*> out;
-  for (auto& [key, u] : m.dungeon["units"].items())
+  for (auto& [key, u] : slot(m.dungeon, "units").items())
     if (get_real(u, "hp") > 0 && get_text(u, "phase") != "fled") out.push_back(&u);
   return out;
 }
@@ -380,7 +380,7 @@ void strike(RuntimeState& m, Value& unit, const Value& member) {
 
   if (const double e23 = Dungeon::effect(m, 23); e23 > 0 && Growth::chance(m, m.number(Dungeon::AFFIXES, 23, 7))) {
     std::vector<Value*> alive;
-    for (auto& [key, u] : m.dungeon["units"].items())
+    for (auto& [key, u] : slot(m.dungeon, "units").items())
       if (get_real(u, "hp") > 0) alive.push_back(&u);
     if (!alive.empty()) {
       Value& victim = *alive[static_cast<size_t>(m.rng.randi_range(0, static_cast<int64_t>(alive.size()) - 1))];
@@ -407,7 +407,7 @@ void misfire(RuntimeState& m, Value& unit, const Value& member) {
   const double amount = Growth::trait_value(m, get(member, "raw"), 79);
   if (amount <= 0 || !(get_real(unit, "hp") > 0) || out_of_play(get_text(unit, "phase"))) return;
   std::vector<Value*> others;
-  for (auto& [key, u] : m.dungeon["units"].items())
+  for (auto& [key, u] : slot(m.dungeon, "units").items())
     if (&u != &unit && get_real(u, "hp") > 0 && !out_of_play(get_text(u, "phase"))) others.push_back(&u);
   if (others.empty() || !Growth::chance(m, m.number(TRAITS, 79, 12))) return;
   Value& target = *others[static_cast<size_t>(m.rng.randi_range(0, static_cast<int64_t>(others.size()) - 1))];

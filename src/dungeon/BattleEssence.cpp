@@ -32,7 +32,7 @@ bool timed(const std::string& kind) { return known(kind) && kind != "extend"; }
 
 Value& record(RuntimeState& m) {
   initialize(m);
-  return m.dungeon["essence"];
+  return slot(m.dungeon, "essence");
 }
 
 // The rune tuning names the kinds in full.

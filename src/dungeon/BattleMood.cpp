@@ -46,7 +46,7 @@ Value fresh_mood() {
           {"continuous_clock", 0.0}};
 }
 
-Value& mood(RuntimeState& m) { return m.dungeon["mood"]; }
+Value& mood(RuntimeState& m) { return slot(m.dungeon, "mood"); }
 
 std::vector<Value*> unit_list(RuntimeState& m) {
   std::vector<Value*> out;

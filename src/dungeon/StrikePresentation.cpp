@@ -91,7 +91,7 @@ Value* unit_enemy(BattleHost& host, const Value& unit) {
 // A damage number in the run's list (the same record as the run's popups),
 // kept to the last 24.
 void popup(BattleHost& host, double x, const std::string& text, int direction, double y) {
-  Value& numbers = host.dungeon()["numbers"];
+  Value& numbers = slot(host.dungeon(), "numbers");
   if (!numbers.is_array()) numbers = Value::array();
   Value p = {{"x", record_number(x)}, {"text", text}, {"friendly", false}, {"age", 0.0}};
   if (direction != 0) {
@@ -175,7 +175,7 @@ int64_t emit(RuntimeState& m, Value& unit, const Value& member, int64_t skill) {
   const double enemy_x = enemy ? real_of(*enemy, "x") : aim;
   if (id == PET_SKILL) {
     const double seconds = BattleTraitParameters::value(m, member, PET_SKILL);
-    for (Value& o : m.dungeon["visuals"]["objects"]) {
+    for (Value& o : slot(slot(m.dungeon, "visuals"), "objects")) {
       if (text_view(o, "kind") == "pet" && get_int(o, "owner") == owner && text_view(o, "phase") != "disappear") {
         slot(o, "phase") = "disappear";
         slot(o, "age") = 0.0;
@@ -201,7 +201,7 @@ void resolve_cast(RuntimeState& m, int64_t shot, const Value& unit, const Value&
   ModelHost host(m);
   Value strike = payload(m, unit, member, skill, result, damage, critical);
   if (shot != 0) {
-    Value* objects = find(get_object(m.dungeon, "visuals"), "objects") ? &m.dungeon["visuals"]["objects"] : nullptr;
+    Value* objects = find(get_object(m.dungeon, "visuals"), "objects") ? &slot(slot(m.dungeon, "visuals"), "objects") : nullptr;
     if (Value* o = objects ? object_by_id(*objects, shot) : nullptr) {
       slot((*o), "strike") = std::move(strike);
       return;
@@ -329,7 +329,7 @@ bool whale_contact_step(BattleHost& host) {
   }
   const Value previous = get_object(get_object(host.dungeon(), "visuals"), "whale_contact");
   const bool changed = current != previous;
-  host.dungeon()["visuals"]["whale_contact"] = current;
+  slot(slot(host.dungeon(), "visuals"), "whale_contact") = current;
   for (auto it = current.begin(); it != current.end(); ++it) {
     if (has(previous, it.key())) continue;
     const Value* unit = find(get_object(host.dungeon(), "units"), it.key());
@@ -363,7 +363,8 @@ bool step(BattleHost& host, double delta, bool contacts) {
 
   const bool warm = real_of(get_object(run, "mood"), "encouragement") >= 150;
   bool selectable_known = false, selectable = false;
-  Value& objects = run["visuals"]["objects"];
+  // slot, not operator[]: the run record is long, and slot finds keys fast.
+  Value& objects = slot(slot(run, "visuals"), "objects");
   for (Value& o : objects) {
     const int64_t id = int_at(o, place::ID, "id");
     const int64_t actor = int_at(o, place::ACTOR, "actor");
@@ -534,7 +535,7 @@ bool step(BattleHost& host, double delta, bool contacts) {
     const int64_t owner = get_int(impact.copy, "owner");
     if (impact.marker) VisualObjects::spawn(host, BattleVisuals::HIT_MARKER, impact.point.x, impact.point.y, owner);
     Value* enemy = impact.has_enemy ? enemy_by_uid(host.dungeon(), impact.enemy_uid) : nullptr;
-    Value* live = object_by_id(host.dungeon()["visuals"]["objects"], impact.object_id);
+    Value* live = object_by_id(slot(slot(host.dungeon(), "visuals"), "objects"), impact.object_id);
     present_strike(host, live ? *live : impact.copy, impact.point, enemy);
     changed = true;
   }
