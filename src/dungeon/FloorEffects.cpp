@@ -79,8 +79,8 @@ void hypnotise(RuntimeState& m, const std::string& key) {
 // The regen a unit captured, read from the unit in hand when it is the one
 // the member's snapshot look-up would find; nullopt when the full look-up
 // has to answer.
-std::optional<double> captured_regen(const RuntimeState& m, const Value& unit, const std::string& key, int64_t uid) {
-  if (battle_units::running(m) && key == std::to_string(uid)) {
+std::optional<double> captured_regen(bool running, const Value& unit, const std::string& key, int64_t uid) {
+  if (running && key == std::to_string(uid)) {
     const Value* v = find(get_object(unit, "equipment_parameters"), "regen");
     if (v && v->is_number()) return as_real(*v);
   }
@@ -136,6 +136,7 @@ bool periodic_step(RuntimeState& m) {
   // The units record as found before the loop; only a burn can write to the
   // run, and after one it is found again.
   Value* units = battle_units::units(m);
+  bool running = battle_units::running(m);  // likewise: only a burn can end the run
   for (size_t i = 0; i < keys.size(); ++i) {
     const std::string& key = keys[i];
     Value* unit = nullptr;
@@ -172,13 +173,14 @@ bool periodic_step(RuntimeState& m) {
     // Only the burn wrote to the records since the unit was found.
     if (burned) {
       units = battle_units::units(m);
+      running = battle_units::running(m);
       unit = unit_at(m, key);
       if (!unit || !(get_real(*unit, "hp") > 0)) continue;
     }
     // A unit without a member has no regen, and neither has one whose
     // captured regen is none: the member is only needed for more.
     double regen = 0.0;
-    const std::optional<double> captured = captured_regen(m, *unit, key, uid);
+    const std::optional<double> captured = captured_regen(running, *unit, key, uid);
     if (!captured || *captured > 0) {
       const Value* member = member_now();
       regen = !member ? 0.0 : captured ? *captured : BattleEquipmentParameters::value(m, *member, "regen");
