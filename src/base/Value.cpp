@@ -164,6 +164,17 @@ bool same_value(const Value& a, const Value& b) {
   }
 }
 
+void drop_front(Value& list, size_t n) {
+  if (!list.is_array() || n == 0) return;
+  auto& items = list.get_ref<Value::array_t&>();
+  if (n >= items.size()) {
+    items.clear();
+    return;
+  }
+  for (size_t i = n; i < items.size(); ++i) items[i - n].swap(items[i]);
+  items.erase(items.end() - static_cast<std::ptrdiff_t>(n), items.end());
+}
+
 void assign(Value& dst, const Value& src) {
   if (&dst == &src) return;
   const Value::value_t kind = src.type();

@@ -2,6 +2,7 @@
 // The record type of the game model and the only sanctioned ways to read it.
 // operator[] on a const-less Value inserts null on a miss and silently changes
 // sizes and key order, so reads go through these helpers instead.
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -219,6 +220,12 @@ bool same_value(const Value& a, const Value& b);
 // allocates only for what changed. The result is the same record, key order
 // and number kinds included.
 void assign(Value& dst, const Value& src);
+
+// list.erase(list.begin(), list.begin() + n) for a list (all of it when n is
+// larger; nothing when `list` is no list), moving the rest down by swaps:
+// erase moves item by item through assignment, a clean-up call each, and a
+// full log sheds its oldest line on every new one.
+void drop_front(Value& list, size_t n);
 
 // Strict type checks (no conversion).
 bool is_whole(const Value& v);   // integer (signed or unsigned)

@@ -342,7 +342,7 @@ void log_line(RuntimeState& m, const std::string& text, int64_t uid, const std::
   Value& log = m.dungeon["log"];
   if (!log.is_array()) log = Value::array();
   log.push_back({{"time", get_real(m.dungeon, "elapsed")}, {"text", text}, {"uid", uid}, {"kind", kind}});
-  if (log.size() > LOG_LIMIT) log.erase(log.begin(), log.begin() + static_cast<long>(log.size() - LOG_LIMIT));
+  if (log.size() > LOG_LIMIT) drop_front(log, log.size() - LOG_LIMIT);
   if (kind == "level" || kind == "skill_level") {
     Messages::add(m, text, 0, uid, "battle_" + kind);
     if (kind == "skill_level") m.queue_sound_id(1000);
@@ -359,7 +359,7 @@ void number_popup(RuntimeState& m, double x, const std::string& text, bool frien
   }
   numbers.push_back(std::move(popup));
   if (numbers.size() > POPUP_LIMIT)
-    numbers.erase(numbers.begin(), numbers.begin() + static_cast<long>(numbers.size() - POPUP_LIMIT));
+    drop_front(numbers, numbers.size() - POPUP_LIMIT);
 }
 
 void finish_internal(RuntimeState& m, const std::string& reason) {

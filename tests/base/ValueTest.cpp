@@ -1,6 +1,8 @@
 #include "base/Value.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -160,6 +162,24 @@ TEST(ValueConvert, EachKindAsIntRealAndBool) {
   EXPECT_TRUE(as_bool(Value("x"), true));  // texts give the default
   EXPECT_EQ(get_int(Value::object(), "k", -9), -9);
   EXPECT_EQ(get_real(Value(3), "k", 1.5), 1.5);
+}
+
+// Dropping the oldest items by swaps leaves what erase leaves.
+TEST(ValueDropFront, LeavesWhatEraseLeaves) {
+  Value list = Value::array();
+  for (int i = 0; i < 6; ++i) list.push_back({{"time", i * 0.5}, {"text", "第" + std::to_string(i) + "行"}, {"uid", i}});
+  list.push_back("tail");
+  list.push_back(Value::array({1, 2.0}));
+  for (size_t n : {size_t{0}, size_t{1}, size_t{3}, list.size() - 1, list.size(), list.size() + 4}) {
+    Value expected = list;
+    expected.erase(expected.begin(), expected.begin() + static_cast<std::ptrdiff_t>(std::min(n, expected.size())));
+    Value got = list;
+    drop_front(got, n);
+    EXPECT_TRUE(same_value(got, expected)) << "n = " << n << ": " << got.dump();
+  }
+  Value record = {{"a", 1}};
+  drop_front(record, 1);
+  EXPECT_TRUE(same_value(record, Value{{"a", 1}}));
 }
 
 }  // namespace
