@@ -273,72 +273,62 @@ double effect_lifetime(const BattleContracts& c, int64_t actor_id) {
 
 namespace {
 
-// The fields position_at reads on every call, found in one walk over the
-// record (first of each key, as find gives it) instead of a look-up each.
-struct Placed {
-  const Value* actor = nullptr;
-  const Value* age = nullptr;
-  const Value* origin_x = nullptr;
-  const Value* origin_y = nullptr;
-  const Value* kind = nullptr;
-  const Value* vx = nullptr;
-  const Value* vy = nullptr;
-};
-
-Placed placed_fields(const Value& object) {
-  Placed p;
-  if (!object.is_object()) return p;
-  for (const auto& [key, value] : object.get_ref<const Value::object_t&>()) {
-    const Value** field = nullptr;
-    switch (key.size()) {
-      case 2:
-        if (key[0] == 'v') field = key[1] == 'x' ? &p.vx : key[1] == 'y' ? &p.vy : nullptr;
-        break;
-      case 3:
-        if (key == "age") field = &p.age;
-        break;
-      case 4:
-        if (key == "kind") field = &p.kind;
-        break;
-      case 5:
-        if (key == "actor") field = &p.actor;
-        break;
-      case 8:
-        if (key == "origin_x")
-          field = &p.origin_x;
-        else if (key == "origin_y")
-          field = &p.origin_y;
-        break;
-      default:
-        break;
-    }
-    if (field && !*field) *field = &value;
-  }
-  return p;
+// Where VisualObjects::spawn puts the keys every object is read by (a
+// fragment adds vx and vy right after); an object read from a save keeps
+// them there too, and a look-up finds them anywhere else.
+namespace place {
+constexpr size_t ACTOR = 1, KIND = 5, X = 6, Y = 7, ORIGIN_X = 8, ORIGIN_Y = 9, AGE = 10, VX = 14, VY = 15;
 }
 
 double number_or(const Value* v, double def = 0.0) { return v && is_number(*v) ? real_value(*v) : def; }
 
+// The members of an object, or nullptr for anything else.
+const Value::object_t* fields_of(const Value& object) { return object.get_ptr<const Value::object_t*>(); }
+
+const Value* field(const Value::object_t* fields, const Value& object, size_t at, std::string_view key) {
+  if (fields && at < fields->size()) {
+    const auto& e = *(fields->begin() + static_cast<std::ptrdiff_t>(at));
+    if (same_text(e.first, key)) return &e.second;
+  }
+  return find(object, key);
+}
+
+// A number kept at its usual place, read there without a call when it is
+// a real; anything else goes the general way.
+double number_at(const Value::object_t* fields, const Value& object, size_t at, std::string_view key) {
+  if (fields && at < fields->size()) {
+    const auto& e = *(fields->begin() + static_cast<std::ptrdiff_t>(at));
+    if (same_text(e.first, key)) {
+      if (const double* d = e.second.get_ptr<const double*>()) return *d;
+      return number_or(&e.second);
+    }
+  }
+  return number_or(find(object, key));
+}
+
 }  // namespace
 
 Point position_at(const BattleContracts& c, const Value& object, double extra) {
-  const Placed f = placed_fields(object);
-  const int64_t id = f.actor ? as_int(*f.actor) : 0;
+  const Value::object_t* fields = fields_of(object);
+  const Value* actor = field(fields, object, place::ACTOR, "actor");
+  const int64_t id = actor ? as_int(*actor) : 0;
   const VisualActor* e = c.find(id);
-  const double a = number_or(f.age) + extra;
-  const double ox = number_or(f.origin_x);
-  const double oy = number_or(f.origin_y);
+  const double a = number_at(fields, object, place::AGE, "age") + extra;
+  const double ox = number_at(fields, object, place::ORIGIN_X, "origin_x");
+  const double oy = number_at(fields, object, place::ORIGIN_Y, "origin_y");
   if (e && e->auxiliary) {
     const double t = clamp01(a / e->aux_duration), k = ease_out(t);
     return {ox + e->dx * k, oy + real_of(object, "rise", e->rise_min) * k};
   }
   if (e && e->float_fade) return {ox, oy + e->float_rise * ease_out(clamp01(a / e->float_duration))};
-  const std::string_view kind =
-      f.kind && f.kind->is_string() ? std::string_view(f.kind->get_ref<const std::string&>()) : std::string_view();
+  const Value* kind_field = field(fields, object, place::KIND, "kind");
+  const std::string_view kind = kind_field && kind_field->is_string()
+                                    ? std::string_view(kind_field->get_ref<const std::string&>())
+                                    : std::string_view();
   if (kind == "fragment") {
     const double g = id == DEBRIS ? 1000.0 : 1500.0;
-    const double y = oy + number_or(f.vy) * a - g * a * a / 2;
-    return {ox + number_or(f.vx) * a, std::max(702.0, y)};
+    const double y = oy + number_at(fields, object, place::VY, "vy") * a - g * a * a / 2;
+    return {ox + number_at(fields, object, place::VX, "vx") * a, std::max(702.0, y)};
   }
   if (id == REVIVE_SPARKLE) return {ox, oy + a * real_of(object, "rise_speed", 250.0)};
   if (kind == "projectile") {
@@ -354,7 +344,7 @@ Point position_at(const BattleContracts& c, const Value& object, double extra) {
   }
   if (kind == "whale") return {ox + real_of(object, "facing", 1.0) * 300.0 * a, oy};
   if (kind == "item") return {ox, oy + 50.0 * ease_out(clamp01(a))};
-  return {real_of(object, "x"), real_of(object, "y")};
+  return {number_at(fields, object, place::X, "x"), number_at(fields, object, place::Y, "y")};
 }
 
 Picture picture(const BattleContracts& c, const Value& object, double extra) {

@@ -1,5 +1,6 @@
 #include "dungeon/FloorEffects.hpp"
 
+#include <charconv>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -76,11 +77,18 @@ void hypnotise(RuntimeState& m, const std::string& key) {
   m.queue_sound_id(6);
 }
 
+// Whether `key` reads exactly as std::to_string(uid) would, without building it.
+bool is_uid_text(std::string_view key, int64_t uid) {
+  char buffer[24];
+  const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, uid);
+  return error == std::errc() && key == std::string_view(buffer, static_cast<size_t>(end - buffer));
+}
+
 // The regen a unit captured, read from the unit in hand when it is the one
 // the member's snapshot look-up would find; nullopt when the full look-up
 // has to answer.
 std::optional<double> captured_regen(bool running, const Value& unit, const std::string& key, int64_t uid) {
-  if (running && key == std::to_string(uid)) {
+  if (running && is_uid_text(key, uid)) {
     const Value* v = find(get_object(unit, "equipment_parameters"), "regen");
     if (v && v->is_number()) return as_real(*v);
   }
@@ -132,22 +140,40 @@ bool periodic_step(RuntimeState& m) {
   }
 
   const double now = battle_units::run_time(m);
-  const std::vector<std::string> keys = unit_keys(m);
   // The units record as found before the loop; only a burn can write to the
   // run, and after one it is found again.
   Value* units = battle_units::units(m);
   bool running = battle_units::running(m);  // likewise: only a burn can end the run
-  for (size_t i = 0; i < keys.size(); ++i) {
-    const std::string& key = keys[i];
+  // The keys as they stood when the walk began. Until the first burn or
+  // recovery nothing adds or drops a unit, so they are read in place and
+  // copied out only just before one.
+  std::vector<std::string> keys;
+  bool listed = false;
+  auto list_keys = [&] {
+    if (listed) return;
+    keys = unit_keys(m);
+    listed = true;
+  };
+  const size_t count = units ? units->size() : 0;
+  for (size_t i = 0; i < count; ++i) {
     Value* unit = nullptr;
-    if (units) {
+    const std::string* key_in_place = nullptr;
+    if (!listed) {
+      auto& fields = units->get_ref<Value::object_t&>();
+      auto& pair = *(fields.begin() + static_cast<std::ptrdiff_t>(i));
+      key_in_place = &pair.first;
+      unit = &pair.second;
+    } else if (units) {
       // Where the key was listed, unless something moved it.
+      const std::string& key = keys[i];
       auto& fields = units->get_ref<Value::object_t&>();
       if (i < fields.size() && (fields.begin() + static_cast<std::ptrdiff_t>(i))->first == key)
         unit = &(fields.begin() + static_cast<std::ptrdiff_t>(i))->second;
       else
         unit = find(*units, key);
     }
+    // The key as listed: valid until the next write that may add or drop a unit.
+    auto key_now = [&]() -> const std::string& { return listed ? keys[i] : *key_in_place; };
     if (!unit || !(get_real(*unit, "hp") > 0)) continue;
     const int64_t uid = get_int(*unit, "uid");
     // The member is looked up only when it matters; nothing before the burn
@@ -159,6 +185,8 @@ bool periodic_step(RuntimeState& m) {
     };
     bool burned = false;
     if (get_real(*unit, "burn_until") > now && tick(*unit, "burn_clock", BURN_INTERVAL)) {
+      list_keys();
+      const std::string& key = keys[i];
       const Value* member = member_now();
       changed = true;
       burned = true;
@@ -174,13 +202,13 @@ bool periodic_step(RuntimeState& m) {
     if (burned) {
       units = battle_units::units(m);
       running = battle_units::running(m);
-      unit = unit_at(m, key);
+      unit = unit_at(m, keys[i]);
       if (!unit || !(get_real(*unit, "hp") > 0)) continue;
     }
     // A unit without a member has no regen, and neither has one whose
     // captured regen is none: the member is only needed for more.
     double regen = 0.0;
-    const std::optional<double> captured = captured_regen(running, *unit, key, uid);
+    const std::optional<double> captured = captured_regen(running, *unit, key_now(), uid);
     if (!captured || *captured > 0) {
       const Value* member = member_now();
       regen = !member ? 0.0 : captured ? *captured : BattleEquipmentParameters::value(m, *member, "regen");
@@ -194,6 +222,7 @@ bool periodic_step(RuntimeState& m) {
       else if (as_real(*clock) != 0)
         *clock = 0.0;
     } else if (tick(*unit, "regen_clock", REGEN_INTERVAL)) {
+      list_keys();
       BattleAttack::recover(m, *unit, regen * (1 - effect(m, 17)));
       changed = true;
     }
