@@ -232,7 +232,36 @@ struct Turn {
   double now = 0.0;
   std::optional<bool> ready;
   bool quiet = false;
+  // The enemy last found for a thinker's enemy uid, kept under the same
+  // rule as `ready` (the enemies are not moved meanwhile).
+  bool enemy_known = false;
+  int64_t enemy_uid = 0;
+  const Value* enemy = nullptr;
+  // The member is the unit's own (so the unit is the member's unit).
+  bool own_member = false;
+
+  void forget() {
+    ready.reset();
+    enemy_known = false;
+  }
 };
+
+// battle_links::remember_aim, finding the enemy through the turn.
+void remember_aim(const RuntimeState& m, Value& unit, Turn& turn) {
+  const Value* uid = find(unit, "enemy_uid");
+  if (!uid || uid->type() != Value::value_t::number_integer) {
+    battle_links::remember_aim(m, unit);
+    return;
+  }
+  const int64_t wanted = uid->get_ref<const Value::number_integer_t&>();
+  if (!turn.enemy_known || turn.enemy_uid != wanted) {
+    turn.enemy = &Dungeon::enemy_for(m, unit);
+    turn.enemy_uid = wanted;
+    turn.enemy_known = true;
+  }
+  const Value& enemy = *turn.enemy;
+  if (enemy.is_object() && !enemy.empty()) slot(unit, "aim_x") = get_real(enemy, "x");
+}
 
 // One hero's share of a step; true when it changed the run.
 bool step_unit(RuntimeState& m, Value& unit, const Value& member, Turn& turn) {
@@ -262,6 +291,7 @@ bool step_unit(RuntimeState& m, Value& unit, const Value& member, Turn& turn) {
   }();
   if (waiting && ready) {
     quiet = false;
+    turn.enemy_known = false;
     HeroThink::begin_thinking(m, unit, member);
     changed = true;
     phase_text = get_text(unit, "phase", no_text);
@@ -293,14 +323,17 @@ bool step_unit(RuntimeState& m, Value& unit, const Value& member, Turn& turn) {
   }
   if (phase == "think" && get_bool(unit, "think_pending")) {
     quiet = false;
+    turn.enemy_known = false;
     HeroThink::activate_thinking(m, unit, member);
     changed = true;
   }
-  if (phase == "think") battle_links::remember_aim(m, unit);
+  if (phase == "think") remember_aim(m, unit, turn);
   // Nothing from here to the countdown below writes the timer.
   double timer = get_real(unit, "timer");
   if (phase == "think" && ai) {
-    if (BattleTraitParameters::value(m, member, 48) > 0)
+    const double risk = turn.own_member ? BattleTraitParameters::value(m, unit, member, 48)
+                                        : BattleTraitParameters::value(m, member, 48);
+    if (risk > 0)
       add_real(unit, "ai_decision_exposure", STEP);
     const Value& hazards = get_array(m.dungeon, "hazards");
     if (timer > STEP && !hazards.empty()) {
@@ -511,8 +544,9 @@ bool step(RuntimeState& m, bool protocol) {
     const Value* member = member_of_key(m, key);
     static const Value empty = Value::object();
     turn.quiet = false;
+    turn.own_member = member != nullptr;
     if (step_unit(m, *unit, member ? *member : empty, turn)) changed = true;
-    if (!turn.quiet) turn.ready.reset();
+    if (!turn.quiet) turn.forget();
     if (single && !living(find(m.dungeon, "monster"))) break;
   }
 

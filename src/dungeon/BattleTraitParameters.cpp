@@ -45,16 +45,31 @@ void capture(const RuntimeState& m, Value& unit, const Value& member) {
   slot(unit, "trait_parameters") = {{"version", 1}, {"values", std::move(values)}};
 }
 
+namespace {
+// The unit's stored value for a snapshotted id, or nullptr.
+const Value* stored(const Value& unit, int64_t id) {
+  // Every unit keeps its snapshot at the same place: remembered, not searched.
+  static thread_local size_t parameters_at = 0;
+  const Value* parameters = find_near(unit, parameters_at, "trait_parameters");
+  const Value* values = parameters && parameters->is_object() ? find_at(*parameters, 1, "values") : nullptr;
+  const Value* v = values ? find_at(*values, PLACE[static_cast<size_t>(id)], Digits(id).view()) : nullptr;
+  return v && v->is_number() ? v : nullptr;
+}
+}  // namespace
+
 double value(const RuntimeState& m, const Value& member, int64_t id) {
   if (snapshotted(id)) {
-    if (const Value* unit = unit_of(m, member, true)) {
-      // Every unit keeps its snapshot at the same place: remembered, not searched.
-      static thread_local size_t parameters_at = 0;
-      const Value* parameters = find_near(*unit, parameters_at, "trait_parameters");
-      const Value* values = parameters && parameters->is_object() ? find_at(*parameters, 1, "values") : nullptr;
-      const Value* v = values ? find_at(*values, PLACE[static_cast<size_t>(id)], Digits(id).view()) : nullptr;
-      if (v && v->is_number()) return as_real(*v);
-    }
+    if (const Value* unit = unit_of(m, member, true))
+      if (const Value* v = stored(*unit, id)) return as_real(*v);
+  }
+  return Growth::trait_value(m, get(member, "raw"), id);
+}
+
+double value(const RuntimeState& m, const Value& unit, const Value& member, int64_t id) {
+  // As unit_of: a snapshot counts only in a running or finished run.
+  if (snapshotted(id) && unit.is_object() &&
+      (text_is(m.dungeon, "state", "running") || text_is(m.dungeon, "state", "finished"))) {
+    if (const Value* v = stored(unit, id)) return as_real(*v);
   }
   return Growth::trait_value(m, get(member, "raw"), id);
 }

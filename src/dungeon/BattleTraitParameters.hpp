@@ -23,6 +23,9 @@ void capture(const RuntimeState& m, Value& unit, const Value& member);
 // The stored value when the member's unit has a snapshot (running or
 // finished run) and id is one of TYPES; else the live trait value.
 double value(const RuntimeState& m, const Value& member, int64_t id);
+// The same for a unit the caller already holds: the member's own unit in
+// m.dungeon's units (saves finding it again).
+double value(const RuntimeState& m, const Value& unit, const Value& member, int64_t id);
 // Completes the trait snapshot of every unit of a running run after a load.
 bool initialize(RuntimeState& m);
 

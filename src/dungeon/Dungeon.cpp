@@ -107,21 +107,42 @@ std::vector<const Value*> selectable_of(const Value& run) {
       run, [](const Value& e) { return e.is_object() && !e.empty() && spawned(e) && !get_bool(e, "rewarded"); });
 }
 
+// An enemy's uid, tried first at `at`, which then moves to where it was:
+// the same as find(e, "uid").
+const Value* uid_of(const Value& e, size_t& at) {
+  const Value::object_t* o = e.get_ptr<const Value::object_t*>();
+  if (!o) return nullptr;
+  const auto* pairs = o->data();
+  const size_t n = o->size();
+  if (at < n && same_text(pairs[at].first, "uid")) return &pairs[at].second;
+  for (size_t i = 0; i < n; ++i)
+    if (same_text(pairs[i].first, "uid")) {
+      at = i;
+      return &pairs[i].second;
+    }
+  return nullptr;
+}
+
 // The same walk as run_enemies, without building the list: asked for every
 // hero many times a step.
 const Value& enemy_of(const Value& run, const Value& unit) {
   const Value& uid = get(unit, "enemy_uid");
   if (!uid.is_number()) return get_object(run, "monster");
   const int64_t wanted = as_int(uid);
+  // Where each list place's enemy keeps its uid: the boss and the others
+  // are built differently.
+  static thread_local size_t uid_at[8] = {};
+  size_t place = 0;
   auto named = [&](const Value& e) {
-    const Value& u = get(e, "uid");
+    const Value* u = uid_of(e, uid_at[place++ % 8]);
+    if (!u) return false;
     // Uids are stored as plain integers; the conversion is for anything else.
-    if (u.type() == Value::value_t::number_integer) return u.get_ref<const Value::number_integer_t&>() == wanted;
-    return u.is_number() && as_int(u) == wanted;
+    if (u->type() == Value::value_t::number_integer) return u->get_ref<const Value::number_integer_t&>() == wanted;
+    return u->is_number() && as_int(*u) == wanted;
   };
   const Value* list = find(run, "monsters");
-  if (list && list->is_array() && !list->empty()) {
-    for (const Value& e : *list)
+  if (const Value::array_t* a = list ? list->get_ptr<const Value::array_t*>() : nullptr; a && !a->empty()) {
+    for (const Value& e : *a)
       if (named(e)) return e;
   } else if (const Value* one = find(run, "monster"); one && one->is_object() && !one->empty() && named(*one)) {
     return *one;
@@ -254,7 +275,8 @@ bool battle_ready(const RuntimeState& m) {
   if (!active(m)) return false;
   auto target = [](const Value& e) { return e.is_object() && !e.empty() && get_real(e, "hp") > 0 && ready(e); };
   const Value* list = find(m.dungeon, "monsters");
-  if (list && list->is_array() && !list->empty()) return std::any_of(list->begin(), list->end(), target);
+  if (const Value::array_t* a = list ? list->get_ptr<const Value::array_t*>() : nullptr; a && !a->empty())
+    return std::any_of(a->begin(), a->end(), target);
   const Value* one = find(m.dungeon, "monster");
   return one && one->is_object() && !one->empty() && target(*one);
 }
