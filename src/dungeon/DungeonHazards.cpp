@@ -92,6 +92,24 @@ Value& hazards_of(Value& run) {
 // stay where they are.
 void reserve(Value& run) { hazards_of(run).get_ref<Value::array_t&>().reserve(hazards_of(run).size() + 64); }
 
+// A schedule's affix, as its key's text reads as a number. Keys the game
+// writes are plain digits, read here without the general parse.
+int64_t affix_of(std::string_view key) {
+  if (!key.empty() && key.size() <= 9) {
+    int64_t id = 0;
+    bool digits = true;
+    for (const char ch : key) {
+      if (ch < '0' || ch > '9') {
+        digits = false;
+        break;
+      }
+      id = id * 10 + (ch - '0');
+    }
+    if (digits) return id;
+  }
+  return to_int(parse_number_prefix(key));
+}
+
 int64_t index_of(const Value& list, int64_t serial) {
   for (size_t i = 0; i < list.size(); ++i)
     if (get_int(list[i], "serial") == serial) return static_cast<int64_t>(i);
@@ -413,10 +431,10 @@ bool refresh(RuntimeState& m) {
     ModelHost host(m);
     for (const Value& h : gone) retire(host, h);
   }
-  Value& schedules = m.dungeon["hazard_schedule"];
+  Value& schedules = slot(m.dungeon, "hazard_schedule");
   std::vector<std::string> drop;
   for (const auto& [key, s] : schedules.items()) {
-    const int64_t id = to_int(parse_number_prefix(key));  // as the key's text reads as a number
+    const int64_t id = affix_of(key);
     if (on.has(id)) continue;
     if (get_real(s, "pending") > 0 || get_real(s, "for_remaining") > 0) continue;
     drop.push_back(key);
@@ -507,9 +525,9 @@ StepResult step(RuntimeState& m, double delta) {
     for (const auto& [key, s] : schedules.items()) keys.push_back(key);
   }
   for (const std::string& key : keys) {
-    Value* s = find(m.dungeon["hazard_schedule"], key);
+    Value* s = find(slot(m.dungeon, "hazard_schedule"), key);
     if (!s) continue;
-    const int64_t affix = to_int(parse_number_prefix(key));
+    const int64_t affix = affix_of(key);
     if (!get_bool(*s, "started")) {
       slot((*s), "started") = true;
       out.dirty = true;
@@ -560,7 +578,7 @@ StepResult step(RuntimeState& m, double delta) {
   std::vector<Body> bodies;
   bool bodies_read = false;
   // Listed at the first hazard that hurts: nothing before it writes a unit.
-  Value& units = m.dungeon["units"];
+  Value& units = slot(m.dungeon, "units");
   auto read_bodies = [&] {
     bodies_read = true;
     for (auto& [key, unit] : units.items()) {

@@ -112,7 +112,9 @@ namespace {
 struct EntryReads {
   bool pending = false, impacted = false, dust = false;
   double spawn_at = 0, delay = 0;
-  std::string phase;
+  // The phase as the entry holds it, text or not: read in place, the
+  // entry's members stay put until a key is added to the entry itself.
+  const Value* phase = nullptr;
 };
 
 EntryReads read_entry(const Value& entry) {
@@ -147,7 +149,7 @@ EntryReads read_entry(const Value& entry) {
     switch (which) {
       case 0: r.dust = as_bool(v); break;
       case 1: r.delay = is_number(v) ? real_value(v) : 0.0; break;
-      case 2: r.phase = as_text(v); break;
+      case 2: r.phase = &v; break;
       case 3: r.pending = as_bool(v); break;
       case 4: r.spawn_at = is_number(v) ? real_value(v) : 0.0; break;
       default: r.impacted = as_bool(v); break;
@@ -187,6 +189,24 @@ bool step(RuntimeState& m, Value& enemy_in, double delta) {
     entry = find(*enemy, "entry");
   };
   const EntryReads read = read_entry(*entry);
+  const double age = std::max(0.0, round_to(now - read.spawn_at, 0.0001));
+  const double delay = read.delay;
+  const double c = round_to(age - delay, 0.0001);
+  const char* phase = c < 0 ? "waiting" : c < 0.3 ? "fall" : c < 0.4 ? "bounce" : "settled";
+  // The stored phase, compared before any write can move the entry.
+  bool phase_moves = false, from_waiting = false;
+  {
+    std::string other;
+    std::string_view held;
+    if (read.phase && read.phase->is_string()) {
+      held = read.phase->get_ref<const std::string&>();
+    } else if (read.phase) {
+      other = as_text(*read.phase);
+      held = other;
+    }
+    phase_moves = held != phase;
+    from_waiting = held == "waiting";
+  }
   if (read.pending) {
     if (now + EPS < read.spawn_at) return false;
     slot((*entry), "pending") = false;
@@ -205,19 +225,15 @@ bool step(RuntimeState& m, Value& enemy_in, double delta) {
     changed = true;
   }
   keep_entry();
-  const double age = std::max(0.0, round_to(now - read.spawn_at, 0.0001));
-  const double delay = read.delay;
   Value& age_field = slot((*enemy), "age");
   age_field = record_number(age);
   const double stored_age = is_number(age_field) ? as_real(age_field) : 0.0;  // as the record now reads
   keep_entry();
-  const double c = round_to(age - delay, 0.0001);
-  const char* phase = c < 0 ? "waiting" : c < 0.3 ? "fall" : c < 0.4 ? "bounce" : "settled";
   bool opens_fight = false;
-  if (read.phase != phase) {
+  if (phase_moves) {
     slot((*entry), "phase") = phase;
     changed = true;
-    opens_fight = read.phase == "waiting";
+    opens_fight = from_waiting;
   }
   // point_y, from the age and delay in hand (the phase is all that changed).
   slot((*enemy), "y") = record_number(fall_y(host, *enemy, stored_age + 0.0 - delay));
