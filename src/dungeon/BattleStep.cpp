@@ -81,11 +81,32 @@ int64_t job_of(const RuntimeState& m, const Value& unit) {
 
 bool frozen(const RuntimeState& m, const Value& unit) { return get_real(unit, "freeze_until") > elapsed(m); }
 
+// The phases a hero's step tells apart, read once and then compared as
+// numbers rather than texts.
+enum class Phase { Other, Think, Attack, Move, Wander, Rest, Supply, Sleep, Revive, FleeWait, Flee, Fled };
+
+Phase phase_kind(std::string_view p) {
+  static constexpr std::pair<std::string_view, Phase> NAMES[] = {
+      {"think", Phase::Think},   {"attack", Phase::Attack}, {"move", Phase::Move},         {"wander", Phase::Wander},
+      {"rest", Phase::Rest},     {"supply", Phase::Supply}, {"sleep", Phase::Sleep},       {"revive", Phase::Revive},
+      {"flee_wait", Phase::FleeWait}, {"flee", Phase::Flee}, {"fled", Phase::Fled}};
+  for (const auto& [name, kind] : NAMES)
+    if (same_text(p, name)) return kind;
+  return Phase::Other;
+}
+
+// The unit's phase as get_text reads it.
+Phase phase_of(const Value& unit) {
+  const Value* p = find(unit, "phase");
+  if (p && p->is_string()) return phase_kind(p->get_ref<const std::string&>());
+  return phase_kind(get_text(unit, "phase"));
+}
+
 // pose_rate for a unit whose phase the caller has just read.
-double pose_rate_in(const RuntimeState& m, const Value& unit, std::string_view phase) {
-  const bool attack = phase == "attack";
+double pose_rate_in(const RuntimeState& m, const Value& unit, Phase phase) {
+  const bool attack = phase == Phase::Attack;
   if (attack && get_bool(unit, "attack_holding")) return 0.0;
-  if (!attack && phase != "move" && phase != "wander") return 1.0;
+  if (!attack && phase != Phase::Move && phase != Phase::Wander) return 1.0;
   if (text_is(unit, "clip", "skill2")) {
     const int64_t job = job_of(m, unit);
     if (job == 10 || job == 20) return 1.0;
@@ -272,20 +293,16 @@ bool step_unit(RuntimeState& m, Value& unit, const Value& member, Turn& turn) {
   bool quiet = true;
   if (BattleActionMotion::step(m, unit)) changed = true;
   if (vertical_step(unit)) changed = true;
-  // Compared as a view: a text compared with a literal measures the literal
-  // each time.
-  static const std::string no_text;
-  std::string phase_text = get_text(unit, "phase", no_text);
-  std::string_view phase = phase_text;
+  Phase phase = phase_of(unit);
   const double rate = pose_rate_in(m, unit, phase);
   add_real(unit, "pose_age", STEP * rate);
-  if (!(get_real(unit, "hp") > 0) || phase == "flee_wait" || phase == "flee" || phase == "fled") {
+  if (!(get_real(unit, "hp") > 0) || phase == Phase::FleeWait || phase == Phase::Flee || phase == Phase::Fled) {
     turn.quiet = true;
     return changed;
   }
   // Only thinkers and tower waiters ask whether the fight is on.
   const bool waiting = get_bool(unit, "tower_wait_wander");
-  const bool ready = (waiting || phase == "think") && [&] {
+  const bool ready = (waiting || phase == Phase::Think) && [&] {
     if (!turn.ready) turn.ready = Dungeon::battle_ready(m);
     return *turn.ready;
   }();
@@ -294,10 +311,9 @@ bool step_unit(RuntimeState& m, Value& unit, const Value& member, Turn& turn) {
     turn.enemy_known = false;
     HeroThink::begin_thinking(m, unit, member);
     changed = true;
-    phase_text = get_text(unit, "phase", no_text);
-    phase = phase_text;
+    phase = phase_of(unit);
   }
-  if (phase == "think" && !ready) {
+  if (phase == Phase::Think && !ready) {
     if (!get_bool(unit, "think_pending")) {
       slot(unit, "think_pending") = true;
       unit.erase("think_period");
@@ -321,16 +337,16 @@ bool step_unit(RuntimeState& m, Value& unit, const Value& member, Turn& turn) {
     turn.quiet = quiet;
     return changed;
   }
-  if (phase == "think" && get_bool(unit, "think_pending")) {
+  if (phase == Phase::Think && get_bool(unit, "think_pending")) {
     quiet = false;
     turn.enemy_known = false;
     HeroThink::activate_thinking(m, unit, member);
     changed = true;
   }
-  if (phase == "think") remember_aim(m, unit, turn);
+  if (phase == Phase::Think) remember_aim(m, unit, turn);
   // Nothing from here to the countdown below writes the timer.
   double timer = get_real(unit, "timer");
-  if (phase == "think" && ai) {
+  if (phase == Phase::Think && ai) {
     const double risk = turn.own_member ? BattleTraitParameters::value(m, unit, member, 48)
                                         : BattleTraitParameters::value(m, member, 48);
     if (risk > 0)
@@ -355,12 +371,12 @@ bool step_unit(RuntimeState& m, Value& unit, const Value& member, Turn& turn) {
     }
   }
   // A striker's record is as it was when `rate` was read.
-  if (phase == "attack")
+  if (phase == Phase::Attack)
     timer -= STEP * (get_bool(unit, "attack_holding") ? 1.0 : rate);
   else
     timer = round4(timer - STEP);
   slot(unit, "timer") = timer;
-  if (phase == "revive") {
+  if (phase == Phase::Revive) {
     // Standing up may move the unit records: nothing touches `unit` after.
     if (timer <= EPS) {
       BattleLife::revive(m, unit);
@@ -368,10 +384,10 @@ bool step_unit(RuntimeState& m, Value& unit, const Value& member, Turn& turn) {
     }
     return changed;
   }
-  if (phase == "move" || phase == "wander") return step_mover(m, unit, member) || changed;
-  if (phase == "attack") return step_attack(m, unit, member) || changed;
-  if (phase == "rest") return step_rest(m, unit, member) || changed;
-  if (phase == "supply") {
+  if (phase == Phase::Move || phase == Phase::Wander) return step_mover(m, unit, member) || changed;
+  if (phase == Phase::Attack) return step_attack(m, unit, member) || changed;
+  if (phase == Phase::Rest) return step_rest(m, unit, member) || changed;
+  if (phase == Phase::Supply) {
     if (timer <= EPS) {
       BattleSupplies::use_supply(m, unit, member, get_int(unit, "pending_supply"));
       unit.erase("pending_supply");
@@ -380,7 +396,7 @@ bool step_unit(RuntimeState& m, Value& unit, const Value& member, Turn& turn) {
     }
     return changed;
   }
-  if (phase == "sleep") {
+  if (phase == Phase::Sleep) {
     if (timer <= 0) {
       if (ai) slot(unit, "ai_awake_until") = now + 10;
       HeroThink::begin_thinking(m, unit, member);
@@ -618,7 +634,7 @@ bool step(RuntimeState& m, bool protocol) {
   return true;
 }
 
-double pose_rate(const RuntimeState& m, const Value& unit) { return pose_rate_in(m, unit, get_text(unit, "phase")); }
+double pose_rate(const RuntimeState& m, const Value& unit) { return pose_rate_in(m, unit, phase_of(unit)); }
 
 double visual_age(const RuntimeState& m, const Value& unit) {
   const double age = get_real(unit, "pose_age");
