@@ -24,7 +24,7 @@ double real_of(const Value& v, std::string_view key, double def = 0.0) {
 
 Value& store_of(BattleHost& host) {
   initialize(host);
-  return host.dungeon()["visuals"];
+  return slot(host.dungeon(), "visuals");
 }
 
 
@@ -88,7 +88,7 @@ Value& spawn(BattleHost& host, int64_t id, double x, double y, int64_t owner, in
   add("phase", "appear");
   add("clock", 0.0);
   slot(store, "next_id") = serial + 1;
-  Value& objects = store["objects"];
+  Value& objects = slot(store, "objects");
   if (!objects.is_array()) objects = Value::array();
   objects.push_back(std::move(object));
   const size_t index = objects.size() - 1;
@@ -121,7 +121,8 @@ Value& spawn(BattleHost& host, int64_t id, double x, double y, int64_t owner, in
         {{"kind", "actor_spawn_sound"}, {"actor", id}, {"x", record_number(x)}, {"owner", owner}});
   }
   if (e && e->shake_on_spawn != 0) MonsterFeedback::shake(host, e->shake_on_spawn);
-  return host.dungeon()["visuals"]["objects"][index];
+  // Found again: the sound and shake above may have grown the run record.
+  return slot(slot(host.dungeon(), "visuals"), "objects")[index];
 }
 
 Value& hint(BattleHost& host, int64_t id, const Value& unit, double dx, double dy) {
