@@ -48,9 +48,9 @@ void capture(const RuntimeState& m, Value& unit, const Value& member) {
 namespace {
 // The unit's stored value for a snapshotted id, or nullptr.
 const Value* stored(const Value& unit, int64_t id) {
-  // Every unit keeps its snapshot at the same place: remembered, not searched.
-  static thread_local size_t parameters_at = 0;
-  const Value* parameters = find_near(unit, parameters_at, "trait_parameters");
+  // find remembers the place per unit: units loaded from a save or filled
+  // in later keep their snapshot at different places.
+  const Value* parameters = find(unit, "trait_parameters");
   const Value* values = parameters && parameters->is_object() ? find_at(*parameters, 1, "values") : nullptr;
   const Value* v = values ? find_at(*values, PLACE[static_cast<size_t>(id)], Digits(id).view()) : nullptr;
   return v && v->is_number() ? v : nullptr;
