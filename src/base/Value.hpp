@@ -121,6 +121,30 @@ inline const Value& get(const Value& v, int64_t index) {
 
 inline bool has(const Value& v, std::string_view key) { return find(v, key) != nullptr; }
 
+// find(v, key), tried first at `hint`, which then moves to where the key
+// was: for a key read from every unit in turn, as the units are built alike.
+// The hint only saves a search: a wrong one is checked and searched past.
+inline const Value* find_near(const Value& v, size_t& hint, std::string_view key) {
+  const Value::object_t* o = v.get_ptr<const Value::object_t*>();
+  if (!o) return nullptr;
+  if (hint < o->size()) {
+    const auto& e = *(o->begin() + static_cast<std::ptrdiff_t>(hint));
+    if (same_text(e.first, key)) return &e.second;
+  }
+  size_t i = 0;
+  for (const auto& [k, value] : *o) {
+    if (same_text(k, key)) {
+      hint = i;
+      return &value;
+    }
+    ++i;
+  }
+  return nullptr;
+}
+inline Value* find_near(Value& v, size_t& hint, std::string_view key) {
+  return const_cast<Value*>(find_near(static_cast<const Value&>(v), hint, key));
+}
+
 // Saturating truncation toward zero; NaN gives 0.
 inline int64_t to_int(double d) {
   if (d != d) return 0;

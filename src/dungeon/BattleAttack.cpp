@@ -21,6 +21,7 @@
 #include "dungeon/BattleSnapshotCommon.hpp"
 #include "dungeon/BattleStep.hpp"
 #include "dungeon/BattleStepHooks.hpp"
+#include "dungeon/BattleUnits.hpp"
 #include "dungeon/BattleTraitParameters.hpp"
 #include "dungeon/Dungeon.hpp"
 #include "dungeon/EnemyEntry.hpp"
@@ -92,7 +93,7 @@ void skill_sounds(RuntimeState& m, const Value& unit, int64_t skill) {
 std::vector<Value*> standing(RuntimeState& m) {
   std::vector<Value*> out;
   for (auto& [key, u] : slot(m.dungeon, "units").items())
-    if (get_real(u, "hp") > 0 && get_text(u, "phase") != "fled") out.push_back(&u);
+    if (get_real(u, "hp") > 0 && !text_is(u, "phase", "fled")) out.push_back(&u);
   return out;
 }
 
@@ -229,14 +230,16 @@ Value hit_times(const RuntimeState& m, int64_t job, const std::string& clip, int
 
 void begin_attack(RuntimeState& m, Value& unit, const Value& member) {
   if (!Dungeon::active(m) || !(get_real(unit, "hp") > 0)) return;
-  const std::string phase = get_text(unit, "phase");
+  const std::string_view phase = battle_units::phase_of(unit);
   if (phase == "dead" || phase == "revive" || phase == "fled") return;
+  // Read now: the calls below may add keys to the unit.
+  const bool thinking = phase == "think";
   const Value* enemy = battle_links::enemy_for(m, unit);
   if (!battle_links::attackable(m, enemy) || get_real(unit, "stamina") <= 0) {
     HeroThink::begin_thinking(m, unit, member);
     return;
   }
-  if (phase == "think" || !has(unit, "aim_x")) battle_links::remember_aim(m, unit);
+  if (thinking || !has(unit, "aim_x")) battle_links::remember_aim(m, unit);
   BattleClock::arm(m);
   const std::string clip = get_text(unit, "attack_clip", "attack");
   const int64_t skill = get_int(unit, "skill");
@@ -384,7 +387,7 @@ void strike(RuntimeState& m, Value& unit, const Value& member) {
       if (get_real(u, "hp") > 0) alive.push_back(&u);
     if (!alive.empty()) {
       Value& victim = *alive[static_cast<size_t>(m.rng.randi_range(0, static_cast<int64_t>(alive.size()) - 1))];
-      if (get_text(victim, "phase") != "fled") hurt(m, victim, e23, true);
+      if (!text_is(victim, "phase", "fled")) hurt(m, victim, e23, true);
       if (as_int(get(get(member, "raw"), 43)) > 0)
         if (const double fixed = Dungeon::effect(m, 28); fixed > 0) hurt(m, unit, fixed, true);
     }
@@ -421,9 +424,10 @@ void misfire(RuntimeState& m, Value& unit, const Value& member) {
 
 void hurt(RuntimeState& m, Value& unit, double base, bool direct, int64_t source) {
   if (!Dungeon::active(m) || !std::isfinite(base)) return;
-  const std::string phase = get_text(unit, "phase");
-  if (!(get_real(unit, "hp") > 0) || phase == "dead" || phase == "revive" || phase == "fled") return;
-  if (!direct && (phase == "flee_wait" || phase == "flee")) return;
+  if (!(get_real(unit, "hp") > 0)) return;
+  if (const std::string_view phase = battle_units::phase_of(unit);
+      phase == "dead" || phase == "revive" || phase == "fled" || (!direct && (phase == "flee_wait" || phase == "flee")))
+    return;
   const Value* member_ptr = member_for(m, unit);
   // Read in place: nothing below adds or drops a member.
   static const Value nobody = Value::object();
@@ -463,7 +467,7 @@ void hurt(RuntimeState& m, Value& unit, double base, bool direct, int64_t source
   m.set_data_value(data_row::HERO_DOWNS, m.data_value(data_row::HERO_DOWNS) + 1);
   Dungeon::log_line(m, name_of(member) + "倒下了", get_int(unit, "uid"), "downed");
   BattleLife::died(m, unit);
-  if (get_text(unit, "phase") == "dead")
+  if (text_is(unit, "phase", "dead"))
     m.queue_presentation({{"kind", "source_notice"}, {"id", 4}, {"values", Value::array({name_of(member)})}});
 }
 

@@ -206,11 +206,13 @@ bool step(RuntimeState& m, double delta) {
   bool changed = false;
   if (Value* units = battle_units::units(m)) {
     for (auto& [key, unit] : units->items()) {
-      if (!(get_real(unit, "essence_due") > 0)) continue;
-      const double due = std::max(0.0, get_real(unit, "essence_due") - delta);
-      battle_units::set_number(slot(unit, "essence_due"), due);
+      // Found once: nothing adds a key to the unit before the last write.
+      Value* due_at = find(unit, "essence_due");
+      if (!due_at || !(as_real(*due_at) > 0)) continue;
+      const double due = std::max(0.0, as_real(*due_at) - delta);
+      battle_units::set_number(*due_at, due);
       if (due < EPS) {
-        slot(unit, "essence_due") = 0;
+        *due_at = 0;
         const int64_t r = m.rng.randi_range(0, 10);
         if (spawn(m, get_text(unit, "essence_kind"), get_real(unit, "x"), 739.0 + static_cast<double>(r)))
           changed = true;

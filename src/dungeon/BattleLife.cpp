@@ -147,9 +147,10 @@ bool step(RuntimeState& m, double delta) {
   if (!units) return false;
   bool changed = false;
   for (auto& [key, unit] : units->items()) {
-    if (!has(unit, "death_age")) continue;
-    const double age = get_real(unit, "death_age") + delta;
-    slot(unit, "death_age") = record_number(age);
+    Value* death_age = find(unit, "death_age");
+    if (!death_age) continue;
+    const double age = as_real(*death_age) + delta;
+    *death_age = record_number(age);
     if (!get_bool(unit, "death_smoke") && age + EPS >= 0.18) {
       const int facing = get_real(unit, "death_facing", 1) < 0 ? -1 : 1;
       VisualObjects::spawn(m, facing > 0 ? 85 : 86, get_real(unit, "x") + 60.0 * facing, 719.0, get_int(unit, "uid"),
@@ -157,7 +158,7 @@ bool step(RuntimeState& m, double delta) {
       slot(unit, "death_smoke") = true;
       changed = true;
     }
-    if (get_text(unit, "phase") != "revive" || age + EPS < 1.0) continue;
+    if (!text_is(unit, "phase", "revive") || age + EPS < 1.0) continue;
     if (!get_bool(unit, "revive_light")) {
       const int facing = get_real(unit, "death_facing", 1) < 0 ? -1 : 1;
       VisualObjects::spawn(m, BattleVisuals::REVIVE_LIGHT, get_real(unit, "x") + 10.0 * facing, 980.0,
@@ -187,7 +188,7 @@ void clear(RuntimeState& m) {
     slot(unit, "hits") = Value::array();
     for (const char* k : {"supply", "essence_due", "death_age", "death_smoke", "revive_light", "revive_dot_count"})
       unit.erase(k);
-    if (get_text(unit, "phase") == "revive") {
+    if (text_is(unit, "phase", "revive")) {
       slot(unit, "phase") = "dead";
       slot(unit, "hp") = 0;
       unit.erase("revive_ratio");

@@ -84,7 +84,7 @@ void initialize(RuntimeState& m) {
   if (!units) return;
   size_t due_at = 0;
   for (auto& [key, unit] : *units) {
-    if (battle_units::find_near(unit, due_at, "mood_due")) continue;
+    if (find_near(unit, due_at, "mood_due")) continue;
     Value* u = &unit;
     slot((*u), "mood_due") = now + static_cast<double>(m.rng.randi_range(8, 12));
     slot((*u), "collapse_due") = now + 30.0 + static_cast<double>(m.rng.randi_range(15, 30));
@@ -272,19 +272,26 @@ bool step(RuntimeState& m, double delta) {
     size_t phase = 0, hp = 0, uid = 0, calm = 0, hope = 0, mood_due = 0, collapse_due = 0;
   } at;
   for (auto& [key, unit] : units ? *units : none) {
-    // Copied: the phase is rewritten below.
-    const Value* phase_value = battle_units::find_near(unit, at.phase, "phase");
-    const std::string phase = phase_value && phase_value->is_string() ? phase_value->get_ref<const std::string&>()
-                                                                        : std::string();
-    if (!(battle_units::real_near(unit, at.hp, "hp") > 0) || phase == "revive" || phase == "fled") continue;
-    const Value* uid_value = battle_units::find_near(unit, at.uid, "uid");
+    // Sorted once, before anything rewrites the phase.
+    enum class Phase { other, revive, fled, flee_wait, flee };
+    Phase phase = Phase::other;
+    if (const Value* p = find_near(unit, at.phase, "phase")) {
+      if (const Value::string_t* text = p->get_ptr<const Value::string_t*>()) {
+        if (same_text(*text, "revive")) phase = Phase::revive;
+        else if (same_text(*text, "fled")) phase = Phase::fled;
+        else if (same_text(*text, "flee_wait")) phase = Phase::flee_wait;
+        else if (same_text(*text, "flee")) phase = Phase::flee;
+      }
+    }
+    if (!(battle_units::real_near(unit, at.hp, "hp") > 0) || phase == Phase::revive || phase == Phase::fled) continue;
+    const Value* uid_value = find_near(unit, at.uid, "uid");
     const int64_t uid = uid_value ? as_int(*uid_value) : 0;
     // Found only when needed: most steps of most units never read it.
     auto member = [&, found = false, at = static_cast<Value*>(nullptr)]() mutable {
       if (!found) at = battle_units::member_of(m, uid), found = true;
       return at;
     };
-    if (phase == "flee_wait") {
+    if (phase == Phase::flee_wait) {
       const double timer = std::max(0.0, get_real(unit, "timer") - delta);
       battle_units::set_number(slot(unit, "timer"), timer);
       if (get_int(mood(m), "escaped_uid") == uid && timer <= FLEE_WAIT - FOCUS_TIME + EPS) {
@@ -300,7 +307,7 @@ bool step(RuntimeState& m, double delta) {
       }
       continue;
     }
-    if (phase == "flee") {
+    if (phase == Phase::flee) {
       const double x = std::max(-50.0, get_real(unit, "x") - flee_speed(m, member()) * delta);
       battle_units::set_number(slot(unit, "x"), x);
       changed = true;
@@ -320,7 +327,7 @@ bool step(RuntimeState& m, double delta) {
     }
     // The clock found for its read is written back in place unless a write
     // in between may have added a key to the unit.
-    Value* calm_at = battle_units::find_near(unit, at.calm, "calm_clock");
+    Value* calm_at = find_near(unit, at.calm, "calm_clock");
     double calm = (calm_at ? as_real(*calm_at) : 0.0) + delta;
     if (calm + EPS >= 10.0) {
       calm = 0.0;
@@ -329,7 +336,7 @@ bool step(RuntimeState& m, double delta) {
       calm_at = nullptr;
     }
     battle_units::set_number(calm_at ? *calm_at : slot(unit, "calm_clock"), calm);
-    Value* hope_at = battle_units::find_near(unit, at.hope, "hope_clock");
+    Value* hope_at = find_near(unit, at.hope, "hope_clock");
     double hope = (hope_at ? as_real(*hope_at) : 0.0) + delta;
     if (hope + EPS >= 15.0) {
       hope = 0.0;

@@ -5,6 +5,7 @@
 
 #include "dungeon/BattleClock.hpp"
 #include "dungeon/BattlePartyParameters.hpp"
+#include "dungeon/BattleUnits.hpp"
 #include "heroes/Achievements.hpp"
 #include "heroes/Team.hpp"
 #include "model/DataRows.hpp"
@@ -14,7 +15,7 @@ namespace tovel::BattleRecords {
 
 namespace {
 
-bool tower(const RuntimeState& m) { return get_text(m.dungeon, "mode", "tower") == "tower"; }
+bool tower(const RuntimeState& m) { return text_is(m.dungeon, "mode", "tower", "tower"); }
 
 int64_t uid_of(const Value& enemy) { return get_int(enemy, "uid"); }
 
@@ -49,7 +50,7 @@ void add_pending(RuntimeState& m, const std::string& id) {
 
 bool present(const Value& unit) {
   if (!unit.is_object() || !(get_real(unit, "hp") > 0)) return false;
-  const std::string phase = get_text(unit, "phase");
+  const std::string_view phase = battle_units::phase_of(unit);
   return phase != "dead" && phase != "revive" && phase != "flee_wait" && phase != "flee" && phase != "fled";
 }
 

@@ -83,26 +83,6 @@ inline Value& slot_at(Value& v, size_t place, std::string_view key) {
   return slot(v, key);
 }
 
-// find(v, key), tried first at `hint`, which then moves to where the key
-// was. The hint only saves a search: a wrong one is checked and searched past.
-inline const Value* find_near(const Value& v, size_t& hint, std::string_view key) {
-  if (!v.is_object()) return nullptr;
-  const auto& o = v.get_ref<const Value::object_t&>();
-  if (hint < o.size()) {
-    const auto& e = *(o.begin() + static_cast<std::ptrdiff_t>(hint));
-    if (same_text(e.first, key)) return &e.second;
-  }
-  size_t i = 0;
-  for (const auto& [k, value] : o) {
-    if (same_text(k, key)) {
-      hint = i;
-      return &value;
-    }
-    ++i;
-  }
-  return nullptr;
-}
-
 // Where unit_of last found its keys: the run record changes little between
 // calls, and every member and unit is built alike.
 struct UnitPlaces {

@@ -221,7 +221,7 @@ void clear(RuntimeState& m) {
   for (auto& [key, unit] : units->items()) {
     unit.erase("pending_supply");
     unit.erase("supply");
-    if (get_text(unit, "phase") == "supply") {
+    if (text_is(unit, "phase", "supply")) {
       slot(unit, "phase") = "think";
       slot(unit, "clip") = "stand";
       slot(unit, "timer") = 0.0;

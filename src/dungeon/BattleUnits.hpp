@@ -33,26 +33,6 @@ inline Value::object_t* unit_records(RuntimeState& m) {
   return u ? &u->get_ref<Value::object_t&>() : nullptr;
 }
 
-// find(v, key), tried first at `hint`, which then moves to where the key
-// was: for a key read from every unit in turn, as the units are built alike.
-inline Value* find_near(Value& v, size_t& hint, std::string_view key) {
-  if (!v.is_object()) return nullptr;
-  auto& o = v.get_ref<Value::object_t&>();
-  if (hint < o.size()) {
-    auto& e = *(o.begin() + static_cast<std::ptrdiff_t>(hint));
-    if (same_text(e.first, key)) return &e.second;
-  }
-  size_t i = 0;
-  for (auto& [k, value] : o) {
-    if (same_text(k, key)) {
-      hint = i;
-      return &value;
-    }
-    ++i;
-  }
-  return nullptr;
-}
-
 inline double real_near(Value& v, size_t& hint, std::string_view key, double def = 0.0) {
   const Value* p = find_near(v, hint, key);
   return p ? as_real(*p, def) : def;

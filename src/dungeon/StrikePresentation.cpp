@@ -226,14 +226,13 @@ void present_strike(BattleHost& host, Value& object, Point point, Value* enemy) 
   Value* strike = find(object, "strike");
   if (!strike || !strike->is_object() || get_bool(*strike, "presented")) return;
   slot((*strike), "presented") = true;
-  const std::string result = get_text(*strike, "outcome");
   const int64_t owner = get_int(object, "owner");
-  if (result == "miss") {
+  if (text_is(*strike, "outcome", "miss")) {
     popup(host, point.x, "MISS", 0, 0);
     host.queue_sound_node("A081-B00003", point.x, owner);
     return;
   }
-  if (result != "hit") return;
+  if (!text_is(*strike, "outcome", "hit")) return;
   const double attacker_x = real_of(*strike, "attacker_x");
   const bool critical = get_bool(*strike, "critical");
   const double damage = real_of(*strike, "damage");
@@ -258,6 +257,14 @@ std::string outcome(const Value& object) {
   if (!strike || !strike->is_object() || !has(*strike, "outcome")) return "hit";
   return get_text(*strike, "outcome");
 }
+
+namespace {
+// outcome(object) == "miss", without copying the text.
+bool missed(const Value& object) {
+  const Value* strike = find(object, "strike");
+  return strike && strike->is_object() && text_is(*strike, "outcome", "miss");
+}
+}  // namespace
 
 Point target_center(const BattleHost& host, const Value& enemy) {
   const double h = host.number(Dungeon::ENEMIES, get_int(enemy, "id"), 5);
@@ -350,8 +357,8 @@ bool step(BattleHost& host, double delta, bool contacts) {
   size_t phase_at = 0;
   for (const auto& [key, unit] : get_object(run, "units").items()) {
     (void)key;
-    const Value* phase = battle_snapshot::find_near(unit, phase_at, "phase");
-    if (!phase || !phase->is_string() || phase->get_ref<const std::string&>() != "sleep") continue;
+    const Value* phase = find_near(unit, phase_at, "phase");
+    if (!phase || !phase->is_string() || !same_text(phase->get_ref<const std::string&>(), "sleep")) continue;
     const double p = real_of(unit, "pose_age");
     const double after = std::floor(p + delta + EPS);
     if (after > std::floor(p + EPS))
@@ -453,7 +460,7 @@ bool step(BattleHost& host, double delta, bool contacts) {
       const bool prior = was ? as_bool(*was) : get_bool(o, "hit");
       if (!was || as_bool(*was) != active) changed = true;
       slot(o, "contact_active") = active;
-      const bool miss = outcome(o) == "miss";
+      const bool miss = missed(o);
       if (active && !prior) {
         const bool first = !get_bool(o, "hit");
         slot(o, "hit") = true;

@@ -115,6 +115,38 @@ TEST(ValueFind, RecordsOfOtherLayoutsAndShortKeys) {
   }
 }
 
+// find_near takes its hint only when the key is there, and moves it to
+// where the key was found; a miss leaves it alone.
+TEST(ValueFindNear, RightAndWrongHintsAbsentKeysAndNonObjects) {
+  Value r = {{"phase", "walk"}, {"hp", 5}, {"uid", 7}};
+  struct Case {
+    size_t hint;
+    const char* key;
+    const Value* expect;
+    size_t hint_after;
+  };
+  const Case cases[] = {
+      {1, "hp", &r.at("hp"), 1},       // right hint
+      {0, "uid", &r.at("uid"), 2},     // wrong hint
+      {9, "phase", &r.at("phase"), 0}, // hint past the end
+      {2, "mood", nullptr, 2},         // absent key
+      {1, "h", nullptr, 1},            // a prefix is no match
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    size_t hint = c.hint;
+    EXPECT_EQ(find_near(static_cast<const Value&>(r), hint, c.key), c.expect);
+    EXPECT_EQ(hint, c.hint_after);
+    hint = c.hint;
+    EXPECT_EQ(find_near(r, hint, c.key), c.expect);
+  }
+  for (Value other : {Value(), Value::array({1, 2}), Value("hp"), Value(3)}) {
+    size_t hint = 0;
+    EXPECT_EQ(find_near(other, hint, "hp"), nullptr);
+    EXPECT_EQ(hint, 0u);
+  }
+}
+
 // The conversions every read goes through, kind by kind.
 TEST(ValueConvert, EachKindAsIntRealAndBool) {
   struct Case {
