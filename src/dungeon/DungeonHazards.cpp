@@ -502,9 +502,8 @@ bool generators(BattleHost& host, int64_t affix, Value& s, double delta) {
 
 bool advance_independent(BattleHost& host, Value& h, double delta) {
   slot(h, "age") = record_number(get_real(h, "age") + delta);
-  const std::string kind = get_text(h, "kind");
-  if (kind == "trap") return advance_trap(host, h, delta);
-  if (kind == "projectile") return advance_projectile(host, h, delta);
+  if (text_is(h, "kind", "trap")) return advance_trap(host, h, delta);
+  if (text_is(h, "kind", "projectile")) return advance_projectile(host, h, delta);
   return false;
 }
 
@@ -593,9 +592,8 @@ StepResult step(RuntimeState& m, double delta) {
   Value& list = hazards_of(m.dungeon);
   for (size_t i = 0; i < list.size();) {
     Value& h = list[i];
-    const std::string kind = get_text(h, "kind");
-    const bool hurts = kind == "trap" || kind == "projectile" ||
-                       (kind == "npc" && get_int(h, "id") == 21 && get_text(h, "phase") == "charge");
+    const bool hurts = text_is(h, "kind", "trap") || text_is(h, "kind", "projectile") ||
+                       (text_is(h, "kind", "npc") && get_int(h, "id") == 21 && text_is(h, "phase", "charge"));
     bool removed = false;
     if (hurts && !bodies_read) read_bodies();
     if (hurts) {
