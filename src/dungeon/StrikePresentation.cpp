@@ -328,12 +328,21 @@ Value whale_overlaps(BattleHost& host) {
 
 bool whale_contact_step(BattleHost& host) {
   VisualObjects::initialize(host);
-  Value current = whale_overlaps(host);
   // Mostly no whale touches anyone, as in the step before: nothing to write.
-  if (current.empty()) {
+  auto none_before = [&] {
     const Value* before = find(get_object(host.dungeon(), "visuals"), "whale_contact");
-    if (before && before->is_object() && before->empty()) return false;
-  }
+    return before && before->is_object() && before->empty();
+  };
+  // And mostly no whale is out at all: then no overlap needs building.
+  bool whale_out = false;
+  for (const Value& o : get_array(get_object(host.dungeon(), "visuals"), "objects"))
+    if (kind_text(o) == "whale") {
+      whale_out = true;
+      break;
+    }
+  if (!whale_out && none_before()) return false;
+  Value current = whale_overlaps(host);
+  if (current.empty() && none_before()) return false;
   const Value previous = get_object(get_object(host.dungeon(), "visuals"), "whale_contact");
   const bool changed = current != previous;
   slot(slot(host.dungeon(), "visuals"), "whale_contact") = current;
