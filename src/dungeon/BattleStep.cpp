@@ -284,6 +284,32 @@ void remember_aim(const RuntimeState& m, Value& unit, Turn& turn) {
   if (enemy.is_object() && !enemy.empty()) slot(unit, "aim_x") = get_real(enemy, "x");
 }
 
+// has(unit, "landing_age") and get_bool(unit, "tower_wait_wander") in one
+// walk: both keys are mostly absent, and each miss walks the whole record.
+struct Flags {
+  bool landing = false;
+  bool waiting = false;
+};
+Flags flags_of(const Value& unit) {
+  Flags out;
+  const Value::object_t* o = unit.get_ptr<const Value::object_t*>();
+  if (!o) return out;
+  constexpr std::string_view LANDING = "landing_age", WAITING = "tower_wait_wander";
+  bool waiting_seen = false;
+  for (const auto& [key, value] : *o) {
+    if (key.size() == LANDING.size() && same_text(key, LANDING)) {
+      out.landing = true;
+    } else if (key.size() == WAITING.size() && same_text(key, WAITING)) {
+      out.waiting = as_bool(value);
+      waiting_seen = true;
+    } else {
+      continue;
+    }
+    if (out.landing && waiting_seen) break;
+  }
+  return out;
+}
+
 // One hero's share of a step; true when it changed the run.
 bool step_unit(RuntimeState& m, Value& unit, const Value& member, Turn& turn) {
   const bool ai = turn.ai;
@@ -291,8 +317,10 @@ bool step_unit(RuntimeState& m, Value& unit, const Value& member, Turn& turn) {
   bool changed = false;
   // Until it calls beyond this file, a hero's step writes only its record.
   bool quiet = true;
+  // Neither the lunge nor the landing below writes the wait flag.
+  const Flags flags = flags_of(unit);
   if (BattleActionMotion::step(m, unit)) changed = true;
-  if (vertical_step(unit)) changed = true;
+  if (flags.landing && vertical_step(unit)) changed = true;
   Phase phase = phase_of(unit);
   const double rate = pose_rate_in(m, unit, phase);
   add_real(unit, "pose_age", STEP * rate);
@@ -301,7 +329,7 @@ bool step_unit(RuntimeState& m, Value& unit, const Value& member, Turn& turn) {
     return changed;
   }
   // Only thinkers and tower waiters ask whether the fight is on.
-  const bool waiting = get_bool(unit, "tower_wait_wander");
+  const bool waiting = flags.waiting;
   const bool ready = (waiting || phase == Phase::Think) && [&] {
     if (!turn.ready) turn.ready = Dungeon::battle_ready(m);
     return *turn.ready;
