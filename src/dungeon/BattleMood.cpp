@@ -273,17 +273,11 @@ bool step(RuntimeState& m, double delta) {
   } at;
   for (auto& [key, unit] : units ? *units : none) {
     // Sorted once, before anything rewrites the phase.
-    enum class Phase { other, revive, fled, flee_wait, flee };
-    Phase phase = Phase::other;
-    if (const Value* p = find_near(unit, at.phase, "phase")) {
-      if (const Value::string_t* text = p->get_ptr<const Value::string_t*>()) {
-        if (same_text(*text, "revive")) phase = Phase::revive;
-        else if (same_text(*text, "fled")) phase = Phase::fled;
-        else if (same_text(*text, "flee_wait")) phase = Phase::flee_wait;
-        else if (same_text(*text, "flee")) phase = Phase::flee;
-      }
-    }
-    if (!(battle_units::real_near(unit, at.hp, "hp") > 0) || phase == Phase::revive || phase == Phase::fled) continue;
+    using battle_units::Phase;
+    Phase phase = Phase::Other;
+    if (const Value* p = find_near(unit, at.phase, "phase"))
+      if (const Value::string_t* text = p->get_ptr<const Value::string_t*>()) phase = battle_units::phase_kind(*text);
+    if (!(battle_units::real_near(unit, at.hp, "hp") > 0) || phase == Phase::Revive || phase == Phase::Fled) continue;
     const Value* uid_value = find_near(unit, at.uid, "uid");
     const int64_t uid = uid_value ? as_int(*uid_value) : 0;
     // Found only when needed: most steps of most units never read it.
@@ -291,7 +285,7 @@ bool step(RuntimeState& m, double delta) {
       if (!found) at = battle_units::member_of(m, uid), found = true;
       return at;
     };
-    if (phase == Phase::flee_wait) {
+    if (phase == Phase::FleeWait) {
       const double timer = std::max(0.0, get_real(unit, "timer") - delta);
       battle_units::set_number(slot(unit, "timer"), timer);
       if (get_int(mood(m), "escaped_uid") == uid && timer <= FLEE_WAIT - FOCUS_TIME + EPS) {
@@ -307,7 +301,7 @@ bool step(RuntimeState& m, double delta) {
       }
       continue;
     }
-    if (phase == Phase::flee) {
+    if (phase == Phase::Flee) {
       const double x = std::max(-50.0, get_real(unit, "x") - flee_speed(m, member()) * delta);
       battle_units::set_number(slot(unit, "x"), x);
       changed = true;

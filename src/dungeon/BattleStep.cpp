@@ -17,6 +17,7 @@
 #include "dungeon/BattleStepHooks.hpp"
 #include "dungeon/FloorEffects.hpp"
 #include "dungeon/BattleTraitParameters.hpp"
+#include "dungeon/BattleUnits.hpp"
 #include "dungeon/Dungeon.hpp"
 #include "dungeon/EnemyEntry.hpp"
 #include "dungeon/HeroBattleAI.hpp"
@@ -81,19 +82,8 @@ int64_t job_of(const RuntimeState& m, const Value& unit) {
 
 bool frozen(const RuntimeState& m, const Value& unit) { return get_real(unit, "freeze_until") > elapsed(m); }
 
-// The phases a hero's step tells apart, read once and then compared as
-// numbers rather than texts.
-enum class Phase { Other, Think, Attack, Move, Wander, Rest, Supply, Sleep, Revive, FleeWait, Flee, Fled };
-
-Phase phase_kind(std::string_view p) {
-  static constexpr std::pair<std::string_view, Phase> NAMES[] = {
-      {"think", Phase::Think},   {"attack", Phase::Attack}, {"move", Phase::Move},         {"wander", Phase::Wander},
-      {"rest", Phase::Rest},     {"supply", Phase::Supply}, {"sleep", Phase::Sleep},       {"revive", Phase::Revive},
-      {"flee_wait", Phase::FleeWait}, {"flee", Phase::Flee}, {"fled", Phase::Fled}};
-  for (const auto& [name, kind] : NAMES)
-    if (same_text(p, name)) return kind;
-  return Phase::Other;
-}
+using battle_units::Phase;
+using battle_units::phase_kind;
 
 // The unit's phase as get_text reads it.
 Phase phase_of(const Value& unit) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "base/Value.hpp"
 #include "model/RuntimeState.hpp"
@@ -48,6 +49,20 @@ inline Value* member_of(RuntimeState& m, const Value& unit) { return member_of(m
 inline std::string name_of(const Value* member) { return member ? get_text(*member, "name") : std::string(); }
 
 inline bool fled(const Value& unit) { return text_is(unit, "phase", "fled"); }
+
+// The phases the battle's steps tell apart, read once and then compared as
+// numbers rather than texts.
+enum class Phase { Other, Think, Attack, Move, Wander, Rest, Supply, Sleep, Revive, FleeWait, Flee, Fled };
+
+inline Phase phase_kind(std::string_view p) {
+  static constexpr std::pair<std::string_view, Phase> NAMES[] = {
+      {"think", Phase::Think},   {"attack", Phase::Attack}, {"move", Phase::Move},         {"wander", Phase::Wander},
+      {"rest", Phase::Rest},     {"supply", Phase::Supply}, {"sleep", Phase::Sleep},       {"revive", Phase::Revive},
+      {"flee_wait", Phase::FleeWait}, {"flee", Phase::Flee}, {"fled", Phase::Fled}};
+  for (const auto& [name, kind] : NAMES)
+    if (same_text(p, name)) return kind;
+  return Phase::Other;
+}
 
 // The unit's phase text in place ("" when it has none): compared many times
 // a step, never kept.
