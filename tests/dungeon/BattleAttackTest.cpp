@@ -313,6 +313,61 @@ TEST(BattleThink, ResponsiveHeroHesitatesAtMostThreeTimesThenActs) {
   EXPECT_TRUE(t.saveable());
 }
 
+// A decision to walk and strike, in the order of all its draws: sleep,
+// heart, the decisive test, the kept draw and the tactic roll; then a skill
+// roll when the tactic is a skill (the plain behaviour's cast chance or the
+// responsive behaviour's choice); the plain behaviour then draws its side
+// and its offset, while the responsive one walks to its lane without a
+// draw; last the walk's stamina chance.
+TEST(BattleThink, ADecisionToStrikeDrawsInItsFullOrder) {
+  struct Case {
+    bool responsive;
+    int64_t tactic;  // member cell 39 + this: 0 attack, 2 skill
+  };
+  for (const Case c : {Case{false, 0}, Case{false, 2}, Case{true, 0}, Case{true, 2}}) {
+    SCOPED_TRACE(std::string(c.responsive ? "responsive " : "plain ") + (c.tactic == 0 ? "attack" : "skill"));
+    AttackFixture t;
+    // The striker holds its job's first skill, so a skill tactic stays one.
+    const int64_t skill = to_int(shipped_tables().number("2_职业配置表_Table", 1, 11));
+    ASSERT_GT(skill, 0);
+    RuntimeState& s = t.running({{"14", 1}, {"15", skill}, {"23", 1}, {"31", 1}});
+    s.dungeon["hero_ai_enabled"] = c.responsive;
+    Value& raw = s.members[static_cast<size_t>(s.member_index(t.striker))]["raw"];
+    for (int64_t i = 0; i < 4; ++i) raw[static_cast<size_t>(39 + i)] = i == c.tactic ? 10000 : 0;
+    t.monster()["x"] = 1000.0;
+    const Value fresh = t.unit(t.striker);
+    int walked = 0;
+    for (uint64_t seed = 1; seed <= 300 && walked < 5; ++seed) {
+      Value& u = t.unit(t.striker);
+      u = fresh;
+      u["x"] = 200.0;
+      u["stamina"] = 1e6;
+      s.rng.set_seed(seed);
+      std::vector<RngDraw> log;
+      s.rng.record_draws(&log);
+      HeroThink::choose_action(s, u, t.member(t.striker));
+      s.rng.record_draws(nullptr);
+      const Value& after = t.unit(t.striker);
+      if (get_text(after, "phase") != "move") continue;
+      ++walked;
+      std::vector<RngDraw> want = {{'i', 1, 10000}, {'i', 1, 10000}, {'i', 1, 10000}, {'i', 1, 220}, {'i', 1, 10000}};
+      if (c.tactic == 2) want.push_back({'i', 1, 10000});
+      if (!c.responsive) {
+        const double reach = std::max(1.0, std::trunc(HeroThink::attack_reach(s, t.member(t.striker),
+                                                                              get_text(after, "attack_clip"))));
+        want.push_back({'i', 0, 1});
+        want.push_back({'i', std::ceil(reach * 0.5), reach});
+      }
+      want.push_back({'i', 1, 10000});  // the walk's own stamina chance (trait 23)
+      std::string got_text, want_text;
+      for (const RngDraw& d : log) got_text += "(" + std::to_string(d.lo) + "," + std::to_string(d.hi) + ")";
+      for (const RngDraw& d : want) want_text += "(" + std::to_string(d.lo) + "," + std::to_string(d.hi) + ")";
+      EXPECT_EQ(got_text, want_text) << "seed " << seed;
+    }
+    EXPECT_EQ(walked, 5);
+  }
+}
+
 TEST(BattleThink, ThinkTimeBoundsAreOrderedAndEqualOnesDrawNothing) {
   AttackFixture t;
   RuntimeState& s = t.running();
