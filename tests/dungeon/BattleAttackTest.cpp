@@ -203,6 +203,76 @@ TEST(BattleAttackStrike, PartyHealSharesRoundedUpAndShrinksUnderTheBlock) {
   }
 }
 
+// Skill 107 gives every standing hero stamina, one draw each between the
+// skill's floor and its worth; it strikes no one.
+TEST(BattleAttackStrike, PartyStaminaDrawsOncePerStandingHero) {
+  AttackFixture t;
+  set_cell(t.tables, "2_角色特性配置表_Table", 107, 7, 50);
+  set_cell(t.tables, "2_角色特性配置表_Table", 107, 12, 10);
+  RuntimeState& s = t.running({{"14", 1}, {"15", 107}, {"23", 1}, {"31", 1}});
+  s.dungeon["units"].begin().value()["hp"] = 0.0;  // the fallen get nothing
+  for (auto& [key, u] : s.dungeon["units"].items()) u["stamina"] = 0.0;
+  const double hp = get_real(t.monster(), "hp");
+  Value& u = t.unit(t.striker);
+  u["skill"] = 107;
+  std::vector<RngDraw> log;
+  s.rng.record_draws(&log);
+  BattleAttack::strike(s, u, t.member(t.striker));
+  s.rng.record_draws(nullptr);
+  const size_t gifts = static_cast<size_t>(std::count(log.begin(), log.end(), RngDraw{'i', 10, 50}));
+  EXPECT_EQ(gifts, s.dungeon["units"].size() - 1);
+  for (const auto& [key, unit] : get_object(s.dungeon, "units").items()) {
+    const double stamina = get_real(unit, "stamina");
+    if (get_real(unit, "hp") > 0) {
+      EXPECT_GE(stamina, 10) << key;
+      EXPECT_LE(stamina, 50) << key;
+    } else {
+      EXPECT_EQ(stamina, 0) << key;
+    }
+  }
+  EXPECT_EQ(get_real(t.monster(), "hp"), hp);
+  EXPECT_NE(t.last_log().find("使用"), std::string::npos);
+  EXPECT_TRUE(t.saveable());
+}
+
+// A charge skill (109, 149) stores its worth and strikes no one; the next
+// charged strike (108, 148) deals (1 + charge) times its damage and spends
+// the charge.
+TEST(BattleAttackStrike, ChargesAddUpAndTheChargedStrikeSpendsThem) {
+  for (const auto& [charge_skill, strike_skill] : std::vector<std::pair<int64_t, int64_t>>{{109, 108}, {149, 148}}) {
+    SCOPED_TRACE(charge_skill);
+    auto strike_with = [&](bool charged) {
+      AttackFixture t;
+      set_cell(t.tables, "2_角色特性配置表_Table", charge_skill, 7, 0.5);
+      set_cell(t.tables, "2_角色特性配置表_Table", strike_skill, 7, 1.0);
+      RuntimeState& s = t.running({{"14", 2}, {"15", charge_skill}, {"16", strike_skill}, {"23", 1}, {"24", 1},
+                                   {"31", 1}, {"32", 1}});
+      t.monster()["hp"] = 1e7;
+      t.monster()["evasion"] = 0.0;
+      t.monster()["defense"] = 0.0;
+      t.monster()["magic_defense"] = 0.0;
+      Value& u = t.unit(t.striker);
+      if (charged) {
+        for (int i = 0; i < 2; ++i) {
+          u["skill"] = charge_skill;
+          BattleAttack::strike(s, u, t.member(t.striker));
+        }
+        EXPECT_DOUBLE_EQ(get_real(u, "charge"), 1.0) << "two charges of 0.5";
+        EXPECT_EQ(get_real(t.monster(), "hp"), 1e7) << "charging strikes no one";
+      }
+      s.rng.set_state(4242);
+      u["skill"] = strike_skill;
+      BattleAttack::strike(s, u, t.member(t.striker));
+      EXPECT_EQ(get_real(u, "charge"), 0.0) << "spent";
+      EXPECT_TRUE(t.saveable());
+      return 1e7 - get_real(t.monster(), "hp");
+    };
+    const double plain = strike_with(false);
+    ASSERT_GT(plain, 0);
+    EXPECT_NEAR(strike_with(true), 2 * plain, 1e-6 * plain);
+  }
+}
+
 TEST(BattleHurt, ReductionDirectDamageAndTheFall) {
   AttackFixture t;
   RuntimeState& s = t.running();
