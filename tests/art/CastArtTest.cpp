@@ -259,6 +259,38 @@ TEST(CastArtTest, FramesKeepThePixelRules) {
   }
 }
 
+// Two items the table names with different keys never share a picture,
+// unless both are gear of one slot (a slot's pieces share their shape and
+// walk its metals). Records, notes, charms, food, every material and every
+// element draw apart.
+TEST(CastArtTest, DistinctItemsNeverShareAPicture) {
+  Cast c;
+  struct Seen {
+    std::string key;
+    int64_t type;
+    std::string name;
+  };
+  std::map<std::vector<uint32_t>, std::vector<Seen>> by_picture;
+  std::set<std::string> keys;
+  const Value& items = table_rows(c.tables, "3_道具配置表_Table");
+  for (const Value& row : items) {
+    const std::string key = text_cell(row, 8);
+    const int64_t type = cell(row, 7);
+    if (key.empty() || type == 0 || !keys.insert(key).second) continue;
+    Image img = load(images() / (key + ".png"));
+    ASSERT_GT(img.w, 0) << key;
+    by_picture[img.px].push_back({key, type, text_cell(row, 1)});
+  }
+  EXPECT_GT(keys.size(), 250u);
+  for (const auto& [px, rows] : by_picture)
+    for (size_t a = 0; a < rows.size(); ++a)
+      for (size_t b = a + 1; b < rows.size(); ++b) {
+        const bool same_slot = rows[a].type == rows[b].type && rows[a].type >= 11 && rows[a].type <= 17;
+        EXPECT_TRUE(same_slot) << rows[a].name << " (" << rows[a].key << ") and " << rows[b].name << " ("
+                               << rows[b].key << ") share a picture";
+      }
+}
+
 TEST(CastArtTest, EnemiesOfOnePlanDifferInPaletteAndSize) {
   Cast c;
   const Value& enemies = table_rows(c.tables, "4_BOSS配置表_Table");
