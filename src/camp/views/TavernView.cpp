@@ -323,7 +323,7 @@ std::string TavernView::guest_stats(const Value& guest, bool shortened) const {
   const double courage = std::ceil(raw_cell(guest, 7));
   const std::string form = numbered(ui_text(s, 48));
   if (!shortened) return TextFormat::replace_values(form, {whole(attack), whole(iq), whole(growth), whole(courage)});
-  return TextFormat::replace_values(ui_text(s, 48), {Value(TextFormat::number(attack)), Value(TextFormat::number(iq)),
+  return TextFormat::replace_values(form, {Value(TextFormat::number(attack)), Value(TextFormat::number(iq)),
                                                       Value(TextFormat::growth(raw_cell(guest, 10))),
                                                       Value(TextFormat::number(courage))});
 }
