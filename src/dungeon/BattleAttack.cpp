@@ -401,7 +401,7 @@ void strike(RuntimeState& m, Value& unit, const Value& member) {
   slot(m.dungeon, "damage_total") = finite_damage(BattleClock::total_damage(m) + damage);
   StrikePresentation::resolve_cast(m, shot, unit, member, skill, "hit", damage, critical);
   const std::string label = skill == 0 ? "普攻" : skill_name(m, skill);
-  Dungeon::log_line(m, name_of(member) + " · " + label + " " + format_fixed(damage, 0), get_int(unit, "uid"),
+  Dungeon::log_line(m, name_of(member) + " · " + label + " " + TextFormat::fixed(damage, 0), get_int(unit, "uid"),
                     "damage");
   misfire(m, unit, member);
 }
@@ -418,7 +418,7 @@ void misfire(RuntimeState& m, Value& unit, const Value& member) {
   hurt(m, target, loss, true);
   const Value* victim = member_for(m, target);
   Dungeon::log_line(m, name_of(member) + "误伤了" + (victim ? name_of(*victim) : std::string()) + "，造成" +
-                           format_fixed(loss, 0) + "伤害",
+                           TextFormat::fixed(loss, 0) + "伤害",
                     get_int(unit, "uid"), "friendly_fire");
 }
 
@@ -455,7 +455,7 @@ void hurt(RuntimeState& m, Value& unit, double base, bool direct, int64_t source
                           {"owner", get_int(unit, "uid")},
                           {"voice", m.number(JOBS, job_of(member), 23)}});
   m.set_data_value(data_row::DAMAGE_TAKEN, finite_damage(m.data_value(data_row::DAMAGE_TAKEN) + amount));
-  Dungeon::log_line(m, name_of(member) + "受到" + format_fixed(amount, 0) + "伤害", get_int(unit, "uid"), "hurt");
+  Dungeon::log_line(m, name_of(member) + "受到" + TextFormat::fixed(amount, 0) + "伤害", get_int(unit, "uid"), "hurt");
   if (!direct && member_ptr) BattleMood::got_hit(m, unit, *member_ptr);
   if (get_real(unit, "hp") > 0) return;
   slot(unit, "death_facing") = BattleStep::visual_facing(m, unit);

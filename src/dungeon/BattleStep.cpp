@@ -204,14 +204,10 @@ bool step_mover(RuntimeState& m, Value& unit, const Value& member) {
       return true;
     }
     const double reach = HeroThink::attack_reach(m, member, get_text(unit, "attack_clip", "attack"));
-    int64_t k = 0, index = 0;
-    for (const auto& [key, u] : get_object(m.dungeon, "units").items()) {
-      if (&u == &unit) index = k;
-      ++k;
-    }
+    const int64_t k = static_cast<int64_t>(get_object(m.dungeon, "units").size());
     const double x = get_real(unit, "x");
     const double ex = get_real(*enemy, "x");
-    const double destination = hero_ai::approach_x(x, ex, reach, hero_ai::formation_lane(index, k));
+    const double destination = hero_ai::approach_x(x, ex, reach, hero_ai::formation_lane(get_int(unit, "uid"), k));
     if (std::fabs(x - ex) <= reach && std::fabs(x - destination) < 6) {
       slot(unit, "aim_x") = ex;
       BattleAttack::begin_attack(m, unit, member);

@@ -58,15 +58,6 @@ int64_t units_count(const RuntimeState& m) {
   return static_cast<int64_t>(get_object(m.dungeon, "units").size());
 }
 
-int64_t lane_index(const RuntimeState& m, const Value& unit) {
-  int64_t k = 0;
-  for (const auto& [key, u] : get_object(m.dungeon, "units").items()) {
-    if (&u == &unit) return k;
-    ++k;
-  }
-  return k;
-}
-
 bool dead_or_gone(const std::string& phase) {
   return phase == "dead" || phase == "revive" || phase == "flee_wait" || phase == "flee" || phase == "fled";
 }
@@ -359,7 +350,7 @@ void choose_action(RuntimeState& m, Value& unit, const Value& member) {
       BattleAttack::begin_attack(m, unit, member);
       return;
     }
-    slot(unit, "target_x") = hero_ai::approach_x(x, ex, reach, hero_ai::formation_lane(lane_index(m, unit), units_count(m)));
+    slot(unit, "target_x") = hero_ai::approach_x(x, ex, reach, hero_ai::formation_lane(get_int(unit, "uid"), units_count(m)));
     set_pose(unit, "move", "move");
     BattleMood::moved(m, unit, member);
     return;

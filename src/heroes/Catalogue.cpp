@@ -34,7 +34,7 @@ std::string replace_first(std::string text, const std::string& with) {
 
 std::string amount_text(double amount) {
   if (std::fabs(amount) >= 1e16) return TextFormat::number(amount);
-  return format_fixed(amount, 0);
+  return TextFormat::fixed(amount, 0);
 }
 
 }  // namespace

@@ -112,7 +112,11 @@ void generate(RuntimeState& m) {
   const int64_t permit = Progression::difficulty(m);
   const int64_t items = static_cast<int64_t>(m.table(Gear::ITEMS).size());
   std::vector<int64_t> eligible;
-  for (int64_t id = 4; id <= items; ++id) {
+  // Drawn from the refresh list, not the whole item table: one-off devices
+  // and unlocks are left off it, and a row listed twice comes up twice.
+  for (const Value& row : m.table(REFRESH_LIST)) {
+    const int64_t id = as_int(get(row, 0));
+    if (id < 4 || id > items) continue;
     // Gold items add to the purse; selling gold for gold makes no sense.
     if (type_of(m, id) == 19 && to_int(column(m, id, 28)) == data_row::GOLD) continue;
     if (column(m, id, 24) > static_cast<double>(permit)) continue;

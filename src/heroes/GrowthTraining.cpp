@@ -14,6 +14,7 @@
 #include "model/DataRows.hpp"
 #include "model/Messages.hpp"
 #include "model/RuntimeState.hpp"
+#include "model/TextFormat.hpp"
 
 namespace tovel::Growth {
 
@@ -217,7 +218,7 @@ void lesson(RuntimeState& m, int64_t teacher_uid) {
     tally(m, learner_uid, "skill_levels", get_real(got, "skill_levels"));
     tally(m, learner_uid, "iq", get_real(got, "iq"));
     tally(m, learner_uid, "growth", get_real(got, "growth"));
-    log_event(m, "experience", get_text(learner, "name") + "获得经验 +" + format_fixed(xp, 1), teacher_uid,
+    log_event(m, "experience", get_text(learner, "name") + "获得经验 +" + TextFormat::fixed(xp, 1), teacher_uid,
               learner_uid);
   }
 
@@ -463,7 +464,7 @@ bool start(RuntimeState& m) {
     refresh_member(m, teacher);
     m.training["efficiency"][key_of(uid)] = 1.0;
     m.training["teacher_due"][key_of(uid)] = static_cast<double>(m.rng.randi_range(80, 150)) / 10.0;
-    log_event(m, "patience", get_text(teacher, "name") + "耐心 -" + format_fixed(loss, 0), uid);
+    log_event(m, "patience", get_text(teacher, "name") + "耐心 -" + TextFormat::fixed(loss, 0), uid);
   }
   TrainingActions::initialize(m);
   return m.commit(before, "training_start",
@@ -579,7 +580,7 @@ bool behavior_internal(RuntimeState& m, int64_t student_uid, int64_t event_id) {
     if (fell > 0) {
       lost = true;
       log_event(m, "patience",
-                get_text(teacher, "name") + "因" + CAUSES[event_id] + "耐心 -" + format_fixed(fell, 1), uid,
+                get_text(teacher, "name") + "因" + CAUSES[event_id] + "耐心 -" + TextFormat::fixed(fell, 1), uid,
                 student_uid);
     }
   }

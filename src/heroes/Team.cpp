@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdio>
 
 #include "base/NumberText.hpp"
 #include "heroes/Growth.hpp"
@@ -39,10 +38,22 @@ std::string replace_every(std::string text, const std::string& marker, const std
 }
 
 // printf-style one-number templates of the aura and formation texts.
-std::string fill(const char* format, double amount) {
-  char buffer[160];
-  std::snprintf(buffer, sizeof buffer, format, amount);
-  return buffer;
+// Fills the one "%.0f" or "%.1f" of a shown text, halves rounding away from
+// zero as every number the game shows does, and turns "%%" into "%".
+std::string fill(std::string_view format, double amount) {
+  std::string out;
+  for (size_t i = 0; i < format.size(); ++i) {
+    if (format.substr(i, 2) == "%%") {
+      out += '%';
+      ++i;
+    } else if (format.substr(i, 4) == "%.0f" || format.substr(i, 4) == "%.1f") {
+      out += TextFormat::fixed(amount, format[i + 2] - '0');
+      i += 3;
+    } else {
+      out += format[i];
+    }
+  }
+  return out;
 }
 
 const char* formation_kind(int64_t id) {
@@ -339,8 +350,8 @@ std::string rune_description(const RuntimeState& m, int64_t slot) {
     shown = TextFormat::number(value * 100, 0);
   } else {
     const int64_t display = to_int(m.number(RUNE_INFO_TABLE, id, 8));
-    if (display == 0) shown = format_fixed(value * 100, 1);
-    else if (display == 1) shown = format_fixed(value / 100, 1);
+    if (display == 0) shown = TextFormat::fixed(value * 100, 1);
+    else if (display == 1) shown = TextFormat::fixed(value / 100, 1);
     else shown = TextFormat::number(value, 6);
   }
   return replace_every(replace_first(localized(m, RUNE_INFO_TABLE, id, 3, 4), "%d", shown), "%%", "%");

@@ -152,7 +152,7 @@ void MainScene::draw_tactic_labels(const Value& member) {
     const bool upper = i == TacticRadar::ATTACK || i == TacticRadar::SUPPLY;
     std::string share;
     if (available) {
-      share = format_fixed(weights[i] / 100.0, 1) + "%";
+      share = TextFormat::fixed(weights[i] / 100.0, 1) + "%";
     } else {
       share = "-" + ui_text(*this, i == TacticRadar::SUPPLY ? 63 : 131) + "-";
     }

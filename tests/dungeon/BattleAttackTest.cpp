@@ -232,6 +232,10 @@ TEST(BattleHurt, ReductionDirectDamageAndTheFall) {
   BattleAttack::hurt(s, u, std::numeric_limits<double>::infinity(), true);
   BattleAttack::hurt(s, u, std::numeric_limits<double>::quiet_NaN(), true);
   EXPECT_EQ(get_real(u, "hp"), 60.0);
+  // The log's amount rounds a half up, as every shown number does.
+  BattleAttack::hurt(s, u, 2.5, true);
+  EXPECT_EQ(t.last_log(), get_text(t.member(t.striker), "name") + "受到3伤害");
+  EXPECT_EQ(get_real(u, "hp"), 57.5);
 
   const double downs = s.data_value(data_row::HERO_DOWNS);
   BattleAttack::hurt(s, u, 1000, true);

@@ -1,5 +1,6 @@
 // The fixed battle step: how frame time becomes steps, what a step drives,
 // and the look-ups the battle screens make between steps.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -13,6 +14,7 @@
 #include "dungeon/BattleMood.hpp"
 #include "dungeon/BattleStep.hpp"
 #include "dungeon/Dungeon.hpp"
+#include "dungeon/HeroBattleAI.hpp"
 #include "dungeon/HeroThink.hpp"
 #include "heroes/HeroesFixture.hpp"
 
@@ -359,6 +361,74 @@ TEST(BattleStepDeterminism, SameSeedAndInputsReplayTheSameBattle) {
   EXPECT_GT(a.cues.size(), 0u);
   // Another seed fights another battle.
   EXPECT_NE(play(78).rng, a.rng);
+}
+
+}  // namespace
+}  // namespace tovel::test
+
+namespace tovel::test {
+namespace {
+
+// Heroes approach on the lane of their uid, not of their place in the
+// party: with uids 2, 3 and 4, a foe at 988 and a reach of 90, uid 2 stops
+// at 988 + 90 × 0.795 = 1059.55, whether it starts walking from its
+// decision or re-aims while it walks.
+TEST(BattleStepLanes, HeroesApproachOnTheLaneOfTheirUid) {
+  BattleFixture t;
+  for (int i = 0; i < 3; ++i) {
+    Value& raw = t.warrior()["raw"];
+    for (int c = 39; c <= 42; ++c) raw[c] = c == 39 ? 10000 : 0;  // always strike
+  }
+  RuntimeState& s = t.start();
+  land_enemies(s);
+  s.dungeon["hero_ai_enabled"] = true;
+  std::vector<int64_t> uids;
+  for (const auto& [key, u] : get_object(s.dungeon, "units").items()) uids.push_back(get_int(u, "uid"));
+  ASSERT_EQ(uids, (std::vector<int64_t>{2, 3, 4}));
+  Value& foe = s.dungeon["monster"];
+  foe["x"] = 988.0;
+  const int64_t foe_uid = get_int(foe, "uid");
+  const int64_t role = get_int(t.member(2), "role");
+  const double reach = std::max(1.0, std::trunc(HeroThink::attack_reach(s, t.member(2), "attack")));
+  const auto lane_end = [&](int64_t uid) { return 988.0 + reach * hero_ai::formation_lane(uid, 3); };
+  ASSERT_EQ(reach, 90) << "the shipped warrior's reach";
+  EXPECT_NEAR(lane_end(2), 1059.55, 1e-9);
+  for (int64_t uid : uids) ASSERT_EQ(get_int(t.member(uid), "role"), role) << "one reach for all";
+
+  for (int64_t uid : uids) {
+    SCOPED_TRACE(uid);
+    // Re-aiming while walking: one mover's step.
+    Value& u = t.unit(uid);
+    u["x"] = 1400.0;
+    u["phase"] = "move";
+    u["clip"] = "move";
+    u["enemy_uid"] = foe_uid;
+    u["attack_clip"] = "attack";
+    u["skill"] = 0;
+    BattleStep::step(s);
+    const Value& after = t.unit(uid);
+    ASSERT_EQ(get_text(after, "phase"), "move");
+    EXPECT_NEAR(get_real(after, "target_x"), lane_end(uid), 1e-9);
+
+    // Starting to walk from a decision to strike.
+    int walks = 0;
+    for (int i = 0; i < 400 && walks < 3; ++i) {
+      Value& v = t.unit(uid);  // hesitations carry over until the hero acts
+      v["x"] = 1400.0;
+      v["hp"] = get(v, "max_hp");
+      v.erase("target_x");
+      v["phase"] = "think";
+      v["stamina"] = 1e6;
+      s.dungeon["monster"]["x"] = 988.0;
+      HeroThink::choose_action(s, v, t.member(uid));
+      const Value& chosen = t.unit(uid);
+      if (get_text(chosen, "phase") != "move" || get_text(chosen, "attack_clip") != "attack") continue;
+      ++walks;
+      EXPECT_NEAR(get_real(chosen, "target_x"), lane_end(uid), 1e-9);
+    }
+    EXPECT_EQ(walks, 3) << "the decision walks to strike";
+  }
+  EXPECT_TRUE(s.checkpoint()) << s.last_error;
 }
 
 }  // namespace

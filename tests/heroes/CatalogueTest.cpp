@@ -51,7 +51,7 @@ TEST(Catalogue, StatisticsTexts) {
   RuntimeState& m = h.m();
   m.set_data_value(data_row::MINUTES_PLAYED, 125);
   m.set_data_value(data_row::DAMAGE_DEALT, 1234.2);
-  m.set_data_value(data_row::HERO_DOWNS, 3);
+  m.set_data_value(data_row::HERO_DOWNS, 2.5);  // a half rounds up, not to even
   m.set_data_value(data_row::GOLD_INCOME, 2.5e16);
   const Value stats = Catalogue::statistics(m);
   ASSERT_EQ(stats.size(), 10u);

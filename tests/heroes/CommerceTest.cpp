@@ -84,13 +84,68 @@ TEST(GoldShop, FirstOpenGeneratesOnceFixedGoodsFirstThenWeightedRandomGoods) {
   EXPECT_EQ(m.saved_table("保存_商品表_Table").size(), goods.size());
   EXPECT_TRUE(m.checkpoint()) << m.last_error;
 
-  // Installed devices are not offered again.
+}
+
+// Installed devices and owned records are never offered again, neither as
+// fixed goods nor drawn as random ones, whatever the generator says.
+TEST(GoldShop, InstalledDevicesAndOwnedRecordsAreNotOfferedAgain) {
+  Rig r;
+  RuntimeState& m = r.m();
   m.set_data_value(data_row::MIXER, 1);
   m.set_data_value(data_row::RECORD_PLAYER, 1);
+  const int64_t items = static_cast<int64_t>(m.table(Gear::ITEMS).size());
+  m.music_owned.clear();
+  for (int64_t id = 4; id <= items; ++id)
+    if (to_int(m.number(Gear::ITEMS, id, 7)) == 21) m.music_owned.push_back(to_int(m.number(Gear::ITEMS, id, 27)) - 1);
+  ASSERT_FALSE(m.music_owned.empty());
+  std::set<int64_t> offered;
+  for (uint64_t seed = 1; seed <= 200; ++seed) {
+    m.rng.set_seed(seed);
+    Commerce::generate(m);
+    for (const Value& g : r.goods()) {
+      const int64_t id = get_int(g, "id");
+      const int64_t type = to_int(m.number(Gear::ITEMS, id, 7));
+      EXPECT_NE(type, 23) << "seed " << seed;
+      EXPECT_NE(type, 24) << "seed " << seed;
+      EXPECT_NE(type, 21) << "seed " << seed << ": record " << id;
+      if (!get_bool(g, "fixed")) offered.insert(id);
+    }
+  }
+  EXPECT_GT(offered.size(), 20u) << "the random goods still vary";
+  EXPECT_TRUE(m.checkpoint()) << m.last_error;
+}
+
+// The random goods come from the refresh list: its rows in order, a row
+// listed twice kept twice, rows naming no item skipped.
+TEST(GoldShop, RandomGoodsComeFromTheRefreshList) {
+  Rig r;
+  r.only_weights({{FRUIT, 6000}, {177, 5000}});
+  r.item_cell(FRUIT, 24, 1);
+  r.item_cell(177, 24, 1);
+  r.h.tables[Commerce::REFRESH_LIST]["rows"] = Value::array({Value::array({FRUIT}), Value::array({99999}),
+                                                              Value::array({FRUIT}), Value::array({3})});
+  RuntimeState& m = r.m();
+  std::vector<RngDraw> draws;
+  m.rng.record_draws(&draws);
   Commerce::generate(m);
-  for (const Value& g : r.goods()) {
-    EXPECT_NE(get_int(g, "id"), MIXER);
-    EXPECT_NE(get_int(g, "id"), RECORD_PLAYER);
+  m.rng.record_draws(nullptr);
+  ASSERT_FALSE(draws.empty());
+  EXPECT_EQ(draws[0], (RngDraw{'i', 0, 1})) << "two fruit rows; item 177 is weighted but not listed";
+  for (const Value& g : r.goods())
+    if (!get_bool(g, "fixed")) EXPECT_EQ(get_int(g, "id"), FRUIT);
+}
+
+TEST(GoldShopData, TheRefreshListOffersNoOneOffDevice) {
+  const DataTables& d = test::shipped_tables();
+  const Value& list = get(get(d.tables(), Commerce::REFRESH_LIST), "rows");
+  ASSERT_GT(list.size(), 100u);
+  const Value& items = get(get(d.tables(), Gear::ITEMS), "rows");
+  for (const Value& row : list) {
+    const int64_t id = as_int(get(row, 0));
+    ASSERT_GE(id, 4);
+    ASSERT_LE(id, static_cast<int64_t>(items.size()));
+    const int64_t type = as_int(get(get(items, static_cast<size_t>(id - 1)), 6));
+    for (int64_t one_off : {7, 9, 20, 21, 23, 24}) EXPECT_NE(type, one_off) << "item " << id;
   }
 }
 

@@ -205,6 +205,26 @@ TEST(Team, RuneDescriptionsFormatByDisplayType) {
   EXPECT_EQ(Team::rune_description(h.m(), 2), "成长 +0.8");
 }
 
+// Shown numbers round exact halves away from zero, never to even.
+TEST(Team, ShownNumbersRoundHalvesAwayFromZero) {
+  const std::vector<std::pair<std::string, std::string>> auras = {
+      {Team::aura_effect(66, 6.5), "每10秒稳定范围 +7，并降低崩溃阈值"},
+      {Team::aura_effect(67, 2.5), "每15秒恢复随机1..3生命，计入收割"},
+      {Team::aura_effect(68, 0.5), "攻击额外获得随机1..1伤害"},
+      {Team::aura_effect(69, 0.0125), "忽略 1.3% 物理与魔法防御"},
+      {Team::aura_effect(70, 125), "对幻象增加 1.3% 闪避几率"},
+      {Team::aura_effect(72, 0.0025), "陷阱减伤增加 0.3%"},
+  };
+  for (const auto& [shown, expected] : auras) EXPECT_EQ(shown, expected);
+
+  Runes h;
+  h.tables[RUNES]["rows"][9][6] = 0.0125;             // rune 10: a fraction shown in percent
+  test::set_cell(h.tables, Team::FORMATION_TABLE, 7, 3, 40.25);
+  h.place({10});
+  EXPECT_EQ(Team::rune_description(h.m(), 0), "暴击率 +1.3%");
+  EXPECT_EQ(Team::formation_effect(h.m(), 7), "体力上限 +40.3");
+}
+
 TEST(Team, StackedRunesUnderTheBalanceLayer) {
   Runes h;
   h.balance = {{"reward_revision", true}};

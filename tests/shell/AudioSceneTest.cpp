@@ -3,7 +3,10 @@
 // the model's cues, pausing and closing.
 #include <gtest/gtest.h>
 
+#include "BattleSupport.hpp"
 #include "InputSupport.hpp"
+#include "dungeon/BattleAttack.hpp"
+#include "dungeon/Dungeon.hpp"
 #include "model/AudioSettings.hpp"
 #include "model/DataRows.hpp"
 #include "shell/AudioRig.hpp"
@@ -163,7 +166,7 @@ TEST(AudioScene, SoundSwitchVolumeRowsAndCues) {
   s.step_audio_volume("loudness", +1);
   rig.play(0.2);
   EXPECT_EQ(s.model->last_error, "声音设置不存在");
-  EXPECT_NE(s.toast, "");
+  EXPECT_EQ(s.toast, "声音设置不存在");
   s.toggle_display_switch("damage_numbers");
   EXPECT_FALSE(get_bool(s.model->settings, "damage_numbers", true));
 
@@ -171,6 +174,9 @@ TEST(AudioScene, SoundSwitchVolumeRowsAndCues) {
   s.model->read_only = true;
   s.toggle_audio();
   EXPECT_TRUE(s.audio_enabled);
+  ASSERT_FALSE(s.model->last_error.empty());
+  ASSERT_FALSE(s.toast_queue.empty()) << "the refusal waits behind the toast on screen";
+  EXPECT_EQ(get_text(s.toast_queue.back(), "text"), s.model->last_error);
   s.model->read_only = false;
 
   // The model's cues: a tower drop is announced once; notice 5 shows its
@@ -215,6 +221,43 @@ TEST(AudioScene, RecordPlayerSwitchStartsTheRecordAtOnce) {
   s.model->music_owned.clear();
   s.switch_record_player();
   EXPECT_EQ(s.model->last_error, "尚未获得唱片");
+}
+
+// Battle sounds are placed against the battle camera: with the camera on a
+// hero standing far right, that hero's hurt voice is heard at full gain.
+TEST(AudioScene, BattleSoundsAreHeardFromTheBattleCamera) {
+  HeardRig rig;
+  MainScene& s = rig.start();
+  test::enter_battle(rig, s);
+  ASSERT_EQ(s.screen, "battle");
+  RuntimeState& m = *s.model;
+  ASSERT_FALSE(get_object(m.dungeon, "units").empty());
+  const int64_t uid = get_int(m.dungeon["units"].begin().value(), "uid");
+  Value& unit = m.dungeon["units"][std::to_string(uid)];
+  unit["x"] = 1004.0;
+  unit["hp"] = 1e6;
+  m.dungeon["camera_uid"] = uid;
+  const double camera = Dungeon::camera_offset(m);
+  ASSERT_GT(camera, 400) << "the camera follows the hero";
+  const Value* member = nullptr;
+  for (const Value& mb : m.members)
+    if (get_int(mb, "uid") == uid) member = &mb;
+  ASSERT_NE(member, nullptr);
+  const int64_t voice = to_int(m.number("2_职业配置表_Table", get_int(*member, "role"), 23));
+  ASSERT_GE(voice, 1);
+
+  rig.device.clear_calls();
+  BattleAttack::hurt(m, unit, 10, true);
+  m.flush_presentations();  // as the step's commit does
+  std::vector<double> voices;
+  for (const AudioCall& c : rig.device.calls_of("play")) {
+    const std::string asset = test::asset_of(c.name);
+    if (c.flag && (asset.starts_with("man") || asset.starts_with("woman"))) voices.push_back(rig.gain(c.voice));
+  }
+  ASSERT_FALSE(voices.empty()) << "the hurt voice is heard";
+  const double away = std::abs(1004.0 - (camera + GameAudio::LISTENER_X));
+  EXPECT_NEAR(voices.back(), std::clamp(1.0 - away / GameAudio::LISTENER_X, 0.0, 1.0), 1e-6);
+  EXPECT_GT(voices.back(), 0.5);
 }
 
 }  // namespace

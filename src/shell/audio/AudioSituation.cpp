@@ -2,11 +2,12 @@
 
 #include "camp/TrainingActions.hpp"
 #include "camp/TrainingMotion.hpp"
+#include "dungeon/Dungeon.hpp"
 #include "model/RuntimeState.hpp"
 
 namespace tovel::AudioSituation {
 
-double dungeon_camera(const RuntimeState& m) { return get_real(m.dungeon, "camera_offset", 0.0); }
+double dungeon_camera(const RuntimeState& m) { return Dungeon::camera_offset(m); }
 
 double training_camera(const RuntimeState& m) { return TrainingMotion::camera_offset(m); }
 
