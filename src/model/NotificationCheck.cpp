@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <optional>
 
 #include "base/Json.hpp"
@@ -37,6 +38,15 @@ constexpr int64_t SOUNDED[] = {2, 30, 31, 63};
 constexpr int64_t SOUND_ONLY = 22;
 
 std::string where(int64_t id) { return "notification " + std::to_string(id) + ": "; }
+
+// Item types whose use shows the notice their row names in column 26, and
+// the values it gets: resources pass the amount gained. The other usable
+// types show fixed notices of their own.
+struct ItemBanner {
+  int64_t type;
+  int64_t values;
+};
+constexpr ItemBanner ITEM_BANNERS[] = {{1, 0}, {2, 0}, {3, 0}, {4, 1}, {9, 0}, {10, 0}, {19, 1}, {20, 0}};
 
 size_t count(const std::string& text, std::string_view marker) {
   size_t n = 0;
@@ -122,6 +132,39 @@ std::vector<std::string> check(const Value& contract, const Value& audio_contrac
   const Value& events = get(audio_contract, "global_events");
   if (!events.is_object()) out.push_back("the audio contract has no \"global_events\" object");
 
+  auto present = [&](int64_t id) { return has(entries, std::to_string(id)); };
+  // Items name the notice shown after their use; a carried item (type 18)
+  // holds its supply kind in that column instead. A notice shared by
+  // several items must fit the one that fills the fewest values.
+  std::map<int64_t, int64_t> item_values;
+  const Value& items = tables.table(ITEM_TABLE);
+  for (size_t i = 0; i < items.size(); ++i) {
+    const int64_t type = to_int(cell_number(get(items[i], 6)));
+    if (type == 18) continue;
+    const int64_t id = to_int(cell_number(get(items[i], ITEM_NOTICE_COLUMN - 1)));
+    const std::string row = "item row " + std::to_string(i + 1);
+    auto banner = std::find_if(std::begin(ITEM_BANNERS), std::end(ITEM_BANNERS),
+                               [&](const ItemBanner& b) { return b.type == type; });
+    if (id <= 0) {
+      if (banner != std::end(ITEM_BANNERS)) {
+        out.push_back(row + " (type " + std::to_string(type) + "): its use shows a notice, but column " +
+                      std::to_string(ITEM_NOTICE_COLUMN) + " names none");
+      }
+      continue;
+    }
+    if (!present(id)) {
+      out.push_back(where(id) + row + " names it but it is missing");
+      continue;
+    }
+    if (banner == std::end(ITEM_BANNERS)) continue;
+    if (id == Messages::RETIRED_NOTICE || id == SOUND_ONLY) {
+      out.push_back(where(id) + row + " shows it after use, but it never renders");
+      continue;
+    }
+    auto [at, fresh] = item_values.emplace(id, banner->values);
+    if (!fresh) at->second = std::min(at->second, banner->values);
+  }
+
   for (const auto& [key, entry] : entries.items()) {
     auto id = parse_int_strict(key);
     if (!id || *id <= 0) {
@@ -129,10 +172,12 @@ std::vector<std::string> check(const Value& contract, const Value& audio_contrac
       continue;
     }
     auto use = std::find_if(std::begin(USES), std::end(USES), [&](const Use& u) { return u.id == *id; });
-    check_entry(*id, entry, events, tables, use == std::end(USES) ? -1 : use->values, out);
+    int64_t values = use == std::end(USES) ? -1 : use->values;
+    if (auto item = item_values.find(*id); item != item_values.end())
+      values = values < 0 ? item->second : std::min(values, item->second);
+    check_entry(*id, entry, events, tables, values, out);
   }
 
-  auto present = [&](int64_t id) { return has(entries, std::to_string(id)); };
   for (const Use& use : USES) {
     if (!present(use.id)) out.push_back(where(use.id) + "the game uses it but the contract has no entry");
   }
@@ -142,16 +187,6 @@ std::vector<std::string> check(const Value& contract, const Value& audio_contrac
   for (int64_t id : SOUNDED) {
     if (present(id) && get_array(get(entries, std::to_string(id)), "audio").empty()) {
       out.push_back(where(id) + "audio plays it by id, so its sound list must not be empty");
-    }
-  }
-  // Items name the notice shown after their use; a carried item (type 18)
-  // holds its supply kind in that column instead.
-  const Value& items = tables.table(ITEM_TABLE);
-  for (size_t i = 0; i < items.size(); ++i) {
-    if (to_int(cell_number(get(items[i], 6))) == 18) continue;
-    const int64_t id = to_int(cell_number(get(items[i], ITEM_NOTICE_COLUMN - 1)));
-    if (id > 0 && !present(id)) {
-      out.push_back(where(id) + "item row " + std::to_string(i + 1) + " names it but it is missing");
     }
   }
   return out;

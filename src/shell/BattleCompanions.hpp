@@ -1,8 +1,7 @@
 #pragma once
 // The battle presentation companions of the main scene: the party's run out
 // of the camp, the replay of a finished battle's leftovers, the loot chests
-// falling on the result screen, and the tavern guests' motion. None of them
-// is saved.
+// falling on the result screen. None of them is saved.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -97,14 +96,6 @@ class QuestChestView {
   int64_t landed_count(const RuntimeState& m) const;
   std::vector<Row> rows(const RuntimeState& m);
   void show_open(int64_t iid, Vec2 chest_point, const std::string& icon);
-};
-
-class TavernGuestMotion {
- public:
-  double entry_left = 0;
-  void advance(double delta, GameAudio*) {
-    if (entry_left > 0) entry_left = entry_left > delta ? entry_left - delta : 0;
-  }
 };
 
 }  // namespace tovel

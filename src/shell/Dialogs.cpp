@@ -259,13 +259,14 @@ void MainScene::confirm_trade(const std::string& action, int64_t index) {
 
 void MainScene::confirm_guest_recruit(int64_t uid) {
   if (!model) return;
-  std::string name;
-  for (const Value& guest : model->guests) {
-    if (get_int(guest, "uid") == uid) name = get_text(guest, "name");
-  }
   if (model->recruit(uid)) {
     if (screen == "guest") close_guest();
-    return show_source_notice(29, Value::array({name}));
+    // Named as the roster now holds the new member.
+    std::string name;
+    for (const Value& member : model->members) {
+      if (get_int(member, "uid") == uid) name = get_text(member, "name");
+    }
+    return show_source_notice(29, Value::array({name.empty() ? std::string("勇者") : name}), false);
   }
   reported_error = model->last_error;
   const std::string& error = model->last_error;
@@ -495,11 +496,16 @@ void MainScene::item_primary() {
 
 bool MainScene::choose_lamp_color(int64_t color) {
   if (!model) return false;
+  // A locked swatch is drawn dark and takes no tap.
+  if (!TavernDevices::unlocked(*model, color)) return false;
   if (!TavernDevices::set_color(*model, get_int(modal, "index", -1), color)) {
     report(*this);
     return false;
   }
   close_modal();
+  play_ui_event(ui_cue::MIXER);
+  const std::string name = TextFormat::localized(model->data(), language_of(*this), TavernDevices::LIGHTS, color);
+  show_source_notice(45, Value::array({name}), false);
   return true;
 }
 

@@ -11,6 +11,7 @@
 #include "camp/CampActors.hpp"
 #include "dungeon/BattleEssence.hpp"
 #include "camp/views/AdventureView.hpp"
+#include "camp/views/MarketView.hpp"
 #include "camp/views/TavernView.hpp"
 #include "dungeon/views/BattleView.hpp"
 #include "model/DataCheck.hpp"
@@ -86,6 +87,7 @@ bool MainScene::load_ui_data() {
       if (bad.empty()) bad = missing_marker(interface_layout_, "BattleView", BattleView::MARKERS);
       if (bad.empty()) bad = missing_marker(interface_layout_, "AdventureView", AdventureView::MARKERS);
       if (bad.empty()) bad = missing_marker(interface_layout_, "TavernView", TavernView::MARKERS);
+      if (bad.empty()) bad = missing_marker(interface_layout_, "MarketView", MarketView::MARKERS);
       if (!bad.empty()) ui_data_fault_ = data_load_error(files.data_path("ui_layout.json"), bad);
     }
   }
@@ -162,6 +164,8 @@ bool MainScene::start() {
     self_test = make_self_test_run(*this, self_test_flags);
     return false;
   }
+  // The guests stroll on a generator of their own, from the game's seed.
+  guest_motion.seed(model->rng.seed() ^ 0x9E3779B97F4A7C15ull);
   if (live_game) {
     model->checkpoint_saved.connect([this] {
       cloud_save.local_saved();
@@ -356,7 +360,15 @@ void MainScene::update(double delta) {
   // 11-13. Start-up timeline, passage, guests.
   if (!fixed_time) advance_startup(delta);
   advance_tavern_passage(delta);
-  if (live_game && is_tavern()) guest_motion.advance(delta, game_audio.get());
+  if (live_game && is_tavern()) {
+    const bool waiting = guest_motion.entry_left > 0;
+    guest_motion.advance(delta, [this](const std::string& name, double volume) { play_ui_sound(name, volume); });
+    // The guests and their targets appear together.
+    if (waiting && guest_motion.entry_left <= 0) {
+      rebuild();
+      invalidate_ui();
+    }
+  }
 
   // 15. Camp figures.
   if (camp_wandering()) {
@@ -505,6 +517,9 @@ void MainScene::replace_moving_targets() {
         button_rects[h.id] = *now;
       }
     }
+  }
+  if (live_game && is_tavern()) {
+    if (TavernView* tavern = tavern_view()) tavern->update_guest_controls();
   }
   if (HitTarget* door = const_cast<HitTarget*>(find_hit("enter_tavern"))) {
     door->rect = tavern_entry_rect();

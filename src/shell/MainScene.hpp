@@ -39,6 +39,7 @@
 #include "shell/SelfTestFlags.hpp"
 #include "shell/SourceStartup.hpp"
 #include "shell/TapTapService.hpp"
+#include "shell/TavernGuestMotion.hpp"
 #include "shell/TavernPassage.hpp"
 
 namespace tovel {
@@ -48,6 +49,7 @@ class Files;
 class SaveBackend;
 class StoreBridge;
 class DataTables;
+class TavernView;
 namespace Dungeon {
 class BattleHost;
 }
@@ -214,10 +216,11 @@ class MainScene final : public DisplayLayoutHost {
   bool battle_likes_visible() const;
   std::vector<Value> battle_selection_pool() const;
   Rect selection_dot_rect(const std::string& group, int64_t index, int64_t count, int64_t uid, int64_t selected) const;
-  // A member's portrait layers, bottom first. Stand-in until the member card
-  // lands: the layered portrait only (teachers and fixed characters, who
-  // show one picture there, never fight).
+  // A member's portrait layers, bottom first: teachers and fixed characters
+  // show their one portrait.
   std::vector<std::string> avatar_layers(const Value& member) const;
+  // Trait chip `index` of the member card and the guest card.
+  Rect member_trait_rect(int64_t index) const;
   void hit_selection_dot(const std::string& id, const std::string& group, int64_t uid, Rect rect,
                          std::function<void()> action);
   Rect battle_foe_tab(int64_t index, int64_t count, int64_t uid) const;
@@ -251,6 +254,8 @@ class MainScene final : public DisplayLayoutHost {
   // Registers (or registers again) the control `id` at `rect`; the latest
   // registration lies on top and its action and options win.
   void hit(const std::string& id, Rect rect, std::function<void()> action, HitOptions options = {});
+  // Moves a registered control with what it stands on (a walking guest).
+  void move_hit(const std::string& id, Rect rect);
   void rebuild();
   const std::vector<HitTarget>& hit_targets() const { return hits_; }
   const HitTarget* find_hit(const std::string& id) const;
@@ -294,6 +299,14 @@ class MainScene final : public DisplayLayoutHost {
   Rect tavern_entry_rect() const;
   std::string camp_gold_line() const;
   void request_tavern_passage(const std::string& destination);
+  // The tavern's screens and room (null before the interface is made).
+  TavernView* tavern_view();
+  // The lamps and their beams are drawn again (a lamp is being dragged).
+  void redraw_tavern_lights() { redraw_requested_ = true; }
+  // The help book on a topic (from 0), marked read; an unknown topic is
+  // refused with a notice and opens nothing. help_move steps the topic.
+  void open_help(int64_t topic = 0);
+  void help_move(int64_t delta);
 
   // ---- drawing primitives ----
   void sprite(const std::string& key, double x, double y, double width = -1, double height = -1, Color tint = WHITE);
@@ -668,8 +681,6 @@ class MainScene final : public DisplayLayoutHost {
   std::string inventory_parent_screen = "adventure";
   std::string letters_return_screen = "settings";
   std::string book_parent = "settings";
-  std::string guest_return_screen = "tavern";
-  int64_t guest_return_page = 0;
   int64_t inventory_return_page = 0;
   std::string tap_resume_screen;
   Value ui_routes = Value::object();

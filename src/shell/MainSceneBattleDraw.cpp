@@ -472,9 +472,16 @@ void MainScene::hit_selection_dot(const std::string& id, const std::string& grou
                                   std::function<void()> action) {
   auto on_press = [this, group, uid, action = std::move(action)] {
     dot_slides[group] = {uid, 0.0};
+    play_ui_sound("button3");
     if (action) action();
   };
-  hit(id, rect, std::move(on_press), {.on_press = true});
+  hit(id, rect, std::move(on_press), {.on_press = true, .click_cue = ui_cue::NONE});
+}
+
+Rect MainScene::member_trait_rect(int64_t index) const {
+  // Offsets from the first chip, read like the dots (from row 26, column 3).
+  auto t = [this](int64_t row, int64_t column) { return model ? model->number(COORDINATES, row, column) : 0.0; };
+  return {146 + t(26 + index, 3) - t(26, 3), H - t(26 + index, 4) - 19, 285, 38};
 }
 
 Rect MainScene::battle_foe_tab(int64_t index, int64_t count, int64_t uid) const {

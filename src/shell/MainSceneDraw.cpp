@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/Utf8.hpp"
+#include "camp/views/TavernView.hpp"
 #include "dungeon/views/BattleScreenState.hpp"
 #include "model/TextFormat.hpp"
 #include "platform/TextLayout.hpp"
@@ -104,8 +105,9 @@ void MainScene::draw() {
       draw_opening_line();
       return false;
     }
-    // 8. The stage, or the tavern's vignette over its own layers.
+    // 8. The stage, or the tavern's room under its vignette.
     if (tavern) {
+      if (TavernView* room = tavern_view()) room->draw_room();
       sprite("image_tag2", -25, -3, 800, 1334);
     } else {
       draw_stage();

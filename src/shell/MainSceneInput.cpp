@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "camp/views/CampScreenState.hpp"
+#include "camp/views/TavernView.hpp"
 #include "dungeon/BattleMood.hpp"
 #include "dungeon/views/BattleScreenState.hpp"
 #include "party/views/BooksScreenState.hpp"
@@ -64,6 +65,15 @@ void MainScene::hit(const std::string& id, Rect rect, std::function<void()> acti
   button_rects[id] = rect;
 }
 
+void MainScene::move_hit(const std::string& id, Rect rect) {
+  HitTarget* h = find_hit_mut(id);
+  if (!h) return;
+  h->rect = rect;
+  h->placed = rect;
+  if (h->popup_motion) h->placed.y += popup_offset_y;
+  button_rects[id] = rect;
+}
+
 void MainScene::rebuild() {
   if (!model) {
     hits_.clear();
@@ -115,6 +125,8 @@ void MainScene::build_controls() {
   }
   FeatureView* view = interface ? interface->active_feature(screen) : nullptr;
   if (!view) return;
+  // The guests' figures follow the visitors whenever the tavern rebuilds.
+  if (live_game && is_tavern() && model) guest_motion.sync(*model);
   if (view->bind_primary()) return;
   if (auto* chrome = dynamic_cast<PanelChromeView*>(feature_view("PanelChrome"))) {
     if (screen != "title") chrome->bind_navigation();
@@ -302,6 +314,9 @@ void MainScene::handle_input(const InputEvent& event) {
 bool MainScene::scene_input(const InputEvent& event, Vec2 point) {
   if (arena_lobby && arena_lobby->stage == ArenaLobbyView::Stage::DUEL) return true;
   if (battle_escape_focus()) return true;
+  if (TavernView* tavern = is_tavern() ? tavern_view() : nullptr; tavern && tavern->handle_lamp_pointer(event, point)) {
+    return true;
+  }
   if (handle_ui_pointer(event, point)) return true;
   if (reading_panel_input(event, point)) return true;
   if (get_text(modal, "action") == "tactics" && tactics_input(event, point)) return true;

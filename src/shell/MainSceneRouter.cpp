@@ -8,6 +8,7 @@
 #include "camp/CampActors.hpp"
 #include "camp/QuestDayClock.hpp"
 #include "camp/TavernEconomy.hpp"
+#include "camp/views/TavernView.hpp"
 
 #include "base/Log.hpp"
 #include "camp/views/CampScreenState.hpp"
@@ -174,7 +175,7 @@ void MainScene::go(const std::string& to_route, const std::string& member_origin
   }
   bool inside = is_tavern();
   if (live_game && inside != was_inside) {
-    guest_motion.entry_left = inside && tavern_passage.active() && tavern_passage.entering() ? 1.0 : 0.0;
+    guest_motion.enter(inside && tavern_passage.active() && tavern_passage.entering() ? 1.0 : 0.0);
   }
   if (result_return && model) CampActors::reset_warriors(*model);
   if (new_book) play_ui_sound("002-System02");
@@ -327,7 +328,9 @@ void MainScene::handle_back(const std::string& origin) {
 }
 
 // Back steps of screens that remember where they came from.
-void MainScene::close_guest() { go(guest_return_screen, "", guest_return_page); }
+void MainScene::close_guest() {
+  if (TavernView* tavern = tavern_view()) tavern->close_guest();
+}
 void MainScene::close_member_records() { go("party"); }
 void MainScene::close_source_book() {
   if (screen == "help") {
@@ -387,7 +390,46 @@ void MainScene::training_dialog() {
   invalidate_ui();
 }
 
-// ---------------------------------------------------------------- tavern passage
+// ---------------------------------------------------------------- tavern passage and help
+
+TavernView* MainScene::tavern_view() { return dynamic_cast<TavernView*>(feature_view("Tavern")); }
+
+void MainScene::open_help(int64_t topic) {
+  if (!model) return;
+  if (!HelpHints::opened(*model, topic + 1)) {
+    reported_error = model->last_error;
+    return notify(model->last_error);
+  }
+  BooksScreenState& books = state<BooksScreenState>();
+  if (screen != "help") {
+    book_parent = screen;
+    books.help_parent_page = page;
+  }
+  books.help_topic = topic;
+  books.help_page = 0;
+  if (screen == "help") {
+    rebuild();
+    invalidate_ui();
+    return;
+  }
+  go("help");
+}
+
+void MainScene::help_move(int64_t delta) {
+  if (!model) return;
+  BooksScreenState& books = state<BooksScreenState>();
+  const int64_t rows = static_cast<int64_t>(model->table("1_帮助配表_Table").size());
+  const int64_t next = std::clamp<int64_t>(books.help_topic + delta, 0, std::max<int64_t>(0, rows - 1));
+  if (next == books.help_topic) return;
+  if (!HelpHints::opened(*model, next + 1)) {
+    reported_error = model->last_error;
+    return notify(model->last_error);
+  }
+  books.help_topic = next;
+  books.help_page = 0;
+  rebuild();
+  invalidate_ui();
+}
 
 void MainScene::request_tavern_passage(const std::string& destination) {
   if (!live_game) {
@@ -437,13 +479,7 @@ void MainScene::advance_tavern_passage(double delta) {
     int64_t topic = p.entering() ? 10 : 7;
     bool teacher = std::any_of(model->members.begin(), model->members.end(),
                                [](const Value& m) { return get_int(m, "kind") == 2; });
-    if ((topic == 10 || teacher) && !HelpHints::seen(*model, topic)) {
-      book_parent = screen;
-      state<BooksScreenState>().help_topic = topic - 1;
-      state<BooksScreenState>().help_page = 0;
-      state<BooksScreenState>().help_parent_page = page;
-      go("help");
-    }
+    if ((topic == 10 || teacher) && !HelpHints::seen(*model, topic)) open_help(topic - 1);
   }
   if (previous < p.close_at() && p.close_at() <= p.age) play_ui_sound("close_door", 0.7);
   if (p.age >= p.duration()) {

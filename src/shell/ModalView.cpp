@@ -6,6 +6,7 @@
 #include <map>
 
 #include "base/NumberText.hpp"
+#include "camp/views/TavernView.hpp"
 #include "heroes/Equipment032.hpp"
 #include "heroes/Gear.hpp"
 #include "heroes/ItemCells.hpp"
@@ -185,7 +186,7 @@ void ModalView::bind_modal() {
       // No cancel: back closes it. The picker is painted by the tavern screens.
       for (int64_t i = 0; i < 8; ++i) {
         ui->hit("modal_light_" + std::to_string(i), {169.5 + 54.0 * static_cast<double>(i), 680, 33, 48},
-                [this, i] { ui->choose_lamp_color(i + 1); });
+                [this, i] { ui->choose_lamp_color(i + 1); }, {.click_cue = ui_cue::NONE});
       }
       return;
     case ModalForm::RUNE:
@@ -604,6 +605,12 @@ void ModalView::draw_modal() {
       return draw_leaderboard_picker();
     case ModalForm::TACTICS:
       return ui->draw_tactics(ui->model ? ui->model->member_by_uid(get_int(ui->modal, "index", 0)) : Value());
+    case ModalForm::TRADE:
+      if (TavernView* tavern = ui->model ? ui->tavern_view() : nullptr) tavern->draw_trade_modal();
+      return;
+    case ModalForm::LAMP_PICKER:
+      if (TavernView* tavern = ui->model ? ui->tavern_view() : nullptr) tavern->draw_lamp_picker();
+      return;
     default:
       // Drawn by the screens that own these forms when they land.
       return;

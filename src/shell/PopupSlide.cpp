@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "camp/views/MarketView.hpp"
 #include "heroes/Commerce.hpp"
 #include "heroes/Gear.hpp"
 #include "world/WorldTime.hpp"
@@ -150,12 +151,8 @@ int64_t MainScene::max_page() const {
     int64_t rows = live_game ? Gear::capacity(*model) : static_cast<int64_t>(model->inventory.size());
     return last_page(rows, PartyScreenState::INVENTORY_PAGE_SIZE);
   }
-  int64_t rows = 0;
-  if (screen == "contracts") rows = static_cast<int64_t>(model->table("3_签约配置表_Table").size());
-  if (screen == "drinks") rows = static_cast<int64_t>(model->drinks.size());
-  if (screen == "music") rows = static_cast<int64_t>(model->table("3_音乐配置表_Table").size());
-  if (screen == "shop") rows = static_cast<int64_t>(Commerce::rows(const_cast<RuntimeState&>(*model)).size());
-  return last_page(rows, 6);
+  // The lists page what they hold: the records owned, not the record table.
+  return MarketView::last_page(*this, screen);
 }
 
 }  // namespace tovel

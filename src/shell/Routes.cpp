@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "camp/views/AdventureView.hpp"
+#include "camp/views/MarketView.hpp"
 #include "camp/views/TavernView.hpp"
 #include "camp/views/TrainingView.hpp"
 #include "dungeon/views/BattleView.hpp"
@@ -95,6 +96,7 @@ std::unique_ptr<FeatureView> make_route_view(std::string_view view) {
   if (view == "AdventureView") return std::make_unique<AdventureView>();
   if (view == "TrainingView") return std::make_unique<TrainingView>();
   if (view == "TavernView") return std::make_unique<TavernView>();
+  if (view == "MarketView") return std::make_unique<MarketView>();
   if (view == "SystemView") return std::make_unique<SystemView>();
   return std::make_unique<FallbackView>(std::string(view));
 }

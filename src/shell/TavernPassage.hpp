@@ -17,7 +17,7 @@ class TavernPassage {
 
   std::string destination;
   double age = 0;
-  double origin = 0;
+  double origin = RETURN_ORIGIN;
   double caption_shift = 0;
 
   void begin(const std::string& to, double camp_camera_x) {
@@ -39,8 +39,9 @@ class TavernPassage {
   }
   bool caption_visible() const { return entering() && age >= CAPTION_FROM && age < ENTER_REVEAL_AT; }
   double return_camera() const {
-    double t = std::clamp(age / 2.0, 0.0, 1.0);
-    return origin + (RETURN_ORIGIN - origin) * t;
+    // Eases out from where the camera stood on the way in.
+    double t = 1 - std::clamp(age / 2.0, 0.0, 1.0);
+    return origin + (RETURN_ORIGIN - origin) * (1 - t * t);
   }
 };
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <cmath>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "camp/CampFixture.hpp"
 #include "camp/Dispatch.hpp"
 #include "heroes/Gear.hpp"
+#include "heroes/Recruitment.hpp"
 #include "model/DataRows.hpp"
 
 namespace tovel {
@@ -238,6 +240,52 @@ TEST(Dispatch, MeritPromotesAndLettersArriveAtTheHour) {
   RuntimeState& back = camp.reload();
   EXPECT_EQ(back.dispatch, dispatch);
   EXPECT_EQ(back.inventory, inventory);
+}
+
+// The shipped tuning, on the game's own recruits (one of every job, four
+// intakes): on the frontline a warrior earns a merit every few service
+// days, reaches the top rank only after weeks, and now and then does not
+// come back. Tours are pinned long so the rates show.
+TEST(FrontlineTuning, MeritsComeEveryFewDaysAndDeathsAreRareButReal) {
+  constexpr int INTAKES = 4;
+  constexpr int RECRUITS = 24;
+  constexpr int TOUR = 60;
+  int service = 0, merits = 0, deaths = 0;
+  std::vector<int> to_top;  // service days to the last rank
+  for (int intake = 0; intake < INTAKES; ++intake) {
+    test::Camp camp;
+    RuntimeState& m = camp.m();
+    m.rng.set_seed(1 + static_cast<uint64_t>(intake));
+    m.members = Value::array();
+    m.equipped = Value::object();
+    m.selected_member = 0;
+    for (int i = 0; i <= RECRUITS; ++i) m.members.push_back(Recruitment::generate(m, 1 + i % RECRUITS, 0));
+    for (int i = 0; i < RECRUITS; ++i) {
+      ASSERT_TRUE(D::send(m, get_int(m.members[0], "uid"))) << m.last_error;
+      m.dispatch["roster"].back()["remaining"] = TOUR;
+    }
+    std::map<int64_t, int> served, top;
+    for (int day = 1; !get_array(m.dispatch, "roster").empty(); ++day) {
+      std::vector<int64_t> on_duty;
+      for (const Value& u : get_array(m.dispatch, "roster")) on_duty.push_back(get_int(u, "uid"));
+      if (!D::daily_internal(m, DAY0 + day * 86400, OFFSET)) continue;  // a quiet day
+      service += static_cast<int>(on_duty.size());
+      for (int64_t uid : on_duty) ++served[uid];
+      for (const Value& u : get_array(m.dispatch, "roster"))
+        if (get_int(u, "rank") == 7) top.emplace(get_int(u, "uid"), served[get_int(u, "uid")]);
+    }
+    for (const auto& [uid, day] : top) to_top.push_back(day);
+    for (const Value& h : get_array(m.dispatch, "history")) deaths += get_text(h, "status") == "dead";
+    for (const Value& l : get_array(m.dispatch, "letters")) merits += get_bool(l, "merit");
+    EXPECT_TRUE(m.checkpoint()) << m.last_error;
+  }
+  const double rate = static_cast<double>(merits) / service;
+  EXPECT_TRUE(rate >= 0.2 && rate <= 0.4) << rate << " merits a service day";
+  ASSERT_FALSE(to_top.empty());
+  std::sort(to_top.begin(), to_top.end());
+  EXPECT_GE(to_top[to_top.size() / 2], 15) << "the top rank comes too soon";
+  EXPECT_GE(deaths, 1) << "nobody ever falls";
+  EXPECT_LE(deaths, INTAKES * RECRUITS / 10) << deaths << " of " << INTAKES * RECRUITS << " fell";
 }
 
 TEST(Dispatch, ExperienceIsSharedWhenStorageIsFull) {

@@ -46,10 +46,14 @@ struct Rig {
 
 TEST(GoldShop, RefreshCostsAHundredthOfTheGoldAtLeast5000) {
   Rig r;
-  for (auto [gold, cost] : std::vector<std::pair<double, int64_t>>{{0, 5000}, {300000, 5000}, {1234567, 12345}}) {
+  for (auto [gold, cost] : std::vector<std::pair<double, int64_t>>{
+           {0, 5000}, {300000, 5000}, {1234567, 12345}, {1e21, INT64_MAX}}) {
     r.m().gold = gold;
     EXPECT_EQ(Commerce::refresh_cost(r.m()), cost) << gold;
   }
+  // A price past the 64-bit range is the dearest price, never a free good.
+  EXPECT_EQ(Commerce::integer_price(1e20), INT64_MAX);
+  EXPECT_EQ(Commerce::integer_price(12.1), 13);
 }
 
 TEST(GoldShop, FirstOpenGeneratesOnceFixedGoodsFirstThenWeightedRandomGoods) {
@@ -132,7 +136,9 @@ TEST(GoldShop, RandomGoodsComeFromTheRefreshList) {
   ASSERT_FALSE(draws.empty());
   EXPECT_EQ(draws[0], (RngDraw{'i', 0, 1})) << "two fruit rows; item 177 is weighted but not listed";
   for (const Value& g : r.goods())
-    if (!get_bool(g, "fixed")) EXPECT_EQ(get_int(g, "id"), FRUIT);
+    if (!get_bool(g, "fixed")) {
+      EXPECT_EQ(get_int(g, "id"), FRUIT);
+    }
 }
 
 TEST(GoldShopData, TheRefreshListOffersNoOneOffDevice) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "heroes/Team.hpp"
 #include "model/DataCheck.hpp"
 #include "model/DataRows.hpp"
+#include "model/Messages.hpp"
 #include "model/SaveCheckFixture.hpp"
 
 namespace tovel {
@@ -139,6 +141,19 @@ TEST(ItemUse, RefusalsComeInOrderWithTheirNoticesAndChangeNothing) {
   EXPECT_EQ(r.m().last_error, "物品已经不在仓库");
 }
 
+// A stone whose rune finds no place (a rune row aimed at no column) stays
+// where it was, and no notice names a rune that was not added.
+TEST(ItemUse, ARuneStoneWhoseRuneIsRefusedIsKept) {
+  Rig r;
+  for (int64_t id = 1; id <= 90; ++id) test::set_cell(r.h.tables, Team::RUNE_INFO_TABLE, id, 11, 0);
+  const int64_t iid = r.give(STONE);
+  const Value before = r.m().snapshot();
+  EXPECT_FALSE(Gear::use(r.m(), iid, 0, &r.notice));
+  EXPECT_FALSE(r.m().last_error.empty());
+  EXPECT_TRUE(r.notice.empty());
+  EXPECT_EQ(r.m().snapshot(), before);
+}
+
 TEST(ItemUse, TrainingDrawsOnceAndHoldsTheCaps) {
   Rig r;
   r.item_cell(WISDOM_FRUIT, 27, 3);
@@ -234,6 +249,57 @@ TEST(ItemUse, ResourcesDevicesAndTheirBanners) {
   ASSERT_TRUE(r.use(FLYER));
   EXPECT_GE(m.visitor_clock, 1800);
   EXPECT_EQ(m.data_int(data_row::VISIT_RESET), 30);
+  EXPECT_TRUE(m.checkpoint()) << m.last_error;
+}
+
+// Every usable item the game ships, used where its use is allowed, names a
+// banner that renders; resources show the amount they gave.
+TEST(ItemUse, EveryShippedUsableItemShowsItsBanner) {
+  Rig r;
+  RuntimeState& m = r.m();
+  m.mutable_data().set_notifications(test::shipped_tables().notifications());
+  const int64_t w = r.warrior();
+  const int64_t t = r.teacher(0);
+  int used = 0;
+  std::set<int64_t> types;
+  for (int64_t row = 4; row <= static_cast<int64_t>(m.table(Gear::ITEMS).size()); ++row) {
+    const int64_t type = static_cast<int64_t>(m.number(Gear::ITEMS, row, 7));
+    const bool usable = (type >= 1 && type <= 10) || (type >= 19 && type <= 24) || type == 98 || type == 99;
+    if (!usable || Gear::item(m, row, "quest").empty()) continue;
+    SCOPED_TRACE("item row " + std::to_string(row));
+    const int64_t target = static_cast<int64_t>(m.number(Gear::ITEMS, row, 28));
+    // The state each kind needs to be usable.
+    Consumables::clear(m);
+    Consumables::clear(m, true);
+    m.set_data_value(data_row::DIFFICULTY, 2);
+    m.tavern_level = 1;
+    m.set_data_value(data_row::WAREHOUSE_CAPACITY, 100);
+    m.set_data_value(data_row::LAMPS_INSTALLED, type == 7 ? 0 : 1);
+    m.set_data_value(data_row::CRYSTAL_ANALYSER, type == 20 ? 0 : 1);
+    if (type == 9) m.set_data_value(target, 0);
+    m.set_data_value(data_row::RECORD_PLAYER, type == 23 ? 0 : 1);
+    m.set_data_value(data_row::MIXER, 0);
+    m.music_owned.clear();
+    r.m().members[static_cast<size_t>(m.member_index(t))]["raw"][6] = 0;
+
+    ASSERT_TRUE(r.use(row, type == 2 ? w : type == 3 ? t : 0)) << m.last_error;
+    const int64_t id = get_int(r.notice, "id");
+    const Value values = get(r.notice, "values");
+    ASSERT_GT(id, 0) << "no banner";
+    const std::string text = Messages::render(m, id, values);
+    EXPECT_FALSE(text.empty()) << "notice " << id << " renders empty with " << values.dump();
+    if (type == 4 || type == 19) {
+      const int64_t amount = get_int(get(m.events.back(), "details"), "amount");
+      EXPECT_GT(amount, 0);
+      EXPECT_NE(text.find(std::to_string(amount)), std::string::npos) << text;
+    }
+    types.insert(type);
+    ++used;
+  }
+  // Books, both training kinds, both resource kinds, colours, the flyer
+  // and every device were among them.
+  for (int64_t type : {1, 2, 3, 4, 9, 10, 19, 20, 21, 22, 23, 24, 98, 99}) EXPECT_TRUE(types.count(type)) << type;
+  EXPECT_GT(used, 40);
   EXPECT_TRUE(m.checkpoint()) << m.last_error;
 }
 

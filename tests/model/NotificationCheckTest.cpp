@@ -46,8 +46,33 @@ TEST(NotificationCheck, FindsEveryKindOfFault) {
   };
   const Value item_naming_140 = Value::array({Value::array({"药", "", "", "", "", "", "", "", "", "", "", "", "",
                                                             "", "", "", "", "", "", "", "", "", "", "", "", "140"})});
+  // One item row of `type` naming `notice` in column 26.
+  auto item = [](int64_t type, int64_t notice) {
+    Value row = Value::array({"药"});
+    while (row.size() < 26) row.push_back("");
+    row[6] = type;
+    row[25] = notice;
+    return Value::array({row});
+  };
+  auto extra = [](int64_t row) {
+    return [row](Value& e) {
+      e["140"] = {{"enabled", true}, {"duration", 2.5}, {"texts", Value::array({{{"enabled", true}, {"row", row}}})},
+                  {"audio", Value::array()}};
+    };
+  };
   const std::vector<Case> cases = {
       {"a sound contract", nullptr, Value::array(), ""},
+      {"a resource item passing its amount", extra(2), item(4, 140), ""},
+      {"a carried item's supply kind is no notice", nullptr, item(18, 0), ""},
+      {"a usable item showing no notice", nullptr, item(19, 0), "item row 1 (type 19): its use shows a notice"},
+      {"a banner that never renders", nullptr, item(9, 28), "notification 28: item row 1 shows it after use"},
+      {"a book whose notice wants a value", extra(2), item(1, 140), "notification 140: its text needs 1 values but gets 0"},
+      {"a training item's notice disabled",
+       [&](Value& e) {
+         extra(1)(e);
+         e["140"]["enabled"] = false;
+       },
+       item(2, 140), "notification 140: is used by the game but disabled"},
       {"a used id without an entry", [](Value& e) { e.erase("64"); }, Value::array(),
        "notification 64: the game uses it but the contract has no entry"},
       {"an unknown audio event", [](Value& e) { e["5"]["audio"] = Value::array({"9999"}); }, Value::array(),

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "InputSupport.hpp"
+#include "camp/views/CampScreenState.hpp"
 
 namespace tovel {
 namespace {
@@ -21,7 +22,7 @@ TEST(BackChain, EachScreenStepsBackAlongTheTable) {
     std::function<void(MainScene&)> setup;
   };
   const Case cases[] = {
-      {"guest", "drinks", [](MainScene& s) { s.guest_return_screen = "drinks"; }},
+      {"guest", "drinks", [](MainScene& s) { s.state<CampScreenState>().guest_return_screen = "drinks"; }},
       {"audio_settings", "settings", nullptr},
       {"achievements", "settings", nullptr},
       {"member_records", "party", nullptr},

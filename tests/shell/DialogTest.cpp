@@ -598,6 +598,21 @@ TEST(DialogItemCard, ThePrimaryButtonUsesSuppliesAtOnceAndLeavesGearToTheTargetS
   EXPECT_TRUE(m.checkpoint());
 }
 
+TEST(DialogItemCard, AResourceUsedFromTheBagShowsItsBannerWithTheGain) {
+  test::ShellRig rig;
+  MainScene& s = test::camp(rig);
+  RuntimeState& m = *s.model;
+  const int64_t bag = give_item(s, 4, 4);  // a random resource
+  s.item_dialog(Gear::index_of(m, bag));
+  const double gold = m.gold;
+  test::click(rig, "item_primary");
+  rig.frames(1);
+  ASSERT_LT(Gear::index_of(m, bag), 0) << m.last_error;
+  const std::string gain = std::to_string(static_cast<int64_t>(m.gold - gold));
+  EXPECT_EQ(get_text(s.source_banner, "text"), "获得了" + gain + "金币");
+  EXPECT_TRUE(m.checkpoint());
+}
+
 TEST(DialogItemCard, ACardWhoseItemIsGoneShowsNoRowsAndOnlyItsCloseBox) {
   test::ShellRig rig;
   MainScene& s = test::camp(rig);

@@ -9,6 +9,7 @@
 
 #include "Palette.hpp"
 #include "PixelIcons.hpp"
+#include "Tavern.hpp"
 #include "base/Rng.hpp"
 
 namespace artgen {
@@ -486,6 +487,9 @@ bool draw(const std::string& recipe, const Value& params, const Font* font, Pixm
   if (recipe == "figure") return figure(p, out);
   if (recipe == "glow") return glow(p, out);
   if (recipe == "vignette") return vignette(p, out);
+  if (recipe == "tavern") {
+    return draw_tavern(tovel::get_text(params, "piece"), static_cast<int>(tovel::get_int(params, "level", 1)), out, error);
+  }
   error = "unknown recipe \"" + recipe + "\"";
   return false;
 }

@@ -3,6 +3,7 @@
 // the lamp drag, the help hint's origin and the training result's reading.
 #include <cstdint>
 #include <limits>
+#include <string>
 
 #include "base/Value.hpp"
 #include "platform/Geometry.hpp"
@@ -19,8 +20,15 @@ struct CampScreenState {
   static constexpr Rect TAVERN_INFO_CLOSE{144.5, 866.5, 461, 55};
 
   int64_t selected_guest_uid = 0;
+  // The screen that opened the guest card, and its page.
+  std::string guest_return_screen = "tavern";
+  int64_t guest_return_page = 0;
   bool hint_from_tavern = false;
+  // The lamp under the pointer: its slot (-1 none), where the press began,
+  // the lamp's centre then, and the dragged centre (NaN until it moves).
   int64_t lamp_pointer_slot = -1;
+  Vec2 lamp_pointer_origin{};
+  double lamp_pointer_x = 0;
   double lamp_drag_x = std::numeric_limits<double>::quiet_NaN();
   Value training_result_lines = Value::array();
   int64_t training_result_index = 0;

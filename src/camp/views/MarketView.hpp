@@ -1,0 +1,51 @@
+#pragma once
+// The paged lists of six rows: the tavern's drinks, contracts and records,
+// the travelling gold shop, and the party's formations and auras. The shop
+// is its own route; the tavern and party views hand their lists here.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/Geometry.hpp"
+#include "shell/FeatureView.hpp"
+
+namespace tovel {
+
+class MainScene;
+
+class MarketView final : public FeatureView {
+ public:
+  static inline const std::vector<std::string> MARKERS = {"TradeRow", "Refresh"};
+  static constexpr int64_t PAGE_ROWS = 6;
+
+  struct Entry {
+    std::string name;
+    std::string status;
+    std::string picture;
+    bool active = false;
+  };
+
+  MarketView() : FeatureView("MarketView") {}
+  void paint() override;
+  bool bind_panel() override;
+
+  // Rows of a list screen and its last page.
+  static int64_t row_count(const MainScene& s, const std::string& screen);
+  static int64_t last_page(const MainScene& s, const std::string& screen);
+
+  void bind_rows();
+  void draw_list();
+  void draw_trade_list();
+  void draw_record_list();
+  void draw_shop();
+  void draw_plain_list();
+  void draw_pagination(int64_t last, bool shop_art = false);
+  Rect tavern_row_rect(int64_t slot) const { return grid_cell("TradeRow", slot, 1, 6); }
+  // Row `index` of the drinks or contracts list as drawn.
+  Entry trade_list_entry(int64_t index) const;
+  static std::string shop_list_price(double value, int64_t currency);
+  // The largest size from 28 down to 18 at which the price fits 136 px.
+  int shop_list_price_size(const std::string& label) const;
+};
+
+}  // namespace tovel
