@@ -21,6 +21,7 @@
 #include "model/SaveValidation.hpp"
 #include "platform/Canvas.hpp"
 #include "platform/Display.hpp"
+#include "platform/FrameCache.hpp"
 #include "platform/InputEvent.hpp"
 #include "shell/AndroidBack.hpp"
 #include "shell/BattleCompanions.hpp"
@@ -100,6 +101,9 @@ class MainScene final : public DisplayLayoutHost {
   static constexpr double W = 750.0;
   static constexpr double H = 1334.0;
   static constexpr double CAMP_CAMERA_ORIGIN = 270.0;
+  // Where the camp's fire, figures, effects and door marker move, at any
+  // screen width.
+  static constexpr Rect CAMP_MOVING_BAND{-1500, 400, 3750, 360};
   static constexpr double POPUP_TRAVEL = 18.0;
   static constexpr double POPUP_DURATION = 0.22;
   // A second close request this soon after a refused one leaves unsaved.
@@ -130,6 +134,7 @@ class MainScene final : public DisplayLayoutHost {
   // ---- frame loop and lifecycle ----
   void update(double delta);
   void draw();
+  void draw_frame();
   void handle_lifecycle(Lifecycle kind);
   // Pointer and key events in window pixels (lifecycle notices included).
   void handle_input(const InputEvent& event);
@@ -652,6 +657,14 @@ class MainScene final : public DisplayLayoutHost {
   FontMetrics* font = nullptr;
   Canvas* active_canvas = nullptr;
   Canvas* sprite_canvas = nullptr;
+  // The frame is recorded, then drawn from kept pictures where they hold
+  // (canvases that keep pictures only). A screen marks the end of its still
+  // backdrop and where its figures move; a frame without marks is kept
+  // whole while nothing in it changes.
+  FrameRecorder frame_recorder;
+  FrameCache frame_cache;
+  void mark_still_backdrop();
+  void add_moving_region(Rect region);
 
   // 3. Navigation.
   std::string screen = "title";

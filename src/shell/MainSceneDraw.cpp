@@ -60,6 +60,27 @@ void MainScene::draw_stop_screen() {
 }
 
 void MainScene::draw() {
+  Canvas* frame = services_.canvas;
+  if (!frame || !frame_cache.enabled || !frame->keeps_pictures()) {
+    draw_frame();
+    return;
+  }
+  frame_recorder.begin(*frame);
+  services_.canvas = &frame_recorder;
+  draw_frame();
+  services_.canvas = frame;
+  frame_cache.present(frame_recorder, *frame);
+}
+
+void MainScene::mark_still_backdrop() {
+  if (&canvas_target() == &frame_recorder) frame_recorder.mark_backdrop();
+}
+
+void MainScene::add_moving_region(Rect region) {
+  if (&canvas_target() == &frame_recorder) frame_recorder.add_moving(region);
+}
+
+void MainScene::draw_frame() {
   redraw_requested_ = false;
   Canvas& c = *services_.canvas;
   c.clear(BLACK);
@@ -118,6 +139,8 @@ void MainScene::draw() {
     return true;
   };
   bool content = main_canvas();
+  // A gliding card's rows move inside its body only.
+  if (reading_panel && reading_panel->visible()) add_moving_region(reading_panel->rect());
   // The glow lies over the stage and under every panel.
   if (content) draw_battle_glow();
   // 10. The screen, its overlays and the toast.
@@ -166,6 +189,10 @@ void MainScene::draw_stage(bool camp_underlay, bool vignette) {
         {"ground7_bg", 577, 1.0, 610, -1, -1, WHITE},
     };
     for (const Layer& l : layers) sprite(l.key, l.x - l.factor * cam, l.y, l.w, l.h, l.tint);
+    // The fire, the figures, their effects and the door marker move within
+    // this band; above and below it the camp stands still.
+    mark_still_backdrop();
+    add_moving_region(CAMP_MOVING_BAND);
     // The camp fire: rising embers snapped to a 3 px grid.
     double fx = 630 - cam, fy = 627;
     for (int i = 0; i < 20; ++i) {
