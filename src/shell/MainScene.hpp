@@ -16,6 +16,7 @@
 
 #include "base/Value.hpp"
 #include "camp/QuestDayClock.hpp"
+#include "dungeon/BattleVisuals.hpp"
 #include "dungeon/DamageRanking.hpp"
 #include "model/RuntimeState.hpp"
 #include "model/SaveValidation.hpp"
@@ -239,6 +240,14 @@ class MainScene final : public DisplayLayoutHost {
   // Camp figures (warriors and teachers) from their poses.
   void draw_camp_actor_pose(const Value& member, const Value& pose, Vec2 foot, bool walking);
   void draw_camp_figures(bool camp_underlay, double camera);
+  // Where a member's figure stands on the screen: its battle unit, its
+  // place on the training floor, or its camp figure.
+  Vec2 scene_member_point(const Value& member) const;
+  void draw_camp_fire(double x, double y);
+  void draw_selection_arrow(Vec2 point);
+  void draw_training_member(const Value& member, double camera);
+  void draw_camp_sleep(Vec2 foot, double sleep_age);
+  void draw_visual_picture(const BattleVisuals::Picture& picture, Vec2 at);
   bool camp_wandering() const;
   void sprite_mirrored(const std::string& key, Rect rect, bool mirrored, Color tint = WHITE);
   bool is_tavern(const std::string& route) const;
@@ -259,6 +268,8 @@ class MainScene final : public DisplayLayoutHost {
   void rebuild();
   const std::vector<HitTarget>& hit_targets() const { return hits_; }
   const HitTarget* find_hit(const std::string& id) const;
+  // Moves a registered control with what it sits on (a hopping badge).
+  void move_hit(const std::string& id, Rect rect);
   double ui_button_offset(const std::string& id) const;
   void cancel_ui_pointer();
 

@@ -58,6 +58,7 @@ TEST(FrameCache, KeptFramesMatchFramesDrawnWhole) {
     EXPECT_EQ(differing(kept, whole), 0u);
   };
   compare("at rest");
+  capture.shot("camp_populated.png");
   scene.scene_camera.manual = true;
   scene.scene_camera.context = "camp";
   scene.scene_camera.x = SourceStartup::CAMP_ORIGIN + 100;
