@@ -7,6 +7,7 @@
 #include <numbers>
 #include <vector>
 
+#include "CampStage.hpp"
 #include "Palette.hpp"
 #include "PixelIcons.hpp"
 #include "base/Rng.hpp"
@@ -486,6 +487,7 @@ bool draw(const std::string& recipe, const Value& params, const Font* font, Pixm
   if (recipe == "figure") return figure(p, out);
   if (recipe == "glow") return glow(p, out);
   if (recipe == "vignette") return vignette(p, out);
+  if (recipe == "camp") return camp_stage(params, out, error);
   error = "unknown recipe \"" + recipe + "\"";
   return false;
 }
