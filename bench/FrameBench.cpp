@@ -8,6 +8,8 @@
 #include "base/BuildInfo.hpp"
 #include "base/Clock.hpp"
 #include "base/Log.hpp"
+#include "heroes/Growth.hpp"
+#include "heroes/Team.hpp"
 #include "platform/Files.hpp"
 #include "OffscreenHost.hpp"
 #include "platform/sdl/SdlGameHost.hpp"
@@ -17,9 +19,30 @@ namespace {
 
 using namespace tovel;
 
+// Ten warriors of ten jobs (they stand in a formation) and two teachers.
+bool populate(RuntimeState& m) {
+  if (m.members.empty()) return false;
+  const Value proto = m.members[0];
+  m.members = Value::array();
+  m.equipped = Value::object();
+  for (int64_t i = 0; i < 12; ++i) {
+    Value raw = get(proto, "raw");
+    const int64_t uid = m.next_id++;
+    const bool teacher = i >= 10;
+    raw[0] = (teacher ? "教官" : "勇者") + std::to_string(uid);
+    raw[1] = uid;
+    raw[2] = teacher ? i - 9 : i + 1;
+    raw[5] = teacher ? 2 : 1;
+    m.members.push_back(m.member_from_raw(raw, uid));
+    Growth::refresh_member(m, m.members.back());
+  }
+  return get_int(Team::formation(m), "id") > 0;
+}
+
 // `privacy`: the privacy card is open over the camp, its body gliding
 // after a flick (one new flick whenever the glide has stopped).
-void camp_frame(benchmark::State& state, bool layered, bool privacy = false) {
+void camp_frame(benchmark::State& state, bool layered, bool privacy = false, bool populated = false,
+                bool cached = true) {
   auto host = bench::offscreen_host(state);
   if (!host) return;
   const std::filesystem::path user = bench::fresh_user_dir("tovel-frame-bench");
@@ -38,6 +61,14 @@ void camp_frame(benchmark::State& state, bool layered, bool privacy = false) {
     runner.scene().finish_title_start();
     runner.run(5, 1.0 / 60);
     MainScene& scene = runner.scene();
+    scene.frame_cache.enabled = cached;
+    if (populated) {
+      if (!scene.model || !populate(*scene.model)) {
+        state.SkipWithError("no formation from the ten warriors");
+        return;
+      }
+      runner.run(5, 1.0 / 60);
+    }
     if (privacy) {
       scene.open_privacy_policy();
       runner.run(30, 1.0 / 60);  // past the slide-in
@@ -68,6 +99,9 @@ void BM_CampFrameLayered(benchmark::State& state) { camp_frame(state, true); }
 void BM_CampFrameSingleCanvas(benchmark::State& state) { camp_frame(state, false); }
 void BM_PrivacyCardFrameLayered(benchmark::State& state) { camp_frame(state, true, true); }
 void BM_PrivacyCardFrameSingleCanvas(benchmark::State& state) { camp_frame(state, false, true); }
+// Ten warriors, two teachers and their formation on the camp at rest.
+void BM_CampFramePopulatedUncached(benchmark::State& state) { camp_frame(state, true, false, true, false); }
+void BM_CampFramePopulated(benchmark::State& state) { camp_frame(state, true, false, true, true); }
 
 }  // namespace
 
@@ -75,3 +109,5 @@ BENCHMARK(BM_CampFrameLayered)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CampFrameSingleCanvas)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PrivacyCardFrameLayered)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PrivacyCardFrameSingleCanvas)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CampFramePopulatedUncached)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CampFramePopulated)->Unit(benchmark::kMillisecond);

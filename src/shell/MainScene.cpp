@@ -385,6 +385,8 @@ void MainScene::update(double delta) {
   }
   for (auto& [group, slide] : dot_slides) slide.second += delta;
 
+  if (auto* camp = dynamic_cast<AdventureView*>(feature_view("Adventure"))) camp->advance_formation_badge(delta);
+
   // 16. Lobby and timers.
   if (arena_lobby) arena_lobby->advance(delta);
   advance_renovation(delta);
@@ -481,6 +483,10 @@ void MainScene::update_camp_wander_range() {
   const Rect visible = screen_rect();
   const double margin = 0.1 * width;
   model->camp_actors.wander_range = {origin + visible.x + margin, origin + visible.right() - margin};
+}
+
+void MainScene::move_hit(const std::string& id, Rect rect) {
+  if (HitTarget* h = find_hit_mut(id)) h->rect = rect;
 }
 
 void MainScene::replace_moving_targets() {

@@ -16,11 +16,13 @@
 
 #include "base/Value.hpp"
 #include "camp/QuestDayClock.hpp"
+#include "dungeon/BattleVisuals.hpp"
 #include "dungeon/DamageRanking.hpp"
 #include "model/RuntimeState.hpp"
 #include "model/SaveValidation.hpp"
 #include "platform/Canvas.hpp"
 #include "platform/Display.hpp"
+#include "platform/FrameCache.hpp"
 #include "platform/InputEvent.hpp"
 #include "shell/AndroidBack.hpp"
 #include "shell/BattleCompanions.hpp"
@@ -102,6 +104,9 @@ class MainScene final : public DisplayLayoutHost {
   static constexpr double W = 750.0;
   static constexpr double H = 1334.0;
   static constexpr double CAMP_CAMERA_ORIGIN = 270.0;
+  // Where the camp's fire, figures, effects and door marker move, at any
+  // screen width.
+  static constexpr Rect CAMP_MOVING_BAND{-1500, 400, 3750, 360};
   static constexpr double POPUP_TRAVEL = 18.0;
   static constexpr double POPUP_DURATION = 0.22;
   // A second close request this soon after a refused one leaves unsaved.
@@ -132,6 +137,7 @@ class MainScene final : public DisplayLayoutHost {
   // ---- frame loop and lifecycle ----
   void update(double delta);
   void draw();
+  void draw_frame();
   void handle_lifecycle(Lifecycle kind);
   // Pointer and key events in window pixels (lifecycle notices included).
   void handle_input(const InputEvent& event);
@@ -237,6 +243,14 @@ class MainScene final : public DisplayLayoutHost {
   // Camp figures (warriors and teachers) from their poses.
   void draw_camp_actor_pose(const Value& member, const Value& pose, Vec2 foot, bool walking);
   void draw_camp_figures(bool camp_underlay, double camera);
+  // Where a member's figure stands on the screen: its battle unit, its
+  // place on the training floor, or its camp figure.
+  Vec2 scene_member_point(const Value& member) const;
+  void draw_camp_fire(double x, double y);
+  void draw_selection_arrow(Vec2 point);
+  void draw_training_member(const Value& member, double camera);
+  void draw_camp_sleep(Vec2 foot, double sleep_age);
+  void draw_visual_picture(const BattleVisuals::Picture& picture, Vec2 at);
   bool camp_wandering() const;
   void sprite_mirrored(const std::string& key, Rect rect, bool mirrored, Color tint = WHITE);
   bool is_tavern(const std::string& route) const;
@@ -259,6 +273,8 @@ class MainScene final : public DisplayLayoutHost {
   void rebuild();
   const std::vector<HitTarget>& hit_targets() const { return hits_; }
   const HitTarget* find_hit(const std::string& id) const;
+  // Moves a registered control with what it sits on (a hopping badge).
+  void move_hit(const std::string& id, Rect rect);
   double ui_button_offset(const std::string& id) const;
   void cancel_ui_pointer();
 
@@ -668,6 +684,14 @@ class MainScene final : public DisplayLayoutHost {
   FontMetrics* font = nullptr;
   Canvas* active_canvas = nullptr;
   Canvas* sprite_canvas = nullptr;
+  // The frame is recorded, then drawn from kept pictures where they hold
+  // (canvases that keep pictures only). A screen marks the end of its still
+  // backdrop and where its figures move; a frame without marks is kept
+  // whole while nothing in it changes.
+  FrameRecorder frame_recorder;
+  FrameCache frame_cache;
+  void mark_still_backdrop();
+  void add_moving_region(Rect region);
 
   // 3. Navigation.
   std::string screen = "title";

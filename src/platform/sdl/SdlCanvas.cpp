@@ -169,6 +169,26 @@ int blend_row_sse2(const uint32_t* in, uint32_t* out, int n, bool mods, const ui
 
 }  // namespace
 
+namespace {
+
+// An offscreen frame's picture is a copy of its surface; a window's is the
+// texture it was drawn into.
+class SdlPicture final : public CanvasPicture {
+ public:
+  ~SdlPicture() override {
+    if (texture && !alive.expired()) SDL_DestroyTexture(texture);
+    if (pixels) SDL_FreeSurface(pixels);
+  }
+  const void* owner = nullptr;
+  std::weak_ptr<bool> alive;
+  SDL_Texture* texture = nullptr;
+  SDL_Surface* pixels = nullptr;
+  int w = 0;
+  int h = 0;
+};
+
+}  // namespace
+
 SdlCanvas::SdlCanvas(SDL_Renderer* renderer, SdlFontMetrics& fonts) : SdlCanvas(renderer, nullptr, fonts) {}
 
 SdlCanvas::SdlCanvas(SDL_Renderer* renderer, SDL_Surface* surface, SdlFontMetrics& fonts)
@@ -260,6 +280,18 @@ std::array<uint8_t, 4> SdlCanvas::read_pixel(int x, int y) {
   if (SDL_RenderReadPixels(renderer_, &one, SDL_PIXELFORMAT_RGBA32, &value, 4) != 0) return rgba;
   std::memcpy(rgba.data(), &value, 4);
   return rgba;
+}
+
+std::vector<uint32_t> SdlCanvas::read_frame() {
+  auto px = output_pixels();
+  std::vector<uint32_t> out(size_t(px[0]) * size_t(px[1]));
+  draw_held();
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  if (out.empty() || SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, out.data(), px[0] * 4) != 0) {
+    return {};
+  }
+  prepare(true);
+  return out;
 }
 
 bool SdlCanvas::prepare(bool keep_held) {
@@ -914,6 +946,83 @@ void SdlCanvas::draw_text(FontSlot font, int size, Vec2 baseline_left, std::stri
   double top = p.y - fonts_.ascent(font, px);
   copy(Image{tex, 0, false, true}, {0, 0, static_cast<double>(e->w), static_cast<double>(e->h)},
        {p.x, top, static_cast<double>(e->w), static_cast<double>(e->h)}, tint, Blend::Normal);
+}
+
+bool SdlCanvas::begin_picture(std::unique_ptr<CanvasPicture>& picture) {
+  if (!renderer_) return false;
+  const auto px = output_pixels();
+  auto* kept = dynamic_cast<SdlPicture*>(picture.get());
+  if (!kept || kept->owner != this || kept->w != px[0] || kept->h != px[1]) {
+    auto made = std::make_unique<SdlPicture>();
+    made->owner = this;
+    made->alive = alive_;
+    made->w = px[0];
+    made->h = px[1];
+    if (surface_) {
+      made->pixels = SDL_CreateRGBSurfaceWithFormat(0, px[0], px[1], 32, surface_->format->format);
+      if (!made->pixels) return false;
+      SDL_SetSurfaceBlendMode(made->pixels, SDL_BLENDMODE_NONE);
+    } else {
+      made->texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, px[0], px[1]);
+      if (!made->texture) return false;
+    }
+    kept = made.get();
+    picture = std::move(made);
+  }
+  if (!surface_) {
+    draw_held();
+    if (SDL_SetRenderTarget(renderer_, kept->texture) != 0) return false;
+    cleared_.reset();
+  }
+  pictures_.push_back(kept);
+  return true;
+}
+
+void SdlCanvas::end_picture() {
+  if (pictures_.empty()) return;
+  auto* kept = static_cast<SdlPicture*>(pictures_.back());
+  pictures_.pop_back();
+  draw_held();
+  if (surface_) {
+    if (SDL_RenderFlush(renderer_) != 0) return;
+    SDL_Rect all{0, 0, kept->w, kept->h};
+    SDL_Rect to = all;
+    SDL_SetSurfaceBlendMode(surface_, SDL_BLENDMODE_NONE);
+    SDL_LowerBlit(surface_, &all, kept->pixels, &to);
+    return;
+  }
+  // Back to the outer target, which gets the picture as drawn.
+  SDL_Texture* outer = pictures_.empty() ? nullptr : static_cast<SdlPicture*>(pictures_.back())->texture;
+  SDL_SetRenderTarget(renderer_, outer);
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  SDL_SetTextureBlendMode(kept->texture, SDL_BLENDMODE_NONE);
+  SDL_RenderCopy(renderer_, kept->texture, nullptr, nullptr);
+  cleared_.reset();
+  prepare(true);
+}
+
+void SdlCanvas::put_picture(const CanvasPicture& picture) {
+  const auto* kept = dynamic_cast<const SdlPicture*>(&picture);
+  if (!kept || kept->owner != this) return;
+  const auto px = output_pixels();
+  if (kept->w != px[0] || kept->h != px[1]) return;
+  if (stack_.clip()) {
+    draw_held();
+  } else {
+    held_.clear();  // all of it is painted over
+  }
+  if (!prepare(true)) return;
+  cleared_.reset();
+  SDL_Rect r = output_clip();
+  if (r.w <= 0 || r.h <= 0) return;
+  if (surface_) {
+    if (SDL_RenderFlush(renderer_) != 0) return;
+    SDL_Rect to = r;
+    SDL_LowerBlit(kept->pixels, &r, surface_, &to);
+    return;
+  }
+  SDL_SetTextureBlendMode(kept->texture, SDL_BLENDMODE_NONE);
+  SDL_RenderCopy(renderer_, kept->texture, &r, &r);
 }
 
 }  // namespace tovel

@@ -58,6 +58,8 @@ class SdlCanvas final : public Canvas {
   bool save_png(const std::string& path, std::string* error = nullptr);
   // RGBA of one output pixel (for tests); zeros outside the output.
   std::array<uint8_t, 4> read_pixel(int x, int y);
+  // The whole output, row by row, RGBA (for tests); empty when unreadable.
+  std::vector<uint32_t> read_frame();
   size_t cached_text_count() const { return text_cache_.size(); }
   size_t cached_scaled_count() const { return scaled_.size(); }
 
@@ -81,6 +83,10 @@ class SdlCanvas final : public Canvas {
   void pop_transform() override { stack_.pop_transform(); }
   void push_clip(Rect rect) override { stack_.push_clip(rect); }
   void pop_clip() override { stack_.pop_clip(); }
+  bool keeps_pictures() const override { return renderer_ != nullptr; }
+  bool begin_picture(std::unique_ptr<CanvasPicture>& picture) override;
+  void end_picture() override;
+  void put_picture(const CanvasPicture& picture) override;
 
  private:
   struct TextEntry {
@@ -169,6 +175,11 @@ class SdlCanvas final : public Canvas {
   std::list<ScaledKey> scaled_use_;  // most recent first
   size_t scaled_bytes_ = 0;
   std::vector<HeldCopy> held_;
+  // Pictures being kept, innermost last; window renderers draw into each
+  // one's texture meanwhile.
+  std::vector<CanvasPicture*> pictures_;
+  // Lets a picture outliving the renderer skip freeing its texture.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace tovel
