@@ -7,6 +7,7 @@
 #include "camp/Sanctuary.hpp"
 #include "camp/TavernActions.hpp"
 #include "camp/TavernDevices.hpp"
+#include "camp/views/TrainingView.hpp"
 #include "heroes/Commerce.hpp"
 #include "heroes/Consumables.hpp"
 #include "heroes/Gear.hpp"
@@ -277,7 +278,10 @@ void MainScene::confirm_guest_recruit(int64_t uid) {
 
 void MainScene::confirm_teacher_departure(int64_t uid) {
   if (!model) return;
-  const std::string name = get_text(model->member_by_uid(uid), "name");
+  const Value teacher = model->member_by_uid(uid);
+  const std::string name = teacher.empty() ? std::string("教官") : get_text(teacher, "name", "教官");
+  // The card open now is the one to close when it shows this teacher.
+  const bool card_shows_teacher = screen == "party" && selected_actor_uid == uid;
   if (!Growth::dismiss_exhausted(*model, uid)) {
     // Said inside the dialog, which stays.
     reported_error = model->last_error;
@@ -287,8 +291,10 @@ void MainScene::confirm_teacher_departure(int64_t uid) {
     return;
   }
   close_modal();
-  if (screen == "party" && state<PartyScreenState>().pending_target == uid) close_member_detail();
-  show_source_banner(14, Value::array({name}));
+  if (card_shows_teacher) close_member_detail();
+  // The dialog's own sound has just played; the banner keeps quiet.
+  show_source_banner(14, Value::array({name}), false);
+  if (auto* training = dynamic_cast<TrainingView*>(feature_view("Training"))) training->show_teacher_departure();
 }
 
 void MainScene::unequip_worn_item(int64_t slot) {

@@ -517,6 +517,8 @@ class MainScene final : public DisplayLayoutHost {
   static constexpr Rect quest_reward_rect(int64_t index) {
     return {147.0 + 66.0 * static_cast<double>(index), 687, 60, 60};
   }
+  // The name-and-amount strip over a held reward cell ({id, amount}).
+  void draw_reward_hint(const Value& reward);
   // The permit window, the exam application and its confirm.
   std::string next_permit_name() const;
   void certificate_dialog();
@@ -680,8 +682,6 @@ class MainScene final : public DisplayLayoutHost {
   bool audio_enabled = false;
   std::string reported_error;
   int64_t last_team_level = 1;
-  bool departure_prompt_checked = false;
-  double departure_prompt_wait = 0.0;
   bool privacy_auto_checked = false;
   std::string tap_login_message;
   std::string version_label;

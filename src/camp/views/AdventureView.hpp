@@ -14,6 +14,15 @@ class AdventureView final : public FeatureView {
   AdventureView() : FeatureView("AdventureView") {}
   void paint() override;
   bool bind_panel() override;
+  bool bind_primary() override;
+  void on_enter(const std::string& from, const std::string& to) override;
+
+  // The quest board (route "quests") and a commission's window over it.
+  void draw_quest_board();
+  void draw_quest_detail();
+  static constexpr Rect quest_board_rect(int64_t index) {
+    return {134.0 + 82.0 * static_cast<double>(index % 6), 578.0 + 82.0 * static_cast<double>(index / 6), 72, 72};
+  }
 };
 
 }  // namespace tovel
