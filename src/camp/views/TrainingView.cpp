@@ -55,6 +55,8 @@ void TrainingView::paint() {
 void TrainingView::draw_training() {
   MainScene& s = *ui;
   const Value& training = s.model->training;
+  // The floor's boards are light: the countdown sits on a dark plate.
+  s.canvas_target().draw_box({235, 860, 280, 122}, BLACK.with_alpha(0.55f), BLACK.with_alpha(0.0f), 0, 10);
   s.text(ui_text(s, 72), 0, 884, 28, palette::DIM, MainScene::W, MainScene::ALIGN_CENTER);
   s.battle_number(countdown(training), {375, 944}, 64, palette::INK, MainScene::ALIGN_CENTER);
   if (get_real(training, "elapsed") < 2.0) {
