@@ -199,9 +199,9 @@ void ModalView::bind_modal() {
       ui->hit("modal_confirm", ITEM_CONFIRM, confirm);
       const Value raw = ui->model ? get(Progression::row(*ui->model, get_int(ui->modal, "index", -1)), "raw") : Value();
       for (int64_t i = 0; i < 7 && raw.is_array(); ++i) {
-        if (ui->quest_reward(raw, i).empty()) continue;
+        if (AdventureView::quest_reward(*ui->model, raw, i).empty()) continue;
         // A press shows the reward's hint; a tap does nothing.
-        ui->hit("modal_quest_reward_" + std::to_string(i), MainScene::quest_reward_rect(i), nullptr,
+        ui->hit("modal_quest_reward_" + std::to_string(i), AdventureView::quest_reward_rect(i), nullptr,
                 {.click_cue = ui_cue::NONE, .reward_icon = true});
       }
       return;

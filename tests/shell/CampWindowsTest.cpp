@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "InputSupport.hpp"
+#include "camp/views/AdventureView.hpp"
 #include "camp/Sanctuary.hpp"
 #include "camp/views/SanctuaryUI.hpp"
 #include "heroes/Gear.hpp"
@@ -155,7 +156,7 @@ TEST(QuestDetail, RewardCellsReadTheRawRowWithinItsBounds) {
     SCOPED_TRACE(std::to_string(c.cell) + " " + std::to_string(c.amount));
     Value row = raw;
     row[static_cast<size_t>(6 + c.cell)] = c.amount;
-    const Value reward = s.quest_reward(row, c.cell);
+    const Value reward = AdventureView::quest_reward(*s.model, row, c.cell);
     if (!c.count) {
       EXPECT_TRUE(reward.empty());
       continue;
@@ -168,17 +169,17 @@ TEST(QuestDetail, RewardCellsReadTheRawRowWithinItsBounds) {
   row[14] = 1;
   row[9] = 5;
   row[10] = 5;
-  EXPECT_FALSE(s.quest_reward(row, 3).empty());
-  EXPECT_TRUE(s.quest_reward(row, 4).empty()) << "past the drop count";
+  EXPECT_FALSE(AdventureView::quest_reward(*s.model, row, 3).empty());
+  EXPECT_TRUE(AdventureView::quest_reward(*s.model, row, 4).empty()) << "past the drop count";
   row[14] = 4;
   row[10] = 999999;
   row[11] = 2;
-  EXPECT_TRUE(s.quest_reward(row, 4).empty()) << "beyond the item table";
-  EXPECT_TRUE(s.quest_reward(row, 5).empty()) << "an id below the drops";
-  EXPECT_TRUE(s.quest_reward(row, 7).empty());
-  EXPECT_TRUE(s.quest_reward(row, -1).empty());
-  EXPECT_TRUE(s.quest_reward(Value::array({"x", "y"}), 3).empty());
-  EXPECT_TRUE(s.quest_reward(Value("text"), 1).empty());
+  EXPECT_TRUE(AdventureView::quest_reward(*s.model, row, 4).empty()) << "beyond the item table";
+  EXPECT_TRUE(AdventureView::quest_reward(*s.model, row, 5).empty()) << "an id below the drops";
+  EXPECT_TRUE(AdventureView::quest_reward(*s.model, row, 7).empty());
+  EXPECT_TRUE(AdventureView::quest_reward(*s.model, row, -1).empty());
+  EXPECT_TRUE(AdventureView::quest_reward(*s.model, Value::array({"x", "y"}), 3).empty());
+  EXPECT_TRUE(AdventureView::quest_reward(*s.model, Value("text"), 1).empty());
 }
 
 TEST(PermitWindow, TheApplyButtonFollowsTheExamState) {

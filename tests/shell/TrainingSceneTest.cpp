@@ -287,13 +287,13 @@ TEST(TrainingScreens, ADepartureThatFailsStaysAndOnlyThatTeachersCardCloses) {
   m.selected_member = other;
   s.go("party");
   ASSERT_EQ(s.selected_actor_uid, other);
-  s.confirm_teacher_departure(tired[0].first);
+  dynamic_cast<TrainingView*>(s.feature_view("Training"))->confirm_teacher_departure(tired[0].first);
   EXPECT_EQ(s.screen, "party");
   m.selected_member = tired[1].first;
   s.go("adventure");
   s.go("party");
   ASSERT_EQ(s.selected_actor_uid, tired[1].first);
-  s.confirm_teacher_departure(tired[1].first);
+  dynamic_cast<TrainingView*>(s.feature_view("Training"))->confirm_teacher_departure(tired[1].first);
   EXPECT_NE(s.screen, "party");
   EXPECT_TRUE(m.member_by_uid(tired[1].first).empty());
 }

@@ -6,6 +6,7 @@
 #include "camp/views/AdventureView.hpp"
 #include "camp/views/CampScreenState.hpp"
 #include "camp/views/SanctuaryUI.hpp"
+#include "heroes/ItemCells.hpp"
 #include "heroes/Progression.hpp"
 #include "model/TextFormat.hpp"
 #include "shell/MainScene.hpp"
@@ -34,6 +35,37 @@ Rect wide_dismiss(MainScene& s) {
 }
 
 }  // namespace
+
+Value AdventureView::quest_reward(const RuntimeState& m, const Value& raw, int64_t index) {
+  if (index < 0 || index > 6) return Value::object();
+  auto cell = [&](int64_t at) { return as_real(get(raw, at)); };
+  int64_t id = index == 0 ? 2 : index == 1 ? 1 : 3;
+  double amount = 0;
+  bool counted = true;
+  if (index <= 2) {
+    amount = cell(6 + index);
+    if (index < 2 && amount <= 1) return Value::object();
+  } else {
+    id = to_int(cell(index + 6));
+    if (index - 3 >= to_int(cell(14)) || id < 4 || id > static_cast<int64_t>(m.table(item_cells::ITEMS).size())) {
+      return Value::object();
+    }
+    counted = to_int(m.number(item_cells::ITEMS, id, 7)) == 18;
+    amount = counted ? m.number(item_cells::ITEMS, id, 9) : 1;
+  }
+  std::string icon = index == 0 ? "item_2" : index == 2 ? "coin_1" : as_text(m.cell(item_cells::ITEMS, id, 8));
+  if (index == 1) icon = amount >= 10000 ? "item_1" : amount >= 5000 ? "item_1_3" : amount >= 1000 ? "item_1_2" : "item_1_1";
+  std::string count;
+  if (index <= 1) {
+    if (amount >= 1e16) count = index == 1 ? TextFormat::gold(amount, true) : TextFormat::number(amount);
+    else if (amount > 1000000) count = TextFormat::number(std::floor(amount / 1000000)) + "m";
+    else if (amount >= 1000) count = TextFormat::number(std::floor(amount / 1000)) + "k";
+    else count = index == 1 ? TextFormat::gold(amount) : TextFormat::number(amount, 2);
+  } else if (counted) {
+    count = TextFormat::number(amount);
+  }
+  return Value{{"id", id}, {"icon", icon}, {"amount", amount}, {"count", count}};
+}
 
 void AdventureView::on_enter(const std::string& /*from*/, const std::string& to) {
   if (!ui || to != "adventure") return;
@@ -119,8 +151,8 @@ void AdventureView::draw_quest_detail() {
 
   Value held;
   for (int64_t i = 0; i < CampScreenState::QUEST_REWARD_SLOTS; ++i) {
-    const Rect r = MainScene::quest_reward_rect(i);
-    const Value reward = s.quest_reward(raw, i);
+    const Rect r = quest_reward_rect(i);
+    const Value reward = quest_reward(*s.model, raw, i);
     const bool dim = reward.empty() || (i == 2 && get_real(reward, "amount") <= 1);
     s.sprite("iconbg_1", r.x, r.y, r.w, r.h, dim ? WHITE.with_alpha(EMPTY_CELL) : WHITE);
     if (reward.empty()) continue;

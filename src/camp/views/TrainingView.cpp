@@ -6,6 +6,7 @@
 
 #include "camp/TrainingMotion.hpp"
 #include "camp/views/CampScreenState.hpp"
+#include "heroes/GrowthTraining.hpp"
 #include "model/Messages.hpp"
 #include "model/TextFormat.hpp"
 #include "shell/MainScene.hpp"
@@ -224,6 +225,29 @@ void TrainingView::show_teacher_departure() {
     s.show_dialog("", message, "teacher_departure", get_int(member, "uid"));
     return;
   }
+}
+
+void TrainingView::confirm_teacher_departure(int64_t uid) {
+  MainScene& s = *ui;
+  if (!s.model) return;
+  RuntimeState& m = *s.model;
+  const Value teacher = m.member_by_uid(uid);
+  const std::string name = teacher.empty() ? std::string("教官") : get_text(teacher, "name", "教官");
+  // The card open now is the one to close when it shows this teacher.
+  const bool card_shows_teacher = s.screen == "party" && s.selected_actor_uid == uid;
+  if (!Growth::dismiss_exhausted(m, uid)) {
+    // Said inside the dialog, which stays.
+    s.reported_error = m.last_error;
+    s.modal["error"] = m.last_error;
+    s.rebuild();
+    s.invalidate_ui();
+    return;
+  }
+  s.close_modal();
+  if (card_shows_teacher) s.close_member_detail();
+  // The dialog's own sound has just played; the banner keeps quiet.
+  s.show_source_banner(14, Value::array({name}), false);
+  show_teacher_departure();
 }
 
 void TrainingView::arm_departure_prompt() {

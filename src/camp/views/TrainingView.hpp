@@ -41,6 +41,9 @@ class TrainingView final : public FeatureView {
   void advance_training_result();
   // Closes the session (saved at once); the screen stays when that fails.
   bool ack_training_result();
+  // The departure's confirm: the teacher leaves, banner 14 says so quietly,
+  // and the next exhausted teacher is asked; a refusal stays in the dialog.
+  void confirm_teacher_departure(int64_t uid);
   // Asks the first exhausted teacher in roster order to leave.
   void show_teacher_departure();
   // The camp's once-per-visit check, counted from the camp's entry.
