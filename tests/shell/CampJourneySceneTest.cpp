@@ -4,6 +4,7 @@
 // then the dungeon. Every save goes through the checking memory slot.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 
 #include "InputSupport.hpp"
@@ -128,6 +129,31 @@ TEST(CampRound, BoardPermitTrainingDepartureAndDungeonByControlId) {
   for (int i = 0; i < 900 && s.screen != "battle"; ++i) r.rig.frames(1);
   EXPECT_EQ(s.screen, "battle") << m.last_error;
   EXPECT_TRUE(r.rig.memory->stored().contains("training"));
+}
+
+}  // namespace
+}  // namespace tovel
+
+namespace tovel {
+namespace {
+
+// The save the README names for trying training before recruiting exists:
+// it opens on the real on-disk store and its teacher trains the warrior.
+TEST(CampRound, TheReadmesTeacherSaveOpensAndTrains) {
+  ShellRig rig;
+  std::filesystem::create_directories(rig.user.path() / "saves");
+  std::filesystem::copy_file(std::filesystem::path(TOVEL_TEST_FIXTURES) / "saves/teacher_camp.json",
+                             rig.user.path() / "saves/tovel_v1.json");
+  MainScene& s = test::camp(rig);
+  RuntimeState& m = *s.model;
+  ASSERT_FALSE(m.read_only) << m.last_error;
+  int64_t teachers = 0;
+  for (const Value& member : m.members) teachers += get_int(member, "kind") == 2 ? 1 : 0;
+  EXPECT_EQ(teachers, 1);
+  s.training_dialog();
+  ASSERT_EQ(get_text(s.modal, "action"), "training_start") << m.last_error;
+  s.confirm_modal();
+  EXPECT_EQ(s.screen, "training") << m.last_error;
 }
 
 }  // namespace

@@ -92,6 +92,7 @@ void TrainingView::draw_action_preview() {
   MainScene& s = *ui;
   if (s.screen != "training" && s.screen != "training_result") return;
   s.text("\u201c我不要休息的呀，还点！\u201d", 0, 825, 28, palette::GOLD, MainScene::W, MainScene::ALIGN_CENTER);
+  s.canvas_target().draw_box({255, 912, 240, 96}, BLACK.with_alpha(0.55f), BLACK.with_alpha(0.0f), 0, 10);
   s.text("剩余时间", 0, 936, 24, palette::DIM, MainScene::W, MainScene::ALIGN_CENTER);
   s.text("01:13", 0, 980, 40, palette::INK, MainScene::W, MainScene::ALIGN_CENTER);
   s.text_button("btn_3_0", {95, 1210, 461, 55}, s.screen == "training" ? "结束本次训练" : "返回镇上", 28);
