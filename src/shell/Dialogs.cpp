@@ -7,6 +7,7 @@
 #include "camp/Sanctuary.hpp"
 #include "camp/TavernActions.hpp"
 #include "camp/TavernDevices.hpp"
+#include "camp/views/TrainingView.hpp"
 #include "heroes/Commerce.hpp"
 #include "heroes/Consumables.hpp"
 #include "heroes/Gear.hpp"
@@ -124,7 +125,10 @@ const ConfirmRow CONFIRM_ROWS[] = {
     {"rune_delete", false, [](MainScene&, int64_t) {}},
     {"item_sale", false, [](MainScene&, int64_t) {}},
     {"equipment_manage", false, [](MainScene& s, int64_t slot) { s.unequip_worn_item(slot); }},
-    {"teacher_departure", false, [](MainScene& s, int64_t uid) { s.confirm_teacher_departure(uid); }},
+    {"teacher_departure", false,
+     [](MainScene& s, int64_t uid) {
+       if (auto* training = dynamic_cast<TrainingView*>(s.feature_view("Training"))) training->confirm_teacher_departure(uid);
+     }},
     {"enchant_replace", false,
      [](MainScene& s, int64_t) {
        const bool same = get(s.modal, "enchant_inputs") == s.model->blend;
@@ -274,22 +278,6 @@ void MainScene::confirm_guest_recruit(int64_t uid) {
   if (error == "勇者编制已满，教官席位不能由勇者占用") return show_source_notice(32);
   if (error == "教官人数已满") return show_source_notice(33);
   notify(error);
-}
-
-void MainScene::confirm_teacher_departure(int64_t uid) {
-  if (!model) return;
-  const std::string name = get_text(model->member_by_uid(uid), "name");
-  if (!Growth::dismiss_exhausted(*model, uid)) {
-    // Said inside the dialog, which stays.
-    reported_error = model->last_error;
-    modal["error"] = model->last_error;
-    rebuild();
-    invalidate_ui();
-    return;
-  }
-  close_modal();
-  if (screen == "party" && state<PartyScreenState>().pending_target == uid) close_member_detail();
-  show_source_banner(14, Value::array({name}));
 }
 
 void MainScene::unequip_worn_item(int64_t slot) {

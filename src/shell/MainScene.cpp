@@ -13,6 +13,7 @@
 #include "camp/views/AdventureView.hpp"
 #include "camp/views/MarketView.hpp"
 #include "camp/views/TavernView.hpp"
+#include "camp/views/TrainingView.hpp"
 #include "dungeon/views/BattleView.hpp"
 #include "model/DataCheck.hpp"
 #include "model/MemorySaveBackend.hpp"
@@ -88,6 +89,7 @@ bool MainScene::load_ui_data() {
       if (bad.empty()) bad = missing_marker(interface_layout_, "AdventureView", AdventureView::MARKERS);
       if (bad.empty()) bad = missing_marker(interface_layout_, "TavernView", TavernView::MARKERS);
       if (bad.empty()) bad = missing_marker(interface_layout_, "MarketView", MarketView::MARKERS);
+      if (bad.empty()) bad = missing_marker(interface_layout_, "TrainingView", TrainingView::MARKERS);
       if (!bad.empty()) ui_data_fault_ = data_load_error(files.data_path("ui_layout.json"), bad);
     }
   }
@@ -233,6 +235,10 @@ bool MainScene::start() {
     } else if (run_state == "finished") {
       screen = "dungeon_result";
     }
+  }
+  // Opened on a finished training: its result is read from the first line.
+  if (screen == "training_result") {
+    if (auto* training = dynamic_cast<TrainingView*>(feature_view("Training"))) training->begin_training_result();
   }
 
   // 15. The login gate, and whether the offline letter is still to open.
@@ -437,6 +443,11 @@ void MainScene::update(double delta) {
       (screen == "training" ||
        ((screen == "party" || screen == "equipment_pick") && member_return_screen == "training"))) {
     go("training_result");
+  }
+
+  // The camp's once-per-visit question about exhausted teachers.
+  if (auto* training = dynamic_cast<TrainingView*>(feature_view("Training"))) {
+    training->advance_departure_prompt(delta);
   }
 
   // 24. Team levels and errors.

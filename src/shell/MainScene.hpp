@@ -512,7 +512,6 @@ class MainScene final : public DisplayLayoutHost {
   // Stocks ("drink"), unstocks or signs ("contract") and reports it.
   void confirm_trade(const std::string& action, int64_t index);
   void confirm_guest_recruit(int64_t uid);
-  void confirm_teacher_departure(int64_t uid);
   // The worn item in `slot` of the member `pending_target` back to the
   // warehouse; the card stays open when it cannot.
   void unequip_worn_item(int64_t slot);
@@ -543,12 +542,8 @@ class MainScene final : public DisplayLayoutHost {
   void quest_dialog(int64_t uid);
   void close_quest_detail();
   void request_quest_start(int64_t uid);
-  // What reward cell `index` (0..6) of a commission's raw row shows: {id,
-  // icon, amount, count}; empty when the cell holds nothing.
-  Value quest_reward(const Value& raw, int64_t index) const;
-  static constexpr Rect quest_reward_rect(int64_t index) {
-    return {147.0 + 66.0 * static_cast<double>(index), 687, 60, 60};
-  }
+  // The name-and-amount strip over a held reward cell ({id, amount}).
+  void draw_reward_hint(const Value& reward);
   // The permit window, the exam application and its confirm.
   std::string next_permit_name() const;
   void certificate_dialog();
@@ -718,8 +713,6 @@ class MainScene final : public DisplayLayoutHost {
   bool audio_enabled = false;
   std::string reported_error;
   int64_t last_team_level = 1;
-  bool departure_prompt_checked = false;
-  double departure_prompt_wait = 0.0;
   bool privacy_auto_checked = false;
   std::string tap_login_message;
   std::string version_label;

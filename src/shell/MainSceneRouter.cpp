@@ -12,6 +12,8 @@
 
 #include "base/Log.hpp"
 #include "camp/views/CampScreenState.hpp"
+#include "camp/views/SanctuaryUI.hpp"
+#include "camp/views/TrainingView.hpp"
 #include "dungeon/RoleActorParameters.hpp"
 #include "dungeon/views/BattleScreenState.hpp"
 #include "heroes/Commerce.hpp"
@@ -46,9 +48,6 @@ bool paged_route(const std::string& s) {
   return r && r->paged;
 }
 
-// The shrine keeps its records, but its screen is switched off.
-constexpr bool SANCTUARY_SCREEN = false;
-
 }  // namespace
 
 // ---------------------------------------------------------------- go
@@ -71,7 +70,8 @@ void MainScene::go(const std::string& to_route, const std::string& member_origin
     last_go_refusal = "login";
     return;
   }
-  if (to == "sanctuary" && !SANCTUARY_SCREEN) to = "adventure";
+  // The shrine keeps its records, but its screen is switched off.
+  if (to == "sanctuary" && !SanctuaryUI::enabled()) to = "adventure";
   if (to != "inventory" && to != "warehouse") {
     state<MixerScreenState>().mixer_hold_elapsed = 0;
     state<MixerScreenState>().mixer_gold_pressed = false;
@@ -182,10 +182,6 @@ void MainScene::go(const std::string& to_route, const std::string& member_origin
   sync_scene_camera();
   update_film_overlay();
   if (title_reopened && game_audio && audio_enabled) start_music();
-  if (to == "adventure") {
-    departure_prompt_checked = false;
-    departure_prompt_wait = 0;
-  }
   if (live_game && model) model->set_visitor_view_locked(inside);
   rebuild();
   invalidate_ui();
@@ -287,13 +283,10 @@ void MainScene::handle_back(const std::string& origin) {
     invalidate_ui();
     return;
   }
-  if (live && screen == "training_result") {
-    if (!model->acknowledge_training()) {
-      notify(model->last_error);
-      return;
-    }
-    show_source_notice(56);
-    go("adventure");
+  auto* training = dynamic_cast<TrainingView*>(feature_view("Training"));
+  // The result is acknowledged at once, whatever line it shows.
+  if (live && screen == "training_result" && training) {
+    training->ack_training_result();
     return;
   }
   // During a run back asks about the retreat; on the result it leaves when
@@ -303,13 +296,7 @@ void MainScene::handle_back(const std::string& origin) {
     if (battle_result_has_manual_exit() || battle_result_press_ready()) finish_dungeon();
     return;
   }
-  if (live && model->training_running()) {
-    int64_t language = get_int(model->settings, "language", 0);
-    show_dialog("", TextFormat::localized(model->data(), language, Messages::TEXT_TABLE, 9), "training_stop");
-    rebuild();
-    invalidate_ui();
-    return;
-  }
+  if (live && model->training_running() && training) return training->request_training_stop();
   if (screen == "warehouse") return go("inventory");
   if (screen == "inventory") return go(inventory_parent_screen);
   if (is_tavern(screen) && screen != "tavern") return go("tavern");

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "base/NumberText.hpp"
+#include "camp/views/AdventureView.hpp"
 #include "camp/views/TavernView.hpp"
 #include "heroes/Equipment032.hpp"
 #include "heroes/Gear.hpp"
@@ -199,9 +200,9 @@ void ModalView::bind_modal() {
       ui->hit("modal_confirm", ITEM_CONFIRM, confirm);
       const Value raw = ui->model ? get(Progression::row(*ui->model, get_int(ui->modal, "index", -1)), "raw") : Value();
       for (int64_t i = 0; i < 7 && raw.is_array(); ++i) {
-        if (ui->quest_reward(raw, i).empty()) continue;
+        if (AdventureView::quest_reward(*ui->model, raw, i).empty()) continue;
         // A press shows the reward's hint; a tap does nothing.
-        ui->hit("modal_quest_reward_" + std::to_string(i), MainScene::quest_reward_rect(i), nullptr,
+        ui->hit("modal_quest_reward_" + std::to_string(i), AdventureView::quest_reward_rect(i), nullptr,
                 {.click_cue = ui_cue::NONE, .reward_icon = true});
       }
       return;
@@ -603,6 +604,9 @@ void ModalView::draw_modal() {
       return draw_generic();
     case ModalForm::LEADERBOARD:
       return draw_leaderboard_picker();
+    case ModalForm::QUEST:
+      if (auto* camp = dynamic_cast<AdventureView*>(ui->feature_view("Adventure"))) camp->draw_quest_detail();
+      return;
     case ModalForm::TACTICS:
       return ui->draw_tactics(ui->model ? ui->model->member_by_uid(get_int(ui->modal, "index", 0)) : Value());
     case ModalForm::TRADE:
@@ -683,10 +687,10 @@ void ModalView::draw_box(const std::string& action) {
 
 void ModalView::draw_information_window(const std::string& action) {
   ui->draw_popup_shade();
-  const Rect p{93, 418, 564, 530};
+  const Rect p{93, 293, 564, 660};
   ui->nine_panel("msgbox_2", p);
   // The darker window takes the dark ink for its title too.
-  ui->text(get_text(ui->modal, "title"), p.x, p.y + 56, 32, palette::DIM, p.w, MainScene::ALIGN_CENTER);
+  ui->text(get_text(ui->modal, "title"), p.x, 369, 32, palette::DIM, p.w, MainScene::ALIGN_CENTER);
   const int64_t language = ui->model ? get_int(ui->model->settings, "language", 0) : 0;
   auto ui_text = [&](int64_t row) {
     return ui->model ? TextFormat::localized(ui->model->data(), language, UI_TEXTS, row) : std::string();
@@ -697,7 +701,7 @@ void ModalView::draw_information_window(const std::string& action) {
   std::vector<std::string> lines;
   if (exam_busy) lines.push_back(ui_text(91));
   for (const std::string& line : character_lines(get_text(ui->modal, "message"), 15)) lines.push_back(line);
-  double y = p.y + 120;
+  double y = 439;
   for (const std::string& line : lines) {
     ui->text(line, p.x + 32, y, 28, palette::DIM, p.w - 64, MainScene::ALIGN_CENTER);
     y += 40;

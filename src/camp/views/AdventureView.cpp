@@ -9,6 +9,7 @@
 #include "model/DataRows.hpp"
 #include "model/TextFormat.hpp"
 #include "shell/MainScene.hpp"
+#include "camp/views/SanctuaryUI.hpp"
 #include "shell/Routes.hpp"
 
 namespace tovel {
@@ -80,6 +81,8 @@ void AdventureView::paint() {
   if (!ui) return;
   const RouteRow* route = find_route(ui->screen);
   if (route && route->panel) ui->draw_panel_chrome();
+  if (ui->screen == "quests" && ui->model) return draw_quest_board();
+  if (ui->screen == "sanctuary" && ui->model) return SanctuaryUI::draw(*ui);
   if (ui->screen != "adventure" || !ui->model) return;
   draw_adventure();
 }
@@ -96,6 +99,7 @@ void AdventureView::draw_adventure() {
   const int64_t commissions = static_cast<int64_t>(get_array(ui->model->progression, "quests").size());
   ui->text_button("btn_10_0", region("Quests"), TextFormat::replace_values(ui_text(31), {Value(commissions)}), 28);
   ui->text_button("btn_11_0", region("Dungeon"), ui_text(164), 32);
+  if (SanctuaryUI::enabled()) ui->text_button("btn_3_0", SanctuaryUI::ENTRY, "祈愿", 24);
   if (!ui->startup.entry_running()) draw_formation_badge();
 }
 
@@ -136,6 +140,12 @@ bool AdventureView::bind_panel() {
   host->hit("training", region("Training"), [host] { host->training_dialog(); });
   host->hit("quests", region("Quests"), [host] { host->go("quests"); });
   host->hit("dungeon", region("Dungeon"), [host] { host->open_dungeon(); });
+  if (SanctuaryUI::enabled()) {
+    host->hit("sanctuary", SanctuaryUI::ENTRY, [host] {
+      host->state<SanctuaryUI::ShrineView>() = {};
+      host->go("sanctuary");
+    });
+  }
   // The camp figures' controls are added by the scene.
   return false;
 }

@@ -11,6 +11,8 @@
 
 namespace tovel {
 
+class RuntimeState;
+
 class AdventureView final : public FeatureView {
  public:
   static inline const std::vector<std::string> MARKERS = {"Frontline", "Permit", "Training", "Quests", "Dungeon"};
@@ -35,6 +37,22 @@ class AdventureView final : public FeatureView {
   // The four status values, each in its UI text.
   std::vector<std::string> camp_status_lines() const;
   std::string camp_certificate_label() const;
+
+  bool bind_primary() override;
+  void on_enter(const std::string& from, const std::string& to) override;
+
+  // The quest board (route "quests") and a commission's window over it.
+  void draw_quest_board();
+  void draw_quest_detail();
+  // What reward cell `index` (0..6) of a commission's raw row shows: {id,
+  // icon, amount, count}; empty when the cell holds nothing.
+  static Value quest_reward(const RuntimeState& m, const Value& raw, int64_t index);
+  static constexpr Rect quest_reward_rect(int64_t index) {
+    return {147.0 + 66.0 * static_cast<double>(index), 687, 60, 60};
+  }
+  static constexpr Rect quest_board_rect(int64_t index) {
+    return {134.0 + 82.0 * static_cast<double>(index % 6), 578.0 + 82.0 * static_cast<double>(index / 6), 72, 72};
+  }
 
  private:
   void draw_adventure();
