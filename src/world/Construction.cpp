@@ -14,6 +14,7 @@
 #include "camp/Dispatch.hpp"
 #include "camp/Sanctuary.hpp"
 #include "camp/TavernDevices.hpp"
+#include "camp/TavernScreenDataCheck.hpp"
 #include "camp/TavernEconomy.hpp"
 #include "camp/TrainingActions.hpp"
 #include "camp/TrainingDataCheck.hpp"
@@ -325,7 +326,7 @@ const DataCheck::ModuleNeeds MODULE_NEEDS[] = {MemberDataCheck::add_needs, Balan
                                                BattleScreenDataCheck::add_needs, BattleVisuals::add_data_needs,
                                                TrainingDataCheck::add_needs, DungeonSource::add_data_needs,
                                                Dispatch::add_data_needs, TavernDevices::add_data_needs,
-                                               Sanctuary::add_data_needs};
+                                               Sanctuary::add_data_needs, TavernScreenDataCheck::add_needs};
 // At start-up the shipped files loaded with the tables are checked too.
 const DataCheck::ModuleNeeds SHIPPED_NEEDS[] = {MemberDataCheck::add_needs, BalanceDataCheck::add_needs,
                                                 Gear::add_data_needs, ArenaDataCheck::add_needs,
@@ -334,7 +335,8 @@ const DataCheck::ModuleNeeds SHIPPED_NEEDS[] = {MemberDataCheck::add_needs, Bala
                                                 BattleSupplies::add_data_needs, BattleScreenDataCheck::add_needs,
                                                 BattleVisuals::add_data_needs, TrainingDataCheck::add_needs,
                                                 DungeonSource::add_data_needs, Dispatch::add_data_needs,
-                                                TavernDevices::add_data_needs, Sanctuary::add_data_needs};
+                                                TavernDevices::add_data_needs, Sanctuary::add_data_needs,
+                                                TavernScreenDataCheck::add_needs};
 }  // namespace
 
 bool load_data(Files& files, DataTables& out, std::string* error) {
