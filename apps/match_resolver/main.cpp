@@ -26,7 +26,12 @@ int refuse(const std::string& why) {
   return 2;
 }
 
+// Whole numbers beyond int64 are refused, never wrapped.
 std::optional<int64_t> whole(const Value& v) {
+  if (v.is_number_unsigned()) {
+    if (v.get<uint64_t>() > static_cast<uint64_t>(INT64_MAX)) return std::nullopt;
+    return static_cast<int64_t>(v.get<uint64_t>());
+  }
   if (v.is_number_integer()) return v.get<int64_t>();
   return std::nullopt;
 }
@@ -39,8 +44,9 @@ std::optional<int64_t> seed_of(const Value& v) {
   if (v.is_number_integer()) return v.get<int64_t>();
   if (!v.is_number_float()) return std::nullopt;
   double d = std::trunc(v.get<double>());
-  // 2^63 itself is out of range; every double below it converts exactly.
-  if (!std::isfinite(d) || d < -9223372036854775808.0 || d >= 9223372036854775808.0) return std::nullopt;
+  // Whole texts beyond int64 arrive as reals, and those just past either
+  // end round to ±2^63: both ends are refused alike.
+  if (!std::isfinite(d) || d <= -9223372036854775808.0 || d >= 9223372036854775808.0) return std::nullopt;
   return static_cast<int64_t>(d);
 }
 

@@ -108,8 +108,8 @@ std::optional<DuelTables> DuelTables::from_legacy(const Value& tables, std::stri
     // A missing skill cell means "no such skill".
     number_cell(row, 11, s1);
     number_cell(row, 12, s2);
-    r.skill1 = static_cast<int64_t>(s1);
-    r.skill2 = static_cast<int64_t>(s2);
+    r.skill1 = to_int(s1);
+    r.skill2 = to_int(s2);
     out.roles.push_back(r);
     Animation a;
     const Value* arow = at(*anims, static_cast<int64_t>(i));
@@ -119,11 +119,11 @@ std::optional<DuelTables> DuelTables::from_legacy(const Value& tables, std::stri
       double n = 0;
       if (!number_cell(*arow, static_cast<int64_t>(2 + c), n))
         return fail("animation row " + std::to_string(i + 1) + " has a non-numeric frame count");
-      a.frames[c] = static_cast<int64_t>(n);
+      a.frames[c] = to_int(n);
       for (size_t k = 0; k < 2; ++k) {
         double f = 0;
         number_cell(*arow, IMPACT_COLUMNS[c][k], f);  // a blank impact cell is no impact
-        a.impacts[c][k] = static_cast<int64_t>(f);
+        a.impacts[c][k] = to_int(f);
       }
     }
     out.animations.push_back(a);
@@ -318,10 +318,40 @@ void DuelBattle::change_phase(Phase phase) {
 void DuelBattle::advance(double delta) {
   if (!std::isfinite(delta)) return;
   remainder_ += std::max(0.0, delta);
+  // Counted once: at a large enough remainder, taking one step's time off
+  // no longer changes it.
+  const double count = std::floor((remainder_ + EPSILON) / STEP);
+  if (count > LONG_ADVANCE_STEPS) {
+    long_advance(to_int(count));
+    remainder_ = std::clamp(remainder_ - count * STEP, 0.0, STEP - EPSILON);
+    return;
+  }
   while (remainder_ + EPSILON >= STEP) {
     step();
     remainder_ -= STEP;
   }
+}
+
+// Once the result is in and the last hurt and floating number are gone, a
+// step only moves clocks on, so the rest of a long stretch is added at once.
+void DuelBattle::long_advance(int64_t count) {
+  auto settled = [&] {
+    if (phase_ != Phase::RESULT || !numbers_.empty()) return false;
+    for (const Fighter& f : fighters_)
+      if (f.hurt > 0) return false;
+    return true;
+  };
+  while (count > 0 && !settled()) {
+    step();
+    --count;
+  }
+  if (count <= 0) return;
+  const double time = static_cast<double>(count) * STEP;
+  steps_ = count > INT64_MAX - steps_ ? INT64_MAX : steps_ + count;
+  age_ += time;
+  for (Fighter& f : fighters_) f.pose_age += time;
+  for (double& r : retreat_ages_)
+    if (r >= 0) r += time;
 }
 
 bool DuelBattle::encourage(int64_t side) {

@@ -73,6 +73,8 @@ inline constexpr double ENCOURAGEMENT_LIMIT = 220.0;
 inline constexpr double ENCOURAGEMENT_WAKE = 150.0;
 inline constexpr double EPSILON = 0.000001;
 inline constexpr double FRAME_TIME = 0.06;
+// More steps than this in one advance (hours of duel time) take the long way.
+inline constexpr double LONG_ADVANCE_STEPS = 1000000.0;
 inline constexpr std::array<double, 3> LINEUP{290.0, 200.0, 110.0};
 
 struct ActionProfile {
@@ -212,6 +214,7 @@ class DuelBattle {
   void add_fighters(const std::array<std::vector<FighterConfig>, 2>& teams);
   void change_phase(Phase phase);
   void step();
+  void long_advance(int64_t count);
   void fight_step();
   void update_fighter(size_t index, const std::vector<size_t>& allies, const std::vector<size_t>& enemies);
   int64_t choose_action(Fighter& f, const std::vector<size_t>& allies);

@@ -743,6 +743,14 @@ void roll_loot(RuntimeState& m) {
 
 // ---- kills ----
 
+namespace {
+// The hero's name goes in last, so a name holding "%d" is shown as it is.
+std::string with_name(std::string text, const std::string& name) {
+  if (const size_t at = text.find("%s"); at != std::string::npos) text.replace(at, 2, name);
+  return text;
+}
+}  // namespace
+
 void award_experience(RuntimeState& m, double total, const std::string& context) {
   if (!m.dungeon.is_object()) return;
   Value* units = find(m.dungeon, "units");
@@ -759,12 +767,12 @@ void award_experience(RuntimeState& m, double total, const std::string& context)
     if (levels > 0) {
       VisualObjects::hint(m, BattleVisuals::LEVEL_UP, unit);
       if (get_real(unit, "hp") > 0 && get_text(unit, "phase") != "revive") slot(unit, "hp") = get(unit, "max_hp");
-      std::string text = TextFormat::replace_values(
-          "%s升至%d级", {name, as_int(get(get_array(*member, "raw"), 3))});
+      const int64_t level = as_int(get(get_array(*member, "raw"), 3));
+      std::string text = with_name(TextFormat::replace_values("%s升至%d级", {level}), name);
       if (skills > 0) text += TextFormat::replace_values("，技能或天赋共提升%d级", {skills});
       log_line(m, text, uid, "level");
     } else if (skills > 0) {
-      log_line(m, TextFormat::replace_values("%s技能或天赋共提升%d级", {name, skills}), uid, "skill_level");
+      log_line(m, with_name(TextFormat::replace_values("%s技能或天赋共提升%d级", {skills}), name), uid, "skill_level");
     }
   }
 }

@@ -597,11 +597,12 @@ StepResult step(RuntimeState& m, double delta) {
     bool removed = false;
     if (hurts && !bodies_read) read_bodies();
     if (hurts) {
-      Value& contacts = h["contacts"];
-      if (!contacts.is_object()) contacts = Value::object();
+      if (!get(h, "contacts").is_object()) slot(h, "contacts") = Value::object();
       for (const Body& b : bodies) {
         const bool now_touching = overlaps(c, h, *b.unit);
-        const bool before = get_bool(contacts, b.key);
+        // Looked up each time: a spike's fall adds keys to the hazard, which
+        // moves the contact record.
+        const bool before = get_bool(get(h, "contacts"), b.key);
         if (now_touching && !before) {
           out.hits.push_back({get_int(h, "id"), b.uid});
           slot(h, "hit") = true;
@@ -612,7 +613,7 @@ StepResult step(RuntimeState& m, double delta) {
             break;
           }
         }
-        contacts[b.key] = now_touching;
+        slot(h, "contacts")[b.key] = now_touching;
       }
     }
     if (removed)

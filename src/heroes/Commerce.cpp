@@ -68,7 +68,7 @@ void initialize(RuntimeState& m) {
 
 int64_t integer_price(double price) {
   if (!std::isfinite(price)) return 0;
-  return std::max<int64_t>(0, static_cast<int64_t>(std::ceil(price)));
+  return std::max<int64_t>(0, to_int(std::ceil(price)));
 }
 
 double badge_price(const RuntimeState& m, int64_t id, double price, bool fixed) {
@@ -234,7 +234,7 @@ bool buy(RuntimeState& m, int64_t uid) {
 }
 
 int64_t refresh_cost(const RuntimeState& m) {
-  return std::max<int64_t>(5000, static_cast<int64_t>(std::floor(m.gold / 100.0)));
+  return std::max<int64_t>(5000, to_int(std::floor(m.gold / 100.0)));
 }
 
 bool refresh(RuntimeState& m) {

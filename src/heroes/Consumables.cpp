@@ -354,7 +354,11 @@ bool use(RuntimeState& m, int64_t iid, int64_t uid, Value* notice, bool refresh_
     case 98:
     case 99:
       rune_id = Rune033::draw(m, type);
-      Team::add_rune(m, rune_id);
+      if (Team::add_rune(m, rune_id) == 0) {
+        // The rune found no place: the stone stays and the draw is undone.
+        m.apply(before);
+        return m.fail("符文无法放入符文栏");
+      }
       gained = static_cast<double>(rune_id);
       break;
     case 22:
@@ -388,7 +392,7 @@ bool use(RuntimeState& m, int64_t iid, int64_t uid, Value* notice, bool refresh_
   switch (type) {
     case 4:
     case 19:
-      values.push_back(std::to_string(static_cast<int64_t>(std::llround(gained))));
+      values.push_back(std::to_string(to_int(std::round(gained))));
       break;
     case 5:
       code = 88;

@@ -157,6 +157,10 @@ std::vector<std::string> check(const Value& contract, const Value& audio_contrac
       continue;
     }
     if (banner == std::end(ITEM_BANNERS)) continue;
+    if (id == Messages::RETIRED_NOTICE || id == SOUND_ONLY) {
+      out.push_back(where(id) + row + " shows it after use, but it never renders");
+      continue;
+    }
     auto [at, fresh] = item_values.emplace(id, banner->values);
     if (!fresh) at->second = std::min(at->second, banner->values);
   }

@@ -723,63 +723,7 @@ std::vector<int64_t> RuntimeState::restored_ids(const Value& list) {
 // ----------------------------------------------------------------- apply
 
 bool RuntimeState::payload_usable(const Value& p, std::string* error) {
-  auto refuse = [&](const std::string& why) {
-    if (error) *error = why;
-    return false;
-  };
-  if (!p.is_object()) return refuse("payload is not a record");
-  const bool step = is_battle_step(p);
-  for (const char* key : {"gold", "sales", "tavern_level", "team_level", "music", "light", "next_id", "recruited",
-                          "tutorial_step", "sale_clock", "visitor_clock", "last_seen"}) {
-    const Value* v = find(p, key);
-    if (!v || !is_number(*v)) return refuse(std::string("missing or not a number: ") + key);
-  }
-  std::vector<const char*> lists = {"members", "guests", "contracts", "music_owned"};
-  if (!step) {
-    lists.push_back("inventory");
-    lists.push_back("events");
-  }
-  for (const char* key : lists) {
-    const Value* v = find(p, key);
-    if (!v || !v->is_array()) return refuse(std::string("missing or not a list: ") + key);
-  }
-  for (const char* key : {"drinks", "settings", "saved"}) {
-    const Value* v = find(p, key);
-    if (!v || !v->is_object()) return refuse(std::string("missing or not a record: ") + key);
-  }
-  for (const char* key : {"members", "guests", "inventory"}) {
-    for (const Value& person : get_array(p, key)) {
-      if (!person.is_object()) return refuse(std::string("entry is not a record: ") + key);
-    }
-  }
-  for (const auto& [key, entry] : get_object(p, "drinks").items()) {
-    if (!entry.is_object()) return refuse("drink is not a record: " + key);
-  }
-  for (const char* key : {"messages", "dispatch", "world_time", "progression", "dungeon", "training",
-                          "training_clock", "auxiliary", "equipped", "craft_output", "known_items",
-                          "role_actor_parameters", "achievement_state", "arena"}) {
-    const Value* v = find(p, key);
-    if (v && !v->is_object()) return refuse(std::string("not a record: ") + key);
-  }
-  for (const char* key : {"blend", "rune_tokens"}) {
-    const Value* v = find(p, key);
-    if (v && !v->is_array()) return refuse(std::string("not a list: ") + key);
-  }
-  for (const char* key : {"next_training_session", "next_item_id", "next_rune_id", "selected_member_uid",
-                          "profile_revision"}) {
-    const Value* v = find(p, key);
-    if (v && !is_number(*v)) return refuse(std::string("not a number: ") + key);
-  }
-  const Value* state = find(p, "rng_state");
-  if (!state || !state->is_string() || !Rng::parse_text(state->get_ref<const std::string&>())) {
-    return refuse("rng_state does not parse");
-  }
-  if (const Value* seed = find(p, "rng_seed")) {
-    if (!seed->is_string() || !Rng::parse_text(seed->get_ref<const std::string&>())) {
-      return refuse("rng_seed does not parse");
-    }
-  }
-  return true;
+  return SaveValidation::usable(p, is_battle_step(p), error);
 }
 
 bool RuntimeState::apply(const Value& p, std::string* error) {

@@ -1,6 +1,8 @@
 #pragma once
 // What the game model needs of its save slot. SaveStore is the real one;
 // tests and throwaway models use a substitute.
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "base/Value.hpp"
@@ -10,6 +12,12 @@ namespace tovel {
 class SaveBackend {
  public:
   virtual ~SaveBackend() = default;
+  // What the game would save right after taking a payload in (applied,
+  // migrated and filled), or nullopt when it cannot take it at all.
+  using TakeIn = std::function<std::optional<Value>(const Value&)>;
+  // Loading then also refuses a file whose taken-in state fails the save
+  // check, as a damaged file. A slot that loads nothing from files ignores it.
+  virtual void set_take_in(TakeIn take_in) { (void)take_in; }
   // The payload to load, or an empty object; sets error/recovered/source.
   virtual Value load_slot() = 0;
   // Validates, then writes atomically; false with error() on failure.

@@ -256,6 +256,7 @@ SaveStore::Inspection SaveStore::examine(const std::string& path) {
   Inspection result;
   if (!files_.exists(path)) return result;
   result.verdict = Verdict::Damaged;
+  if (std::find(refused_.begin(), refused_.end(), path) != refused_.end()) return result;
   auto bytes = files_.read(path);
   if (!bytes || bytes->size() > MAX_FILE_BYTES) return result;
   return examine_text(*bytes);
@@ -380,6 +381,11 @@ Value SaveStore::load_slot() {
       error_ = i.compatibility_error;
       return Value::object();
     }
+    if (i.valid() && !taken_in_valid(i.payload)) {
+      // Loading it would hold the game where no save can ever succeed.
+      refused_.push_back(candidate);
+      continue;
+    }
     if (i.valid()) {
       recovery_source_ = candidate;
       recovered_ = candidate != path_;
@@ -395,6 +401,16 @@ Value SaveStore::load_slot() {
   }
   if (any_exists) error_ = TEXT_ALL_DAMAGED;
   return Value::object();
+}
+
+bool SaveStore::taken_in_valid(const Value& payload) const {
+  if (!take_in_) return true;
+  std::optional<Value> taken = take_in_(payload);
+  return taken && taken->is_object() && valid_payload(*taken);
+}
+
+void SaveStore::replaced(const std::string& path) {
+  refused_.erase(std::remove(refused_.begin(), refused_.end(), path), refused_.end());
 }
 
 bool SaveStore::reads_back_valid(const std::string& path, const std::string& written, const Value& payload) {
@@ -422,6 +438,7 @@ bool SaveStore::preserve(const std::string& path, const std::string& reason) {
   // hold the name already; it must never be replaced.
   std::string target = free_name(path + "." + reason + "-" + std::to_string(clock_.monotonic_us()));
   if (!files_.rename(path, target)) return fail(TEXT_PRESERVE_FAILED);
+  replaced(path);
   return true;
 }
 
@@ -447,9 +464,11 @@ bool SaveStore::write(const Value& payload) {
     // that save as the backup before writing over the temporary file.
     if (!preserve(backup, "corrupt")) return false;
     if (!files_.rename(temporary, backup)) return fail(TEXT_PROMOTE_FAILED);
+    replaced(backup);
     back = std::move(temp);
   }
 
+  replaced(temporary);
   if (!files_.write(temporary, text, /*flush=*/true)) {
     // A full disk leaves an empty or partial file: never a save, so it goes.
     if (files_.exists(temporary)) files_.remove(temporary);
@@ -469,10 +488,12 @@ bool SaveStore::write(const Value& payload) {
       }
     }
     if (!files_.rename(path_, backup)) return fail(TEXT_BACKUP_RENAME_FAILED);
+    replaced(backup);
   } else if (main.exists()) {
     if (!preserve(path_, "corrupt")) return false;
   }
   if (!files_.rename(temporary, path_)) return fail(TEXT_COMMIT_FAILED);
+  replaced(path_);
   // The renames already stand; a folder that cannot be synced only makes
   // them less durable, so the write still counts.
   std::string folder = std::filesystem::path(path_).parent_path().string();

@@ -5,6 +5,7 @@
 // deleted or overwritten.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "base/Value.hpp"
 #include "model/SaveBackend.hpp"
@@ -29,6 +30,7 @@ class SaveStore final : public SaveBackend {
   SaveStore(Files& files, const Clock& clock, std::string slot_path, SaveCheckData data = {});
 
   Value load_slot() override;
+  void set_take_in(TakeIn take_in) override { take_in_ = std::move(take_in); }
   bool write(const Value& payload) override;
   Value decode(const std::string& path) override;
   bool restore_cloud(const std::string& path) override;
@@ -72,6 +74,10 @@ class SaveStore final : public SaveBackend {
   // The read-back after a write of `written`, the envelope of `payload`.
   bool reads_back_valid(const std::string& path, const std::string& written, const Value& payload);
   bool fail(std::string message);
+  // Whether the game can take the payload in and save what it makes of it.
+  bool taken_in_valid(const Value& payload) const;
+  // The store itself put another file at `path`, or none.
+  void replaced(const std::string& path);
   // `base` itself when free, else base-1, base-2, … so nothing is replaced.
   std::string free_name(const std::string& base);
 
@@ -82,6 +88,10 @@ class SaveStore final : public SaveBackend {
   std::string error_;
   bool recovered_ = false;
   std::string recovery_source_;
+  TakeIn take_in_;
+  // Files that pass the check but that the game cannot take in: damaged for
+  // every later look, until the store replaces them.
+  std::vector<std::string> refused_;
 };
 
 }  // namespace tovel

@@ -2,7 +2,8 @@
 // Whether a save payload may be loaded or written. Every check answers only
 // yes or no: it names no reason, repairs nothing and never changes the
 // payload. The checks are structural and arithmetical; records that newer
-// payload revisions added are checked only from their revision on.
+// payload revisions added are checked only from their revision on, so the
+// store also checks what the game makes of a loaded payload.
 #include <cstdint>
 #include <string>
 #include <unordered_set>
@@ -37,6 +38,11 @@ namespace SaveValidation {
 int64_t revision(const Value& payload);
 
 bool valid_payload(const Value& payload, const SaveCheckData& data);
+// Whether the model can take the payload back at all (the records it reads
+// have their types, the generator texts parse); `step` for a battle-step
+// snapshot, which leaves the inventory and the event log out. False, with
+// why, when not; valid_payload asks it first.
+bool usable(const Value& payload, bool step, std::string* error);
 bool valid_arena(const Value& arena);
 bool valid_training_actions(const Value& payload, const MemberUids& uids);
 

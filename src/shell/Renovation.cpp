@@ -39,14 +39,15 @@ void MainScene::advance_renovation(double delta) {
   if (renovation_age < 0 || suspended || !(delta > 0)) return;
   const double before = renovation_age;
   renovation_age += delta;
-  auto passed = [&](double at) { return before < at && renovation_age >= at; };
+  auto reached = [](double age, double at) { return age + RENOVATION_TOLERANCE >= at; };
+  auto passed = [&](double at) { return !reached(before, at) && reached(renovation_age, at); };
   if (passed(RENOVATION_SOUNDS)) {
     play_ui_sound("jumu");
     play_ui_sound("zhuangxiu");
   }
   // Straight to the audio: the model's cue receiver drops 31 during the show.
   if (passed(RENOVATION_SWITCH)) play_notice_sound(31);
-  if (renovation_age >= RENOVATION_END) {
+  if (reached(renovation_age, RENOVATION_END)) {
     renovation_age = -1.0;
     rebuild();
   }
@@ -55,7 +56,7 @@ void MainScene::advance_renovation(double delta) {
 
 double MainScene::renovation_music_gain() const {
   if (renovation_age < 0) return 1.0;
-  if (renovation_age < RENOVATION_MUSIC_BACK) return std::clamp(1 - renovation_age / 2, 0.0, 1.0);
+  if (renovation_age + RENOVATION_TOLERANCE < RENOVATION_MUSIC_BACK) return std::clamp(1 - renovation_age / 2, 0.0, 1.0);
   return std::clamp((renovation_age - RENOVATION_MUSIC_BACK) / 2, 0.0, 1.0);
 }
 

@@ -6,6 +6,8 @@
 // revision that introduced it.
 #include <algorithm>
 #include <cstdint>
+#include <exception>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -189,6 +191,33 @@ void begin_new_game(RuntimeState& m) {
   m.achievement_state = Achievements::fresh();
 }
 
+void prepare_records(RuntimeState& m) {
+  m.dungeon = Dungeon::idle();
+  m.role_actor_parameters = RoleActorParameters::fresh();
+  m.training = Growth::idle();
+  m.achievement_state = Achievements::fresh();
+}
+
+// What the game would save right after opening `payload`: a model of its
+// own takes it in as the opening below does (apply, migrations, every
+// initialiser), so a file that loads but could then never be saved is
+// judged by the same check as every save.
+std::optional<Value> taken_in(const RuntimeState& m, const ModelOptions& options, const Value& payload) {
+  try {
+    RuntimeState trial(m.data(), nullptr, m.clock(), m.files(), m.model_rules());
+    prepare_records(trial);
+    trial.balance03 = m.balance03;
+    if (!trial.apply(payload, nullptr)) return std::nullopt;
+    construction_migrations(trial, get_int(payload, "profile_revision", 1));
+    for (const Initialiser& step : INITIALISERS) step.run(trial, options);
+    return trial.snapshot();
+  } catch (const std::exception& e) {
+    // A file from disk that makes the rules fail is a damaged file.
+    log_line(std::string("SAVE_REFUSED ") + e.what());
+    return std::nullopt;
+  }
+}
+
 void construct(RuntimeState& m, ModelOptions options) {
   Clock& clock = m.clock();
   // 1-2: balance set and the tables' economy rewrite.
@@ -201,7 +230,9 @@ void construct(RuntimeState& m, ModelOptions options) {
   m.rng.set_seed(mix_seed(static_cast<uint64_t>(clock.unix_seconds()), static_cast<uint64_t>(clock.monotonic_us())));
 
   // 5: the slot's payload.
+  m.store->set_take_in([&m, &options](const Value& p) { return taken_in(m, options, p); });
   Value payload = options.load_existing ? m.store->load_slot() : Value::object();
+  m.store->set_take_in({});
   bool loaded = payload.is_object() && !payload.empty();
   bool save_needed = false;
   std::string load_error = m.store->error();
@@ -368,10 +399,7 @@ DataCheck::Registry data_registry() { return DataCheck::standard_registry(MODULE
 std::unique_ptr<RuntimeState> open(DataTables tables, std::unique_ptr<SaveBackend> store, Clock& clock,
                                    Files& files, ModelOptions options) {
   auto m = std::make_unique<RuntimeState>(std::move(tables), std::move(store), clock, files, &rules());
-  m->dungeon = Dungeon::idle();
-  m->role_actor_parameters = RoleActorParameters::fresh();
-  m->training = Growth::idle();
-  m->achievement_state = Achievements::fresh();
+  prepare_records(*m);
   construct(*m, std::move(options));
   return m;
 }

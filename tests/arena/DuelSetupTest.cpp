@@ -186,6 +186,15 @@ TEST(DuelTablesLoad, RefusesTablesTheDuelCannotRun) {
     EXPECT_FALSE(DuelTables::from_legacy(t, &error)) << c.what;
     EXPECT_FALSE(error.empty()) << c.what;
   }
+
+  // Numbers past the 64-bit range saturate instead of wrapping.
+  Value huge = good;
+  huge["2_职业配置表_Table"]["rows"][0][10] = 1e30;
+  huge["2_角色动画配置表_Table"]["rows"][0][1] = -1e30;
+  auto tables = DuelTables::from_legacy(huge);
+  ASSERT_TRUE(tables);
+  EXPECT_EQ(tables->roles[0].skill1, INT64_MAX);
+  EXPECT_EQ(tables->animations[0]->frames[0], INT64_MIN);
 }
 
 }  // namespace

@@ -80,6 +80,27 @@ TEST(DuelStep, PhasesAndTheStepRemainder) {
   }
 }
 
+// A delta far past what one step's subtraction can still change: the
+// duel runs to the result it reaches step by step, and returns.
+TEST(DuelStep, AHugeDeltaEndsAsTheStepsWould) {
+  DuelBattle slow(duel_tables());
+  slow.setup("", "", 7);
+  steps(slow, 7000);
+  ASSERT_EQ(slow.phase(), Phase::RESULT);
+  for (double delta : {1.8e14, 1e300}) {
+    DuelBattle fast(duel_tables());
+    fast.setup("", "", 7);
+    fast.advance(delta);
+    EXPECT_EQ(fast.phase(), Phase::RESULT);
+    EXPECT_EQ(fast.winner(), slow.winner());
+    EXPECT_EQ(fast.win_reason(), slow.win_reason());
+    EXPECT_EQ(fast.elapsed(), slow.elapsed());
+    for (size_t i = 0; i < fast.fighters().size(); ++i) EXPECT_EQ(fast.fighters()[i].hp, slow.fighters()[i].hp);
+    EXPECT_GE(fast.remainder(), 0.0);
+    EXPECT_LT(fast.remainder(), STEP);
+  }
+}
+
 TEST(DuelStep, SecondsRemaining) {
   DuelBattle duel = fighting();
   EXPECT_EQ(duel.seconds_remaining(), 120);

@@ -79,6 +79,10 @@ TEST(MatchResolver, BadInputExitsTwoWithNothingPrinted) {
       {"seed a text", match("\"12\"")},
       {"seed 1e30", match("1e30")},
       {"seed 2^63", match("9223372036854775808")},
+      {"seed -2^63-1", match("-9223372036854775809")},
+      {"seed -2^63-1024", match("-9223372036854776832")},
+      {"tactic_x 2^63", with([](Value& t) { t[0][0]["tactic_x"] = uint64_t{9223372036854775808u}; })},
+      {"tactic_y 2^64-1", with([](Value& t) { t[1][1]["tactic_y"] = UINT64_MAX; })},
   };
   for (const auto& [what, text] : files) {
     Outcome r = resolve(write(dir, "m.json", text));

@@ -259,6 +259,38 @@ TEST(CastArtTest, FramesKeepThePixelRules) {
   }
 }
 
+// Two items the table names with different keys never share a picture,
+// unless both are gear of one slot (a slot's pieces share their shape and
+// walk its metals). Records, notes, charms, food, every material and every
+// element draw apart.
+TEST(CastArtTest, DistinctItemsNeverShareAPicture) {
+  Cast c;
+  struct Seen {
+    std::string key;
+    int64_t type;
+    std::string name;
+  };
+  std::map<std::vector<uint32_t>, std::vector<Seen>> by_picture;
+  std::set<std::string> keys;
+  const Value& items = table_rows(c.tables, "3_道具配置表_Table");
+  for (const Value& row : items) {
+    const std::string key = text_cell(row, 8);
+    const int64_t type = cell(row, 7);
+    if (key.empty() || type == 0 || !keys.insert(key).second) continue;
+    Image img = load(images() / (key + ".png"));
+    ASSERT_GT(img.w, 0) << key;
+    by_picture[img.px].push_back({key, type, text_cell(row, 1)});
+  }
+  EXPECT_GT(keys.size(), 250u);
+  for (const auto& [px, rows] : by_picture)
+    for (size_t a = 0; a < rows.size(); ++a)
+      for (size_t b = a + 1; b < rows.size(); ++b) {
+        const bool same_slot = rows[a].type == rows[b].type && rows[a].type >= 11 && rows[a].type <= 17;
+        EXPECT_TRUE(same_slot) << rows[a].name << " (" << rows[a].key << ") and " << rows[b].name << " ("
+                               << rows[b].key << ") share a picture";
+      }
+}
+
 TEST(CastArtTest, EnemiesOfOnePlanDifferInPaletteAndSize) {
   Cast c;
   const Value& enemies = table_rows(c.tables, "4_BOSS配置表_Table");
@@ -272,6 +304,39 @@ TEST(CastArtTest, EnemiesOfOnePlanDifferInPaletteAndSize) {
     EXPECT_EQ(a.w, cell(enemies[id], 4));
     EXPECT_EQ(a.h, cell(enemies[id], 5));
   }
+}
+
+// The outline of a picture's opaque part, cropped and sampled onto a fixed
+// grid, so that pictures of one shape at different sizes compare equal.
+std::vector<bool> silhouette(const Image& img, int gw, int gh) {
+  int x0 = img.w, y0 = img.h, x1 = -1, y1 = -1;
+  for (int y = 0; y < img.h; ++y)
+    for (int x = 0; x < img.w; ++x)
+      if (img.opaque(x, y)) x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+  std::vector<bool> out(static_cast<size_t>(gw) * gh, false);
+  if (x1 < 0) return out;
+  for (int j = 0; j < gh; ++j)
+    for (int i = 0; i < gw; ++i)
+      out[static_cast<size_t>(j) * gw + i] =
+          img.opaque(x0 + (x1 - x0 + 1) * (2 * i + 1) / (2 * gw), y0 + (y1 - y0 + 1) * (2 * j + 1) / (2 * gh));
+  return out;
+}
+
+TEST(CastArtTest, SkeletonTiersDifferInTheirPartsNotOnlyTheirColours) {
+  Cast c;
+  const Value& enemies = table_rows(c.tables, "4_BOSS配置表_Table");
+  constexpr int GW = 24, GH = 36;
+  std::vector<std::vector<bool>> shapes;
+  for (size_t id = 3; id < enemies.size(); id += 8)  // the skeleton plan, one per tier
+    shapes.push_back(silhouette(load(images() / (text_cell(enemies[id], 17) + "1.png")), GW, GH));
+  ASSERT_EQ(shapes.size(), 13u);
+  for (size_t a = 0; a < shapes.size(); ++a)
+    for (size_t b = a + 1; b < shapes.size(); ++b) {
+      int differ = 0;
+      for (size_t i = 0; i < shapes[a].size(); ++i) differ += shapes[a][i] != shapes[b][i];
+      EXPECT_GE(differ * 100, GW * GH * 6) << "skeleton tiers " << a + 1 << " and " << b + 1 << " differ in "
+                                           << differ << " of " << GW * GH << " cells";
+    }
 }
 
 TEST(CastArtTest, PortraitLayersComposeWithoutHoles) {

@@ -255,9 +255,14 @@ TEST(DungeonKill, ExperienceRaisesLevelsRestoresLifeAndLogsThem) {
   EXPECT_DOUBLE_EQ(get_real(second, "hp"), 0.0);  // the fallen stay down
   int level_lines = 0;
   for (const Value& line : get_array(s.dungeon, "log")) {
-    if (get_text(line, "kind") != "level") continue;
+    const std::string kind = get_text(line, "kind");
+    if (kind == "skill_level") EXPECT_EQ(get_text(line, "text").find('%'), std::string::npos);
+    if (kind != "level") continue;
     ++level_lines;
-    EXPECT_NE(get_text(line, "text").find("升至"), std::string::npos);
+    const Value& mb = s.members[static_cast<size_t>(s.member_index(get_int(line, "uid")))];
+    const std::string head = get_text(mb, "name") + "升至" + std::to_string(as_int(get(get_array(mb, "raw"), 3))) + "级";
+    const std::string text = get_text(line, "text");
+    EXPECT_TRUE(text == head || text.starts_with(head + "，技能或天赋共提升")) << text;
   }
   EXPECT_EQ(level_lines, static_cast<int>(units.size()));
 }

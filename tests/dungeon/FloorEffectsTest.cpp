@@ -46,6 +46,27 @@ TEST(FloorHazards, ARaisedSpikeHitsOnceAndRetracts) {
   EXPECT_TRUE(get_bool(t.hazard(spike), "hit"));
 }
 
+// A spike as placed (and as a saved run holds it), raised with nothing of
+// its move yet: the touch that drops it must still be remembered.
+TEST(FloorHazards, ASpikeRaisedAsPlacedRemembersItsFirstTouch) {
+  HazardRun t;
+  RuntimeState& s = t.run({{24, 1}});
+  stand_at(t.unit(0), 500);
+  stand_at(t.unit(1), 1200);
+  const int64_t spike = t.place(24, DH::SPIKE, 500, 710);
+  t.hazard(spike)["phase"] = "up";
+  int hits = 0;
+  for (int i = 0; i < 30; ++i) {
+    hits += static_cast<int>(DH::step(s, 0.02).hits.size());
+    if (i == 0) {
+      EXPECT_EQ(get_text(t.hazard(spike), "phase"), "fall");
+      const std::string first = get_object(s.dungeon, "units").begin().key();
+      EXPECT_TRUE(get_bool(get(t.hazard(spike), "contacts"), first));
+    }
+  }
+  EXPECT_EQ(hits, 1);
+}
+
 TEST(FloorHazards, ADodgeStillCountsAsTheContact) {
   HazardRun t;
   // Affix 32 lowers the dodge; a large negative value makes every contact a dodge.

@@ -46,10 +46,14 @@ struct Rig {
 
 TEST(GoldShop, RefreshCostsAHundredthOfTheGoldAtLeast5000) {
   Rig r;
-  for (auto [gold, cost] : std::vector<std::pair<double, int64_t>>{{0, 5000}, {300000, 5000}, {1234567, 12345}}) {
+  for (auto [gold, cost] : std::vector<std::pair<double, int64_t>>{
+           {0, 5000}, {300000, 5000}, {1234567, 12345}, {1e21, INT64_MAX}}) {
     r.m().gold = gold;
     EXPECT_EQ(Commerce::refresh_cost(r.m()), cost) << gold;
   }
+  // A price past the 64-bit range is the dearest price, never a free good.
+  EXPECT_EQ(Commerce::integer_price(1e20), INT64_MAX);
+  EXPECT_EQ(Commerce::integer_price(12.1), 13);
 }
 
 TEST(GoldShop, FirstOpenGeneratesOnceFixedGoodsFirstThenWeightedRandomGoods) {

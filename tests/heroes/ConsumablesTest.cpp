@@ -141,6 +141,19 @@ TEST(ItemUse, RefusalsComeInOrderWithTheirNoticesAndChangeNothing) {
   EXPECT_EQ(r.m().last_error, "物品已经不在仓库");
 }
 
+// A stone whose rune finds no place (a rune row aimed at no column) stays
+// where it was, and no notice names a rune that was not added.
+TEST(ItemUse, ARuneStoneWhoseRuneIsRefusedIsKept) {
+  Rig r;
+  for (int64_t id = 1; id <= 90; ++id) test::set_cell(r.h.tables, Team::RUNE_INFO_TABLE, id, 11, 0);
+  const int64_t iid = r.give(STONE);
+  const Value before = r.m().snapshot();
+  EXPECT_FALSE(Gear::use(r.m(), iid, 0, &r.notice));
+  EXPECT_FALSE(r.m().last_error.empty());
+  EXPECT_TRUE(r.notice.empty());
+  EXPECT_EQ(r.m().snapshot(), before);
+}
+
 TEST(ItemUse, TrainingDrawsOnceAndHoldsTheCaps) {
   Rig r;
   r.item_cell(WISDOM_FRUIT, 27, 3);

@@ -63,7 +63,7 @@ TEST(AudioContractCheck, EverySoundTheCodeNamesIsOnTheUseList) {
   const std::set<std::string> nodes(AudioContractCheck::PLAYED_NODES.begin(), AudioContractCheck::PLAYED_NODES.end());
   std::set<int64_t> events(AudioContractCheck::PLAYED_EVENTS.begin(), AudioContractCheck::PLAYED_EVENTS.end());
   const std::regex sound(R"(play_ui_sound\("([^"]+)\")"), node(R"("(A[0-9]{3}-B[0-9]{5})\")"),
-      event(R"((?:play_ui_event|play_title_event|->event)\(([0-9]+)\))"), play(R"(->play\("([^"]+)\")");
+      event(R"((?:play_ui_event|play_title_event|->event|queue_sound_id)\(([0-9]+)\))"), play(R"(->play\("([^"]+)\")");
   int seen = 0;
   for (const auto& entry : fs::recursive_directory_iterator(fs::path(build_info::SOURCE_DIR) / "src")) {
     if (!entry.is_regular_file() || entry.path().extension() != ".cpp") continue;

@@ -65,6 +65,7 @@ TEST(NotificationCheck, FindsEveryKindOfFault) {
       {"a resource item passing its amount", extra(2), item(4, 140), ""},
       {"a carried item's supply kind is no notice", nullptr, item(18, 0), ""},
       {"a usable item showing no notice", nullptr, item(19, 0), "item row 1 (type 19): its use shows a notice"},
+      {"a banner that never renders", nullptr, item(9, 28), "notification 28: item row 1 shows it after use"},
       {"a book whose notice wants a value", extra(2), item(1, 140), "notification 140: its text needs 1 values but gets 0"},
       {"a training item's notice disabled",
        [&](Value& e) {

@@ -9,6 +9,8 @@
 
 #include "InputSupport.hpp"
 #include "shell/ModalView.hpp"
+#include "heroes/Team.hpp"
+#include "model/Messages.hpp"
 
 namespace tovel {
 namespace {
@@ -230,16 +232,24 @@ TEST(Dialog, HoldCompletesInWholeTenths) {
 TEST(Dialog, AnEarlyReleaseOnTheRuneCardHintsAndDeletesNothing) {
   ShellRig rig;
   MainScene& s = test::camp(rig);
-  s.show_dialog("", "", "rune_delete", 77, Value{{"rune_id", 1}});
+  const int64_t token = Team::add_rune(*s.model, 1);
+  ASSERT_GT(token, 0);
+  const int64_t runes = Team::rune_count(*s.model);
+  s.show_dialog("", "", "rune_delete", token, Value{{"rune_id", 1}});
   Vec2 at = test::control_centre(s, "modal_confirm");
+  s.toast_queue = Value::array();
+  s.toast.clear();
+  s.toast_left = 0;
   test::send(rig, {test::mouse(s, at, true)}, 0.1);
   test::send(rig, {test::mouse(s, at, false)}, 0.1);
   EXPECT_TRUE(s.modal_open());
   EXPECT_EQ(s.destructive_hold_token, 0);
   rig.frames(1);
-  bool hinted = false;
-  for (const Value& cue : s.ui_sound_log) hinted |= get_int(cue, "id") == 71;
-  EXPECT_TRUE(hinted || !s.toast.empty()) << "notice 71 tells the player to hold";
+  EXPECT_EQ(Team::rune_count(*s.model), runes) << "the rune is still there";
+  EXPECT_EQ(s.model->rune_tokens[0], token);
+  const std::string hint = Messages::render(*s.model, 71, Value::array({s.destructive_hold_time()}));
+  ASSERT_FALSE(hint.empty());
+  EXPECT_EQ(s.toast, hint) << "notice 71 tells the player to hold";
 }
 
 TEST(Dialog, HoldIsCancelledByDraggingOffASecondTouchOrAnotherDialog) {
@@ -355,8 +365,13 @@ TEST(DialogScene, ExpansionAndTrainingStopBoxesPaintAndAnswer) {
   test::click(rig, "modal_confirm");
   EXPECT_FALSE(s.modal_open());
   rig.frames(1);
-  EXPECT_TRUE(s.screen == "training_result" || !s.toast.empty())
-      << "stopped, or refused with a toast: " << s.screen << " " << s.model->last_error;
+  // The faked session ended by itself meanwhile: the box's answer is the
+  // model's refusal, shown to the player (after the end's own toast).
+  EXPECT_EQ(s.screen, "adventure");
+  EXPECT_EQ(s.model->last_error, "当前没有正在进行的训练");
+  bool told = s.toast == s.model->last_error;
+  for (const Value& t : s.toast_queue) told |= get_text(t, "text") == s.model->last_error;
+  EXPECT_TRUE(told) << s.toast;
 }
 
 }  // namespace
@@ -674,11 +689,10 @@ TEST(DialogScene, AndroidPrivacyCardScrollsThenAgreeOrRefuse) {
     ASSERT_EQ(get_text(s.modal, "action"), "privacy");
     rig.runner->frame(0.1);
     ASSERT_TRUE(s.reading_panel && s.reading_panel->visible());
-    if (s.reading_panel->bar_shown()) {
-      drag_body(rig, s, 80, 16, 10);
-      EXPECT_GT(s.reading_panel->offset(), 0) << "the policy scrolls";
-      rig.play(1.0);
-    }
+    ASSERT_TRUE(s.reading_panel->bar_shown()) << "the shipped policy is longer than its card";
+    drag_body(rig, s, 80, 16, 10);
+    EXPECT_GT(s.reading_panel->offset(), 0) << "the policy scrolls";
+    rig.play(1.0);
     EXPECT_NE(rig.canvas.find_text("同意"), nullptr);
     EXPECT_NE(rig.canvas.find_text("拒绝"), nullptr);
     if (agree) {

@@ -124,6 +124,34 @@ TEST(Renovation, NineSecondsFrameByFrame) {
   EXPECT_TRUE(s.model->checkpoint()) << s.model->last_error;
 }
 
+// Frames of 0.1 s sum to just under the marks (25 of them make 2.4999…):
+// the builders, the switch and the end still come on frames 25, 55 and 90.
+TEST(Renovation, TenthSecondFramesMeetEveryMarkOnTime) {
+  ShellRig rig;
+  MainScene& s = expansion_screen(rig);
+  const int64_t level = s.model->tavern_level;
+  test::click(rig, "expand");
+  ASSERT_TRUE(s.start_renovation());
+  s.close_modal();
+  s.ui_sound_log.clear();
+  int builders = 0, switched = 0, ended = 0;
+  for (int frame = 1; frame <= 95 && ended == 0; ++frame) {
+    rig.frames(1, 0.1);
+    if (builders == 0 && played(s, "jumu") == 1) builders = frame;
+    if (switched == 0 && notice_sounds(s, 31) == 1) {
+      switched = frame;
+      rig.canvas.clear_calls();
+      s.invalidate_ui();
+      rig.frames(1, 0);
+      EXPECT_TRUE(drew_text(rig.canvas, level_line(s, level + 1))) << "the new level shows with its sound";
+    }
+    if (s.renovation_age < 0) ended = frame;
+  }
+  EXPECT_EQ(builders, 25);
+  EXPECT_EQ(switched, 55);
+  EXPECT_EQ(ended, 90);
+}
+
 TEST(Renovation, OneLongFrameFiresEveryThresholdItPasses) {
   ShellRig rig;
   MainScene& s = expansion_screen(rig);

@@ -8,6 +8,7 @@
 #include "heroes/TacticRadar.hpp"
 #include "heroes/Team.hpp"
 #include "model/Messages.hpp"
+#include "model/TextFormat.hpp"
 #include "shell/TacticsState.hpp"
 
 namespace tovel {
@@ -153,10 +154,32 @@ TEST_F(Editor, DragCuesEveryTwentyPixelsAndPinsToTheEdge) {
   EXPECT_NE(std::find(texts.begin(), texts.end(), "100.0%"), texts.end());
   EXPECT_NE(std::find(texts.begin(), texts.end(), "0.0%"), texts.end());
   if (!Team::tactics_skill_available(*s->model, member(*s, uid))) {
-    EXPECT_NE(std::find(texts.begin(), texts.end(), "-没有可以主动施放的技能-"), texts.end());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "-无主动技-"), texts.end());
   }
   test::click(rig, "modal_cancel");
   EXPECT_EQ(as_text(get(get(member(*s, uid), "raw"), 52)), "586.5,560.5");
+}
+
+// A corner without its behaviour gives the whole reason at full size: the
+// 140 px box under it takes the text uncut.
+TEST_F(Editor, UnavailableCornersShowTheirWholeReason) {
+  Value& raw = member(*s, uid)["raw"];
+  raw[15] = 0;  // no skill to cast
+  raw[16] = 0;
+  Value& slots = s->model->equipped[std::to_string(uid)];
+  if (slots.is_array() && slots.size() > 7) slots[7] = nullptr;  // nothing carried
+  open();
+  rig.canvas.clear_calls();
+  s->invalidate_ui();
+  rig.frames(1);
+  for (int64_t row : {63, 131}) {
+    const std::string reason = "-" + TextFormat::localized(s->model->data(), 1, "1_翻译文本表_Table", row) + "-";
+    SCOPED_TRACE(reason);
+    const auto& calls = rig.canvas.of(CanvasOp::Text);
+    auto it = std::find_if(calls.begin(), calls.end(), [&](const CanvasCall& c) { return c.text == reason; });
+    ASSERT_NE(it, calls.end());
+    EXPECT_EQ(it->size, 28) << "not shrunk to fit";
+  }
 }
 
 TEST_F(Editor, RefusalsAndGoneMembers) {

@@ -33,6 +33,24 @@ Value party_with_teacher() {
   return m.snapshot();
 }
 
+// The stop box ends a running session and shows its result.
+TEST(TrainingScene, TheStopBoxEndsTheSessionAndShowsTheResult) {
+  ShellRig rig;
+  rig.use_memory_slot(party_with_teacher());
+  MainScene& s = test::camp(rig);
+  s.show_dialog("", "开始训练吗？", "training_start");
+  test::click(rig, "modal_confirm");
+  rig.frames(20, 0.05);
+  ASSERT_EQ(s.screen, "training") << s.model->last_error;
+  ASSERT_EQ(get_text(s.model->training, "state"), "running");
+  s.show_dialog("", "结束训练吗？", "training_stop");
+  test::click(rig, "modal_confirm");
+  rig.frames(1);
+  EXPECT_EQ(s.screen, "training_result") << s.model->last_error;
+  EXPECT_EQ(get_text(s.model->training, "state"), "finished");
+  EXPECT_TRUE(s.model->checkpoint()) << s.model->last_error;
+}
+
 TEST(TrainingScene, ConfirmedRunsToTheResultAndResumesAfterAClose) {
   const Value payload = party_with_teacher();
   Value closed;

@@ -1,12 +1,15 @@
 // The model on the real save store, over files in memory: what each load
 // outcome leaves on disk.
+#include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "world/RuntimeStateFixture.hpp"
 #include "model/SaveStore.hpp"
+#include "model/SaveValidation.hpp"
 
 namespace tovel {
 namespace {
@@ -72,6 +75,93 @@ TEST(RuntimeStateOnSaveStore, LoadOutcomesAndTheFilesAfterwards) {
   EXPECT_FALSE(broken->commit(before, "stock"));
   EXPECT_FALSE(broken->checkpoint(true));
   EXPECT_EQ(files.contents(), files_before);
+}
+
+// Files that load, once the store has judged them by their own revision, but
+// that the game could never save again (or not even take in): each is a
+// damaged file, so a good backup beside it is what starts.
+TEST(RuntimeStateOnSaveStore, FilesTheGameCouldNeverSaveAgainFallBackToTheBackup) {
+  const SaveCheckData check = test::fixture_check_data(fixture_tables().rules());
+  Value good;
+  {
+    test::ModelRig rig;
+    RuntimeState& m = rig.scratch();
+    m.gold = 4242;
+    good = m.snapshot();
+  }
+  ASSERT_TRUE(SaveValidation::valid_payload(good, check));
+  const int64_t uid = get_int(get(get(good, "members"), 0), "uid");
+  struct Case {
+    const char* what;
+    int64_t revision;
+    std::function<void(Value&)> edit;
+  };
+  const Case cases[] = {
+      {"a finished run whose log holds a number", 3,
+       [&](Value& p) {
+         Value run = test::tower_run(uid);
+         run["log"] = Value::array({1000000});
+         p["dungeon"] = run;
+       }},
+      {"a run without its effect list", 4,
+       [&](Value& p) {
+         Value run = test::tower_run(uid);
+         run["effects"] = nullptr;
+         p["dungeon"] = run;
+       }},
+      {"special guests outside their range", 20,
+       [](Value& p) { p["achievement_state"]["special_guests"] = {{"junk", true}}; }},
+      {"special guests outside their range, oldest revision", 1,
+       [](Value& p) { p["achievement_state"]["special_guests"] = {{"junk", true}}; }},
+      {"shrine escrow a huge number", 2, [](Value& p) { p["progression"]["sanctuary"]["escrow"] = 1e308; }},
+      {"generator state not a number", 23, [](Value& p) { p["rng_state"] = "NaN"; }},
+      {"generator seed junk", 23, [](Value& p) { p["rng_seed"] = "junk"; }},
+      {"next training session a text", 23, [](Value& p) { p["next_training_session"] = ""; }},
+      {"world time not a record", 23, [](Value& p) { p["world_time"] = 5; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Value bad = good;
+    bad["profile_revision"] = c.revision;
+    bad["gold"] = 13;
+    c.edit(bad);
+    const std::string bad_file = SaveStore::envelope_text(bad);
+    const std::string good_file = SaveStore::envelope_text(good);
+    ASSERT_FALSE(bad_file.empty());
+
+    FakeClock clock;
+    for (bool with_backup : {true, false}) {
+      SCOPED_TRACE(with_backup ? "with a backup" : "alone");
+      MemoryFiles files;
+      files.write(SLOT, bad_file);
+      if (with_backup) files.write(SLOT + ".bak", good_file);
+      const auto before = files.contents();
+      auto m = World::open(fixture_tables(), std::make_unique<SaveStore>(files, clock, SLOT, check), clock, files);
+      // Whatever the opening saved, both files are kept whole: the backup
+      // where it was, the refused file at its place or renamed aside.
+      auto kept = [&](const std::string& bytes) {
+        for (const auto& [path, content] : files.contents())
+          if (content == bytes) return true;
+        return false;
+      };
+      EXPECT_TRUE(kept(bad_file));
+      if (with_backup) {
+        EXPECT_FALSE(m->read_only) << m->last_error;
+        EXPECT_EQ(m->last_error, RuntimeState::RECOVERED_MESSAGE);
+        EXPECT_EQ(m->gold, 4242.0);
+        EXPECT_TRUE(*files.read(SLOT + ".bak") == good_file);
+        m->checkpoint_pending = true;
+        EXPECT_TRUE(m->checkpoint()) << m->last_error;
+        EXPECT_TRUE(kept(bad_file));
+      } else {
+        // As for a file whose checksum fails: read-only, every file kept.
+        EXPECT_TRUE(m->read_only);
+        EXPECT_EQ(m->last_error, "存档校验失败，原文件已保留。请勿直接覆盖。");
+        EXPECT_FALSE(m->checkpoint(true));
+        EXPECT_TRUE(files.contents() == before);
+      }
+    }
+  }
 }
 
 }  // namespace

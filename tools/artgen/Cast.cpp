@@ -231,6 +231,15 @@ bool cast_images(const Value& tables, const Value& cast, const std::vector<std::
         error = where + ": " + error;
         return false;
       }
+      // An item that is no gear looks like what it is, whatever family its
+      // key names.
+      std::string family;
+      int n = 0;
+      if (std::string(table) == ITEMS &&
+          item_family(cell_int(rs[r], 7), cell_int(rs[r], 26), cell_text(rs[r], 1), family, n) &&
+          is_icon_family(family)) {
+        c.draw = [family, n](Pixmap& px, std::string& err) { return draw_icon(family, n, px, err); };
+      }
       add(std::move(c), where);
     }
     return true;

@@ -140,12 +140,39 @@ struct Body {
     s.finish();
     eyes(c + P{-1.5 * u, -1.5 * u}, 3 * u);
   }
+  // What each skeleton tier carries and wears, so the tiers differ in their
+  // parts as well as their colours.
+  struct Kit {
+    int weapon;  // 0 sword 1 axe 2 spear 3 scythe 4 mace 5 staff 6 great sword
+    int head;    // 0 bare 1 helm 2 hood 3 horned helm
+    bool shield;
+    int armour;  // 0 rags 1 pauldrons 2 breastplate
+    bool cape;
+    const char* bone;
+  };
+  static const Kit& kit(int tier) {
+    static const Kit KITS[13] = {
+        {0, 0, false, 0, false, "bone"},  {1, 1, false, 0, false, "bone"},  {2, 2, false, 0, false, "ice"},
+        {0, 0, true, 1, false, "bone"},   {3, 2, false, 0, false, "grey"},  {4, 1, true, 1, false, "sand_r"},
+        {2, 3, true, 2, false, "bone"},   {6, 1, false, 2, false, "gilt"},  {1, 3, true, 1, false, "bone"},
+        {5, 2, false, 0, true, "ghost"},  {0, 1, true, 2, false, "teal"},   {4, 3, false, 2, true, "bone"},
+        {3, 0, true, 1, true, "bone"},
+    };
+    return KITS[std::clamp(tier, 0, 12)];
+  }
   void undead() {
     double sway = std::sin(ph) * 4;
     double bob = std::round((1 - std::cos(ph)) * 0.5);
-    const char* bone = tier == 12 || tier == 0 ? "bone" : "bone";
+    const Kit& k = kit(tier);
+    const char* bone = k.bone;
     P hip{0, -H * 0.40 + bob};
     P neck = hip + dir(180 - sway) * (H * 0.27);
+    P sh = neck + P{0, 1.5 * u};
+    if (k.cape) {
+      s.polygon({sh + P{-3.2 * u, -0.5 * u}, sh + P{2 * u, -0.5 * u}, hip + P{-1 * u, 6 * u},
+                 hip + P{-5.5 * u, 7 * u} + P{-sway * 0.2, 0}},
+                R(tier == 12 ? "wine" : M()));
+    }
     // Legs
     for (int side : {-1, 1}) {
       P knee = hip + P{side * 1.5 * u, H * 0.2};
@@ -158,33 +185,107 @@ struct Body {
                hip + P{-1 * u, 5.5 * u}, hip + P{-3.8 * u, 4 * u}},
               R(M()));
     s.capsule(hip, neck, 3.0 * u, 3.8 * u, R(bone));
-    for (int i = 1; i <= 3; ++i) {
-      P r = hip + (neck - hip) * (0.25 * i + 0.05);
-      s.line(r + P{-2.5 * u, 0}, r + P{2.5 * u, 0}, R(bone)[1]);
+    if (k.armour == 2) {
+      s.polygon({neck + P{-3.6 * u, 0.5 * u}, neck + P{3.6 * u, 0.5 * u}, hip + P{3 * u, -1.5 * u},
+                 hip + P{-3 * u, -1.5 * u}},
+                R("iron"));
+      s.line(neck + P{0, 1.5 * u}, hip + P{0, -2 * u}, R(A())[2]);
+    } else {
+      for (int i = 1; i <= 3; ++i) {
+        P r = hip + (neck - hip) * (0.25 * i + 0.05);
+        s.line(r + P{-2.5 * u, 0}, r + P{2.5 * u, 0}, R(bone)[1]);
+      }
     }
-    // Arms and a rusty blade.
-    P sh = neck + P{0, 1.5 * u};
-    P hand = sh + dir(40 + sway * 2) * (H * 0.2);
-    s.capsule(sh + P{-1.5 * u, 0}, sh + P{-2.5 * u, H * 0.22}, 1.05 * u, 0.95 * u, R(bone));
+    // The far arm, with a shield when the tier bears one.
+    P far_hand = sh + P{-2.5 * u, H * 0.22};
+    s.capsule(sh + P{-1.5 * u, 0}, far_hand, 1.05 * u, 0.95 * u, R(bone));
+    if (k.shield) {
+      s.ellipse(far_hand + P{-1 * u, -1 * u}, 3.6 * u, 4.4 * u, R(tier >= 10 ? "gilt" : "iron"));
+      s.ellipse(far_hand + P{-1 * u, -1 * u}, 1.3 * u, 1.5 * u, R(A()), SHADE);
+    }
     P skull = neck + P{0.5 * u, -4.4 * u};
     s.ellipse(skull, 4.8 * u, 4.4 * u, R(bone));
     s.rect(skull + P{-1.5 * u, 2 * u}, skull + P{2.5 * u, 4.2 * u}, R(bone));
-    horns(skull + P{0, -3 * u}, u * 1.1);
-    crown(skull + P{0, -3.2 * u});
+    if (k.head == 1 || k.head == 3) {
+      s.ellipse(skull + P{0, -2.0 * u}, 5.2 * u, 3.4 * u, R("iron"));
+      s.rect(skull + P{-5.4 * u, -1.4 * u}, skull + P{5.4 * u, -0.2 * u}, R("iron"), SHADE);
+      s.rect(skull + P{-5.2 * u, -0.2 * u}, skull + P{-3.8 * u, 2.6 * u}, R("iron"), SHADE);
+      if (k.head == 3) {
+        s.capsule(skull + P{-3.5 * u, -3 * u}, skull + P{-6.5 * u, -7.5 * u}, 1.1 * u, 0.4 * u, R("bone"));
+        s.capsule(skull + P{3.5 * u, -3 * u}, skull + P{6.5 * u, -7.5 * u}, 1.1 * u, 0.4 * u, R("bone"));
+      }
+    } else if (k.head == 2) {
+      s.polygon({skull + P{-5.6 * u, 3 * u}, skull + P{-5.4 * u, -2.5 * u}, skull + P{-1 * u, -5.6 * u},
+                 skull + P{3.5 * u, -4.8 * u}, skull + P{5.6 * u, -1.6 * u}, skull + P{3.6 * u, -1.2 * u},
+                 skull + P{-2.6 * u, -0.4 * u}, skull + P{-3.4 * u, 3.5 * u}},
+                R(M()));
+    }
+    crown(skull + P{0, -3.2 * u - (k.head ? 1.4 * u : 0)});
+    // The near arm and its weapon.
+    P hand = sh + dir(40 + sway * 2) * (H * 0.2);
     s.capsule(sh + P{1 * u, 0}, hand, 1.05 * u, 0.95 * u, R(bone));
-    s.capsule(hand + dir(160) * (1.0 * u), hand + dir(160) * (H * 0.3), 1.1 * u, 0.7 * u, R(A()));
-    s.capsule(hand - P{1.8 * u, 0} + dir(160) * 1.5, hand + P{1.8 * u, 0} + dir(160) * 1.5, 0.7 * u, 0.7 * u, R("iron"));
+    weapon(k.weapon, hand);
     s.finish();
     // Hollow eyes with a glint.
     Rgba dark = R("raven")[0], glow = R(A())[3];
-    for (int k = 0; k < 2; ++k) {
-      P e = skull + P{-1.2 * u + k * 2.8 * u, 0};
-      s.plot(e, glow);
-      s.plot(e + P{1, 0}, glow);
-      s.plot(e + P{0, 1}, dark);
-      s.plot(e + P{1, 1}, dark);
+    for (int e = 0; e < 2; ++e) {
+      P at = skull + P{-1.2 * u + e * 2.8 * u, 0};
+      s.plot(at, glow);
+      s.plot(at + P{1, 0}, glow);
+      s.plot(at + P{0, 1}, dark);
+      s.plot(at + P{1, 1}, dark);
     }
     s.line(skull + P{-0.5 * u, 3 * u}, skull + P{2 * u, 3 * u}, R(bone)[0]);
+  }
+  void weapon(int kind, P hand) {
+    const P d = dir(160);
+    const P side = dir(70);
+    const double L = H * 0.3;
+    switch (kind) {
+      case 1: {  // an axe
+        s.capsule(hand - d * (1.5 * u), hand + d * L, 0.7 * u, 0.7 * u, R("wood"));
+        P t = hand + d * (L - 1.5 * u);
+        s.polygon({t - d * (2.5 * u), t + side * (4.5 * u) - d * (3.5 * u), t + side * (4.5 * u) + d * (3 * u),
+                   t + d * (2 * u)},
+                  R(A()));
+        break;
+      }
+      case 2: {  // a spear
+        s.capsule(hand - d * (3 * u), hand + d * (L * 1.35), 0.6 * u, 0.6 * u, R("wood"));
+        P t = hand + d * (L * 1.35);
+        s.polygon({t + side * (1.6 * u), t + d * (4 * u), t - side * (1.6 * u)}, R(A()));
+        break;
+      }
+      case 3: {  // a scythe
+        s.capsule(hand - d * (3 * u), hand + d * (L * 1.2), 0.6 * u, 0.6 * u, R("wood"));
+        P t = hand + d * (L * 1.2);
+        s.polygon({t, t - side * (7 * u) - d * (1.5 * u), t - side * (4 * u) + d * (0.8 * u), t + d * (1.2 * u)},
+                  R(A()));
+        break;
+      }
+      case 4: {  // a spiked mace
+        s.capsule(hand - d * (1 * u), hand + d * (L * 0.8), 0.7 * u, 0.7 * u, R("wood"));
+        P t = hand + d * (L * 0.8 + 1.5 * u);
+        for (int i = 0; i < 4; ++i) s.capsule(t, t + dir(45 + 90 * i) * (3.6 * u), 0.8 * u, 0.3 * u, R("iron"));
+        s.ellipse(t, 2.5 * u, 2.5 * u, R(A()));
+        break;
+      }
+      case 5: {  // a staff with a glowing orb
+        s.capsule(hand - d * (3 * u), hand + d * (L * 1.1), 0.6 * u, 0.6 * u, R("wood"));
+        s.ellipse(hand + d * (L * 1.1 + 1.5 * u), 2.2 * u, 2.2 * u, R(A()), FLAT_LIGHT);
+        break;
+      }
+      case 6: {  // a great sword
+        s.capsule(hand + d * (1.0 * u), hand + d * (L * 1.3), 1.7 * u, 1.0 * u, R("steel"));
+        s.line(hand + d * (2.0 * u), hand + d * (L * 1.2), R(A())[3]);
+        s.capsule(hand - side * (2.6 * u) + d * 1.5, hand + side * (2.6 * u) + d * 1.5, 0.8 * u, 0.8 * u, R("gilt"));
+        break;
+      }
+      default:  // a rusty blade
+        s.capsule(hand + d * (1.0 * u), hand + d * L, 1.1 * u, 0.7 * u, R(A()));
+        s.capsule(hand - P{1.8 * u, 0} + d * 1.5, hand + P{1.8 * u, 0} + d * 1.5, 0.7 * u, 0.7 * u, R("iron"));
+        break;
+    }
   }
   void humanoid() {
     double bob = std::round((1 - std::cos(ph)) * 0.6);

@@ -251,6 +251,29 @@ bool write_sheets(const std::vector<CastImage>& cast, const std::string& dir, st
       sheet.blend(rank, n * S + 18, (row + 1) * S + 18);
     }
     if (!save(sheet, dir, "art_sheet_icons", error)) return false;
+
+    // Every item picture the item table names, in table order, gear last.
+    std::vector<const CastImage*> items, gear;
+    for (const CastImage& c : cast)
+      if (c.where.rfind("3_道具配置表_Table row ", 0) == 0 && c.w == ICON_SIZE) {
+        static const char* const GEAR[] = {"jian", "dao", "gong", "zhang", "qiang", "head", "cloth",
+                                           "shoe", "glove", "leg", "back", "ring", "neck"};
+        const std::string stem = c.key.substr(0, c.key.rfind('_'));
+        const bool worn = std::find(std::begin(GEAR), std::end(GEAR), stem) != std::end(GEAR);
+        (worn ? gear : items).push_back(&c);
+      }
+    items.insert(items.end(), gear.begin(), gear.end());
+    const int per_row = 16;
+    Pixmap all(per_row * S, static_cast<int>((items.size() + per_row - 1) / per_row) * S);
+    all.fill_rect(0, 0, all.width(), all.height(), bg());
+    for (size_t i = 0; i < items.size(); ++i) {
+      const int x = static_cast<int>(i % per_row) * S, y = static_cast<int>(i / per_row) * S;
+      all.fill_rect(x + 5, y + 5, S - 10, S - 10, ramp("black")[2]);
+      Pixmap img(1, 1);
+      if (!draw(*items[i], img, error)) return false;
+      all.blend(img, x + 6, y + 6);
+    }
+    if (!save(all, dir, "art_sheet_items", error)) return false;
   }
   return true;
 }

@@ -75,8 +75,9 @@ bool teacher(const Value& member) { return get_int(member, "kind") == 2; }
 
 int64_t TavernView::shown_level() const {
   const int64_t level = ui->model->tavern_level;
-  return ui->renovation_age >= 0 && ui->renovation_age < MainScene::RENOVATION_SWITCH ? std::max<int64_t>(1, level - 1)
-                                                                                      : level;
+  const double age = ui->renovation_age;
+  return age >= 0 && age + MainScene::RENOVATION_TOLERANCE < MainScene::RENOVATION_SWITCH ? std::max<int64_t>(1, level - 1)
+                                                                                         : level;
 }
 
 int64_t TavernView::art_level() const { return std::max<int64_t>(1, shown_level()); }
@@ -220,8 +221,8 @@ void TavernView::draw_expand() {
 
 void TavernView::draw_renovation() {
   MainScene& s = *ui;
-  const double age = s.renovation_age;
-  if (age < 0) return;
+  if (s.renovation_age < 0) return;
+  const double age = s.renovation_age + MainScene::RENOVATION_TOLERANCE;
   const double dark = age < MainScene::RENOVATION_MUSIC_BACK
                           ? std::clamp(age / 2, 0.0, 1.0)
                           : 1 - std::pow(std::clamp((age - MainScene::RENOVATION_MUSIC_BACK) / 2, 0.0, 1.0), 2);
