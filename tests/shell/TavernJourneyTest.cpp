@@ -4,6 +4,9 @@
 // back out; the save written at the door holds it all after a restart.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+
 #include "InputSupport.hpp"
 #include "TavernSupport.hpp"
 #include "camp/TavernDevices.hpp"
@@ -125,6 +128,51 @@ TEST(TavernJourney, AnEveningFromTheCampAndBack) {
   EXPECT_TRUE(TD::lamp(n, 1).on);
   EXPECT_EQ(TD::lamp(n, 1).color_id, 2);
   EXPECT_TRUE(HelpHints::seen(n, 10));
+}
+
+}  // namespace
+}  // namespace tovel
+
+namespace tovel {
+namespace {
+
+// The save the README names for trying the lamps and records: three lamps
+// (two lit in colour), the analyser, every colour, the record player with
+// five records and one playing, a drink on sale. Written by the game's own
+// store, so it passes the same save check; TOVEL_WRITE_TAVERN_FIXTURE=1
+// writes it afresh.
+TEST(TavernJourney, TheLampsAndRecordsSaveLoads) {
+  const std::filesystem::path fixture = test::fixture_dir() / "saves" / "tavern_evening" / "saves" / "tovel_v1.json";
+  if (const char* write = std::getenv("TOVEL_WRITE_TAVERN_FIXTURE"); write && std::string(write) == "1") {
+    ShellRig rig;
+    MainScene& s = test::camp(rig);
+    RuntimeState& m = *s.model;
+    m.gold = 300000;
+    ASSERT_TRUE(m.sign_contract(0)) << m.last_error;
+    ASSERT_TRUE(m.buy_drink(0)) << m.last_error;
+    test::install_lamps(m, 3, {"190", "375", "560"});
+    ASSERT_TRUE(TD::set_color(m, 0, 2)) << m.last_error;
+    ASSERT_TRUE(TD::set_color(m, 2, 6)) << m.last_error;
+    test::own_records(m, 5);
+    ASSERT_TRUE(m.play_music(2)) << m.last_error;
+    ASSERT_TRUE(m.checkpoint()) << m.last_error;
+    std::filesystem::create_directories(fixture.parent_path());
+    std::filesystem::copy_file(std::filesystem::path(rig.user.str()) / "saves" / "tovel_v1.json", fixture,
+                               std::filesystem::copy_options::overwrite_existing);
+  }
+  ShellRig rig;
+  std::filesystem::create_directories(std::filesystem::path(rig.user.str()) / "saves");
+  std::filesystem::copy_file(fixture, std::filesystem::path(rig.user.str()) / "saves" / "tovel_v1.json");
+  MainScene& s = test::camp(rig);
+  ASSERT_TRUE(s.model) << s.stop_message();
+  RuntimeState& m = *s.model;
+  EXPECT_FALSE(m.read_only) << m.last_error;
+  EXPECT_EQ(TD::count(m), 3);
+  EXPECT_TRUE(TD::regulator(m));
+  EXPECT_EQ(TD::combination(m), "206");
+  EXPECT_EQ(m.music_owned.size(), 5u);
+  EXPECT_EQ(m.music, 2);
+  EXPECT_FALSE(m.stocked.empty());
 }
 
 }  // namespace
