@@ -14,6 +14,9 @@
 #include "OffscreenHost.hpp"
 #include "platform/sdl/SdlGameHost.hpp"
 #include "shell/GameApp.hpp"
+#include "camp/TavernDevices.hpp"
+#include "heroes/Recruitment.hpp"
+#include "model/DataRows.hpp"
 
 namespace {
 
@@ -95,6 +98,52 @@ void camp_frame(benchmark::State& state, bool layered, bool privacy = false, boo
   std::filesystem::remove_all(user);
 }
 
+// The tavern in full swing: three lit lamps in colour, as many guests as the
+// level lets in strolling at the bar, a record playing (the speaker pulses).
+void tavern_frame(benchmark::State& state, bool layered) {
+  auto host = bench::offscreen_host(state);
+  if (!host) return;
+  const std::filesystem::path user = bench::fresh_user_dir("tovel-tavern-bench");
+  FakeClock clock;
+  LocalFiles files(build_info::DATA_DIR, user.string());
+  ShellServices services = host_services(*host, files, clock);
+  services.layered = layered;
+  LogCapture quiet;
+  {
+    HeadlessRunner runner(std::move(services));
+    if (!runner.start()) {
+      state.SkipWithError(runner.scene().stop_message().c_str());
+      return;
+    }
+    runner.scene().startup.configure(false);
+    runner.scene().finish_title_start();
+    runner.run(5, 1.0 / 60);
+    MainScene& scene = runner.scene();
+    RuntimeState& m = *scene.model;
+    scene.auto_hints = false;
+    m.set_data_value(data_row::LAMPS_INSTALLED, 3);
+    m.set_data_value(data_row::CRYSTAL_ANALYSER, 1);
+    for (int64_t c = 0; c < 8; ++c) m.set_data_value(data_row::LAMP_COLOUR_FIRST + c, 1);
+    const int64_t colours[] = {2, 6, 4};
+    for (int64_t slot = 0; slot < 3; ++slot) TavernDevices::set_color(m, slot, colours[slot]);
+    m.set_data_value(data_row::RECORD_PLAYER, 1);
+    m.music_owned = {0, 1};
+    m.play_music(1);
+    m.guests = Value::array();
+    const int64_t limit = std::max<int64_t>(1, m.tavern_value(5));
+    for (int64_t i = 0; i < limit; ++i) m.guests.push_back(Recruitment::generate(m, 1 + i % 20, 0, 0.03));
+    scene.go("tavern");
+    runner.run(60, 1.0 / 60);  // the guests take their places
+    state.counters["guests"] = static_cast<double>(m.guests.size());
+    for (auto _ : state) {
+      runner.frame(1.0 / 60);
+      host->present();
+    }
+  }
+  std::filesystem::remove_all(user);
+}
+
+void BM_TavernFrameLayered(benchmark::State& state) { tavern_frame(state, true); }
 void BM_CampFrameLayered(benchmark::State& state) { camp_frame(state, true); }
 void BM_CampFrameSingleCanvas(benchmark::State& state) { camp_frame(state, false); }
 void BM_PrivacyCardFrameLayered(benchmark::State& state) { camp_frame(state, true, true); }
@@ -106,6 +155,7 @@ void BM_CampFramePopulated(benchmark::State& state) { camp_frame(state, true, fa
 }  // namespace
 
 BENCHMARK(BM_CampFrameLayered)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TavernFrameLayered)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CampFrameSingleCanvas)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PrivacyCardFrameLayered)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PrivacyCardFrameSingleCanvas)->Unit(benchmark::kMillisecond);
