@@ -44,6 +44,7 @@
 namespace tovel {
 
 class Clock;
+class EquipmentView;
 class Files;
 class SaveBackend;
 class StoreBridge;
@@ -256,6 +257,9 @@ class MainScene final : public DisplayLayoutHost {
   const HitTarget* find_hit(const std::string& id) const;
   double ui_button_offset(const std::string& id) const;
   void cancel_ui_pointer();
+  // Presses the control as a press on it would (a view that resolves a
+  // press itself, the bag stopping a glide).
+  void press_control(const std::string& id);
 
   // ---- toasts ----
   void notify(const std::string& text, double duration = 3.0, bool immediate = false);
@@ -275,6 +279,8 @@ class MainScene final : public DisplayLayoutHost {
   // ---- view framework ----
   void initialize_interface();
   FeatureView* feature_view(const std::string& feature);
+  // The bag's view once the interface exists (null before).
+  EquipmentView* equipment_view() const;
   Canvas& canvas_target();
   void paint_on(Canvas& target, const std::function<void()>& paint);
   void invalidate_ui();

@@ -71,10 +71,6 @@ void MainScene::go(const std::string& to_route, const std::string& member_origin
     return;
   }
   if (to == "sanctuary" && !SANCTUARY_SCREEN) to = "adventure";
-  if (to != "inventory" && to != "warehouse") {
-    state<MixerScreenState>().mixer_hold_elapsed = 0;
-    state<MixerScreenState>().mixer_gold_pressed = false;
-  }
   // 4. The crossing save: the warriors' walking record follows the camp, and
   // the pending save is written at the camp and tavern thresholds.
   if (live_game && model && !model->read_only) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "heroes/Gear.hpp"
+#include "heroes/Mixer.hpp"
 #include "model/Messages.hpp"
 #include "model/TextFormat.hpp"
 #include "party/views/MixerScreenState.hpp"
@@ -80,7 +81,7 @@ void MainScene::stamp_bag_press(const std::string& id) {
 }
 
 void MainScene::inventory_click(int64_t slot) {
-  if (!live_game || !model) return;
+  if (!model) return;
   HitTarget* cell = find_hit_mut(cell_id(slot));
   if (!cell) return;
   PartyScreenState& party = state<PartyScreenState>();
@@ -92,7 +93,7 @@ void MainScene::inventory_click(int64_t slot) {
   if (iid <= 0 || epoch != party.quick_sale_epoch || iid != cell->displayed_iid) return;
   const int64_t index = Gear::index_of(*model, iid);
   if (index < 0) return;
-  if (!party.quick_sale) return item_dialog(index);
+  if (!party.quick_sale || screen != "inventory") return item_dialog(index);
   const double before = model->gold;
   if (!Gear::sell(*model, iid)) {
     reported_error = model->last_error;
@@ -111,12 +112,23 @@ void MainScene::remove_blend(int64_t index) {
   take_mixer_item(index, false);
 }
 
-bool MainScene::take_mixer_item(int64_t, bool) {
-  // The mixer screen brings the take-back; until then it is refused.
-  model->last_error = "合成台暂未开放";
-  reported_error = model->last_error;
-  notify(model->last_error);
-  return false;
+bool MainScene::take_mixer_item(int64_t index, bool output) {
+  if (!live_game || !model || state<MixerScreenState>().busy()) return false;
+  const bool full = static_cast<int64_t>(model->inventory.size()) >= Gear::capacity(*model);
+  if (!Gear::take(*model, index, output)) {
+    reported_error = model->last_error;
+    // A full warehouse keeps the item where it is; the notice says why.
+    if (full && model->last_error == "仓库已满，请先腾出位置") {
+      show_source_notice(55);
+    } else {
+      notify(model->last_error);
+    }
+    return false;
+  }
+  if (!output) play_ui_event(1012);
+  rebuild();
+  invalidate_ui();
+  return true;
 }
 
 }  // namespace tovel

@@ -6,6 +6,7 @@
 #include "camp/views/TavernView.hpp"
 #include "camp/views/TrainingView.hpp"
 #include "dungeon/views/BattleView.hpp"
+#include "party/views/EquipmentView.hpp"
 #include "shell/FeatureView.hpp"
 #include "shell/SystemView.hpp"
 #include "shell/TitleView.hpp"
@@ -96,6 +97,7 @@ std::unique_ptr<FeatureView> make_route_view(std::string_view view) {
   if (view == "TrainingView") return std::make_unique<TrainingView>();
   if (view == "TavernView") return std::make_unique<TavernView>();
   if (view == "SystemView") return std::make_unique<SystemView>();
+  if (view == "EquipmentView") return std::make_unique<EquipmentView>();
   return std::make_unique<FallbackView>(std::string(view));
 }
 
