@@ -584,6 +584,7 @@ void MainScene::handle_lifecycle(Lifecycle kind) {
       save_and_leave(true);
       break;
     case Lifecycle::Pause:
+      if (EquipmentView* bag = equipment_view()) bag->focus_lost();
       save_and_leave(false);
       break;
     case Lifecycle::Resume: {

@@ -193,7 +193,7 @@ bool EquipmentView::bind_panel() {
     ++party.quick_sale_epoch;
   }
   if (ui->live_game && !mixer().mixer_open) {
-    host->hit("quick_sale", region("QuickSale"), [host] { host->toggle_quick_sale(); }, {.click_cue = ui_cue::NONE});
+    host->hit("quick_sale", region("QuickSale"), [this] { toggle_quick_sale(); }, {.click_cue = ui_cue::NONE});
   }
   bind_mixer();
   bind_bag();
@@ -214,7 +214,7 @@ void EquipmentView::bind_bag() {
     r.y = top;
     r.h = std::max(0.0, bottom - top);
     const Value& item = ui->model->inventory[static_cast<size_t>(i)];
-    ui->bag_cell(slot, r, get_int(item, "iid"));
+    bag_cell(slot, r, get_int(item, "iid"));
   }
   // Pooled cells beyond the visible ones are not registered again: the
   // rebuild hides them and keeps their press hooks.
@@ -230,7 +230,7 @@ void EquipmentView::bind_mixer() {
   const Value& inputs = blend_of(*ui);
   for (size_t k = 0; k < inputs.size() && k < Gear::MIXER_INPUTS; ++k) {
     const int64_t index = static_cast<int64_t>(k);
-    host->hit("blend_" + std::to_string(k), mixer_slot_rect(index), [host, index] { host->remove_blend(index); },
+    host->hit("blend_" + std::to_string(k), mixer_slot_rect(index), [this, index] { remove_blend(index); },
               {.click_cue = ui_cue::NONE, .busy = busy});
   }
   bool preview_known = false;
@@ -435,6 +435,107 @@ void EquipmentView::focus_lost() {
     set_scroll(clamped_scroll(), false);
     ui->rebuild();
   }
+}
+
+// ---------------------------------------------------------------- cells and quick sale
+
+// The pooled cells are reused while the grid scrolls, so a tap counts only
+// when its cell still shows the item that was under the finger at the press
+// and the sale mode has not switched since.
+void EquipmentView::toggle_quick_sale() {
+  MainScene& s = *ui;
+  if (!s.live_game || !s.model || s.screen != "inventory" || s.modal_open() || mixer().mixer_open) return;
+  if (Gear::locked(*s.model)) {
+    s.notify("请先结束战斗或训练");
+    return;
+  }
+  const bool on = !s.state<PartyScreenState>().quick_sale;
+  s.set_quick_sale(on);
+  if (on) {
+    s.show_source_notice(129);
+  } else {
+    s.play_ui_event(ui_cue::CLOSE);
+  }
+  s.rebuild();
+  s.invalidate_ui();
+}
+
+void EquipmentView::bag_cell(int64_t slot, Rect rect, int64_t iid) {
+  MainScene& s = *ui;
+  const std::string id = cell_id(slot);
+  const bool quick = s.screen == "inventory" && s.state<PartyScreenState>().quick_sale;
+  // The card's own opening cue is the only sound of a plain bag tap.
+  const bool silent = s.screen == "inventory" && !quick;
+  s.hit(id, rect, [this, slot] { inventory_click(slot); },
+        {.click_cue = silent ? ui_cue::NONE : ui_cue::CLICK, .on_pressed = [this, id] { stamp_bag_press(id); }});
+  HitTarget* cell = s.control(id);
+  if (!cell) return;
+  cell->bag_pool = true;
+  if (cell->displayed_iid != iid) {
+    // Another item under the same control: its press feedback is stale.
+    s.ui_feedback.erase(id);
+    cell->displayed_iid = iid;
+  }
+}
+
+void EquipmentView::stamp_bag_press(const std::string& id) {
+  HitTarget* cell = ui->control(id);
+  if (!cell) return;
+  cell->pressed_iid = cell->displayed_iid;
+  cell->pressed_sale_epoch = ui->state<PartyScreenState>().quick_sale_epoch;
+}
+
+void EquipmentView::inventory_click(int64_t slot) {
+  MainScene& s = *ui;
+  if (!s.model) return;
+  HitTarget* cell = s.control(cell_id(slot));
+  if (!cell) return;
+  PartyScreenState& party = s.state<PartyScreenState>();
+  const int64_t iid = cell->pressed_iid.value_or(cell->displayed_iid);
+  const int64_t epoch = cell->pressed_sale_epoch.value_or(party.quick_sale_epoch);
+  cell->pressed_iid.reset();
+  cell->pressed_sale_epoch.reset();
+  // The grid moved, the page changed or the mode switched under the finger.
+  if (iid <= 0 || epoch != party.quick_sale_epoch || iid != cell->displayed_iid) return;
+  const int64_t index = Gear::index_of(*s.model, iid);
+  if (index < 0) return;
+  if (!party.quick_sale || s.screen != "inventory") return s.item_dialog(index);
+  const double before = s.model->gold;
+  if (!Gear::sell(*s.model, iid)) {
+    s.reported_error = s.model->last_error;
+    s.notify(s.model->last_error);
+    return;
+  }
+  const int64_t capacity = std::max<int64_t>(1, Gear::capacity(*s.model));
+  s.page = std::clamp<int64_t>(s.page, 0, (capacity - 1) / PartyScreenState::INVENTORY_PAGE_SIZE);
+  s.rebuild();
+  s.show_source_notice(54, Value::array({TextFormat::gold(s.model->gold - before)}), false);
+}
+
+void EquipmentView::remove_blend(int64_t index) {
+  if (!ui->live_game || !ui->model || index < 0) return;
+  if (index >= static_cast<int64_t>(blend_of(*ui).size())) return;
+  take_mixer_item(index, false);
+}
+
+bool EquipmentView::take_mixer_item(int64_t index, bool output) {
+  MainScene& s = *ui;
+  if (!s.live_game || !s.model || mixer_busy()) return false;
+  const bool full = static_cast<int64_t>(s.model->inventory.size()) >= Gear::capacity(*s.model);
+  if (!Gear::take(*s.model, index, output)) {
+    s.reported_error = s.model->last_error;
+    // A full warehouse keeps the item where it is; the notice says why.
+    if (full && s.model->last_error == "仓库已满，请先腾出位置") {
+      s.show_source_notice(55);
+    } else {
+      s.notify(s.model->last_error);
+    }
+    return false;
+  }
+  if (!output) s.play_ui_event(1012);
+  s.rebuild();
+  s.invalidate_ui();
+  return true;
 }
 
 // ---------------------------------------------------------------- buttons
@@ -820,7 +921,7 @@ void EquipmentView::finish_material_mixer(bool confirm_replace) {
 void EquipmentView::take_craft_output() {
   if (mixer_busy()) return;
   if (has_output(*ui)) {
-    ui->take_mixer_item(0, true);
+    take_mixer_item(0, true);
     return;
   }
   const Value preview = Gear::preview(*ui->model);

@@ -88,8 +88,20 @@ class EquipmentView final : public FeatureView {
   void stop_glide() { gliding = false; }
   void open_warehouse();
   void sort();
+  // The inventory's quick-sale button.
+  void toggle_quick_sale();
+  // Registers the pooled cell "item_<slot>" showing `iid` (0 none): its
+  // press stamps the item and the sale epoch, its tap is inventory_click.
+  void bag_cell(int64_t slot, Rect rect, int64_t iid);
+  // What the cell's press hook does, also when a press stops a glide.
+  void stamp_bag_press(const std::string& id);
+  // A tap on a cell: the item card, or in quick sale the sale at once.
+  void inventory_click(int64_t slot);
 
   // ---- the mixer ----
+  // A tap on input `index`: back to the warehouse; the output likewise.
+  void remove_blend(int64_t index);
+  bool take_mixer_item(int64_t index, bool output);
   bool mixer_busy() const;
   bool mixer_input_locked(const std::string& id) const;
   void toggle_mixer(bool from_pointer = false);
