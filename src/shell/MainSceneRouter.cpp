@@ -100,7 +100,6 @@ void MainScene::go(const std::string& to_route, const std::string& member_origin
   } else if (live_game && model) {
     quest_chests.sync(*model);
   }
-  if (to != "inventory") set_quick_sale(false);
   bool inside_now = is_tavern();
   if (to == "adventure" && inside_now) {
     state<CampScreenState>().hint_from_tavern = true;

@@ -360,7 +360,7 @@ ModalView::ContentLayout ModalView::content_layout() const {
       const Value& material = get(get(modal, "star_inputs"), get_int(c, "slot"));
       const std::string right = "+" + star_probability_text(get_real(c, "chance_units"));
       const double width = std::floor(458 - metrics.text_width(FontSlot::Ui, 24, right));
-      const std::string name = material.is_object() && ui->model ? Gear::display_name(*ui->model, material) : "";
+      const std::string name = material.is_object() && ui->model ? item_display_name(*ui, material) : "";
       std::vector<std::string> lines = ui->wrap_lines(name, 24, width);
       if (lines.empty()) lines.emplace_back();
       for (size_t i = 0; i < lines.size(); ++i) {

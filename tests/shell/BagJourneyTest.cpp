@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "InputSupport.hpp"
+#include "heroes/Equipment032.hpp"
 #include "heroes/Gear.hpp"
 #include "heroes/Mixer.hpp"
 #include "model/DataRows.hpp"
@@ -117,6 +118,17 @@ TEST(BagJourney, FromTheCampThroughTheBagTheWarehouseAndTheMixer) {
   j.click("bag_view_all");
   j.play(0.5);
   capture.shot("bag_warehouse_mixer.png");
+  j.click("warehouse_close");
+
+  // A +20 piece: its name in rainbow letters.
+  Value piece = Gear::item(*s.model, 24);
+  Gear::assign_identity(*s.model, piece);
+  Equipment032::set_gold_level(*s.model, piece, 20);
+  s.model->inventory.push_back(piece);
+  s.rebuild();
+  s.item_dialog(static_cast<int64_t>(s.model->inventory.size()) - 1);
+  j.play(0.4);
+  capture.shot("bag_item_rainbow.png");
   capture.expect_all_art();
 }
 

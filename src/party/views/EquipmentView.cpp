@@ -158,6 +158,8 @@ void EquipmentView::on_enter(const std::string& from, const std::string& to) {
 
 void EquipmentView::on_leave(const std::string& from, const std::string& to) {
   (void)from;
+  // Quick sale lives on the inventory screen only, the warehouse included.
+  if (to != "inventory") ui->set_quick_sale(false);
   if (to == "inventory" || to == "warehouse") return;
   // A hold or a tap does not outlive the bag screens; a timed mix stops
   // on its next step.
