@@ -8,11 +8,15 @@
 #include "base/BuildInfo.hpp"
 #include "base/Clock.hpp"
 #include "base/Log.hpp"
+#include "heroes/Gear.hpp"
 #include "heroes/Growth.hpp"
+#include "heroes/Mixer.hpp"
 #include "heroes/Team.hpp"
 #include "platform/Files.hpp"
 #include "OffscreenHost.hpp"
 #include "platform/sdl/SdlGameHost.hpp"
+#include "party/views/EquipmentView.hpp"
+#include "party/views/MixerScreenState.hpp"
 #include "shell/GameApp.hpp"
 #include "camp/TavernDevices.hpp"
 #include "heroes/Recruitment.hpp"
@@ -143,6 +147,63 @@ void tavern_frame(benchmark::State& state, bool layered) {
   std::filesystem::remove_all(user);
 }
 
+// The bag with 500 items, kept gliding (a new flick whenever it stops);
+// with `mixer` the mixer panel is open above it, an item inside.
+void bag_frame(benchmark::State& state, bool mixer) {
+  auto host = bench::offscreen_host(state);
+  if (!host) return;
+  const std::filesystem::path user = bench::fresh_user_dir("tovel-bag-bench");
+  FakeClock clock;
+  LocalFiles files(build_info::DATA_DIR, user.string());
+  ShellServices services = host_services(*host, files, clock);
+  services.layered = true;
+  LogCapture quiet;
+  {
+    HeadlessRunner runner(std::move(services));
+    if (!runner.start()) {
+      state.SkipWithError(runner.scene().stop_message().c_str());
+      return;
+    }
+    runner.scene().startup.configure(false);
+    runner.scene().finish_title_start();
+    MainScene& scene = runner.scene();
+    RuntimeState& m = *scene.model;
+    m.set_data_value(data_row::WAREHOUSE_CAPACITY, 500);
+    m.inventory = Value::array();
+    for (int64_t i = 0; i < 500; ++i) {
+      Value item = Gear::item(m, 10 + i % 150);
+      Gear::assign_identity(m, item);
+      m.inventory.push_back(std::move(item));
+    }
+    if (mixer) {
+      m.set_data_value(data_row::MIXER, 1);
+      Gear::put(m, get_int(m.inventory[0], "iid"));
+      scene.state<MixerScreenState>().mixer_open = true;
+    }
+    scene.go("inventory");
+    runner.run(5, 1.0 / 60);
+    EquipmentView* bag = scene.equipment_view();
+    if (!bag) {
+      state.SkipWithError("no bag view");
+      return;
+    }
+    double direction = 1;
+    for (auto _ : state) {
+      if (!bag->gliding) {
+        if (bag->compact_scroll >= bag->max_scroll()) direction = -1;
+        if (bag->compact_scroll <= 0) direction = 1;
+        bag->glide_velocity = 3000 * direction;
+        bag->gliding = true;
+      }
+      runner.frame(1.0 / 60);
+      host->present();
+    }
+  }
+  std::filesystem::remove_all(user);
+}
+
+void BM_InventoryFrameGliding(benchmark::State& state) { bag_frame(state, false); }
+void BM_InventoryFrameMixerOpen(benchmark::State& state) { bag_frame(state, true); }
 void BM_TavernFrameLayered(benchmark::State& state) { tavern_frame(state, true); }
 void BM_CampFrameLayered(benchmark::State& state) { camp_frame(state, true); }
 void BM_CampFrameSingleCanvas(benchmark::State& state) { camp_frame(state, false); }
@@ -156,6 +217,8 @@ void BM_CampFramePopulated(benchmark::State& state) { camp_frame(state, true, fa
 
 BENCHMARK(BM_CampFrameLayered)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TavernFrameLayered)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InventoryFrameGliding)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InventoryFrameMixerOpen)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CampFrameSingleCanvas)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PrivacyCardFrameLayered)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PrivacyCardFrameSingleCanvas)->Unit(benchmark::kMillisecond);

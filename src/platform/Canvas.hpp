@@ -149,6 +149,11 @@ class Canvas {
 
   // One line of text; `baseline_left` is the left end of its baseline.
   virtual void draw_text(FontSlot font, int size, Vec2 baseline_left, std::string_view text, Color color) = 0;
+  // One line whose glyphs each carry their own slice of a left-to-right
+  // gradient: `colors` holds a left and a right colour per code point, in
+  // order. Backends without vertex colours draw each glyph in its left one.
+  virtual void draw_text_gradient(FontSlot font, int size, Vec2 baseline_left, std::string_view text,
+                                  std::span<const Color> colors);
   virtual FontMetrics& metrics() = 0;
 
   // Transform stack: each push translates then scales (uniformly) on top of

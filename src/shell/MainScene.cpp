@@ -19,6 +19,7 @@
 #include "model/MemorySaveBackend.hpp"
 #include "model/Messages.hpp"
 #include "model/SaveStore.hpp"
+#include "party/views/EquipmentView.hpp"
 #include "party/views/MixerScreenState.hpp"
 #include "world/World.hpp"
 #include "world/WorldTime.hpp"
@@ -396,6 +397,8 @@ void MainScene::update(double delta) {
   // 16. Lobby and timers.
   if (arena_lobby) arena_lobby->advance(delta);
   advance_renovation(delta);
+  // The bag's glide and the mixer's clocks, before the result ages.
+  if (EquipmentView* bag = equipment_view()) bag->advance(delta);
   state<MixerScreenState>().mixer_result_age = std::min(0.25, state<MixerScreenState>().mixer_result_age + delta);
 
   // 17. Presentation clock.
@@ -598,6 +601,7 @@ void MainScene::save_and_leave(bool closing) {
 void MainScene::handle_lifecycle(Lifecycle kind) {
   switch (kind) {
     case Lifecycle::FocusLost:
+      if (EquipmentView* bag = equipment_view()) bag->focus_lost();
       cancel_ui_pointer();
       ui_touches = Value::object();
       break;
@@ -612,6 +616,7 @@ void MainScene::handle_lifecycle(Lifecycle kind) {
       save_and_leave(true);
       break;
     case Lifecycle::Pause:
+      if (EquipmentView* bag = equipment_view()) bag->focus_lost();
       save_and_leave(false);
       break;
     case Lifecycle::Resume: {
@@ -820,6 +825,10 @@ void MainScene::initialize_interface() {
     interface->configure(*this);
     arena_lobby = dynamic_cast<ArenaLobbyView*>(interface->view("ArenaLobby"));
   }
+}
+
+EquipmentView* MainScene::equipment_view() const {
+  return interface ? dynamic_cast<EquipmentView*>(interface->view("Equipment")) : nullptr;
 }
 
 FeatureView* MainScene::feature_view(const std::string& feature) {

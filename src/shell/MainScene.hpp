@@ -47,6 +47,7 @@
 namespace tovel {
 
 class Clock;
+class EquipmentView;
 class Files;
 class SaveBackend;
 class StoreBridge;
@@ -277,6 +278,9 @@ class MainScene final : public DisplayLayoutHost {
   void move_hit(const std::string& id, Rect rect);
   double ui_button_offset(const std::string& id) const;
   void cancel_ui_pointer();
+  // Presses the control as a press on it would (a view that resolves a
+  // press itself, the bag stopping a glide).
+  void press_control(const std::string& id);
 
   // ---- toasts ----
   void notify(const std::string& text, double duration = 3.0, bool immediate = false);
@@ -296,6 +300,8 @@ class MainScene final : public DisplayLayoutHost {
   // ---- view framework ----
   void initialize_interface();
   FeatureView* feature_view(const std::string& feature);
+  // The bag's view once the interface exists (null before).
+  EquipmentView* equipment_view() const;
   Canvas& canvas_target();
   void paint_on(Canvas& target, const std::function<void()>& paint);
   void invalidate_ui();
@@ -584,20 +590,11 @@ class MainScene final : public DisplayLayoutHost {
   void draw_tactics(const Value& member);
   void draw_tactic_labels(const Value& member);
 
-  // ---- bag taps and quick sale (QuickSale.cpp) ----
+  // ---- quick sale (QuickSale.cpp) ----
+  // Crosses screens: leaving the bag ends it.
   void set_quick_sale(bool enabled);
-  // The inventory's quick-sale button.
-  void toggle_quick_sale();
-  // Registers the pooled bag cell "item_<slot>" showing `iid` (0 none): its
-  // press stamps the item and the sale epoch, its tap is inventory_click.
-  void bag_cell(int64_t slot, Rect rect, int64_t iid);
-  // What the cell's press hook does, also when a press stops a gliding grid.
-  void stamp_bag_press(const std::string& id);
-  // A tap on a bag cell: the item card, or in quick sale the sale at once.
-  void inventory_click(int64_t slot);
-  // A tap on mixer input `index`: that input back to the warehouse.
-  void remove_blend(int64_t index);
-  bool take_mixer_item(int64_t index, bool output);
+  // A control to change in place (a pooled bag cell's stamps); null when absent.
+  HitTarget* control(const std::string& id) { return find_hit_mut(id); }
 
   // ---- notices, toasts and banners (Notices.cpp) ----
   void show_source_notice(int64_t id, const Value& values = Value::array(), bool play_audio = true);

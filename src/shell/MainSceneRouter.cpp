@@ -72,10 +72,6 @@ void MainScene::go(const std::string& to_route, const std::string& member_origin
   }
   // The shrine keeps its records, but its screen is switched off.
   if (to == "sanctuary" && !SanctuaryUI::enabled()) to = "adventure";
-  if (to != "inventory" && to != "warehouse") {
-    state<MixerScreenState>().mixer_hold_elapsed = 0;
-    state<MixerScreenState>().mixer_gold_pressed = false;
-  }
   // 4. The crossing save: the warriors' walking record follows the camp, and
   // the pending save is written at the camp and tavern thresholds.
   if (live_game && model && !model->read_only) {
@@ -105,7 +101,6 @@ void MainScene::go(const std::string& to_route, const std::string& member_origin
   } else if (live_game && model) {
     quest_chests.sync(*model);
   }
-  if (to != "inventory") set_quick_sale(false);
   bool inside_now = is_tavern();
   if (to == "adventure" && inside_now) {
     state<CampScreenState>().hint_from_tavern = true;

@@ -1,5 +1,7 @@
 #include "platform/sdl/SdlCanvas.hpp"
 
+#include "base/Utf8.hpp"
+
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
@@ -1023,6 +1025,46 @@ void SdlCanvas::put_picture(const CanvasPicture& picture) {
   }
   SDL_SetTextureBlendMode(kept->texture, SDL_BLENDMODE_NONE);
   SDL_RenderCopy(renderer_, kept->texture, &r, &r);
+}
+
+void SdlCanvas::draw_text_gradient(FontSlot font, int size, Vec2 baseline_left, std::string_view text,
+                                   std::span<const Color> colors) {
+  if (text.empty() || size <= 0 || !prepare(true)) return;
+  const CanvasTransform& t = stack_.transform();
+  if (!(t.scale > 0)) return;
+  double scaled = std::round(size * t.scale);
+  if (!(scaled >= 1)) return;
+  int px = static_cast<int>(std::min<double>(scaled, SdlFontMetrics::MAX_SIZE));
+  Vec2 p = snap(t.apply(baseline_left));
+  if (!usable(p.x) || !usable(p.y)) return;
+  const double top = p.y - fonts_.ascent(font, px);
+  auto vertex_colour = [](Color c) {
+    return SDL_Color{channel(c.r), channel(c.g), channel(c.b), channel(c.a)};
+  };
+  const std::vector<size_t> at = utf8::boundaries(text);
+  double pen = 0;
+  for (size_t i = 0; i + 1 < at.size(); ++i) {
+    const std::string_view glyph = text.substr(at[i], at[i + 1] - at[i]);
+    const double advance = fonts_.text_width(font, px, glyph);
+    const Color left = 2 * i < colors.size() ? colors[2 * i] : (colors.empty() ? WHITE : colors.back());
+    const Color right = 2 * i + 1 < colors.size() ? colors[2 * i + 1] : left;
+    TextEntry* e = text_texture(font, px, glyph);
+    if (e && e->texture && e->w > 0 && e->h > 0) {
+      // Each glyph is its own quad, its corners coloured left and right.
+      const float x0 = static_cast<float>(p.x + pen), x1 = static_cast<float>(p.x + pen + e->w);
+      const float y0 = static_cast<float>(top), y1 = static_cast<float>(top + e->h);
+      const SDL_Color l = vertex_colour(left), r = vertex_colour(right);
+      const SDL_Vertex quad[4] = {{{x0, y0}, l, {0, 0}}, {{x1, y0}, r, {1, 0}}, {{x1, y1}, r, {1, 1}}, {{x0, y1}, l, {0, 1}}};
+      const int order[6] = {0, 1, 2, 0, 2, 3};
+      cleared_.reset();
+      draw_held();
+      SDL_SetTextureColorMod(e->texture, 255, 255, 255);
+      SDL_SetTextureAlphaMod(e->texture, 255);
+      SDL_SetTextureBlendMode(e->texture, SDL_BLENDMODE_BLEND);
+      SDL_RenderGeometry(renderer_, e->texture, quad, 4, order, 6);
+    }
+    pen += advance;
+  }
 }
 
 }  // namespace tovel

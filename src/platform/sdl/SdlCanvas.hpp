@@ -78,6 +78,8 @@ class SdlCanvas final : public Canvas {
   void stroke_polygon(std::span<const Vec2> points, Color color, double width = 1, bool closed = true) override;
   void draw_box(Rect rect, Color fill, Color border, double border_width, double corner_radius) override;
   void draw_text(FontSlot font, int size, Vec2 baseline_left, std::string_view text, Color color) override;
+  void draw_text_gradient(FontSlot font, int size, Vec2 baseline_left, std::string_view text,
+                          std::span<const Color> colors) override;
   FontMetrics& metrics() override { return fonts_; }
   void push_transform(Vec2 translate, double scale = 1.0) override { stack_.push_transform(translate, scale); }
   void pop_transform() override { stack_.pop_transform(); }
