@@ -499,10 +499,6 @@ void MainScene::update_camp_wander_range() {
   model->camp_actors.wander_range = {origin + visible.x + margin, origin + visible.right() - margin};
 }
 
-void MainScene::move_hit(const std::string& id, Rect rect) {
-  if (HitTarget* h = find_hit_mut(id)) h->rect = rect;
-}
-
 void MainScene::replace_moving_targets() {
   // The battle's targets follow the camera, the shake and the motion.
   if (screen == "battle" || screen == "party") {

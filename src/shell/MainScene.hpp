@@ -269,13 +269,12 @@ class MainScene final : public DisplayLayoutHost {
   // Registers (or registers again) the control `id` at `rect`; the latest
   // registration lies on top and its action and options win.
   void hit(const std::string& id, Rect rect, std::function<void()> action, HitOptions options = {});
-  // Moves a registered control with what it stands on (a walking guest).
+  // Moves a registered control with what it stands on (a walking guest, a
+  // hopping badge).
   void move_hit(const std::string& id, Rect rect);
   void rebuild();
   const std::vector<HitTarget>& hit_targets() const { return hits_; }
   const HitTarget* find_hit(const std::string& id) const;
-  // Moves a registered control with what it sits on (a hopping badge).
-  void move_hit(const std::string& id, Rect rect);
   double ui_button_offset(const std::string& id) const;
   void cancel_ui_pointer();
   // Presses the control as a press on it would (a view that resolves a

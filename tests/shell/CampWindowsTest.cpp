@@ -208,8 +208,14 @@ TEST(PermitWindow, TheApplyButtonFollowsTheExamState) {
     ASSERT_EQ(action(s), "permit_info");
     rig.frames(30);
     repaint(rig);
-    EXPECT_EQ(texts_in(rig.canvas, s.find_hit("modal_apply")->rect), std::vector<std::string>{c.apply});
-    EXPECT_EQ(texts_in(rig.canvas, s.find_hit("modal_cancel")->rect), std::vector<std::string>{c.close});
+    // The window lies over the camp panel, so its label is the last text
+    // drawn in each button.
+    const std::vector<std::string> apply_texts = texts_in(rig.canvas, s.find_hit("modal_apply")->rect);
+    const std::vector<std::string> close_texts = texts_in(rig.canvas, s.find_hit("modal_cancel")->rect);
+    ASSERT_FALSE(apply_texts.empty());
+    ASSERT_FALSE(close_texts.empty());
+    EXPECT_EQ(apply_texts.back(), c.apply);
+    EXPECT_EQ(close_texts.back(), c.close);
     EXPECT_EQ(count_text(rig.canvas, ui(91)), std::string(c.exam) == "idle" ? 0u : 1u);
     bool shade = false;
     const Rect apply = s.find_hit("modal_apply")->rect;
