@@ -34,8 +34,10 @@ size_t differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
 
 // The frame served from kept pictures, after the figures and the fire have
 // moved on, is the very frame drawn call by call.
-TEST(FrameCache, KeptFramesMatchFramesDrawnWhole) {
-  test::CaptureSession capture(750, 1334);
+class FrameCacheSizes : public testing::TestWithParam<std::pair<int, int>> {};
+
+TEST_P(FrameCacheSizes, KeptFramesMatchFramesDrawnWhole) {
+  test::CaptureSession capture(GetParam().first, GetParam().second);
   ASSERT_TRUE(capture.started()) << capture.error();
   MainScene& scene = capture.scene();
   ASSERT_TRUE(scene.model);
@@ -58,7 +60,7 @@ TEST(FrameCache, KeptFramesMatchFramesDrawnWhole) {
     EXPECT_EQ(differing(kept, whole), 0u);
   };
   compare("at rest");
-  capture.shot("camp_populated.png");
+  if (GetParam().first == 750) capture.shot("camp_populated.png");
   scene.scene_camera.manual = true;
   scene.scene_camera.context = "camp";
   scene.scene_camera.x = SourceStartup::CAMP_ORIGIN + 100;
@@ -75,6 +77,10 @@ TEST(FrameCache, KeptFramesMatchFramesDrawnWhole) {
   compare("after a scroll");
   capture.expect_all_art();
 }
+
+// A phone, and a tablet whose canvas is scaled and letterboxed.
+INSTANTIATE_TEST_SUITE_P(FrameCache, FrameCacheSizes,
+                         testing::Values(std::pair{750, 1334}, std::pair{2048, 1536}));
 
 // Nothing is kept while everything changes, and a kept frame is dropped as
 // soon as what lies outside the moving band changes.
