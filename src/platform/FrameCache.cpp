@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <optional>
 
 #include "base/Utf8.hpp"
@@ -118,18 +119,6 @@ bool draws(CanvasOp op) {
   }
 }
 
-// Drawn at another size than the image's own, and within the output (an
-// image over the output's edge is stretched whole before any clip).
-bool stretched(const CanvasCall& c, Vec2 output) {
-  if (!c.texture) return false;
-  if (c.op == CanvasOp::NineSlice) return true;
-  if (c.op != CanvasOp::Texture) return false;
-  const Rect src = c.sprite.source.value_or(Rect{0, 0, double(c.texture->width()), double(c.texture->height())});
-  const Rect out = snap_to_pixels(c.transform, c.rect);
-  const bool over_edge = out.x < 0 || out.y < 0 || out.right() > output.x || out.bottom() > output.y;
-  return !over_edge && (std::lround(src.w) != std::lround(out.w) || std::lround(src.h) != std::lround(out.h));
-}
-
 struct Hasher {
   uint64_t h = 1469598103934665603ull;
   void bytes(const void* p, size_t n) {
@@ -240,15 +229,116 @@ CanvasTransform base_at(std::span<const CanvasCall> calls, size_t last) {
 
 }  // namespace
 
-FrameCache::Keys FrameCache::keys_of(const FrameRecorder& frame, size_t backdrop_end,
-                                     std::span<const Rect> moving_px) const {
+namespace {
+
+// The pushes still open at call `at` (after the last base set before it),
+// so drawing can resume there under the same transforms and clips.
+std::vector<size_t> open_pushes(std::span<const CanvasCall> calls, size_t at) {
+  std::vector<size_t> transforms, clips, order;
+  for (size_t i = 0; i < at; ++i) {
+    switch (calls[i].op) {
+      case CanvasOp::SetBase: transforms.clear(), clips.clear(), order.clear(); break;
+      case CanvasOp::PushTransform: transforms.push_back(i), order.push_back(i); break;
+      case CanvasOp::PushClip: clips.push_back(i), order.push_back(i); break;
+      case CanvasOp::PopTransform:
+        if (!transforms.empty()) std::erase(order, transforms.back()), transforms.pop_back();
+        break;
+      case CanvasOp::PopClip:
+        if (!clips.empty()) std::erase(order, clips.back()), clips.pop_back();
+        break;
+      default: break;
+    }
+  }
+  return order;
+}
+
+// Plays calls [from, to) as they stand in the frame: under the base and the
+// pushes open at `from`; the target's stacks are reset after.
+void play_resumed(std::span<const CanvasCall> calls, size_t from, size_t to, Canvas& target) {
+  if (from >= to) return;
+  const CanvasTransform at = base_at(calls, from);
+  if (from > 0) {
+    target.set_base_transform(at.offset, at.scale);
+    for (size_t i : open_pushes(calls, from)) {
+      if (calls[i].op == CanvasOp::PushTransform) target.push_transform(calls[i].points[0], calls[i].scale);
+      if (calls[i].op == CanvasOp::PushClip) target.push_clip(calls[i].rect);
+    }
+  }
+  play_range(calls, from, to, target);
+  target.set_base_transform({0, 0}, 1);
+}
+
+}  // namespace
+
+void FrameCache::drop() {
+  frame_.reset();
+  backdrop_.reset();
+  regions_.clear();
+  frame_kept_ = backdrop_kept_ = false;
+  kept_ = last_ = {};
+}
+
+void FrameCache::present(const FrameRecorder& frame, Canvas& target) {
   const std::vector<CanvasCall>& calls = frame.calls();
+  served_ = Served::Drawn;
+  target.set_base_transform({0, 0}, 1);
+  // A frame starts by clearing all of it, so a picture is the whole output
+  // as it stands at a call.
+  if (!enabled || calls.empty() || calls.front().op != CanvasOp::Clear) {
+    play_range(calls, 0, calls.size(), target);
+    return;
+  }
+  const size_t n = calls.size();
+  const size_t backdrop_end = std::max<size_t>(1, frame.backdrop_end());
+  const CanvasTransform base = base_at(calls, backdrop_end);
+  const double scale = base.scale > 0 ? base.scale : 1;
+
+  // The moving regions, each a little wider than asked (a call's reach is
+  // counted generously), and where drawing in each starts again: the first
+  // call that lies wholly inside it, or the backdrop when nothing else
+  // reaches it before then.
+  struct Region {
+    Rect px, local;
+    size_t start = 0;
+  };
+  std::vector<Region> regions;
+  for (const Rect& r : frame.moving()) {
+    const Rect px = snap_to_pixels(base, r);
+    Region g;
+    g.px = {px.x - 4, px.y - 4, px.w + 8, px.h + 8};
+    g.local = {(g.px.x - base.offset.x) / scale, (g.px.y - base.offset.y) / scale, g.px.w / scale, g.px.h / scale};
+    g.start = n;
+    bool reached = false;
+    for (size_t i = backdrop_end; i < n && g.start == n; ++i) {
+      if (!draws(calls[i].op)) continue;
+      const std::optional<Rect> reach = reach_of(calls[i]);
+      if (!reach) continue;
+      if (inside(*reach, g.px)) {
+        g.start = i;
+      } else if (meets(*reach, g.px)) {
+        reached = true;
+      }
+    }
+    if (!reached) g.start = backdrop_end;
+    regions.push_back(g);
+  }
+  std::vector<size_t> order(regions.size());
+  for (size_t k = 0; k < order.size(); ++k) order[k] = k;
+  // Latest start first: a region drawn again later overwrites where they meet.
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return regions[a].start > regions[b].start; });
+
+  // Keys: the backdrop's calls; the frame's calls outside every region; and
+  // for a region of its own start, its calls before the start that reach it
+  // outside the regions drawn again after it.
   Hasher backdrop, rest;
-  const Vec2 size = frame.size();
-  rest.num(size.x), rest.num(size.y);
-  rest.num(static_cast<int64_t>(backdrop_end));
-  for (const Rect& r : moving_px) rest.rect(r);
-  for (size_t i = 0; i < calls.size(); ++i) {
+  rest.num(frame.size().x), rest.num(frame.size().y), rest.num(static_cast<int64_t>(backdrop_end));
+  for (const Region& g : regions) rest.rect(g.px), rest.num(static_cast<int64_t>(g.start));
+  std::vector<Hasher> region_keys(regions.size());
+  for (size_t k = 0; k < regions.size(); ++k) {
+    region_keys[k].rect(regions[k].px);
+    region_keys[k].num(static_cast<int64_t>(regions[k].start));
+  }
+  for (size_t i = 0; i < n; ++i) {
     const CanvasCall& c = calls[i];
     if (i < backdrop_end) {
       hash_call(backdrop, c);
@@ -258,86 +348,48 @@ FrameCache::Keys FrameCache::keys_of(const FrameRecorder& frame, size_t backdrop
     const std::optional<Rect> reach = reach_of(c);
     if (!reach) continue;
     bool moving = false;
-    for (const Rect& r : moving_px) moving = moving || inside(*reach, r);
+    for (const Region& g : regions) moving = moving || inside(*reach, g.px);
     if (!moving) hash_call(rest, c);
+    for (size_t k = 0; k < regions.size(); ++k) {
+      const Region& g = regions[k];
+      if (g.start <= backdrop_end || i >= g.start || !meets(*reach, g.px)) continue;
+      bool later = false;
+      for (const Region& o : regions) later = later || (o.start < g.start && inside(*reach, o.px));
+      if (!later) hash_call(region_keys[k], c);
+    }
   }
   rest.num(static_cast<int64_t>(backdrop.h));
-  return {backdrop.h, rest.h};
-}
+  Keys keys{backdrop.h, rest.h, {}};
+  for (const Hasher& h : region_keys) keys.regions.push_back(h.h);
+  regions_.resize(std::max(regions_.size(), regions.size()));
 
-void FrameCache::drop() {
-  frame_.reset();
-  backdrop_.reset();
-  frame_kept_ = backdrop_kept_ = false;
-  kept_ = last_ = {};
-}
-
-void FrameCache::present(const FrameRecorder& frame, Canvas& target) {
-  const std::vector<CanvasCall>& calls = frame.calls();
-  served_ = Served::Drawn;
-  target.set_base_transform({0, 0}, 1);
-  // A frame starts by clearing all of it, so the backdrop is the whole
-  // output as it stands at the mark.
-  if (!enabled || calls.empty() || calls.front().op != CanvasOp::Clear) {
-    play_range(calls, 0, calls.size(), target);
-    return;
-  }
-  const size_t backdrop_end = std::max<size_t>(1, frame.backdrop_end());
-  const CanvasTransform base = base_at(calls, backdrop_end);
-  // Each region a little wider than asked, so draws on its edge (a call's
-  // reach is counted generously) still fall inside it.
-  std::vector<Rect> moving_px, moving_local;
-  for (const Rect& r : frame.moving()) {
-    const Rect px = snap_to_pixels(base, r);
-    moving_px.push_back({px.x - 4, px.y - 4, px.w + 8, px.h + 8});
-    const double s = base.scale > 0 ? base.scale : 1;
-    const Rect& m = moving_px.back();
-    moving_local.push_back({(m.x - base.offset.x) / s, (m.y - base.offset.y) / s, m.w / s, m.h / s});
-  }
-  // A stretched image cut by a clip is sampled otherwise than whole, so a
-  // region takes in every one it meets.
-  for (size_t k = 0; k < moving_px.size(); ++k) {
-    for (bool grew = true; grew;) {
-      grew = false;
-      for (size_t i = backdrop_end; i < calls.size(); ++i) {
-        const CanvasCall& c = calls[i];
-        if (!stretched(c, frame.output())) continue;
-        const std::optional<Rect> reach = reach_of(c);
-        if (!reach || !meets(*reach, moving_px[k]) || inside(*reach, moving_px[k])) continue;
-        Rect& m = moving_px[k];
-        const double x0 = std::min(m.x, reach->x), y0 = std::min(m.y, reach->y);
-        const double x1 = std::max(m.right(), reach->right()), y1 = std::max(m.bottom(), reach->bottom());
-        m = {x0, y0, x1 - x0, y1 - y0};
-        grew = true;
-      }
-    }
-    const double s = base.scale > 0 ? base.scale : 1;
-    const Rect& m = moving_px[k];
-    moving_local[k] = {(m.x - base.offset.x) / s, (m.y - base.offset.y) / s, m.w / s, m.h / s};
-  }
-  // Regions that cover most of the output save nothing over drawing it all.
-  double moving_area = 0;
-  for (const Rect& r : moving_px) {
-    const double w = std::min(r.right(), frame.output().x) - std::max(r.x, 0.0);
-    const double h = std::min(r.bottom(), frame.output().y) - std::max(r.y, 0.0);
-    if (w > 0 && h > 0) moving_area += w * h;
-  }
-  if (moving_area > 0.6 * frame.output().x * frame.output().y) {
-    play_range(calls, 0, calls.size(), target);
-    last_ = {};
-    return;
-  }
-  const Keys keys = keys_of(frame, backdrop_end, moving_px);
   const bool backdrop_holds = backdrop_kept_ && kept_.backdrop == keys.backdrop;
   const bool frame_holds = frame_kept_ && kept_.frame == keys.frame;
+  auto region_holds = [&](size_t k) {
+    return regions[k].start <= backdrop_end || regions[k].start >= n ||
+           (regions_[k].kept && regions_[k].key == keys.regions[k]);
+  };
+  bool all_hold = frame_holds && backdrop_holds;
+  for (size_t k = 0; k < regions.size(); ++k) all_hold = all_hold && region_holds(k);
 
-  if (frame_holds && backdrop_holds) {
+  if (all_hold) {
     target.put_picture(*frame_);
-    for (size_t i = 0; i < moving_px.size(); ++i) {
+    for (size_t k : order) {
+      const Region& g = regions[k];
+      if (g.start >= n) continue;
       target.set_base_transform(base.offset, base.scale);
-      target.push_clip(moving_local[i]);
-      target.put_picture(*backdrop_);
-      play_range(calls, backdrop_end, calls.size(), target, moving_local[i], moving_px[i]);
+      target.push_clip(g.local);
+      target.put_picture(g.start <= backdrop_end ? *backdrop_ : *regions_[k].picture);
+      // Resume under the transforms and clips open at the start.
+      const CanvasTransform at = base_at(calls, g.start);
+      target.set_base_transform(at.offset, at.scale);
+      target.push_clip(g.local);
+      for (size_t i : open_pushes(calls, g.start)) {
+        const CanvasCall& c = calls[i];
+        if (c.op == CanvasOp::PushTransform) target.push_transform(c.points[0], c.scale);
+        if (c.op == CanvasOp::PushClip) target.push_clip(c.rect);
+      }
+      play_range(calls, g.start, n, target, g.local, g.px);
       target.set_base_transform({0, 0}, 1);
     }
     served_ = Served::Kept;
@@ -346,27 +398,51 @@ void FrameCache::present(const FrameRecorder& frame, Canvas& target) {
   }
 
   // Keep a picture only once it has come back unchanged, so frames that
-  // change all over cost no copies.
-  const bool keep_frame = keys.frame == last_.frame && !frame_holds && target.begin_picture(frame_);
+  // change all over cost no copies. Every picture starts with the frame
+  // and they end in the order their calls come, so they nest.
+  struct Keep {
+    size_t end;
+    std::unique_ptr<CanvasPicture>* picture;
+    std::function<void()> done;
+  };
+  std::vector<Keep> keeps;
+  if (keys.frame == last_.frame && !frame_holds) {
+    keeps.push_back({n, &frame_, [&] { frame_kept_ = true, kept_.frame = keys.frame; }});
+  }
+  for (size_t k = 0; k < regions.size(); ++k) {
+    const Region& g = regions[k];
+    if (g.start <= backdrop_end || g.start >= n || region_holds(k)) continue;
+    if (k >= last_.regions.size() || keys.regions[k] != last_.regions[k]) continue;
+    keeps.push_back({g.start, &regions_[k].picture, [this, k, key = keys.regions[k]] {
+                       regions_[k].kept = true, regions_[k].key = key;
+                     }});
+  }
+  if (!backdrop_holds && keys.backdrop == last_.backdrop) {
+    keeps.push_back({backdrop_end, &backdrop_, [&] { backdrop_kept_ = true, kept_.backdrop = keys.backdrop; }});
+  }
+  std::stable_sort(keeps.begin(), keeps.end(), [](const Keep& a, const Keep& b) { return a.end > b.end; });
+  std::vector<Keep*> begun;
+  for (Keep& k : keeps) {
+    if (target.begin_picture(*k.picture)) begun.push_back(&k);
+  }
+  // Ends, soonest first (the innermost picture).
+  std::vector<size_t> ends;
+  for (Keep* k : begun) ends.push_back(k->end);
+  size_t at = 0;
   if (backdrop_holds) {
     target.put_picture(*backdrop_);
-    target.set_base_transform(base.offset, base.scale);
+    at = backdrop_end;
     served_ = Served::Backdrop;
-  } else {
-    const bool keep_backdrop = keys.backdrop == last_.backdrop && target.begin_picture(backdrop_);
-    play_range(calls, 0, backdrop_end, target);
-    if (keep_backdrop) {
-      target.end_picture();
-      backdrop_kept_ = true;
-      kept_.backdrop = keys.backdrop;
-    }
   }
-  play_range(calls, backdrop_end, calls.size(), target);
-  if (keep_frame) {
+  for (auto it = begun.rbegin(); it != begun.rend(); ++it) {
+    Keep& k = **it;
+    if (k.end < at) continue;
+    play_resumed(calls, at, k.end, target);
     target.end_picture();
-    frame_kept_ = true;
-    kept_.frame = keys.frame;
+    k.done();
+    at = k.end;
   }
+  play_resumed(calls, at, n, target);
   last_ = keys;
 }
 

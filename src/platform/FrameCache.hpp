@@ -61,11 +61,19 @@ class FrameCache {
   struct Keys {
     uint64_t backdrop = 0;
     uint64_t frame = 0;
+    std::vector<uint64_t> regions;
   };
-  Keys keys_of(const FrameRecorder& frame, size_t backdrop_end, std::span<const Rect> moving_px) const;
+  // A moving region that starts again later than the backdrop: the output
+  // as it stood at its start.
+  struct RegionPicture {
+    std::unique_ptr<CanvasPicture> picture;
+    bool kept = false;
+    uint64_t key = 0;
+  };
 
   std::unique_ptr<CanvasPicture> frame_;
   std::unique_ptr<CanvasPicture> backdrop_;
+  std::vector<RegionPicture> regions_;
   bool frame_kept_ = false;
   bool backdrop_kept_ = false;
   Keys kept_{};

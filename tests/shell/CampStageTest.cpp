@@ -7,6 +7,7 @@
 
 #include "InputSupport.hpp"
 #include "camp/CampActors.hpp"
+#include "camp/TrainingMotion.hpp"
 #include "camp/views/AdventureView.hpp"
 #include "camp/views/CampScreenState.hpp"
 #include "dungeon/BattleVisuals.hpp"
@@ -143,6 +144,36 @@ TEST(CampStage, TheSceneMemberPointFollowsTheCampFigure) {
     EXPECT_EQ(c.rect.y, std::round(p.y - 130));
   }
   EXPECT_TRUE(arrow);
+}
+
+TEST(CampStage, TeachersShowTheirMotionFrames) {
+  CampRig r;
+  RuntimeState& m = *r.s->model;
+  Value raw = get(m.members[0], "raw");
+  const int64_t uid = m.next_id++;
+  raw[1] = uid;
+  raw[2] = 1;
+  raw[5] = 2;
+  m.members.push_back(m.member_from_raw(raw, uid));
+  Growth::refresh_member(m, m.members.back());
+  r.rig.frames(3);
+  const Value& teacher = m.members.back();
+  const Value* pose = find(m.camp_actors.poses, std::to_string(uid));
+  ASSERT_TRUE(pose);
+  for (const char* route : {"adventure", "training"}) {
+    SCOPED_TRACE(route);
+    r.s->screen = route;
+    r.paint();
+    std::string want;
+    if (r.s->screen == "training") {
+      const TrainingMotion::TeacherPose p = TrainingMotion::teacher_sample(m, uid, 0);
+      want = TrainingMotion::teacher_frame(m, get_int(teacher, "role"), p.clip, p.clip_age);
+    } else {
+      const std::string clip = r.s->camp_wandering() && get_text(*pose, "state") == "move" ? "move" : "stand";
+      want = TrainingMotion::teacher_frame(m, get_int(teacher, "role"), clip, get_real(*pose, "age"));
+    }
+    EXPECT_TRUE(r.drew(want)) << want;
+  }
 }
 
 TEST(CampPanel, TheFormationBadgeHopsTwiceAtTheEndOfEachPeriod) {

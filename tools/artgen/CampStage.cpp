@@ -184,8 +184,9 @@ void tavern(Pixmap& img) {
 // Stones round a bed of embers and two crossed logs; the flames are drawn
 // live over it.
 void fire_pit(Pixmap& img) {
+  // Only the top strip shows above the ground, where the fire stands.
   Sprite s(img.width(), img.height());
-  const double w = img.width(), h = img.height();
+  const double w = img.width(), h = img.height() * 0.3;
   s.ellipse({w * 0.5, h * 0.78}, w * 0.36, h * 0.14, ramp("fire"), FLAT_LIGHT);
   s.capsule({w * 0.22, h * 0.8}, {w * 0.72, h * 0.55}, 4, 4, ramp("wood"));
   s.capsule({w * 0.28, h * 0.55}, {w * 0.78, h * 0.8}, 4, 4, ramp("brown"));
@@ -266,6 +267,45 @@ bool camp_stage(const tovel::Value& params, Pixmap& img, std::string& error) {
   if (part == "door") return door_marker(img), true;
   error = "camp stage: no part \"" + part + "\"";
   return false;
+}
+
+bool write_camp_sheet(const std::map<std::string, Pixmap>& pieces, const std::string& dir, std::string& error) {
+  struct Layer {
+    const char* key;
+    double x, factor, y, w, h;
+    double tint[4];
+  };
+  // As the stage lays them out, under the camera at rest.
+  static constexpr Layer layers[] = {
+      {"ground3_bg", -200, 0.5, -6, 1630, 1020, {0.1, 0.1, 0.1, 1}},
+      {"moon", 8, 0.7, 22, 213, 224, {0.5, 0.5, 0.5, 1}},
+      {"ground2_bg", -38, 1.2, 319, 1630, 330, {0.3, 0.3, 0.3, 1}},
+      {"ground6_bg", 177, 1.3, 312, 446, 324, {0.5, 0.5, 0.5, 1}},
+      {"ground4_bg", -297, 1.5, 574, 1727, 63, {0.6, 0.6, 0.6, 1}},
+      {"ground5_bg", -169, 1.4, 539, 1384, 93, {0.6, 0.6, 0.6, 1}},
+      {"ground8_bg", 427, 1.0, 404, 407, 420, {1.0, 0.65, 0.3, 0.8}},
+      {"ground7_bg", 577, 1.0, 610, 96, 64, {1, 1, 1, 1}},
+      {"ground1_bg", -299, 1.0, 627, 1630, 703, {1, 1, 1, 1}},
+      {"msg_1", 535.5, 1.3, 474.5, 69, 57, {1, 1, 1, 1}},
+  };
+  const double camera = 350;
+  Pixmap sheet(750, 760);
+  sheet.fill_rect(0, 0, sheet.width(), sheet.height(), {0, 0, 0, 255});
+  for (const Layer& l : layers) {
+    auto it = pieces.find(l.key);
+    if (it == pieces.end()) continue;
+    const Pixmap& src = it->second;
+    Pixmap scaled(static_cast<int>(l.w), static_cast<int>(l.h));
+    for (int y = 0; y < scaled.height(); ++y)
+      for (int x = 0; x < scaled.width(); ++x) {
+        Rgba c = src.get(x * src.width() / scaled.width(), y * src.height() / scaled.height());
+        c = {static_cast<uint8_t>(c.r * l.tint[0]), static_cast<uint8_t>(c.g * l.tint[1]),
+             static_cast<uint8_t>(c.b * l.tint[2]), static_cast<uint8_t>(c.a * l.tint[3])};
+        scaled.set(x, y, c);
+      }
+    sheet.blend(scaled, static_cast<int>(std::lround(l.x - l.factor * camera)), static_cast<int>(std::lround(l.y)));
+  }
+  return sheet.save_png(dir + "/art_sheet_camp.png", error);
 }
 
 }  // namespace artgen

@@ -458,7 +458,8 @@ void SdlCanvas::draw_held() {
   prepare(true);
 }
 
-bool SdlCanvas::blend_copy_offscreen(const ScaledEntry& kept, SDL_FRect d, const uint8_t rgb[3], uint8_t alpha) {
+bool SdlCanvas::blend_copy_offscreen(const ScaledEntry& kept, SDL_FRect d, const uint8_t rgb[3], uint8_t alpha,
+                                     bool as_stretched) {
   // The renderer blends these through general per-pixel routines; the same
   // sums over whole rows, skipping clear texels, are many times faster.
   // With a colour or alpha mod it multiplies the texel by the mod, then by
@@ -467,7 +468,9 @@ bool SdlCanvas::blend_copy_offscreen(const ScaledEntry& kept, SDL_FRect d, const
   // 256 instead; images in the frame's order use yet another blender, left
   // to the renderer, unless their texels are only on or off (which every
   // blender copies or skips).
-  const bool mods = alpha != 255 || rgb[0] != 255 || rgb[1] != 255 || rgb[2] != 255;
+  // Stretching, the renderer mixes out of 255 as it does with mods (a mod
+  // of 255 leaves a texel as it is).
+  const bool mods = as_stretched || alpha != 255 || rgb[0] != 255 || rgb[1] != 255 || rgb[2] != 255;
   if (!mods && kept.format != SDL_PIXELFORMAT_ABGR8888 && kept.soft) return false;
   if (!surface_ || surface_->format->format != SDL_PIXELFORMAT_ARGB8888 || SDL_GetRenderTarget(renderer_)) return false;
   const SDL_Surface* src = kept.pixels;
@@ -535,6 +538,7 @@ void SdlCanvas::copy(const Image& image, Rect src, Rect dst, Color tint, Blend b
   bool overwrite = plain && image.opaque && alpha == 255 && blend == Blend::Normal;
   bool tinted = alpha != 255 || rgb[0] != 255 || rgb[1] != 255 || rgb[2] != 255;
   const ScaledEntry* kept = nullptr;
+  bool as_stretched = false;
   if (software_ && plain && image.serial != 0) {
     // The software renderer stretches an image hanging over the output's
     // edge whole into a scratch surface on every draw, and the stage's wide
@@ -552,9 +556,19 @@ void SdlCanvas::copy(const Image& image, Rect src, Rect dst, Color tint, Blend b
         dh = static_cast<int>(d.h);
     bool over_edge = dx < 0 || dy < 0 || dx + dw > px[0] || dy + dh > px[1];
     bool same_mix = overwrite || tinted || blend == Blend::Additive || !image.soft;
-    bool keep = over_edge || (same_mix && inside_clip(dx, dy, dw, dh));
+    const bool inside = inside_clip(dx, dy, dw, dh);
+    const bool large = int64_t{dw} * dh >= SCALED_MIN_PIXELS;
+    bool keep = over_edge || (same_mix && inside);
+    bool cut_by_clip = false;
+    // Cut by a clip, an image is still stretched whole and then mixed as
+    // it would have been uncut, so a clip never changes what it lets show.
+    if (!over_edge && !inside && SDL_IntersectRect(&s, &whole, &cut) && (cut.w != dw || cut.h != dh) &&
+        blend != Blend::Additive) {
+      keep = cut_by_clip = true;
+      as_stretched = !(same_mix && large) && !overwrite;
+    }
     bool bake = overwrite || alpha != 255;
-    if (keep && int64_t{dw} * dh >= SCALED_MIN_PIXELS && SDL_IntersectRect(&s, &whole, &cut) &&
+    if (keep && (large || cut_by_clip) && SDL_IntersectRect(&s, &whole, &cut) &&
         (cut.w != dw || cut.h != dh)) {
       const int c[4] = {cut.x, cut.y, cut.w, cut.h};
       const uint8_t white[3] = {255, 255, 255};
@@ -574,7 +588,10 @@ void SdlCanvas::copy(const Image& image, Rect src, Rect dst, Color tint, Blend b
     if (hold_overwrite(tex, src_px, dst_px, rgb)) return;
   }
   draw_held();
-  if (kept && kept->pixels && !overwrite && blend == Blend::Normal && blend_copy_offscreen(*kept, d, rgb, alpha)) return;
+  if (kept && kept->pixels && !overwrite && blend == Blend::Normal &&
+      blend_copy_offscreen(*kept, d, rgb, alpha, as_stretched)) {
+    return;
+  }
   SDL_SetTextureColorMod(tex, rgb[0], rgb[1], rgb[2]);
   SDL_SetTextureAlphaMod(tex, alpha);
   SDL_SetTextureBlendMode(tex, overwrite ? SDL_BLENDMODE_NONE : sdl_blend(blend));

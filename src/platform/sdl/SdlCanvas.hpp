@@ -144,7 +144,10 @@ class SdlCanvas final : public Canvas {
   const ScaledEntry* scaled_image(const Image& image, const int src[4], int w, int h, const uint8_t rgb[3]);
   // Blends a kept stretch into the offscreen frame at a whole-pixel spot
   // with the sums the renderer would use; false when it cannot.
-  bool blend_copy_offscreen(const ScaledEntry& kept, SDL_FRect d, const uint8_t rgb[3], uint8_t alpha);
+  // `as_stretched`: with the sums the renderer blends a stretched image with
+  // (the kept stretch then stands for the image drawn at that size).
+  bool blend_copy_offscreen(const ScaledEntry& kept, SDL_FRect d, const uint8_t rgb[3], uint8_t alpha,
+                            bool as_stretched = false);
   // Whether an output rectangle lies wholly inside the current clip.
   bool inside_clip(int x, int y, int w, int h) const;
   void fill_device_rect(Rect r);
