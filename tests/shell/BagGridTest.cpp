@@ -247,5 +247,17 @@ TEST_F(Grid, FiveHundredItemsScrollOnOnePool) {
   EXPECT_EQ(bag->compact_scroll, before);
 }
 
+TEST_F(Grid, ItemsBeyondTheCapacityAllShow) {
+  // An old save, or a warehouse holding more than its capacity allows now.
+  fill(40, 14);
+  const Vec2 inside = test::to_window(*s, cell(3));
+  for (int i = 0; i < 10; ++i) frame({WheelEvent{WheelDirection::Down, 1.0, inside}});
+  EXPECT_GT(bag->max_scroll(), 0);
+  const int64_t last = get_int(s->model->inventory.back(), "iid");
+  bool shown = false;
+  for (const HitTarget& h : s->hit_targets()) shown |= h.visible && h.displayed_iid == last;
+  EXPECT_TRUE(shown);
+}
+
 }  // namespace
 }  // namespace tovel

@@ -569,7 +569,8 @@ void EquipmentView::paint() {
   if (ui->screen == "warehouse") return paint_warehouse();
   const RouteRow* route = find_route(ui->screen);
   if (route && route->panel) ui->draw_panel_chrome();
-  paint_inventory();
+  // The item-target and pick screens come with the member card.
+  if (ui->screen == "inventory") paint_inventory();
 }
 
 void EquipmentView::paint_inventory() {
