@@ -158,6 +158,22 @@ TEST_F(Mixer, ATimedMixLeftAtOnePointNineKeepsItsInputs) {
   EXPECT_EQ(s->model->blend.size(), 1u);
 }
 
+TEST_F(Mixer, AMixOfNoRecipeSaysSoAndConsumesNothing) {
+  // The starting material: alone it makes nothing.
+  put(1578);
+  ASSERT_FALSE(get_text(Gear::recipe(*s->model), "error").empty());
+  s->toast_queue = Value::array();
+  test::click(rig, "blend_action");
+  frames(2.1);
+  EXPECT_LT(s->state<MixerScreenState>().mixer_material_elapsed, 0);
+  EXPECT_TRUE(toasted(notice(114)));
+  EXPECT_EQ(s->model->blend.size(), 1u);
+  // Its cell gives it back.
+  test::click(rig, "blend_0");
+  EXPECT_TRUE(s->model->blend.empty());
+  EXPECT_EQ(s->model->inventory.size(), 1u);
+}
+
 TEST_F(Mixer, AFullWarehouseKeepsTheResult) {
   s->model->set_data_value(data_row::WAREHOUSE_CAPACITY, 3);
   Value made = Gear::item(*s->model, 10);
