@@ -94,6 +94,9 @@ TEST_F(Mixer, ATapReleasedAtPointTwoUpgradesOnceASecondLater) {
   ASSERT_NE(bag, nullptr);
   frames(0.5);
   EXPECT_NEAR(bag->mixer_progress(), 0.5, 1e-9);
+  // A gesture elsewhere meanwhile leaves the tap running.
+  s->cancel_ui_pointer();
+  EXPECT_TRUE(s->state<MixerScreenState>().busy());
   frames(0.45);
   EXPECT_EQ(results(), before);
   frames(0.05);
