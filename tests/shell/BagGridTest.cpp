@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "InputSupport.hpp"
+#include "heroes/Consumables.hpp"
 #include "heroes/Gear.hpp"
 #include "model/DataRows.hpp"
 #include "party/views/EquipmentView.hpp"
@@ -245,6 +246,32 @@ TEST_F(Grid, FiveHundredItemsScrollOnOnePool) {
   bag->advance(std::nan(""));
   bag->advance(-1);
   EXPECT_EQ(bag->compact_scroll, before);
+}
+
+TEST_F(Grid, SortingResetsBothGridsAndThePendingBookLineShows) {
+  bag->compact_scroll = 160;
+  bag->warehouse_scroll = 80;
+  s->set_quick_sale(true);
+  test::click(rig, "bag_sort");
+  EXPECT_EQ(bag->compact_scroll, 0);
+  EXPECT_EQ(bag->warehouse_scroll, 0);
+  EXPECT_FALSE(s->state<PartyScreenState>().quick_sale);
+  EXPECT_EQ(s->toast, "背包已整理");
+  // While a run is on, sorting is refused with the model's words.
+  const Value before = s->model->dungeon;
+  s->model->dungeon["state"] = "running";
+  s->toast.clear();
+  s->toast_left = 0;
+  test::click(rig, "bag_sort");
+  rig.frames(1);
+  EXPECT_EQ(s->toast, "请先结束战斗或训练");
+  s->model->dungeon = before;
+
+  Consumables::activate(*s->model, data_row::EFFECT_TRAINING, 1.5, "经验提升");
+  rig.canvas.clear_calls();
+  s->invalidate_ui();
+  rig.frames(1);
+  EXPECT_NE(rig.canvas.find_text("下次训练：经验提升"), nullptr);
 }
 
 TEST_F(Grid, ItemsBeyondTheCapacityAllShow) {
