@@ -274,6 +274,22 @@ TEST_F(Grid, SortingResetsBothGridsAndThePendingBookLineShows) {
   EXPECT_NE(rig.canvas.find_text("下次训练：经验提升"), nullptr);
 }
 
+TEST(GridWithoutLayers, TheGridStillShowsAndScrolls) {
+  ShellRig rig;
+  MainScene& s = rig.start(false);
+  test::enter_camp(s);
+  rig.frames(2);
+  s.go("inventory");
+  rig.frames(1);
+  EquipmentView* bag = s.equipment_view();
+  ASSERT_NE(bag, nullptr);
+  EXPECT_TRUE(bag->clip_visible);
+  ASSERT_NE(s.find_hit("item_0"), nullptr);
+  rig.canvas.clear_calls();
+  rig.frames(1);
+  EXPECT_NE(rig.canvas.find_texture("iconbg_1"), nullptr);
+}
+
 TEST_F(Grid, ItemsBeyondTheCapacityAllShow) {
   // An old save, or a warehouse holding more than its capacity allows now.
   fill(40, 14);
