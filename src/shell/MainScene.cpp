@@ -488,7 +488,12 @@ void MainScene::update(double delta) {
 
   // 33. Redraw; the layers catch up.
   redraw_requested_ = true;
-  if (uses_ui_layers && interface) interface->sync(false);
+  if (uses_ui_layers && interface) {
+    interface->sync(false);
+  } else if (EquipmentView* bag = equipment_view()) {
+    // Without layers the bag's clip still follows the route.
+    bag->sync_bag_grid();
+  }
 }
 
 void MainScene::update_camp_wander_range() {

@@ -183,8 +183,9 @@ void MainScene::cancel_ui_pointer() {
   state<BooksScreenState>().book_dragged = false;
   state<BattleScreenState>().coin_pointer_active = false;
   state<TacticsState>().tactic_drag = false;
-  // A gold hold ends with the gesture (and delivers what it upgraded).
-  if (auto* bag = equipment_view()) bag->stop_mixer_hold();
+  // A gold hold ends with the gesture (and delivers what it upgraded); a
+  // pending gold tap runs on.
+  if (auto* bag = equipment_view(); bag && state<MixerScreenState>().mixer_gold_pressed) bag->stop_mixer_hold();
   state<MixerScreenState>().mixer_gold_pressed = false;
   cancel_destructive_hold();
   if (reading_panel) reading_panel->stop_scroll();

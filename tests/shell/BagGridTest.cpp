@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "InputSupport.hpp"
+#include "heroes/Consumables.hpp"
 #include "heroes/Gear.hpp"
 #include "model/DataRows.hpp"
 #include "party/views/EquipmentView.hpp"
@@ -245,6 +246,60 @@ TEST_F(Grid, FiveHundredItemsScrollOnOnePool) {
   bag->advance(std::nan(""));
   bag->advance(-1);
   EXPECT_EQ(bag->compact_scroll, before);
+}
+
+TEST_F(Grid, SortingResetsBothGridsAndThePendingBookLineShows) {
+  bag->compact_scroll = 160;
+  bag->warehouse_scroll = 80;
+  s->set_quick_sale(true);
+  test::click(rig, "bag_sort");
+  EXPECT_EQ(bag->compact_scroll, 0);
+  EXPECT_EQ(bag->warehouse_scroll, 0);
+  EXPECT_FALSE(s->state<PartyScreenState>().quick_sale);
+  EXPECT_EQ(s->toast, "背包已整理");
+  // While a run is on, sorting is refused with the model's words.
+  const Value before = s->model->dungeon;
+  s->model->dungeon["state"] = "running";
+  s->toast.clear();
+  s->toast_left = 0;
+  test::click(rig, "bag_sort");
+  rig.frames(1);
+  EXPECT_EQ(s->toast, "请先结束战斗或训练");
+  s->model->dungeon = before;
+
+  Consumables::activate(*s->model, data_row::EFFECT_TRAINING, 1.5, "经验提升");
+  rig.canvas.clear_calls();
+  s->invalidate_ui();
+  rig.frames(1);
+  EXPECT_NE(rig.canvas.find_text("下次训练：经验提升"), nullptr);
+}
+
+TEST(GridWithoutLayers, TheGridStillShowsAndScrolls) {
+  ShellRig rig;
+  MainScene& s = rig.start(false);
+  test::enter_camp(s);
+  rig.frames(2);
+  s.go("inventory");
+  rig.frames(1);
+  EquipmentView* bag = s.equipment_view();
+  ASSERT_NE(bag, nullptr);
+  EXPECT_TRUE(bag->clip_visible);
+  ASSERT_NE(s.find_hit("item_0"), nullptr);
+  rig.canvas.clear_calls();
+  rig.frames(1);
+  EXPECT_NE(rig.canvas.find_texture("iconbg_1"), nullptr);
+}
+
+TEST_F(Grid, ItemsBeyondTheCapacityAllShow) {
+  // An old save, or a warehouse holding more than its capacity allows now.
+  fill(40, 14);
+  const Vec2 inside = test::to_window(*s, cell(3));
+  for (int i = 0; i < 10; ++i) frame({WheelEvent{WheelDirection::Down, 1.0, inside}});
+  EXPECT_GT(bag->max_scroll(), 0);
+  const int64_t last = get_int(s->model->inventory.back(), "iid");
+  bool shown = false;
+  for (const HitTarget& h : s->hit_targets()) shown |= h.visible && h.displayed_iid == last;
+  EXPECT_TRUE(shown);
 }
 
 }  // namespace

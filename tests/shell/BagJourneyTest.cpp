@@ -113,7 +113,9 @@ TEST(BagJourney, FromTheCampThroughTheBagTheWarehouseAndTheMixer) {
   j.play(0.3);
   capture.shot("bag_mixer.png");
   j.click("blend_action");
-  j.play(2.2);
+  j.play(0.5);
+  capture.shot("bag_mixer_working.png");
+  j.play(1.7);
   EXPECT_LT(s.state<MixerScreenState>().mixer_material_elapsed, 0) << "the timed mix ended";
   j.click("bag_view_all");
   j.play(0.5);

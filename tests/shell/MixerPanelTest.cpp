@@ -94,6 +94,9 @@ TEST_F(Mixer, ATapReleasedAtPointTwoUpgradesOnceASecondLater) {
   ASSERT_NE(bag, nullptr);
   frames(0.5);
   EXPECT_NEAR(bag->mixer_progress(), 0.5, 1e-9);
+  // A gesture elsewhere meanwhile leaves the tap running.
+  s->cancel_ui_pointer();
+  EXPECT_TRUE(s->state<MixerScreenState>().busy());
   frames(0.45);
   EXPECT_EQ(results(), before);
   frames(0.05);
@@ -156,6 +159,22 @@ TEST_F(Mixer, ATimedMixLeftAtOnePointNineKeepsItsInputs) {
   EXPECT_LT(s->state<MixerScreenState>().mixer_material_elapsed, 0);
   EXPECT_EQ(results(), before);
   EXPECT_EQ(s->model->blend.size(), 1u);
+}
+
+TEST_F(Mixer, AMixOfNoRecipeSaysSoAndConsumesNothing) {
+  // The starting material: alone it makes nothing.
+  put(1578);
+  ASSERT_FALSE(get_text(Gear::recipe(*s->model), "error").empty());
+  s->toast_queue = Value::array();
+  test::click(rig, "blend_action");
+  frames(2.1);
+  EXPECT_LT(s->state<MixerScreenState>().mixer_material_elapsed, 0);
+  EXPECT_TRUE(toasted(notice(114)));
+  EXPECT_EQ(s->model->blend.size(), 1u);
+  // Its cell gives it back.
+  test::click(rig, "blend_0");
+  EXPECT_TRUE(s->model->blend.empty());
+  EXPECT_EQ(s->model->inventory.size(), 1u);
 }
 
 TEST_F(Mixer, AFullWarehouseKeepsTheResult) {

@@ -53,7 +53,8 @@ MixerScreenState& EquipmentView::mixer() const { return ui->state<MixerScreenSta
 
 bool EquipmentView::bag_route_active() const {
   // The preview model's bag scrolls the same way, so captures show it.
-  return ui && ui->model && visible && (ui->screen == "inventory" || ui->screen == "warehouse");
+  if (!ui || !ui->model || (ui->screen != "inventory" && ui->screen != "warehouse")) return false;
+  return ui->uses_ui_layers ? visible : ui->regular_feature_visible();
 }
 
 Rect EquipmentView::warehouse_panel() const {
@@ -569,7 +570,8 @@ void EquipmentView::paint() {
   if (ui->screen == "warehouse") return paint_warehouse();
   const RouteRow* route = find_route(ui->screen);
   if (route && route->panel) ui->draw_panel_chrome();
-  paint_inventory();
+  // The item-target and pick screens come with the member card.
+  if (ui->screen == "inventory") paint_inventory();
 }
 
 void EquipmentView::paint_inventory() {
