@@ -354,3 +354,36 @@ TEST(TrainingScreens, APauseAddsNoTimeToTheFloor) {
 
 }  // namespace
 }  // namespace tovel
+
+namespace tovel {
+namespace {
+
+// Closed on the result: the game opens on it, read from its first line.
+TEST(TrainingScreens, AGameClosedOnTheResultOpensOnItsFirstLine) {
+  Value payload;
+  {
+    test::ShellRig rig;
+    rig.use_memory_slot(party_with_teacher());
+    MainScene& s = test::camp(rig);
+    RuntimeState& m = *s.model;
+    m.training = finished_training(m, warrior_uids(m));
+    payload = m.snapshot();
+  }
+  test::ShellRig rig;
+  rig.use_memory_slot(payload);
+  MainScene& s = rig.start();
+  // Read at start-up already, before any screen change.
+  ASSERT_EQ(s.screen, "training_result");
+  EXPECT_EQ(s.state<CampScreenState>().training_result_lines.size(), 7u);
+  test::enter_camp(s);
+  rig.frames(2);
+  ASSERT_EQ(s.screen, "training_result") << s.model->last_error;
+  const CampScreenState& camp = s.state<CampScreenState>();
+  ASSERT_FALSE(camp.training_result_lines.empty());
+  EXPECT_EQ(get_int(camp.training_result_lines[0], "row"), 75);
+  EXPECT_EQ(camp.training_result_index, 0);
+  EXPECT_NE(s.find_hit("training_ack"), nullptr);
+}
+
+}  // namespace
+}  // namespace tovel
