@@ -257,5 +257,52 @@ TEST(WishShrine, OffNoControlLeadsThereAndItsCueIsSilentOnItOpens) {
   EXPECT_EQ(s.screen, "adventure");
 }
 
+
+TEST(WishShrine, PagingFollowsTheShrinkingDonationsAndAPaidWishOffersNoChoice) {
+  ShellRig rig;
+  MainScene& s = test::camp(rig);
+  RuntimeState& m = *s.model;
+  SanctuaryUI::set_enabled_for_test(true);
+  struct Off {
+    ~Off() { SanctuaryUI::set_enabled_for_test(SanctuaryUI::ENABLED); }
+  } off;
+  for (int i = 0; i < 12; ++i) {
+    Value item = Gear::item(m, 1400);
+    Gear::assign_identity(m, item);
+    m.inventory.push_back(std::move(item));
+  }
+  m.set_data_value(data_row::DIFFICULTY, 2);
+  Sanctuary::observe(m);
+  ASSERT_TRUE(Sanctuary::start_wish(m, 1400)) << m.last_error;
+  s.go("sanctuary");
+  ASSERT_EQ(s.screen, "sanctuary");
+  const auto& v = s.state<SanctuaryUI::ShrineView>();
+  // Donating from the last page until the list shrinks: the page follows.
+  while (SanctuaryUI::last_page(s) > 0 && Sanctuary::credit(m) < Sanctuary::required(m)) {
+    while (s.find_hit("wish_next")) test::click(rig, "wish_next");
+    ASSERT_EQ(v.page, SanctuaryUI::last_page(s));
+    const Value list = SanctuaryUI::choices(s);
+    const int64_t iid = get_int(list[static_cast<size_t>(v.page * SanctuaryUI::PER_PAGE)], "iid");
+    test::click(rig, "wish_material_" + std::to_string(iid));
+    ASSERT_EQ(action(s), "wish_donate");
+    s.confirm_modal();
+    s.rebuild();
+    EXPECT_LE(v.page, SanctuaryUI::last_page(s)) << "within the pages left";
+  }
+  while (Sanctuary::credit(m) < Sanctuary::required(m)) {
+    const Value list = SanctuaryUI::choices(s);
+    ASSERT_FALSE(list.empty()) << "not enough material to pay the wish";
+    ASSERT_TRUE(Sanctuary::donate(m, get_int(list[0], "iid"))) << m.last_error;
+  }
+  s.rebuild();
+  repaint(rig);
+  for (const HitTarget& h : s.hit_targets()) {
+    EXPECT_FALSE(h.id.starts_with("wish_material_") || h.id == "wish_previous" || h.id == "wish_next") << h.id;
+  }
+  EXPECT_NE(s.find_hit("wish_cancel"), nullptr);
+  EXPECT_NE(rig.canvas.find_text("材料已筹齐。"), nullptr);
+  EXPECT_TRUE(m.checkpoint()) << m.last_error;
+}
+
 }  // namespace
 }  // namespace tovel
