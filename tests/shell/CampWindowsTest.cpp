@@ -30,10 +30,17 @@ std::vector<CanvasCall> textures(const RecordingCanvas& c, const std::string& ke
   return out;
 }
 
-// Texts drawn inside a control's rectangle.
-std::vector<std::string> texts_in(const RecordingCanvas& c, Rect r) {
+// Texts drawn inside a control's rectangle after the window's own panel
+// (what lies under the shade is not the window's).
+std::vector<std::string> texts_in(const RecordingCanvas& c, Rect r, const std::string& panel = "msgbox_2") {
   std::vector<std::string> out;
-  for (const CanvasCall& call : c.of(CanvasOp::Text)) {
+  size_t from = 0;
+  for (size_t i = 0; i < c.calls().size(); ++i) {
+    if (c.calls()[i].key == panel) from = i;
+  }
+  for (size_t i = from; i < c.calls().size(); ++i) {
+    const CanvasCall& call = c.calls()[i];
+    if (call.op != CanvasOp::Text) continue;
     const Vec2 mid{call.rect.x + call.rect.w / 2, call.rect.y + call.rect.h / 2};
     if (r.contains(mid)) out.push_back(call.text);
   }

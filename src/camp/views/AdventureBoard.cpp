@@ -23,7 +23,7 @@ constexpr Color COUNT_INK{0.708f, 0.631f, 0.505f, 1};
 constexpr Color COUNT_OUTLINE{0.16f, 0.12f, 0.09f, 1};
 constexpr float EMPTY_CELL = 0.6f;
 
-std::string ui_text(const MainScene& s, int64_t row) {
+std::string board_text(const MainScene& s, int64_t row) {
   return TextFormat::localized(s.model->data(), get_int(s.model->settings, "language", 0), UI_TEXTS, row);
 }
 
@@ -101,8 +101,8 @@ void AdventureView::draw_quest_board() {
   s.paint_popup([this, &s] {
     s.draw_popup_shade();
     s.nine_panel("msgbox_3", BOARD_PANEL);
-    s.text(ui_text(s, 152), BOARD_PANEL.x, 456, 36, palette::DIM, BOARD_PANEL.w, MainScene::ALIGN_CENTER);
-    std::string refresh = ui_text(s, 153);
+    s.text(board_text(s, 152), BOARD_PANEL.x, 456, 36, palette::DIM, BOARD_PANEL.w, MainScene::ALIGN_CENTER);
+    std::string refresh = board_text(s, 153);
     if (s.model->daily_quests) {
       refresh = get_int(s.model->settings, "language", 0) == 2 ? "Replaced on completion · refreshes at midnight"
                                                                  : "完成后刷新 · 每日 0 点刷新";
@@ -118,7 +118,7 @@ void AdventureView::draw_quest_board() {
       const double push = 0.6 * s.ui_button_offset("row_" + std::to_string(i));
       s.sprite("quest_" + std::to_string(kind), cell.x, cell.y + push, cell.w, cell.h);
     }
-    s.text_button("btn_3_0", wide_dismiss(s), ui_text(s, 89), 28);
+    s.text_button("btn_3_0", wide_dismiss(s), board_text(s, 89), 28);
   });
 }
 
@@ -137,16 +137,16 @@ void AdventureView::draw_quest_detail() {
 
   std::string values[4] = {
       as_text(cell(2)),
-      s.source_amount(as_real(cell(16))) + ui_text(s, 160),
-      kind == 4 ? TextFormat::replace_values(ui_text(s, 166), {cell(13)})
-                : TextFormat::replace_values(ui_text(s, 165), {Value(s.source_amount(as_real(cell(4))))}),
+      s.source_amount(as_real(cell(16))) + board_text(s, 160),
+      kind == 4 ? TextFormat::replace_values(board_text(s, 166), {cell(13)})
+                : TextFormat::replace_values(board_text(s, 165), {Value(s.source_amount(as_real(cell(4))))}),
       s.source_amount(std::floor(as_real(cell(3)))) + "G",
   };
   // A high-risk commission keeps its client, level and foes to itself.
   if (kind == 3) std::fill(values, values + 3, std::string("？？？？？"));
   for (int64_t i = 0; i < 4; ++i) {
     const double y = 523 + 40.0 * static_cast<double>(i);
-    s.text(ui_text(s, 156 + i), 146, y, 28, palette::DIM, 132);
+    s.text(board_text(s, 156 + i), 146, y, 28, palette::DIM, 132);
     s.text(values[i], 283, y, 28, palette::DIM, 315);
   }
 
@@ -169,8 +169,8 @@ void AdventureView::draw_quest_detail() {
     }
     if (s.reward_hint_control == id) held = reward;
   }
-  s.text_button("btn_9_0", ModalView::ITEM_CANCEL, ui_text(s, 154), 28, palette::DIM);
-  s.text_button("btn_9_0", ModalView::ITEM_CONFIRM, ui_text(s, 155), 28, palette::DIM);
+  s.text_button("btn_9_0", ModalView::ITEM_CANCEL, board_text(s, 154), 28, palette::DIM);
+  s.text_button("btn_9_0", ModalView::ITEM_CONFIRM, board_text(s, 155), 28, palette::DIM);
   if (held.is_object()) s.draw_reward_hint(held);
 }
 
