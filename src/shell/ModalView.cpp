@@ -598,7 +598,9 @@ void ModalView::draw_blocking() {
 
 void ModalView::draw_box(const std::string& action) {
   ui->draw_popup_shade();
-  const Rect p = CAMP_BOX_PANEL;
+  // The permit exam's and the full warehouse's boxes are the narrow ones.
+  const bool narrow = one_of(action, {"exam_apply", "exam_start", "quest_overflow"});
+  const Rect p = narrow ? Rect{131, 464, 488, 380} : CAMP_BOX_PANEL;
   ui->nine_panel("msgbox_1", p);
   const std::string title = get_text(ui->modal, "title");
   const std::string message = get_text(ui->modal, "message");
@@ -629,7 +631,7 @@ void ModalView::draw_box(const std::string& action) {
     // The box is narrow: its text runs in lines of eleven characters.
     lines = character_lines(message, 11);
   }
-  double y = p.y + 70;
+  double y = !narrow ? p.y + 70 : action == "quest_overflow" ? 570 : 550;
   if (show_title && !title.empty()) {
     ui->text(title, p.x, y, 32, BUTTON_INK, p.w, MainScene::ALIGN_CENTER);
     y += 56;

@@ -64,6 +64,11 @@ TEST(CampWindowsCapture, BoardCommissionPermitFloorAndResultHaveTheirArt) {
   s.certificate_dialog();
   shot("camp_permit.png");
   EXPECT_TRUE(lit({375, 500}));
+  s.request_permit_application();
+  shot("camp_exam_apply.png");
+  EXPECT_TRUE(lit({375, 600}));
+  s.show_dialog("", "仓库空间不足，装不下的战利品将寄到邮箱。", "quest_overflow", 1);
+  shot("camp_quest_overflow.png");
   s.close_modal();
 
   add_teacher(m);

@@ -30,10 +30,17 @@ std::vector<CanvasCall> textures(const RecordingCanvas& c, const std::string& ke
   return out;
 }
 
-// Texts drawn inside a control's rectangle.
-std::vector<std::string> texts_in(const RecordingCanvas& c, Rect r) {
+// Texts drawn inside a control's rectangle after the window's own panel
+// (what lies under the shade is not the window's).
+std::vector<std::string> texts_in(const RecordingCanvas& c, Rect r, const std::string& panel = "msgbox_2") {
   std::vector<std::string> out;
-  for (const CanvasCall& call : c.of(CanvasOp::Text)) {
+  size_t from = 0;
+  for (size_t i = 0; i < c.calls().size(); ++i) {
+    if (c.calls()[i].key == panel) from = i;
+  }
+  for (size_t i = from; i < c.calls().size(); ++i) {
+    const CanvasCall& call = c.calls()[i];
+    if (call.op != CanvasOp::Text) continue;
     const Vec2 mid{call.rect.x + call.rect.w / 2, call.rect.y + call.rect.h / 2};
     if (r.contains(mid)) out.push_back(call.text);
   }
@@ -261,6 +268,53 @@ TEST(WishShrine, OffNoControlLeadsThereAndItsCueIsSilentOnItOpens) {
   EXPECT_EQ(s.toast, "许愿已完成，返回营地后可领取材料。");
   test::click(rig, "shrine_back");
   EXPECT_EQ(s.screen, "adventure");
+}
+
+
+TEST(WishShrine, PagingFollowsTheShrinkingDonationsAndAPaidWishOffersNoChoice) {
+  ShellRig rig;
+  MainScene& s = test::camp(rig);
+  RuntimeState& m = *s.model;
+  SanctuaryUI::set_enabled_for_test(true);
+  struct Off {
+    ~Off() { SanctuaryUI::set_enabled_for_test(SanctuaryUI::ENABLED); }
+  } off;
+  for (int i = 0; i < 12; ++i) {
+    Value item = Gear::item(m, 1400);
+    Gear::assign_identity(m, item);
+    m.inventory.push_back(std::move(item));
+  }
+  m.set_data_value(data_row::DIFFICULTY, 2);
+  Sanctuary::observe(m);
+  ASSERT_TRUE(Sanctuary::start_wish(m, 1400)) << m.last_error;
+  s.go("sanctuary");
+  ASSERT_EQ(s.screen, "sanctuary");
+  const auto& v = s.state<SanctuaryUI::ShrineView>();
+  // Donating from the last page until the list shrinks: the page follows.
+  while (SanctuaryUI::last_page(s) > 0 && Sanctuary::credit(m) < Sanctuary::required(m)) {
+    while (s.find_hit("wish_next")) test::click(rig, "wish_next");
+    ASSERT_EQ(v.page, SanctuaryUI::last_page(s));
+    const Value list = SanctuaryUI::choices(s);
+    const int64_t iid = get_int(list[static_cast<size_t>(v.page * SanctuaryUI::PER_PAGE)], "iid");
+    test::click(rig, "wish_material_" + std::to_string(iid));
+    ASSERT_EQ(action(s), "wish_donate");
+    s.confirm_modal();
+    s.rebuild();
+    EXPECT_LE(v.page, SanctuaryUI::last_page(s)) << "within the pages left";
+  }
+  while (Sanctuary::credit(m) < Sanctuary::required(m)) {
+    const Value list = SanctuaryUI::choices(s);
+    ASSERT_FALSE(list.empty()) << "not enough material to pay the wish";
+    ASSERT_TRUE(Sanctuary::donate(m, get_int(list[0], "iid"))) << m.last_error;
+  }
+  s.rebuild();
+  repaint(rig);
+  for (const HitTarget& h : s.hit_targets()) {
+    EXPECT_FALSE(h.id.starts_with("wish_material_") || h.id == "wish_previous" || h.id == "wish_next") << h.id;
+  }
+  EXPECT_NE(s.find_hit("wish_cancel"), nullptr);
+  EXPECT_NE(rig.canvas.find_text("材料已筹齐。"), nullptr);
+  EXPECT_TRUE(m.checkpoint()) << m.last_error;
 }
 
 }  // namespace

@@ -339,3 +339,69 @@ TEST(TrainingScreens, TheCampAsksOncePerVisitATenthOfASecondAfterEntry) {
 
 }  // namespace
 }  // namespace tovel
+
+namespace tovel {
+namespace {
+
+// Ten minutes paused pay nothing into the session: the floor resumes where
+// it stopped, and the frame clock's first delta after the pause is zero.
+TEST(TrainingScreens, APauseAddsNoTimeToTheFloor) {
+  test::ShellRig rig;
+  rig.use_memory_slot(party_with_teacher());
+  MainScene& s = test::camp(rig);
+  s.show_dialog("", "", "training_start");
+  s.confirm_modal();
+  ASSERT_EQ(s.screen, "training") << s.model->last_error;
+  rig.frames(60, 0.05);
+  const double remaining = get_real(s.model->training, "remaining");
+  FrameClock frames;
+  frames.next(rig.clock.monotonic_us(), false);
+  test::send(rig, {LifecycleEvent{Lifecycle::Pause}}, 0);
+  rig.clock.advance_seconds(600);
+  EXPECT_EQ(frames.next(rig.clock.monotonic_us(), s.suspended), 0.0);
+  test::send(rig, {LifecycleEvent{Lifecycle::Resume}}, 0);
+  EXPECT_EQ(s.screen, "training");
+  EXPECT_DOUBLE_EQ(get_real(s.model->training, "remaining"), remaining);
+  rig.clock.advance_seconds(0.05);
+  const double delta = frames.next(rig.clock.monotonic_us(), s.suspended);
+  EXPECT_NEAR(delta, 0.05, 1e-9);
+  rig.frames(1, delta);
+  EXPECT_NEAR(get_real(s.model->training, "remaining"), remaining - 0.1, 0.1 + 1e-9);
+  EXPECT_TRUE(s.model->training_running());
+}
+
+}  // namespace
+}  // namespace tovel
+
+namespace tovel {
+namespace {
+
+// Closed on the result: the game opens on it, read from its first line.
+TEST(TrainingScreens, AGameClosedOnTheResultOpensOnItsFirstLine) {
+  Value payload;
+  {
+    test::ShellRig rig;
+    rig.use_memory_slot(party_with_teacher());
+    MainScene& s = test::camp(rig);
+    RuntimeState& m = *s.model;
+    m.training = finished_training(m, warrior_uids(m));
+    payload = m.snapshot();
+  }
+  test::ShellRig rig;
+  rig.use_memory_slot(payload);
+  MainScene& s = rig.start();
+  // Read at start-up already, before any screen change.
+  ASSERT_EQ(s.screen, "training_result");
+  EXPECT_EQ(s.state<CampScreenState>().training_result_lines.size(), 7u);
+  test::enter_camp(s);
+  rig.frames(2);
+  ASSERT_EQ(s.screen, "training_result") << s.model->last_error;
+  const CampScreenState& camp = s.state<CampScreenState>();
+  ASSERT_FALSE(camp.training_result_lines.empty());
+  EXPECT_EQ(get_int(camp.training_result_lines[0], "row"), 75);
+  EXPECT_EQ(camp.training_result_index, 0);
+  EXPECT_NE(s.find_hit("training_ack"), nullptr);
+}
+
+}  // namespace
+}  // namespace tovel

@@ -20,6 +20,7 @@ constexpr const char* UI_TEXTS = "1_翻译文本表_Table";
 constexpr Rect BOARD_PANEL{93, 380.5, 564, 664};
 constexpr Rect DETAIL_PANEL{93, 380.5, 564, 500};
 constexpr Color COUNT_INK{0.708f, 0.631f, 0.505f, 1};
+constexpr Color COUNT_OUTLINE{0.16f, 0.12f, 0.09f, 1};
 constexpr float EMPTY_CELL = 0.6f;
 
 std::string board_text(const MainScene& s, int64_t row) {
@@ -159,7 +160,12 @@ void AdventureView::draw_quest_detail() {
     const std::string id = "modal_quest_reward_" + std::to_string(i);
     s.sprite(get_text(reward, "icon"), r.x, r.y + 0.6 * s.ui_button_offset(id), r.w, r.h);
     if (const std::string count = get_text(reward, "count"); !count.empty()) {
-      s.battle_number(count, {r.x + r.w, r.y + r.h / 2 + 25}, 24, COUNT_INK, MainScene::ALIGN_RIGHT);
+      // Outlined: the count runs over the cell's edge onto the light panel.
+      const Vec2 at{r.x + r.w, r.y + r.h / 2 + 25};
+      for (Vec2 d : {Vec2{-2, 0}, Vec2{2, 0}, Vec2{0, -2}, Vec2{0, 2}}) {
+        s.battle_number(count, {at.x + d.x, at.y + d.y}, 24, COUNT_OUTLINE, MainScene::ALIGN_RIGHT);
+      }
+      s.battle_number(count, at, 24, COUNT_INK, MainScene::ALIGN_RIGHT);
     }
     if (s.reward_hint_control == id) held = reward;
   }

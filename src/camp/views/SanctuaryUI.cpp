@@ -110,6 +110,8 @@ void build(MainScene& s) {
   s.hit("shrine_wish", WISH_TAB, [host] { switch_mode(*host, "wish"); });
   s.hit("shrine_prayer", PRAYER_TAB, [host] { switch_mode(*host, "prayer"); });
   ShrineView& v = view(s);
+  // A donation or a cancel may have shortened the list under the page.
+  v.page = std::clamp<int64_t>(v.page, 0, last_page(s));
   if (v.mode == "prayer") {
     s.hit("prayer_refresh", REFRESH, [host] { switch_mode(*host, "prayer"); });
     return;
@@ -124,7 +126,6 @@ void build(MainScene& s) {
     }
     if (paid(s)) return;
   }
-  v.page = std::clamp<int64_t>(v.page, 0, last_page(s));
   const Value list = choices(s);
   const auto count = static_cast<int64_t>(list.size());
   for (int64_t i = 0; i < PER_PAGE && v.page * PER_PAGE + i < count; ++i) {
