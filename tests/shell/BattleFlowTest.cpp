@@ -17,7 +17,9 @@
 #include "dungeon/views/BattleScreenState.hpp"
 #include "dungeon/views/BattleView.hpp"
 #include "heroes/Gear.hpp"
+#include "heroes/ItemCells.hpp"
 #include "model/Messages.hpp"
+#include "party/views/ItemTexts.hpp"
 
 namespace tovel::test {
 namespace {
@@ -458,6 +460,47 @@ TEST(BattleResult, OpeningALandedChestClaimsIt) {
   rig.frames(1);
   EXPECT_NE(rig.canvas.find_text("领取并返回营地"), nullptr);
   EXPECT_TRUE(rig.textures.misses().empty()) << joined(rig.textures.misses());
+}
+
+// A chest holding gear of +5 or more names it in its level colour; plainer
+// loot shows no label.
+TEST(BattleResult, AChestOfGearAtPlusFiveOrMoreShowsItsColouredName) {
+  ShellRig rig;
+  MainScene& s = camp_on_memory(rig);
+  enter_running_battle(rig, s);
+  finish_run(s, "victory", 2);
+  rig.frames(1);
+  run_until(rig, [&] { return s.quest_chests.landed_count(*s.model) == 2; });
+  Value& loot = s.model->dungeon["loot"];
+  ASSERT_GE(loot.size(), 2u);
+  int64_t gear_at = -1;
+  for (size_t i = 0; i < loot.size(); ++i) {
+    if (Gear::category(*s.model, loot[i]) >= 1 && Gear::category(*s.model, loot[i]) <= 8) gear_at = static_cast<int64_t>(i);
+  }
+  if (gear_at < 0) {
+    loot[0] = Gear::item(*s.model, 10);
+    gear_at = 0;
+  }
+  ASSERT_GT(Gear::category(*s.model, loot[static_cast<size_t>(gear_at)]), 0);
+  Value& item = loot[static_cast<size_t>(gear_at)];
+  const auto label_calls = [&] {
+    std::vector<CanvasCall> out;
+    for (const CanvasCall& c : rig.canvas.of(CanvasOp::Text)) {
+      if (c.rect.y > 600 && c.rect.y < 660 && c.rect.x >= 80 && c.rect.right() <= 670) out.push_back(c);
+    }
+    return out;
+  };
+  item_cells::set_raw(item, 12, 4);
+  rig.canvas.clear_calls();
+  rig.frames(1);
+  EXPECT_TRUE(label_calls().empty()) << "+4 shows no label";
+  item_cells::set_raw(item, 12, 7);
+  rig.canvas.clear_calls();
+  rig.frames(1);
+  const std::vector<CanvasCall> shown = label_calls();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].text, item_display_name(s, item));
+  EXPECT_NE(shown[0].text.find("+7"), std::string::npos) << shown[0].text;
 }
 
 TEST(BattleResult, BannerTiming) {

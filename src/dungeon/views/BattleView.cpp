@@ -15,6 +15,7 @@
 #include "camp/views/CampScreenState.hpp"
 #include "model/Messages.hpp"
 #include "model/TextFormat.hpp"
+#include "party/views/ItemTexts.hpp"
 #include "shell/MainScene.hpp"
 
 namespace tovel {
@@ -229,6 +230,9 @@ void BattleView::draw_battle_result() {
     s.sprite("box_2_0", row.point.x - 24, row.point.y - 15, 48, 30);
     if (row.landed && s.state<CampScreenState>().quest_chest_hover == row.iid) {
       s.sprite("jiantou", row.point.x - 7.5, 648);
+    }
+    if (equipment_level(s, row.item) >= 5) {
+      draw_equipment_label(s, row.item, item_display_name(s, row.item), 80, 630, 24, 590, MainScene::ALIGN_CENTER);
     }
   }
   // 4. Opened chests.
