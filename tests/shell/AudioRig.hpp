@@ -45,8 +45,11 @@ struct AudioRig {
   explicit AudioRig(uint64_t seed = 7) {
     ModelOptions options;
     options.load_existing = false;
-    model = World::open(shipped_tables(), std::make_unique<MemorySaveBackend>(), clock, files,
-                                           options);
+    // Saves are checked against the shipped check data, as the game's are.
+    SaveCheckData check;
+    EXPECT_TRUE(load_check_data(files, shipped_tables().rules(), check));
+    model = World::open(shipped_tables(), std::make_unique<MemorySaveBackend>("memory:slot", std::move(check)),
+                        clock, files, options);
     std::string error;
     auto contract = AudioContract::shared(files, &error);
     EXPECT_TRUE(contract) << error;

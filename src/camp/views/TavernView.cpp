@@ -19,7 +19,7 @@ std::string ui_text(const MainScene& s, int64_t row) {
   return TextFormat::localized(s.model->data(), get_int(s.model->settings, "language", 0), UI_TEXTS, row);
 }
 
-Value whole(double v) { return Value(static_cast<int64_t>(std::trunc(v))); }
+Value whole(double v) { return Value(to_int(v)); }
 
 }  // namespace
 
