@@ -51,7 +51,7 @@ struct AudioRig {
     model = World::open(shipped_tables(), std::make_unique<MemorySaveBackend>("memory:slot", std::move(check)),
                         clock, files, options);
     std::string error;
-    auto contract = AudioContract::shared(files, &error);
+    auto contract = AudioContract::of(model->data(), &error);
     EXPECT_TRUE(contract) << error;
     audio = std::make_unique<GameAudio>(device, contract, assets_dir().string(), seed);
     audio->setup();
