@@ -26,7 +26,11 @@ inline std::unique_ptr<RuntimeState> new_game(Files& files, Clock& clock, Value 
   ModelOptions options;
   options.load_existing = false;
   if (!candidate.is_null()) options.candidate = std::move(candidate);
-  return World::open(std::move(tables), std::make_unique<MemorySaveBackend>(), clock, files, options);
+  // Saves are checked against the shipped check data, as the game's are.
+  SaveCheckData check;
+  if (!load_check_data(files, tables.rules(), check)) return nullptr;
+  return World::open(std::move(tables), std::make_unique<MemorySaveBackend>("memory:slot", std::move(check)), clock,
+                     files, options);
 }
 
 // Clones of the first warrior until the roster holds `total`; the k-th

@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "base/BuildInfo.hpp"
 #include "base/Clock.hpp"
 #include "model/MemorySaveBackend.hpp"
 #include "model/RuntimeState.hpp"
@@ -69,6 +70,14 @@ DataTables bench_tables() {
   return DataTables::from_values(std::move(t), Value{{"visitor_counter_seconds", 10}});
 }
 
+// The shipped check data, which the game's saves are checked against.
+SaveCheckData shipped_check() {
+  LocalFiles data(build_info::DATA_DIR, ".");
+  SaveCheckData check;
+  load_check_data(data, bench_tables().rules(), check);
+  return check;
+}
+
 struct Rig {
   FakeClock clock;
   MemoryFiles files;
@@ -76,7 +85,8 @@ struct Rig {
   explicit Rig(bool late) {
     ModelOptions o;
     o.load_existing = false;
-    model = World::open(bench_tables(), std::make_unique<MemorySaveBackend>(), clock, files, o);
+    model = World::open(bench_tables(), std::make_unique<MemorySaveBackend>("memory:slot", shipped_check()), clock,
+                        files, o);
     if (late) fill(*model);
   }
   static void fill(RuntimeState& m) {

@@ -16,7 +16,7 @@ const char* const ANIMATION_TABLE = "2_角色动画配置表_Table";
 const char* const TRAIT_TABLE = "2_角色特性配置表_Table";
 
 // Halves away from zero.
-int64_t round_away(double v) { return static_cast<int64_t>(std::round(v)); }
+int64_t round_away(double v) { return to_int(std::round(v)); }
 
 const Value* table_rows(const Value& tables, const char* name) {
   const Value* t = find(tables, name);

@@ -245,7 +245,7 @@ std::string letter_phrase(const RuntimeState& m, Rng& rng, int64_t count_column)
   const int64_t rows = static_cast<int64_t>(m.table(UI_TEXT).size());
   double size = 0;
   for (int64_t r = 1; r <= rows; ++r) size += m.number(UI_TEXT, r, count_column);
-  const int64_t pool = static_cast<int64_t>(std::floor(size));
+  const int64_t pool = to_int(std::floor(size));
   if (pool < 1) return "";
   const int64_t row = rng.randi_range(1, pool);
   return localized(m, UI_TEXT, row, count_column - 2, count_column - 1);
@@ -325,7 +325,7 @@ bool daily_internal(RuntimeState& m, int64_t now, int64_t offset) {
     if (injured) {
       defense = std::max(0.0, defense - m.constant(111));
       u["defense"] = defense;
-      const int64_t whole = std::max<int64_t>(1, static_cast<int64_t>(std::floor(defense)));
+      const int64_t whole = std::max<int64_t>(1, to_int(std::floor(defense)));
       died = static_cast<double>(m.rng.randi_range(1, whole)) <= m.constant(112);
       if (died) u["status"] = "dead";
     }

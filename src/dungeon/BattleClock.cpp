@@ -42,7 +42,7 @@ void initialize(RuntimeState& m, bool legacy) {
   if (started && !has_deadline(m)) fraction = round4(std::fmod(elapsed, 1.0));
   slot(run, "clock") = {{"started", started},
                   {"started_at", 0.0},
-                  {"seconds", started ? static_cast<int64_t>(std::floor(elapsed)) : 0},
+                  {"seconds", started ? to_int(std::floor(elapsed)) : 0},
                   {"remaining", to_int(initial_budget(m))},
                   {"fraction", fraction < 1.0 ? fraction : 0.0}};
 }

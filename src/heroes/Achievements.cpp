@@ -645,6 +645,8 @@ void add_needs(DataCheck::Registry& registry, Files& files) {
 }
 
 void add_data_needs(DataCheck::Registry& registry) {
+  // The file check words a missing catalogue as missing, before the check below.
+  registry.require_list_file(CATALOGUE_FILE);
   registry.add_check("achievement catalogue", [](const DataTables& data, DataCheck::Faults& out) {
     if (data.achievements().empty()) {
       out.push_back({CATALOGUE_FILE, "missing or not a JSON list"});

@@ -1,12 +1,12 @@
 #include "model/AudioContract.hpp"
 
 #include <cmath>
-#include <mutex>
 #include <optional>
 
 #include "base/Json.hpp"
 #include "base/NumberText.hpp"
 #include "model/DataCheck.hpp"
+#include "model/DataTables.hpp"
 #include "model/Messages.hpp"
 #include "platform/Files.hpp"
 
@@ -90,33 +90,13 @@ AudioContract AudioContract::from(const Value& audio, const Value& notices) {
   return c;
 }
 
-std::shared_ptr<const AudioContract> AudioContract::shared(Files& files, std::string* error) {
-  static std::mutex lock;
-  static std::map<std::string, std::shared_ptr<const AudioContract>> cache;
-  const std::string audio_path = files.data_path(FILE);
-  std::lock_guard<std::mutex> guard(lock);
-  if (auto it = cache.find(audio_path); it != cache.end()) return it->second;
-  auto read = [&](const std::string& path) -> std::optional<Value> {
-    auto bytes = files.read(path);
-    if (!bytes) {
-      if (error) *error = path + ": missing";
-      return std::nullopt;
-    }
-    std::string why;
-    auto parsed = json::parse(*bytes, &why);
-    if (!parsed || !parsed->is_object()) {
-      if (error) *error = path + ": not a JSON object" + (why.empty() ? "" : " (" + why + ")");
-      return std::nullopt;
-    }
-    return parsed;
-  };
-  auto audio = read(audio_path);
-  if (!audio) return nullptr;
-  auto notices = read(files.data_path(Messages::CONTRACT_FILE));
-  if (!notices) return nullptr;
-  auto made = std::make_shared<const AudioContract>(from(*audio, *notices));
-  cache[audio_path] = made;
-  return made;
+std::shared_ptr<const AudioContract> AudioContract::of(const DataTables& data, std::string* error) {
+  if (!data.has_file(FILE)) {
+    if (error) *error = std::string(FILE) + ": not loaded";
+    return nullptr;
+  }
+  // The tables keep the notification contract's entries.
+  return std::make_shared<const AudioContract>(from(data.file(FILE), Value{{"entries", data.notifications()}}));
 }
 
 namespace AudioContractCheck {
@@ -251,9 +231,8 @@ std::vector<std::string> check(const Value& audio, const std::set<std::string>* 
 
 void add_needs(DataCheck::Registry& registry, Files& files) {
   registry.require_file(AudioContract::FILE);
-  auto bytes = files.read(files.data_path(AudioContract::FILE));
-  auto parsed = bytes ? json::parse(*bytes) : std::nullopt;
-  Value audio = parsed && parsed->is_object() ? *parsed : Value();
+  auto parsed = read_json_file(files, files.data_path(AudioContract::FILE), JsonShape::OBJECT);
+  Value audio = parsed ? std::move(*parsed) : Value();
   registry.add_check("audio contract", [audio](const DataTables&, DataCheck::Faults& out) {
     if (audio.is_null()) return;  // already a fault of the file check
     for (std::string& problem : check(audio)) out.push_back({AudioContract::FILE, problem});

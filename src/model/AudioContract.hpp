@@ -14,6 +14,7 @@
 
 namespace tovel {
 
+class DataTables;
 class Files;
 namespace DataCheck {
 class Registry;
@@ -53,9 +54,9 @@ struct AudioContract {
   // Reads the two parsed files; rows that cannot be read are skipped, so a
   // damaged row plays nothing instead of something wrong.
   static AudioContract from(const Value& audio, const Value& notices);
-  // Reads both files once per process (per data folder); null with `error`
-  // naming the file when one is missing or not a JSON object.
-  static std::shared_ptr<const AudioContract> shared(Files& files, std::string* error);
+  // From the two files as the game data loaded them at start-up; null with
+  // `error` naming the file when the audio contract was not loaded.
+  static std::shared_ptr<const AudioContract> of(const DataTables& data, std::string* error);
 };
 
 namespace AudioContractCheck {

@@ -1,7 +1,6 @@
 #include "model/DataCheck.hpp"
 
-#include "model/TextFormat.hpp"
-
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <memory>
@@ -15,6 +14,7 @@
 #include "model/AudioContract.hpp"
 #include "model/DataRows.hpp"
 #include "model/MemorySaveBackend.hpp"
+#include "model/TextFormat.hpp"
 #include "model/NotificationCheck.hpp"
 #include "model/RuntimeState.hpp"
 #include "platform/Files.hpp"
@@ -162,7 +162,13 @@ void check_templates(const DataTables& data, Faults& out) {
 
 }  // namespace
 
-void Registry::require_file(std::string name) { files.push_back(std::move(name)); }
+// A file two modules need is still checked, and reported, once.
+void Registry::require_file(std::string name) {
+  if (std::find(files.begin(), files.end(), name) == files.end()) files.push_back(std::move(name));
+}
+void Registry::require_list_file(std::string name) {
+  if (std::find(list_files.begin(), list_files.end(), name) == list_files.end()) list_files.push_back(std::move(name));
+}
 void Registry::require_table(std::string name) { tables.push_back(std::move(name)); }
 void Registry::require_rows(std::string table, int64_t min_rows, int64_t max_rows) {
   tables.push_back(table);
@@ -378,6 +384,10 @@ Faults check_files(Files& files, const Registry& registry) {
   for (const std::string& name : registry.files) {
     JsonFileError why;
     if (!read_json_file(files, files.data_path(name), JsonShape::OBJECT, &why)) out.push_back({name, why.reason});
+  }
+  for (const std::string& name : registry.list_files) {
+    JsonFileError why;
+    if (!read_json_file(files, files.data_path(name), JsonShape::ARRAY, &why)) out.push_back({name, why.reason});
   }
   return out;
 }

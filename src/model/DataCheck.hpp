@@ -40,6 +40,8 @@ class Registry {
  public:
   // Data files that must exist and hold one JSON object.
   void require_file(std::string name);
+  // Data files that must exist and hold one JSON list.
+  void require_list_file(std::string name);
   void require_table(std::string name);
   // Row count within [min_rows, max_rows]; max_rows < 0 means no upper bound.
   void require_rows(std::string table, int64_t min_rows, int64_t max_rows = -1);
@@ -80,6 +82,7 @@ class Registry {
   };
 
   std::vector<std::string> files;
+  std::vector<std::string> list_files;
   std::vector<std::string> tables;
   std::vector<RowsNeed> rows;
   std::vector<RowNeed> named_rows;

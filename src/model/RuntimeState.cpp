@@ -13,6 +13,7 @@
 
 #include "base/Clock.hpp"
 #include "base/Log.hpp"
+#include "model/AudioContract.hpp"
 #include "model/AudioSettings.hpp"
 #include "model/DataColumns.hpp"
 #include "model/DataCheck.hpp"
@@ -206,6 +207,9 @@ bool RuntimeState::load_data(Files& files, DataTables& out, std::string* error,
   // one refused leaves its part empty (notices render nothing, no
   // achievements), as the game has always run without them.
   Messages::load_definitions(files, out);
+  // The sound contract too; one the check below refuses is left unloaded.
+  if (auto audio = read_json_file(files, files.data_path(AudioContract::FILE), JsonShape::OBJECT))
+    out.set_file(AudioContract::FILE, std::move(*audio));
   JsonFileError failure;
   const std::string catalogue = files.data_path(ACHIEVEMENTS_FILE);
   if (auto parsed = read_json_file(files, catalogue, JsonShape::ARRAY, &failure)) {

@@ -154,6 +154,8 @@ bool MainScene::start() {
   trace("model");
   if (ui_data_fault_.file.empty()) {
     model = create_model();
+    // Kept now: a later commit clears the model's own copy.
+    if (model) startup_error = model->last_error;
   } else {
     // Without its interface data the game cannot be played; the stop
     // screen names the file.
@@ -206,10 +208,13 @@ bool MainScene::start() {
     if (!start_audio()) return false;
     model->presentation_event.connect([this](const Value& cue) { receive_model_audio(cue); });
     audio_enabled = get_bool(model->settings, "audio", false);
-    if (!model->last_error.empty()) {
-      notify(model->last_error, 3.0);
-      reported_error = model->last_error;
+    // The title shows it once at rest (show_startup_error); another first
+    // screen shows it at once.
+    if (!startup_error.empty() && screen != "title") {
+      notify(startup_error, 3.0);
+      startup_error.clear();
     }
+    reported_error = model->last_error;
   }
 
   // 12. Close and back are ours to handle.
@@ -465,6 +470,7 @@ void MainScene::update(double delta) {
   }
 
   // 25-26. Toasts and the banner; the offline letter once the camp is idle.
+  show_startup_error();
   advance_toasts(delta);
   present_offline_dialog();
 

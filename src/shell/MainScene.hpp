@@ -708,6 +708,9 @@ class MainScene final : public DisplayLayoutHost {
   bool auto_hints = true;
   bool audio_enabled = false;
   std::string reported_error;
+  // An error from opening the game: held on the title at rest until the player acts.
+  std::string startup_error;
+  void show_startup_error();
   int64_t last_team_level = 1;
   bool privacy_auto_checked = false;
   std::string tap_login_message;

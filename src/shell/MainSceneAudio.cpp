@@ -26,7 +26,7 @@ bool MainScene::start_audio() {
   if (music_player == NO_VOICE) music_player = device.create_voice();
   if (!live_game) return true;
   std::string error;
-  auto contract = AudioContract::shared(*services_.files, &error);
+  auto contract = AudioContract::of(model->data(), &error);
   if (!contract) {
     stop_message_ = "游戏数据损坏，无法启动：" + error;
     log_line("DATA " + error);

@@ -306,12 +306,25 @@ void MainScene::play_ui_sound(const std::string& name, double volume, double pit
 
 // ---------------------------------------------------------------- dispatch
 
+namespace {
+
+// A press of any kind: what lets a held start-up error go.
+bool player_acts(const InputEvent& event) {
+  if (const auto* b = std::get_if<MouseButtonEvent>(&event)) return b->pressed;
+  if (const auto* t = std::get_if<TouchEvent>(&event)) return t->pressed;
+  if (const auto* k = std::get_if<KeyEvent>(&event)) return k->pressed;
+  return false;
+}
+
+}  // namespace
+
 void MainScene::handle_input(const InputEvent& event) {
   if (const auto* life = std::get_if<LifecycleEvent>(&event)) {
     handle_lifecycle(life->kind);
     return;
   }
   if (!model || suspended) return;
+  if (player_acts(event)) startup_error.clear();
   Vec2 point{};
   if (const auto* b = std::get_if<MouseButtonEvent>(&event)) point = display_layout.to_canvas(b->position);
   if (const auto* m = std::get_if<MouseMotionEvent>(&event)) point = display_layout.to_canvas(m->position);

@@ -15,6 +15,8 @@ namespace tovel {
 
 namespace {
 
+// What a held start-up error still shows once the player acts.
+constexpr double STARTUP_ERROR_SECONDS = 3.0;
 constexpr const char* PRIVACY_MISSING = "隐私政策未加载，请重新安装游戏。";
 constexpr const char* PRIVACY_NOT_SAVED = "无法保存隐私选择，请重试。";
 constexpr Color OPENING_LINE_COLOR{1.0f, 0.72941178f, 0.0f, 1.0f};
@@ -75,6 +77,18 @@ void MainScene::advance_startup(double delta) {
   }
   rebuild();
   update_film_overlay();
+}
+
+void MainScene::show_startup_error() {
+  if (startup_error.empty() || !model) return;
+  if (screen != "title") {
+    startup_error.clear();
+    return;
+  }
+  // It waits for the film like any toast, then is held up, not timed out.
+  if (!toast_allowed()) return;
+  if (toast != startup_error) queue_toast(startup_error, STARTUP_ERROR_SECONDS, true);
+  toast_left = std::max(toast_left, STARTUP_ERROR_SECONDS);
 }
 
 void MainScene::update_film_overlay(double delta) {

@@ -32,7 +32,8 @@ Outcome fight(uint64_t seed) {
     out.most_hazards = std::max(out.most_hazards, hazards.size());
     for (const Value& h : hazards) out.shots += get_text(h, "kind") == "projectile" && get_real(h, "age") < 0.021;
   }
-  out.saved = s.checkpoint();
+  // A checkpoint writes nothing during a run: the run as it stands must pass the save check.
+  out.saved = t.saveable();
   out.run = s.dungeon;
   return out;
 }

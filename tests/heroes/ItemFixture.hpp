@@ -12,6 +12,7 @@
 #include "heroes/Gear.hpp"
 #include "heroes/ItemCells.hpp"
 #include "model/MemorySaveBackend.hpp"
+#include "model/SaveCheckFixture.hpp"
 #include "model/RuntimeState.hpp"
 #include "world/World.hpp"
 #include "world/RuntimeStateFixture.hpp"
@@ -148,7 +149,7 @@ struct ItemRig {
 
   // A fresh game (saved into the memory slot); `balance` null = every revision on.
   RuntimeState& build(Value balance = nullptr) {
-    auto backend = std::make_unique<MemorySaveBackend>("/user/saves/tovel_v1.json");
+    auto backend = std::make_unique<MemorySaveBackend>("/user/saves/tovel_v1.json", test::fixture_check_data(tables.rules()));
     slot = backend.get();
     ModelOptions o;
     o.candidate = std::move(balance);
@@ -165,7 +166,7 @@ struct ItemRig {
   }
   // A second model that loads `payload`.
   std::unique_ptr<RuntimeState> reload(const Value& payload) {
-    auto backend = std::make_unique<MemorySaveBackend>("/user/saves/tovel_v1.json");
+    auto backend = std::make_unique<MemorySaveBackend>("/user/saves/tovel_v1.json", test::fixture_check_data(tables.rules()));
     backend->set_load(payload);
     ModelOptions o;
     o.process_offline = false;

@@ -143,7 +143,7 @@ TEST(AudioContractCheck, MissingOrDamagedFileStopsStartUp) {
     EXPECT_FALSE(RuntimeState::load_data(files, tables, &error)) << text;
     EXPECT_NE(tables.load_error().log_line.find(AudioContract::FILE), std::string::npos) << tables.load_error().log_line;
     std::string why;
-    EXPECT_EQ(AudioContract::shared(files, &why), nullptr);
+    EXPECT_EQ(AudioContract::of(tables, &why), nullptr);
     EXPECT_NE(why.find(AudioContract::FILE), std::string::npos) << why;
   }
 }

@@ -45,10 +45,13 @@ struct AudioRig {
   explicit AudioRig(uint64_t seed = 7) {
     ModelOptions options;
     options.load_existing = false;
-    model = World::open(shipped_tables(), std::make_unique<MemorySaveBackend>(), clock, files,
-                                           options);
+    // Saves are checked against the shipped check data, as the game's are.
+    SaveCheckData check;
+    EXPECT_TRUE(load_check_data(files, shipped_tables().rules(), check));
+    model = World::open(shipped_tables(), std::make_unique<MemorySaveBackend>("memory:slot", std::move(check)),
+                        clock, files, options);
     std::string error;
-    auto contract = AudioContract::shared(files, &error);
+    auto contract = AudioContract::of(model->data(), &error);
     EXPECT_TRUE(contract) << error;
     audio = std::make_unique<GameAudio>(device, contract, assets_dir().string(), seed);
     audio->setup();

@@ -503,10 +503,31 @@ TEST(MainScene, ANewUserOnAFolderThatCannotBeWrittenSeesWhyAndCanLeave) {
   ASSERT_TRUE(s.model);
   EXPECT_EQ(s.screen, "title");
   EXPECT_FALSE(s.model->last_error.empty());
-  // The film runs to its end; the title at rest shows the error.
-  s.startup.configure(false);
-  runner.frame(0.1);
-  EXPECT_EQ(s.toast, "无法写入存档");
+  // Opening goes on after the failed first save, and the next commit that
+  // succeeds (in the game, the commission board's first day) clears the
+  // model's own copy of the error.
+  const Value before = s.model->snapshot();
+  ASSERT_TRUE(s.model->commit(before, "stock"));
+  // The title film plays as a new user sees it. Once the title is at rest
+  // the error is painted within a second, and stays until the player acts.
+  auto at_rest = [&] {
+    return !s.startup.intro_running() && !s.startup.opening_line_showing() && !s.startup.credits_showing() &&
+           !s.startup.entry_running();
+  };
+  auto on_screen = [&] {
+    const std::vector<std::string> texts = rig.canvas.texts();
+    return std::find(texts.begin(), texts.end(), "无法写入存档") != texts.end();
+  };
+  double rest_at = -1, shown_at = -1;
+  for (double t = 0.1; t < 20.0; t += 0.1) {
+    runner.frame(0.1);
+    if (rest_at < 0 && at_rest()) rest_at = t;
+    if (rest_at >= 0 && shown_at < 0 && on_screen()) shown_at = t;
+  }
+  ASSERT_GE(rest_at, 0.0);
+  ASSERT_GE(shown_at, 0.0) << "never on screen at rest";
+  EXPECT_LE(shown_at - rest_at, 1.0);
+  EXPECT_TRUE(on_screen()) << "gone before the player did anything";
   EXPECT_TRUE(std::filesystem::is_empty(rig.user.path()));
 
   s.handle_lifecycle(Lifecycle::CloseRequest);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "world/RuntimeStateFixture.hpp"
 #include "world/World.hpp"
 
 namespace tovel {
@@ -23,11 +24,17 @@ TEST(WorldOrder, EachListRunsInTheGamesOrder) {
   EXPECT_EQ(World::tick_step_names(), (Names{"play_time", "wall_clock", "training", "dungeon", "sales", "visitors"}));
 }
 
-TEST(WorldOrder, TheModelRunsTheWorldsObserversInThatOrder) {
+TEST(WorldOrder, ACommitRunsTheWorldsObserversInThatOrder) {
+  test::ModelRig rig;
+  RuntimeState& m = rig.scratch();
+  Names ran;
+  m.on_commit_observer = [&](const char* name) { ran.emplace_back(name); };
+  Value before = m.snapshot();
+  m.gold += 1;
+  ASSERT_TRUE(m.commit(before, "stock")) << m.last_error;
+  EXPECT_EQ(ran, (Names{"wish_shrine", "team_level", "leaderboard", "personal_records", "message_log",
+                        "achievements"}));
   const ModelRules& rules = World::rules();
-  Names names;
-  for (const CommitObserver& o : rules.observers) names.emplace_back(o.name);
-  EXPECT_EQ(names, World::observer_names());
   EXPECT_TRUE(rules.restore && rules.project && rules.committed && rules.before_save && rules.after_save);
 }
 

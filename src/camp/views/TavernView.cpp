@@ -46,7 +46,7 @@ std::string localized(const MainScene& s, const char* table, int64_t row, int64_
   return TextFormat::localized(s.model->data(), language(s), table, row, column, english);
 }
 
-Value whole(double v) { return Value(static_cast<int64_t>(std::trunc(v))); }
+Value whole(double v) { return Value(to_int(v)); }
 Value up(double v) { return Value(to_int(std::ceil(v))); }
 
 // "%s" placeholders read as numbers.
