@@ -7,6 +7,7 @@
 #include "camp/Sanctuary.hpp"
 #include "camp/TavernActions.hpp"
 #include "camp/TavernDevices.hpp"
+#include "camp/views/TavernView.hpp"
 #include "heroes/Commerce.hpp"
 #include "heroes/Consumables.hpp"
 #include "heroes/Gear.hpp"
@@ -182,7 +183,10 @@ const ConfirmRow CONFIRM_ROWS[] = {
     {"drink", true, [](MainScene& s, int64_t id) { s.confirm_trade("drink", id); }},
     {"unstock", true, [](MainScene& s, int64_t id) { s.confirm_trade("unstock", id); }},
     {"contract", true, [](MainScene& s, int64_t id) { s.confirm_trade("contract", id); }},
-    {"recruit", true, [](MainScene& s, int64_t uid) { s.confirm_guest_recruit(uid); }},
+    {"recruit", true,
+     [](MainScene& s, int64_t uid) {
+       if (TavernView* tavern = s.tavern_view()) tavern->confirm_guest_recruit(uid);
+     }},
     {"staff_dismiss", true,
      [](MainScene& s, int64_t uid) {
        if (!TavernActions::dismiss_staff(*s.model, uid)) return report(s);
@@ -204,7 +208,10 @@ const ConfirmRow CONFIRM_ROWS[] = {
      [](MainScene& s, int64_t uid) {
        s.request_battle_entry([&s, uid] { return Progression::start_quest(*s.model, uid, true); });
      }},
-    {"tavern_refresh", true, [](MainScene& s, int64_t iid) { s.finish_refresh(iid); }},
+    {"tavern_refresh", true,
+     [](MainScene& s, int64_t iid) {
+       if (TavernView* tavern = s.tavern_view()) tavern->finish_refresh(iid);
+     }},
 };
 
 }  // namespace
@@ -255,25 +262,6 @@ void MainScene::confirm_trade(const std::string& action, int64_t index) {
     }
     return notify(model->last_error);
   }
-}
-
-void MainScene::confirm_guest_recruit(int64_t uid) {
-  if (!model) return;
-  if (model->recruit(uid)) {
-    if (screen == "guest") close_guest();
-    // Named as the roster now holds the new member.
-    std::string name;
-    for (const Value& member : model->members) {
-      if (get_int(member, "uid") == uid) name = get_text(member, "name");
-    }
-    return show_source_notice(29, Value::array({name.empty() ? std::string("勇者") : name}), false);
-  }
-  reported_error = model->last_error;
-  const std::string& error = model->last_error;
-  if (error == "金币不足") return show_source_notice(26);
-  if (error == "勇者编制已满，教官席位不能由勇者占用") return show_source_notice(32);
-  if (error == "教官人数已满") return show_source_notice(33);
-  notify(error);
 }
 
 void MainScene::confirm_teacher_departure(int64_t uid) {
@@ -492,21 +480,6 @@ void MainScene::item_primary() {
     return show_source_banner(id, get(notice, "values").is_array() ? get(notice, "values") : Value::array());
   }
   if (!used) notify(model->last_error);
-}
-
-bool MainScene::choose_lamp_color(int64_t color) {
-  if (!model) return false;
-  // A locked swatch is drawn dark and takes no tap.
-  if (!TavernDevices::unlocked(*model, color)) return false;
-  if (!TavernDevices::set_color(*model, get_int(modal, "index", -1), color)) {
-    report(*this);
-    return false;
-  }
-  close_modal();
-  play_ui_event(ui_cue::MIXER);
-  const std::string name = TextFormat::localized(model->data(), language_of(*this), TavernDevices::LIGHTS, color);
-  show_source_notice(45, Value::array({name}), false);
-  return true;
 }
 
 // ---------------------------------------------------------------- reading panel

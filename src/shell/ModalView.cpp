@@ -186,7 +186,9 @@ void ModalView::bind_modal() {
       // No cancel: back closes it. The picker is painted by the tavern screens.
       for (int64_t i = 0; i < 8; ++i) {
         ui->hit("modal_light_" + std::to_string(i), {169.5 + 54.0 * static_cast<double>(i), 680, 33, 48},
-                [this, i] { ui->choose_lamp_color(i + 1); }, {.click_cue = ui_cue::NONE});
+                [this, i] {
+                  if (TavernView* tavern = ui->tavern_view()) tavern->choose_lamp_color(i + 1);
+                }, {.click_cue = ui_cue::NONE});
       }
       return;
     case ModalForm::RUNE:

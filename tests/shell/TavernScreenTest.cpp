@@ -312,7 +312,7 @@ TEST(TavernGuests, TheCardOpensFromABodyAndRecruitsQuietlyByName) {
   // A guest gone before the confirm: the rule's words, nothing recruited.
   const size_t members = m.members.size();
   test::clear_toasts(s);
-  s.confirm_guest_recruit(987654);
+  s.tavern_view()->confirm_guest_recruit(987654);
   rig.frames(1);
   EXPECT_EQ(s.toast, "这位客人已经离开或加入队伍");
   EXPECT_EQ(m.members.size(), members);

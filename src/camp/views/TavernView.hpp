@@ -32,9 +32,17 @@ class TavernView final : public FeatureView {
   void paint() override;
   bool bind_primary() override;
   bool bind_panel() override;
+  // Leaving a tavern screen drops a lamp held by the pointer.
+  void on_leave(const std::string& from, const std::string& to) override;
 
   // ---- the panel ----
   Rect refresh_rect() const;
+  // The visitor refresh: the first refresh item in the bag (iid, 0 when
+  // none) and its name, the box that spends it, and its confirm.
+  int64_t refresh_item_iid() const;
+  std::string refresh_item_name() const;
+  void request_refresh();
+  void finish_refresh(int64_t iid);
   void draw_tavern();
   std::vector<std::string> tavern_status_lines() const;
   void tavern_information();
@@ -51,6 +59,7 @@ class TavernView final : public FeatureView {
   void show_guest(int64_t index, bool play_cue = true);
   void close_guest();
   void request_guest_recruit();
+  void confirm_guest_recruit(int64_t uid);
   const Value* selected_guest() const;
   void draw_guest();
   void draw_guest_trait(const Value& guest, int64_t slot, bool held);
@@ -66,6 +75,8 @@ class TavernView final : public FeatureView {
   // ---- trade cards and the lamp picker ----
   void draw_trade_modal();
   void draw_lamp_picker();
+  // A picker swatch (colour from 1) for the lamp the dialog names.
+  bool choose_lamp_color(int64_t color);
   Rect lamp_color_rect(int64_t index) const { return {169.5 + 54.0 * static_cast<double>(index), 680, 33, 48}; }
 
   // ---- the record player ----
