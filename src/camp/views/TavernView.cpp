@@ -534,7 +534,8 @@ void TavernView::update_guest_controls() {
   const auto n = static_cast<int64_t>(s.model->guests.size());
   for (int64_t i = 0; i < n; ++i) {
     const std::string id = "guest_" + std::to_string(i);
-    if (!s.find_hit(id)) continue;
+    // A walking guest does not slide out from under the finger.
+    if (!s.find_hit(id) || s.control_held(id)) continue;
     s.move_hit(id, guest_body_rect(i));
   }
 }
