@@ -45,8 +45,10 @@ TEST(TavernCapture, RoomCardsPickerShopAndHelpHaveAllTheirArt) {
   tavern->show_guest(0);
   capture.runner().run(10, 1.0 / 30);
   capture.shot("tavern_guest_card.png");
+  ASSERT_TRUE(s.model->sign_contract(0)) << s.model->last_error;
   s.go("drinks");
   s.list_dialog(0);
+  ASSERT_EQ(get_text(s.modal, "action"), "drink");
   capture.runner().run(10, 1.0 / 30);
   capture.shot("tavern_trade_card.png");
   s.close_modal();
@@ -57,6 +59,9 @@ TEST(TavernCapture, RoomCardsPickerShopAndHelpHaveAllTheirArt) {
   capture.runner().run(10, 1.0 / 30);
   capture.shot("tavern_lamp_picker.png");
   s.close_modal();
+  s.go("music");
+  capture.runner().run(10, 1.0 / 30);
+  capture.shot("tavern_records.png");
   s.go("shop");
   capture.runner().run(10, 1.0 / 30);
   capture.shot("shop.png");
