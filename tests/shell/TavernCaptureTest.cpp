@@ -72,5 +72,26 @@ TEST(TavernCapture, RoomCardsPickerShopAndHelpHaveAllTheirArt) {
   capture.expect_all_art();
 }
 
+// A tablet's wider view: the walls and the floor run on past the canvas.
+TEST(TavernCapture, TheRoomFillsATabletsWidth) {
+  test::CaptureSession capture(2048, 1536);
+  ASSERT_TRUE(capture.started()) << capture.error();
+  MainScene& s = capture.scene();
+  s.auto_hints = false;
+  furnish(s);
+  s.go("tavern");
+  capture.runner().run(60, 1.0 / 30);
+  capture.shot("tavern_tablet.png");
+  SdlCanvas& canvas = capture.canvas();
+  const Rect visible = s.screen_rect();
+  const CanvasTransform t = s.display_layout.canvas_transform();
+  for (Vec2 p : {Vec2{visible.x + 10, 200}, Vec2{visible.right() - 10, 200}}) {
+    const Vec2 px = t.apply(p);
+    auto rgba = canvas.read_pixel(static_cast<int>(px.x), static_cast<int>(px.y));
+    EXPECT_GT(rgba[0] + rgba[1] + rgba[2], 30) << p.x;
+  }
+  capture.expect_all_art();
+}
+
 }  // namespace
 }  // namespace tovel
