@@ -573,6 +573,10 @@ MainScene::PageLayout MainScene::modal_layout() {
     out.nav_y = 748;
     return out;
   }
+  if (action == "music" && !live_game) {
+    // The record card: four lines a page over its buttons.
+    return dialog_pages(wrap_lines(message, 28, 458), 4, ModalView::OFFLINE_PREVIOUS.y);
+  }
   // Wrapped once per message; remade when the message changes.
   std::vector<std::string> wrapped;
   if (get_text(modal, "wrapped_from") == message && get(modal, "wrapped_lines").is_array()) {

@@ -412,6 +412,29 @@ TEST(TavernLists, TheFiveTradeCardsAndShopPrices) {
   EXPECT_EQ(market.shop_list_price_size("123456789012345678901234G"), 18);
 }
 
+TEST(TavernLists, OutsideTheLiveGameARecordHasItsOwnCard) {
+  ShellRig rig;
+  MainScene& s = tavern(rig);
+  test::own_records(*s.model, 2);
+  s.live_game = false;
+  std::string body;
+  for (int i = 0; i < 80; ++i) body += "音";
+  s.show_dialog("营火小调", body, "music", 1);
+  s.rebuild();
+  EXPECT_EQ(modal_form("music", false), ModalForm::RECORD);
+  EXPECT_EQ(modal_form("music", true), ModalForm::CONTENT);
+  ASSERT_NE(s.find_hit("modal_cancel"), nullptr);
+  ASSERT_NE(s.find_hit("modal_confirm"), nullptr);
+  ASSERT_NE(s.find_hit("modal_text_next"), nullptr) << "a long text pages";
+  RecordingCanvas c;
+  s.paint_on(c, [&] { s.interface->overlay->draw_modal(); });
+  EXPECT_NE(c.find_texture("msgbox_3"), nullptr);
+  EXPECT_NE(text_call(c, ui_text(s, 121)), nullptr) << "not playing: the play label";
+  EXPECT_NE(text_call(c, TextFormat::replace_values(ui_text(s, 120), {Value("—")})), nullptr);
+  test::click(rig, "modal_confirm");
+  EXPECT_EQ(s.model->music, 1);
+}
+
 // ---------------------------------------------------------------- the door and the help book
 
 TEST(TavernPassageTimeline, DarknessAndTheCameraOnTheWayBack) {

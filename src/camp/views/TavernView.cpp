@@ -580,6 +580,29 @@ void TavernView::draw_trade_modal() {
   button("btn_9_0", "modal_confirm", ui_text(s, row), BUTTON_INK);
 }
 
+void TavernView::draw_record_modal() {
+  MainScene& s = *ui;
+  const RuntimeState& m = *s.model;
+  const int64_t id = get_int(s.modal, "index", -1);
+  s.draw_popup_shade();
+  s.nine_panel("msgbox_3", {93, 380.5, 564, 507});
+  s.text(get_text(s.modal, "title"), 93, 456, 36, BUTTON_INK, 564, MainScene::ALIGN_CENTER);
+  const std::string stamp = m.music_recorded_at(id);
+  s.text(TextFormat::replace_values(ui_text(s, 120), {Value(stamp.empty() ? std::string("—") : stamp)}), 93, 516, 28,
+         palette::DIM, 564, MainScene::ALIGN_CENTER);
+  const MainScene::PageLayout pages = s.modal_layout();
+  for (size_t i = 0; i < pages.lines.size(); ++i) {
+    s.text(pages.lines[i], 146, 586 + 40.0 * static_cast<double>(i), 28, palette::DIM, 458);
+  }
+  if (s.interface && s.interface->overlay) s.interface->overlay->draw_detail_pagination(pages.page, pages.pages);
+  auto button = [&](const std::string& id_, const std::string& label) {
+    const auto it = s.button_rects.find(id_);
+    if (it != s.button_rects.end()) s.text_button("btn_9_0", it->second, label, 28, BUTTON_INK);
+  };
+  button("modal_cancel", ui_text(s, 50));
+  button("modal_confirm", ui_text(s, m.music == id ? 122 : 121));
+}
+
 void TavernView::draw_lamp_picker() {
   MainScene& s = *ui;
   const RuntimeState& m = *s.model;

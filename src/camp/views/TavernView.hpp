@@ -75,6 +75,8 @@ class TavernView final : public FeatureView {
   // ---- trade cards and the lamp picker ----
   void draw_trade_modal();
   void draw_lamp_picker();
+  // The record card outside the live game.
+  void draw_record_modal();
   // A picker swatch (colour from 1) for the lamp the dialog names.
   bool choose_lamp_color(int64_t color);
   Rect lamp_color_rect(int64_t index) const { return {169.5 + 54.0 * static_cast<double>(index), 680, 33, 48}; }
