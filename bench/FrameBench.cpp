@@ -8,9 +8,15 @@
 #include "base/BuildInfo.hpp"
 #include "base/Clock.hpp"
 #include "base/Log.hpp"
+#include "heroes/Gear.hpp"
+#include "heroes/Growth.hpp"
+#include "heroes/Mixer.hpp"
+#include "heroes/Team.hpp"
 #include "platform/Files.hpp"
 #include "OffscreenHost.hpp"
 #include "platform/sdl/SdlGameHost.hpp"
+#include "party/views/EquipmentView.hpp"
+#include "party/views/MixerScreenState.hpp"
 #include "shell/GameApp.hpp"
 #include "camp/TavernDevices.hpp"
 #include "heroes/Recruitment.hpp"
@@ -20,9 +26,30 @@ namespace {
 
 using namespace tovel;
 
+// Ten warriors of ten jobs (they stand in a formation) and two teachers.
+bool populate(RuntimeState& m) {
+  if (m.members.empty()) return false;
+  const Value proto = m.members[0];
+  m.members = Value::array();
+  m.equipped = Value::object();
+  for (int64_t i = 0; i < 12; ++i) {
+    Value raw = get(proto, "raw");
+    const int64_t uid = m.next_id++;
+    const bool teacher = i >= 10;
+    raw[0] = (teacher ? "教官" : "勇者") + std::to_string(uid);
+    raw[1] = uid;
+    raw[2] = teacher ? i - 9 : i + 1;
+    raw[5] = teacher ? 2 : 1;
+    m.members.push_back(m.member_from_raw(raw, uid));
+    Growth::refresh_member(m, m.members.back());
+  }
+  return get_int(Team::formation(m), "id") > 0;
+}
+
 // `privacy`: the privacy card is open over the camp, its body gliding
 // after a flick (one new flick whenever the glide has stopped).
-void camp_frame(benchmark::State& state, bool layered, bool privacy = false) {
+void camp_frame(benchmark::State& state, bool layered, bool privacy = false, bool populated = false,
+                bool cached = true) {
   auto host = bench::offscreen_host(state);
   if (!host) return;
   const std::filesystem::path user = bench::fresh_user_dir("tovel-frame-bench");
@@ -41,6 +68,14 @@ void camp_frame(benchmark::State& state, bool layered, bool privacy = false) {
     runner.scene().finish_title_start();
     runner.run(5, 1.0 / 60);
     MainScene& scene = runner.scene();
+    scene.frame_cache.enabled = cached;
+    if (populated) {
+      if (!scene.model || !populate(*scene.model)) {
+        state.SkipWithError("no formation from the ten warriors");
+        return;
+      }
+      runner.run(5, 1.0 / 60);
+    }
     if (privacy) {
       scene.open_privacy_policy();
       runner.run(30, 1.0 / 60);  // past the slide-in
@@ -112,16 +147,80 @@ void tavern_frame(benchmark::State& state, bool layered) {
   std::filesystem::remove_all(user);
 }
 
+// The bag with 500 items, kept gliding (a new flick whenever it stops);
+// with `mixer` the mixer panel is open above it, an item inside.
+void bag_frame(benchmark::State& state, bool mixer) {
+  auto host = bench::offscreen_host(state);
+  if (!host) return;
+  const std::filesystem::path user = bench::fresh_user_dir("tovel-bag-bench");
+  FakeClock clock;
+  LocalFiles files(build_info::DATA_DIR, user.string());
+  ShellServices services = host_services(*host, files, clock);
+  services.layered = true;
+  LogCapture quiet;
+  {
+    HeadlessRunner runner(std::move(services));
+    if (!runner.start()) {
+      state.SkipWithError(runner.scene().stop_message().c_str());
+      return;
+    }
+    runner.scene().startup.configure(false);
+    runner.scene().finish_title_start();
+    MainScene& scene = runner.scene();
+    RuntimeState& m = *scene.model;
+    m.set_data_value(data_row::WAREHOUSE_CAPACITY, 500);
+    m.inventory = Value::array();
+    for (int64_t i = 0; i < 500; ++i) {
+      Value item = Gear::item(m, 10 + i % 150);
+      Gear::assign_identity(m, item);
+      m.inventory.push_back(std::move(item));
+    }
+    if (mixer) {
+      m.set_data_value(data_row::MIXER, 1);
+      Gear::put(m, get_int(m.inventory[0], "iid"));
+      scene.state<MixerScreenState>().mixer_open = true;
+    }
+    scene.go("inventory");
+    runner.run(5, 1.0 / 60);
+    EquipmentView* bag = scene.equipment_view();
+    if (!bag) {
+      state.SkipWithError("no bag view");
+      return;
+    }
+    double direction = 1;
+    for (auto _ : state) {
+      if (!bag->gliding) {
+        if (bag->compact_scroll >= bag->max_scroll()) direction = -1;
+        if (bag->compact_scroll <= 0) direction = 1;
+        bag->glide_velocity = 3000 * direction;
+        bag->gliding = true;
+      }
+      runner.frame(1.0 / 60);
+      host->present();
+    }
+  }
+  std::filesystem::remove_all(user);
+}
+
+void BM_InventoryFrameGliding(benchmark::State& state) { bag_frame(state, false); }
+void BM_InventoryFrameMixerOpen(benchmark::State& state) { bag_frame(state, true); }
 void BM_TavernFrameLayered(benchmark::State& state) { tavern_frame(state, true); }
 void BM_CampFrameLayered(benchmark::State& state) { camp_frame(state, true); }
 void BM_CampFrameSingleCanvas(benchmark::State& state) { camp_frame(state, false); }
 void BM_PrivacyCardFrameLayered(benchmark::State& state) { camp_frame(state, true, true); }
 void BM_PrivacyCardFrameSingleCanvas(benchmark::State& state) { camp_frame(state, false, true); }
+// Ten warriors, two teachers and their formation on the camp at rest.
+void BM_CampFramePopulatedUncached(benchmark::State& state) { camp_frame(state, true, false, true, false); }
+void BM_CampFramePopulated(benchmark::State& state) { camp_frame(state, true, false, true, true); }
 
 }  // namespace
 
 BENCHMARK(BM_CampFrameLayered)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TavernFrameLayered)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InventoryFrameGliding)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InventoryFrameMixerOpen)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CampFrameSingleCanvas)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PrivacyCardFrameLayered)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PrivacyCardFrameSingleCanvas)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CampFramePopulatedUncached)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CampFramePopulated)->Unit(benchmark::kMillisecond);

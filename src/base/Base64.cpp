@@ -20,9 +20,16 @@ constexpr auto BASE64_VALUE = make_base64_table();
 }  // namespace
 
 std::string encode(std::string_view bytes) {
-  std::string out((bytes.size() + 2) / 3 * 4, '=');
+  std::string out;
+  append(out, bytes);
+  return out;
+}
+
+void append(std::string& out, std::string_view bytes) {
+  const size_t at = out.size();
+  out.resize(at + (bytes.size() + 2) / 3 * 4, '=');
   const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
-  char* o = out.data();
+  char* o = out.data() + at;
   size_t i = 0;
   for (; i + 3 <= bytes.size(); i += 3) {
     uint32_t n = (uint32_t{in[i]} << 16) | (uint32_t{in[i + 1]} << 8) | in[i + 2];
@@ -39,7 +46,6 @@ std::string encode(std::string_view bytes) {
     o[1] = BASE64[(n >> 12) & 63];
     if (rest == 2) o[2] = BASE64[(n >> 6) & 63];
   }
-  return out;
 }
 
 std::optional<std::string> decode(std::string_view text) {

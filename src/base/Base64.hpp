@@ -8,6 +8,8 @@
 namespace tovel::base64 {
 
 std::string encode(std::string_view bytes);
+// The same text appended to `out`.
+void append(std::string& out, std::string_view bytes);
 std::optional<std::string> decode(std::string_view text);
 
 }  // namespace tovel::base64

@@ -47,42 +47,6 @@ std::string check(const Value& v, const std::string& where) {
 
 const char HEX[] = "0123456789abcdef";
 
-// UTF-8 check with a fast path for runs of ASCII, which is most of a save.
-bool utf8_ok(std::string_view s) {
-  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
-  const auto* end = p + s.size();
-  while (p < end) {
-    if (*p < 0x80) {
-      ++p;
-      continue;
-    }
-    int extra;
-    uint32_t cp;
-    if ((*p & 0xE0) == 0xC0) {
-      extra = 1;
-      cp = *p & 0x1F;
-    } else if ((*p & 0xF0) == 0xE0) {
-      extra = 2;
-      cp = *p & 0x0F;
-    } else if ((*p & 0xF8) == 0xF0) {
-      extra = 3;
-      cp = *p & 0x07;
-    } else {
-      return false;
-    }
-    if (end - p <= extra) return false;
-    for (int k = 1; k <= extra; ++k) {
-      if ((p[k] & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (p[k] & 0x3F);
-    }
-    // No overlong forms, no surrogates, nothing past U+10FFFF.
-    static const uint32_t MIN[] = {0, 0x80, 0x800, 0x10000};
-    if (cp < MIN[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-    p += extra + 1;
-  }
-  return true;
-}
-
 // Bytes each input byte takes inside a JSON string token.
 constexpr std::array<uint8_t, 256> make_escape_width() {
   std::array<uint8_t, 256> t{};
@@ -92,72 +56,182 @@ constexpr std::array<uint8_t, 256> make_escape_width() {
 }
 constexpr auto ESCAPE_WIDTH = make_escape_width();
 
-// Sized first and then filled, since a whole payload's text is embedded
-// this way and is full of quotes.
-void append_escaped(std::string& out, std::string_view text) {
-  const auto* in = reinterpret_cast<const unsigned char*>(text.data());
-  size_t size = 2;
-  for (size_t i = 0; i < text.size(); ++i) size += ESCAPE_WIDTH[in[i]];
-  size_t at = out.size();
-  out.resize(at + size);
-  char* o = out.data() + at;
-  *o++ = '"';
-  for (size_t i = 0; i < text.size(); ++i) {
-    unsigned char c = in[i];
-    if (ESCAPE_WIDTH[c] == 1) {
-      *o++ = static_cast<char>(c);
-      continue;
-    }
-    *o++ = '\\';
-    switch (c) {
-      case '"': *o++ = '"'; break;
-      case '\\': *o++ = '\\'; break;
-      case '\b': *o++ = 'b'; break;
-      case '\f': *o++ = 'f'; break;
-      case '\n': *o++ = 'n'; break;
-      case '\r': *o++ = 'r'; break;
-      case '\t': *o++ = 't'; break;
-      default:
-        *o++ = 'u';
-        *o++ = '0';
-        *o++ = '0';
-        *o++ = HEX[c >> 4];
-        *o++ = HEX[c & 15];
-    }
+// The first byte from `p` on that a string token must escape (a control
+// character, a quote or a backslash), or `end`. Eight bytes are looked at
+// at a time, since a whole payload's text is embedded this way.
+const unsigned char* next_escape(const unsigned char* p, const unsigned char* end) {
+  constexpr uint64_t ONES = 0x0101010101010101ull;
+  constexpr uint64_t HIGH = 0x8080808080808080ull;
+  auto has_zero = [](uint64_t v) { return (v - ONES) & ~v & HIGH; };
+  while (end - p >= 8) {
+    uint64_t x;
+    std::memcpy(&x, p, sizeof x);
+    // Bytes below 0x20, equal to '"' or to '\\' (bytes of 0x80 and more never count).
+    const uint64_t below = (x - ONES * 0x20) & ~x & HIGH;
+    if (below | has_zero(x ^ (ONES * '"')) | has_zero(x ^ (ONES * '\\'))) break;
+    p += 8;
   }
-  *o = '"';
+  while (p < end && ESCAPE_WIDTH[*p] == 1) ++p;
+  return p;
 }
 
-bool write(const Value& v, std::string& out) {
+// The escape of `c` (one of the bytes next_escape stops at) in `e`; its width.
+size_t escape_of(unsigned char c, char (&e)[6]) {
+  e[0] = '\\';
+  switch (c) {
+    case '"': e[1] = '"'; return 2;
+    case '\\': e[1] = '\\'; return 2;
+    case '\b': e[1] = 'b'; return 2;
+    case '\f': e[1] = 'f'; return 2;
+    case '\n': e[1] = 'n'; return 2;
+    case '\r': e[1] = 'r'; return 2;
+    case '\t': e[1] = 't'; return 2;
+    default:
+      e[1] = 'u';
+      e[2] = '0';
+      e[3] = '0';
+      e[4] = HEX[c >> 4];
+      e[5] = HEX[c & 15];
+      return 6;
+  }
+}
+
+void append_escape(std::string& out, unsigned char c) {
+  char e[6];
+  out.append(e, escape_of(c, e));
+}
+
+void append_escaped(std::string& out, std::string_view text) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const auto* end = p + text.size();
+  out.reserve(out.size() + text.size() + text.size() / 4 + 2);
+  out += '"';
+  while (p < end) {
+    const unsigned char* stop = next_escape(p, end);
+    out.append(reinterpret_cast<const char*>(p), static_cast<size_t>(stop - p));
+    if (stop == end) break;
+    append_escape(out, *stop);
+    p = stop + 1;
+  }
+  out += '"';
+}
+
+// The length of the UTF-8 sequence that starts at `p` (a byte of 0x80 or
+// more), or 0 when it is not one utf8_ok accepts.
+size_t utf8_sequence(const unsigned char* p, const unsigned char* end) {
+  int extra;
+  uint32_t cp;
+  if ((*p & 0xE0) == 0xC0) {
+    extra = 1;
+    cp = *p & 0x1F;
+  } else if ((*p & 0xF0) == 0xE0) {
+    extra = 2;
+    cp = *p & 0x0F;
+  } else if ((*p & 0xF8) == 0xF0) {
+    extra = 3;
+    cp = *p & 0x07;
+  } else {
+    return 0;
+  }
+  if (end - p <= extra) return 0;
+  for (int k = 1; k <= extra; ++k) {
+    if ((p[k] & 0xC0) != 0x80) return 0;
+    cp = (cp << 6) | (p[k] & 0x3F);
+  }
+  static const uint32_t MIN[] = {0, 0x80, 0x800, 0x10000};
+  if (cp < MIN[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+  return static_cast<size_t>(extra) + 1;
+}
+
+// UTF-8 check with a fast path for runs of ASCII, which is most of a save.
+bool utf8_ok(std::string_view s) {
+  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+  const auto* end = p + s.size();
+  while (p < end) {
+    if (*p < 0x80) {
+      ++p;
+      continue;
+    }
+    size_t n = utf8_sequence(p, end);
+    if (n == 0) return false;
+    p += n;
+  }
+  return true;
+}
+
+// A text as a string token, checked and escaped in one pass: the same
+// bytes as utf8_ok followed by append_escaped.
+bool append_checked_string(std::string& out, std::string_view text) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const auto* end = p + text.size();
+  const auto* run = p;
+  out += '"';
+  while (p < end) {
+    unsigned char c = *p;
+    if (c >= 0x80) {
+      size_t n = utf8_sequence(p, end);
+      if (n == 0) return false;
+      p += n;
+      continue;
+    }
+    if (ESCAPE_WIDTH[c] == 1) {
+      ++p;
+      continue;
+    }
+    out.append(reinterpret_cast<const char*>(run), static_cast<size_t>(p - run));
+    append_escape(out, c);
+    run = ++p;
+  }
+  out.append(reinterpret_cast<const char*>(run), static_cast<size_t>(p - run));
+  out += '"';
+  return true;
+}
+
+// An object's members in key order, for every level of one write: each
+// object sorts its own segment at the end and drops it when done, so a
+// whole save allocates this once.
+using MemberRef = std::pair<std::string_view, const Value*>;
+
+bool write(const Value& v, std::string& out, std::vector<MemberRef>& order) {
   switch (v.type()) {
     case Value::value_t::object: {
-      std::vector<std::pair<std::string_view, const Value*>> members;
-      members.reserve(v.size());
-      for (auto it = v.begin(); it != v.end(); ++it) members.emplace_back(it.key(), &it.value());
-      std::sort(members.begin(), members.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+      const auto& members = v.get_ref<const Value::object_t&>();
+      const size_t base = order.size();
+      for (const auto& [key, value] : members) order.emplace_back(key, &value);
+      auto by_key = [](const MemberRef& a, const MemberRef& b) { return a.first < b.first; };
+      auto first = order.begin() + static_cast<std::ptrdiff_t>(base);
+      if (!std::is_sorted(first, order.end(), by_key)) std::sort(first, order.end(), by_key);
       out += '{';
-      for (size_t i = 0; i < members.size(); ++i) {
+      const size_t count = members.size();
+      bool ok = true;
+      for (size_t i = 0; ok && i < count; ++i) {
         if (i) out += ',';
-        if (!append_json_string(out, members[i].first)) return false;
-        out += ':';
-        if (!write(*members[i].second, out)) return false;
+        // Copied out: writing the value may grow the list.
+        const MemberRef m = order[base + i];
+        ok = append_checked_string(out, m.first);
+        if (ok) {
+          out += ':';
+          ok = write(*m.second, out, order);
+        }
       }
+      order.resize(base);
+      if (!ok) return false;
       out += '}';
       return true;
     }
     case Value::value_t::array: {
       out += '[';
       bool first = true;
-      for (const auto& e : v) {
+      for (const auto& e : v.get_ref<const Value::array_t&>()) {
         if (!first) out += ',';
         first = false;
-        if (!write(e, out)) return false;
+        if (!write(e, out, order)) return false;
       }
       out += ']';
       return true;
     }
     case Value::value_t::string:
-      return append_json_string(out, v.get_ref<const std::string&>());
+      return append_checked_string(out, v.get_ref<const std::string&>());
     case Value::value_t::number_integer: {
       char buf[24];
       auto r = std::to_chars(buf, buf + sizeof buf, v.get<int64_t>());
@@ -296,6 +370,9 @@ class CborReader {
         out = Value::object();
         bool open_ended = info == 31;
         if (!open_ended && (!argument(info, n) || n > left())) return false;
+        // Room for every member at once, as growing a record copies every
+        // value already in it; a member takes at least two bytes.
+        if (!open_ended) out.get_ref<Value::object_t&>().reserve(std::min<uint64_t>(n, left() / 2));
         std::string name;
         // A repeated key keeps its first place and takes the later value.
         MemberSink members(out);
@@ -482,19 +559,44 @@ std::optional<Value> parse(std::string_view text, std::string* error) {
 
 std::string check_writable(const Value& v) { return check(v, "$"); }
 
-bool append_json_string(std::string& out, std::string_view text) {
-  if (!utf8_ok(text)) return false;
-  append_escaped(out, text);
-  return true;
-}
+bool append_json_string(std::string& out, std::string_view text) { return append_checked_string(out, text); }
 
 void append_valid_json_string(std::string& out, std::string_view text) { append_escaped(out, text); }
 
-std::optional<std::string> canonical_text(const Value& v, std::string* error) {
-  std::string out;
-  if (write(v, out)) return out;
+bool is_json_string_of(std::string_view token, std::string_view text) {
+  if (token.size() < 2 || token.front() != '"' || token.back() != '"') return false;
+  std::string_view rest = token.substr(1, token.size() - 2);
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const auto* end = p + text.size();
+  for (;;) {
+    // The run of plain bytes, then its escape.
+    const unsigned char* stop = next_escape(p, end);
+    const size_t n = static_cast<size_t>(stop - p);
+    if (rest.size() < n || (n > 0 && std::memcmp(rest.data(), p, n) != 0)) return false;
+    rest.remove_prefix(n);
+    if (stop == end) return rest.empty();
+    char e[6];
+    const size_t width = escape_of(*stop, e);
+    if (rest.substr(0, width) != std::string_view(e, width)) return false;
+    rest.remove_prefix(width);
+    p = stop + 1;
+  }
+}
+
+bool append_canonical_text(const Value& v, std::string& out, std::string* error) {
+  std::vector<MemberRef> order;
+  order.reserve(64);
+  const size_t start = out.size();
+  if (write(v, out, order)) return true;
+  out.resize(start);
   // Only a refused value gets here; the slower walk says where it is.
   if (error) *error = check_writable(v);
+  return false;
+}
+
+std::optional<std::string> canonical_text(const Value& v, std::string* error) {
+  std::string out;
+  if (append_canonical_text(v, out, error)) return out;
   return std::nullopt;
 }
 

@@ -40,11 +40,15 @@ std::string check_writable(const Value& v);
 // nullopt (with error) when check_writable refuses the value. Written in one
 // pass, since a whole save goes through it.
 std::optional<std::string> canonical_text(const Value& v, std::string* error = nullptr);
+// The same text appended to `out`; false (out as it was) when refused.
+bool append_canonical_text(const Value& v, std::string& out, std::string* error = nullptr);
 // Appends `text` as a JSON string token (quotes and escapes) the way the
 // canonical writer does; false when the text is not valid UTF-8.
 bool append_json_string(std::string& out, std::string_view text);
 // The same for a text already known to be valid UTF-8.
 void append_valid_json_string(std::string& out, std::string_view text);
+// Whether `token` is exactly what append_valid_json_string writes for `text`.
+bool is_json_string_of(std::string_view token, std::string_view text);
 
 // Compact text in the record's own key order (logs, reports).
 std::optional<std::string> compact_text(const Value& v);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "camp/TavernDevices.hpp"
@@ -154,7 +155,7 @@ bool visit(RuntimeState& m) {
   if (m.stocked.empty()) return false;
   Value before = m.snapshot();
   Value details = roll_visitors(m);
-  return m.commit(before, "visitor", details);
+  return m.commit(std::move(before), "visitor", details);
 }
 
 Value traits(RuntimeState& m, Value& raw, int64_t attempts) {

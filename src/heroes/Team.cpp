@@ -37,7 +37,6 @@ std::string replace_every(std::string text, const std::string& marker, const std
   return text;
 }
 
-// printf-style one-number templates of the aura and formation texts.
 // Fills the one "%.0f" or "%.1f" of a shown text, halves rounding away from
 // zero as every number the game shows does, and turns "%%" into "%".
 std::string fill(std::string_view format, double amount) {

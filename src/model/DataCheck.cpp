@@ -1,5 +1,7 @@
 #include "model/DataCheck.hpp"
 
+#include "model/TextFormat.hpp"
+
 #include <cmath>
 #include <exception>
 #include <memory>
@@ -176,6 +178,21 @@ void Registry::require_positive_constant(int64_t row) { constants.push_back({row
 void Registry::require_constant_at_most(int64_t row, double max) { constants.push_back({row, false, max}); }
 void Registry::add_check(std::string name, CustomCheck check) { checks.push_back({std::move(name), std::move(check)}); }
 
+// The item screens' texts: names, buttons, stat lines (which take their
+// value for "%d") and condition lines; a blank one would show nothing.
+void check_item_texts(const DataTables& data, Faults& out) {
+  std::vector<int64_t> rows = {13, 45, 62, 89, 115, 139, 140, 149, 150, 151, 167, 169, 248};
+  for (int64_t r = 173; r <= 189; ++r) rows.push_back(r);
+  for (int64_t r : rows) {
+    const std::string text = TextFormat::localized(data, 0, UI_TEXT, r);
+    if (text.find_first_not_of(" \t\r\n") == std::string::npos) {
+      table_fault(out, "interface text row " + std::to_string(r) + " is blank; the item screens show it");
+    } else if ((r == 140 || (r >= 173 && r <= 182)) && text.find("%d") == std::string::npos) {
+      table_fault(out, "interface text row " + std::to_string(r) + " has no \"%d\" for its value");
+    }
+  }
+}
+
 void add_model_needs(Registry& r) {
   r.require_file(TABLES_FILE);
   r.require_file(RULES_FILE);
@@ -221,6 +238,7 @@ void add_model_needs(Registry& r) {
   r.require_row(UI_TEXT, 1, 37);  // the title's opening line
   for (int64_t row : {1550, 1551}) r.require_row("3_道具配置表_Table", row, 35);
   r.add_check("speech pools", check_speech_pools);
+  r.add_check("item texts", check_item_texts);
 
   // Divisors and loop steps of the tick, visitor clock and offline resume.
   // Periods of at least a second, visits at least one counter period apart.

@@ -105,9 +105,21 @@ void initialize(RuntimeState& m) {
 
 void project(RuntimeState& m) {
   initialize(m);
-  Value rows = Value::array();
-  for (const Value& e : get_array(m.messages, "entries")) rows.push_back(Value::array({get_text(e, "text")}));
-  m.saved_table_mut(LEGACY_TABLE) = std::move(rows);
+  // Written in place: a snapshot projects it every time, and most rows
+  // stand as the last one left them.
+  const Value& entries = get_array(m.messages, "entries");
+  Value& rows = m.saved_table_mut(LEGACY_TABLE);
+  auto& list = rows.get_ref<Value::array_t&>();
+  list.resize(entries.size());
+  for (size_t i = 0; i < entries.size(); ++i) {
+    Value& row = list[i];
+    const Value::array_t* cells = row.get_ptr<const Value::array_t*>();
+    if (cells && cells->size() == 1 && (*cells)[0].is_string() &&
+        text_is(entries[i], "text", (*cells)[0].get_ref<const std::string&>())) {
+      continue;
+    }
+    row = Value::array({get_text(entries[i], "text")});
+  }
 }
 
 void restore(RuntimeState& m) {

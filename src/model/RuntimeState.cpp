@@ -540,17 +540,27 @@ void RuntimeState::project_saved_tables(bool copy_inventory, bool tables) {
       row[1] = owned ? 1 : 0;
     }
 
-    Value guest_rows = Value::array();
-    for (const Value& g : guests) {
-      const Value& raw = get_array(g, "raw");
-      Value row = Value::array();
-      for (size_t i = 0; i < GUEST_ROW_CELLS; ++i) row.push_back(i < raw.size() ? raw[i] : Value(0));
-      row[4] = get(raw, 43);
-      row[43] = get(g, "price");
-      for (size_t i = 0; i < 4; ++i) row[44 + i] = get(raw, static_cast<int64_t>(77 + i));
-      guest_rows.push_back(std::move(row));
-    }
-    saved_table_mut(SAVED_GUESTS) = std::move(guest_rows);
+    project_rows(saved_table_mut(SAVED_GUESTS), guests.size(), [&](Value& row, size_t g) {
+      const Value& guest = guests[g];
+      const Value& raw = get_array(guest, "raw");
+      if (!row.is_array()) row = Value::array();
+      auto& cells = row.get_ref<Value::array_t&>();
+      cells.resize(GUEST_ROW_CELLS);
+      static const Value ZERO = 0;
+      for (size_t i = 0; i < GUEST_ROW_CELLS; ++i) {
+        const Value* cell = &ZERO;
+        if (i == 4) {
+          cell = &get(raw, 43);
+        } else if (i == 43) {
+          cell = &get(guest, "price");
+        } else if (i >= 44) {
+          cell = &get(raw, static_cast<int64_t>(77 + i - 44));
+        } else if (i < raw.size()) {
+          cell = &raw[i];
+        }
+        assign_changed(cells[i], *cell);
+      }
+    });
 
     project_music_collection();
 
@@ -574,17 +584,23 @@ void RuntimeState::project_saved_tables(bool copy_inventory, bool tables) {
   }
 
   if (copy_inventory) {
-    Value rows = Value::array();
-    for (const Value& item : inventory) rows.push_back(get(item, "raw"));
     // The save check bounds the capacity; the clamp keeps a bad value from
     // sizing the table before it gets there.
-    const int64_t capacity_rows =
-        std::clamp<int64_t>(data_int(data_row::WAREHOUSE_CAPACITY), 0, data_row::WAREHOUSE_CAPACITY_MAX);
-    while (static_cast<int64_t>(rows.size()) < capacity_rows) {
-      rows.push_back(Value::array());
-      for (size_t i = 0; i < ITEM_RAW_CELLS; ++i) rows.back().push_back(0);
-    }
-    saved_table_mut(SAVED_WAREHOUSE) = std::move(rows);
+    const size_t capacity_rows = static_cast<size_t>(
+        std::clamp<int64_t>(data_int(data_row::WAREHOUSE_CAPACITY), 0, data_row::WAREHOUSE_CAPACITY_MAX));
+    const size_t items = inventory.size();
+    project_rows(saved_table_mut(SAVED_WAREHOUSE), std::max(items, capacity_rows), [&](Value& row, size_t i) {
+      if (i < items) {
+        assign_changed(row, get(inventory[i], "raw"));
+        return;
+      }
+      // An empty place: a row of zeros.
+      bool zeros = row.is_array() && row.size() == ITEM_RAW_CELLS;
+      for (size_t c = 0; zeros && c < ITEM_RAW_CELLS; ++c) zeros = row[c].is_number_integer() && row[c].get<int64_t>() == 0;
+      if (zeros) return;
+      row = Value::array();
+      for (size_t c = 0; c < ITEM_RAW_CELLS; ++c) row.push_back(0);
+    });
     for (const Value& item : inventory) known_items[std::to_string(get_int(item, "id") + 1)] = true;
   }
   if (is_item(craft_output)) known_items[std::to_string(get_int(craft_output, "id") + 1)] = true;
@@ -602,10 +618,12 @@ Value RuntimeState::build_snapshot(bool copy_inventory) {
     selected_uid = get_int(members[static_cast<size_t>(selected_member)], "uid");
   }
 
-  // A battle step reuses the storage of the last step's snapshot when one
-  // was handed back; either way the payload comes out the same.
-  Value old = copy_inventory ? Value() : std::move(step_scratch_);
-  step_scratch_ = Value();
+  // A snapshot reuses the storage of the last one of its kind handed back,
+  // writing only what changed since; either way the payload comes out the
+  // same.
+  Value& scratch = copy_inventory ? full_scratch_ : step_scratch_;
+  Value old = std::move(scratch);
+  scratch = Value();
   Value* reuse = old.is_object() ? &old : nullptr;
   OldFields old_fields(reuse);
   auto copy = [&](const char* key, const Value& v) { return copy_reusing(old_fields.take(key), v); };
@@ -623,7 +641,7 @@ Value RuntimeState::build_snapshot(bool copy_inventory) {
   put("team_level", team_level);
   put("members", copy("members", members));
   put("guests", copy("guests", guests));
-  if (copy_inventory) put("inventory", inventory);
+  if (copy_inventory) put("inventory", copy("inventory", inventory));
   put("drinks", copy("drinks", drinks));
   put("contracts", int_list(owned_contracts));
   put("music_owned", int_list(music_owned));
@@ -634,14 +652,14 @@ Value RuntimeState::build_snapshot(bool copy_inventory) {
   put("tutorial_step", tutorial_step);
   put("selected_member_uid", selected_uid);
   put("settings", copy("settings", settings));
-  if (copy_inventory) put("events", events);
+  if (copy_inventory) put("events", copy("events", events));
   put("sale_clock", sale_clock);
   put("visitor_clock", visitor_clock);
   put("last_seen", last_seen);
   put("rng_seed", rng.seed_text());
   put("rng_state", rng.state_text());
   if (copy_inventory) {
-    put("saved", saved);
+    put("saved", copy("saved", saved));
   } else {
     // Every table but the warehouse; its place is kept so that applying
     // the snapshot puts the live one back where it stood.
@@ -656,7 +674,7 @@ Value RuntimeState::build_snapshot(bool copy_inventory) {
     put("saved", std::move(tables_copy));
   }
   if (copy_inventory) {
-    put("messages", messages);
+    put("messages", copy("messages", messages));
   } else {
     // A step only appends messages; observers read just the numbering.
     Value numbering = Value::object();
@@ -692,12 +710,14 @@ Value RuntimeState::snapshot() { return build_snapshot(true); }
 Value RuntimeState::snapshot_for_battle_step() { return build_snapshot(false); }
 
 void RuntimeState::release_snapshot(Value&& snapshot) {
-  // Kept only while a run or a training goes on: the next step's snapshot is built in it.
-  if (is_battle_step(snapshot) && (run_active() || training_running())) {
-    step_scratch_ = std::move(snapshot);
-  } else {
-    step_scratch_ = Value();
+  if (is_battle_step(snapshot)) {
+    // Kept only while a run or a training goes on: the next step's snapshot is built in it.
+    step_scratch_ = (run_active() || training_running()) ? std::move(snapshot) : Value();
+    return;
   }
+  step_scratch_ = Value();
+  // The next full snapshot is built in this one.
+  if (snapshot.is_object()) full_scratch_ = std::move(snapshot);
 }
 
 bool RuntimeState::is_battle_step(const Value& snapshot) { return get_bool(snapshot, BATTLE_STEP_KEY); }
@@ -997,7 +1017,10 @@ bool RuntimeState::checkpoint(bool save_running_training) {
   // What the settling before the write unlocks stands only if the write does.
   Value achievements_before = achievement_state;
   if (rules_ && rules_->before_save) rules_->before_save(*this);
-  if (!store->write(snapshot())) {
+  Value payload = snapshot();
+  const bool written = store->write(payload);
+  release_snapshot(std::move(payload));
+  if (!written) {
     achievement_state = std::move(achievements_before);
     last_error = store->error();
     return false;

@@ -260,11 +260,11 @@ class RuntimeState {
   // ---- change protocol ----
   bool fail(const std::string& message);
   bool commit(const Value& before, const std::string& event, const Value& details = Value::object());
-  // The same commit, for a caller that is done with `before`: a battle-step
-  // snapshot handed over this way is reused by the next battle step.
+  // The same commit, for a caller that is done with `before`: a snapshot
+  // handed over this way is reused by the next one of its kind.
   bool commit(Value&& before, const std::string& event, const Value& details = Value::object());
-  // Hands back a snapshot that will not be committed (a battle step that
-  // changed nothing), so the next battle-step snapshot can reuse it.
+  // Hands back a snapshot that is no longer needed (a battle step that
+  // changed nothing, a payload saved), so the next snapshot can reuse it.
   void release_snapshot(Value&& snapshot);
   bool checkpoint(bool save_running_training = false);
   bool checkpoint_if_pending(bool save_running_training = false);
@@ -317,8 +317,10 @@ class RuntimeState {
   static bool payload_usable(const Value& payload, std::string* error);
   Value& ensure_data_row(int64_t row);
 
-  // The last battle-step snapshot handed back, rewritten by the next one.
+  // The last battle-step and full snapshots handed back, rewritten by the
+  // next one of their kind.
   Value step_scratch_;
+  Value full_scratch_;
   DataTables data_;
   Clock& clock_;
   Files& files_;

@@ -176,9 +176,9 @@ std::optional<std::string> plain_unescape(std::string_view token) {
 enum class Exact { Valid, Damaged, Other };
 
 // Judges a file laid out exactly as the store writes format 3, without
-// parsing the envelope's large texts; the checksum is checked first, so a
-// damaged save costs little. Exact::Other sends the file to the general
-// reading, which would reach the same verdict on the layouts judged here.
+// parsing the envelope's large texts. Exact::Other sends the file to the
+// general reading, which would reach the same verdict on the layouts
+// judged here.
 Exact exact_envelope(std::string_view text, int max_depth, Value& payload) {
   constexpr std::string_view head = "{\"checksum\":\"";
   constexpr std::string_view middle = "\",\"format\":3,\"payload_base64\":\"";
@@ -195,7 +195,26 @@ Exact exact_envelope(std::string_view text, int max_depth, Value& payload) {
   if (text.substr(end, tail.size()) != tail || text.back() != '}') return Exact::Other;
   pos = end + tail.size();
   if (pos > text.size() - 1) return Exact::Other;
-  auto json_text = plain_unescape(text.substr(pos, text.size() - 1 - pos));
+  const std::string_view token = text.substr(pos, text.size() - 1 - pos);
+
+  // What the store itself wrote: the typed copy, encoded again, is the
+  // readable copy exactly as the writer escapes it, so the readable copy
+  // need not be unescaped; the checksum then covers that same text.
+  if (auto bytes = base64::decode(b64)) {
+    if (auto decoded = json::from_cbor(*bytes, max_depth); decoded && decoded->is_object()) {
+      thread_local std::string canonical;
+      canonical.clear();
+      if (json::append_canonical_text(*decoded, canonical) && json::is_json_string_of(token, canonical)) {
+        std::string sum = envelope_checksum(b64, canonical);
+        if (sum.empty() || sum != checksum) return Exact::Damaged;
+        payload = std::move(*decoded);
+        return Exact::Valid;
+      }
+    }
+  }
+
+  // Any other spelling of the readable copy.
+  auto json_text = plain_unescape(token);
   if (!json_text) return Exact::Other;
 
   std::string sum = envelope_checksum(b64, *json_text);
@@ -229,37 +248,81 @@ bool SaveStore::fail(std::string message) {
 }
 
 std::string SaveStore::envelope_text(const Value& payload) {
-  auto json_text = json::canonical_text(payload);
-  if (!json_text) return {};
+  // Kept from save to save on each thread: fresh megabyte buffers cost
+  // their page faults again at every write.
+  thread_local std::string json_text;
+  thread_local std::string cbor;
+  json_text.clear();
+  if (!json::append_canonical_text(payload, json_text)) return {};
   // The canonical writer refuses everything CBOR must not hold (non-finite
   // reals, broken text, binary values), so no second check is needed.
-  std::string cbor;
-  cbor.reserve(json_text->size());
+  cbor.clear();
   Value::to_cbor(payload, nlohmann::detail::output_adapter<char>(cbor));
-  std::string base64 = base64::encode(cbor);
-  std::string checksum = envelope_checksum(base64, *json_text);
-  if (checksum.empty()) return {};
-  // Keys in sorted order, as the canonical form of the envelope itself.
+  // Keys in sorted order, as the canonical form of the envelope itself;
+  // the checksum goes in front once the texts it covers are in place.
+  constexpr std::string_view head = "{\"checksum\":\"";
+  constexpr std::string_view middle = "\",\"format\":3,\"payload_base64\":\"";
+  constexpr std::string_view tail = "\",\"payload_json\":";
+  constexpr size_t CHECKSUM_CHARS = 64;
   std::string out;
-  out.reserve(base64.size() + json_text->size() * 11 / 10 + 160);
-  out += "{\"checksum\":\"";
-  out += checksum;
-  out += "\",\"format\":3,\"payload_base64\":\"";
-  out += base64;
-  out += "\",\"payload_json\":";
-  json::append_valid_json_string(out, *json_text);
+  out.reserve(head.size() + CHECKSUM_CHARS + middle.size() + (cbor.size() + 2) / 3 * 4 + tail.size() +
+              json_text.size() + json_text.size() / 3 + 3);
+  out += head;
+  const size_t checksum_at = out.size();
+  out.append(CHECKSUM_CHARS, '0');
+  out += middle;
+  const size_t base64_at = out.size();
+  base64::append(out, cbor);
+  std::string checksum =
+      envelope_checksum(std::string_view(out).substr(base64_at, out.size() - base64_at), json_text);
+  if (checksum.size() != CHECKSUM_CHARS) return {};
+  out.replace(checksum_at, CHECKSUM_CHARS, checksum);
+  out += tail;
+  json::append_valid_json_string(out, json_text);
   out += '}';
   return out;
 }
 
-SaveStore::Inspection SaveStore::examine(const std::string& path) {
+SaveStore::Inspection SaveStore::examine(const std::string& path, std::string* valid_bytes) {
   Inspection result;
   if (!files_.exists(path)) return result;
   result.verdict = Verdict::Damaged;
   if (std::find(refused_.begin(), refused_.end(), path) != refused_.end()) return result;
   auto bytes = files_.read(path);
   if (!bytes || bytes->size() > MAX_FILE_BYTES) return result;
-  return examine_text(*bytes);
+  result = examine_text(*bytes);
+  if (result.valid() && valid_bytes) *valid_bytes = std::move(*bytes);
+  return result;
+}
+
+SaveStore::Inspection SaveStore::verdict_of(const std::string& path, std::string* valid_bytes) {
+  Inspection result;
+  if (!files_.exists(path)) return result;
+  result.verdict = Verdict::Damaged;
+  if (std::find(refused_.begin(), refused_.end(), path) != refused_.end()) return result;
+  auto bytes = files_.read(path);
+  if (!bytes || bytes->size() > MAX_FILE_BYTES) return result;
+  // The verdict is a function of the bytes alone, so bytes already judged
+  // valid need not be decoded again.
+  if (known_valid(*bytes)) {
+    result.verdict = Verdict::Valid;
+  } else {
+    result = examine_text(*bytes);
+  }
+  if (result.valid() && valid_bytes) *valid_bytes = std::move(*bytes);
+  return result;
+}
+
+bool SaveStore::known_valid(const std::string& bytes) const {
+  for (const std::string& known : known_valid_)
+    if (!known.empty() && known == bytes) return true;
+  return false;
+}
+
+void SaveStore::remember_valid(std::string bytes) {
+  if (bytes.empty() || known_valid(bytes)) return;
+  known_valid_[next_known_] = std::move(bytes);
+  next_known_ = (next_known_ + 1) % KNOWN_FILES;
 }
 
 SaveStore::Inspection SaveStore::examine_text(const std::string& text) {
@@ -328,12 +391,12 @@ SaveStore::Inspection SaveStore::examine_text(const std::string& text) {
 }
 
 SaveStore::Inspection SaveStore::judge(Value payload) {
-  Inspection result = judge_in_place(payload);
+  Inspection result = judge_in_place(payload, false);
   if (result.valid()) result.payload = std::move(payload);
   return result;
 }
 
-SaveStore::Inspection SaveStore::judge_in_place(const Value& payload) const {
+SaveStore::Inspection SaveStore::judge_in_place(const Value& payload, bool checked) const {
   Inspection result;
   result.verdict = Verdict::Damaged;
   auto incompatible = [&](const char* message) {
@@ -348,7 +411,7 @@ SaveStore::Inspection SaveStore::judge_in_place(const Value& payload) const {
   const Value* revision = find(payload, "profile_revision");
   if (revision && finite_number(*revision) && as_real(*revision) > MAX_PROFILE_REVISION)
     return incompatible(TEXT_REVISION_NEWER);
-  if (!valid_payload(payload)) return result;
+  if (!checked && !valid_payload(payload)) return result;
   result.verdict = Verdict::Valid;
   return result;
 }
@@ -375,7 +438,8 @@ Value SaveStore::load_slot() {
   error_.clear();
   bool any_exists = false;
   for (const std::string& candidate : {path_, backup_path(), temporary_path()}) {
-    Inspection i = examine(candidate);
+    std::string bytes;
+    Inspection i = examine(candidate, &bytes);
     any_exists = any_exists || i.exists();
     if (i.incompatible()) {
       error_ = i.compatibility_error;
@@ -387,6 +451,7 @@ Value SaveStore::load_slot() {
       continue;
     }
     if (i.valid()) {
+      remember_valid(std::move(bytes));
       recovery_source_ = candidate;
       recovered_ = candidate != path_;
       return std::move(i.payload);
@@ -420,8 +485,10 @@ bool SaveStore::reads_back_valid(const std::string& path, const std::string& wri
   // Bytes that differ from what was written get the full inspection.
   if (*bytes != written) return examine_text(*bytes).valid();
   // The same bytes: the envelope was built from this payload, so decoding
-  // it would give the payload back; only what reading adds is left.
-  return depth_within(payload, MAX_DEPTH) && judge_in_place(payload).valid();
+  // it would give the payload back, and the payload passed the save check
+  // before it was encoded; only what reading adds is left (the nesting
+  // bound and the version stamps).
+  return depth_within(payload, MAX_DEPTH) && judge_in_place(payload, true).valid();
 }
 
 std::string SaveStore::free_name(const std::string& base) {
@@ -450,11 +517,12 @@ bool SaveStore::write(const Value& payload) {
 
   const std::string backup = backup_path();
   const std::string temporary = temporary_path();
-  Inspection main = examine(path_);
+  std::string main_bytes;
+  Inspection main = verdict_of(path_, &main_bytes);
   if (main.incompatible()) return fail(main.compatibility_error);
-  Inspection back = examine(backup);
+  Inspection back = verdict_of(backup);
   if (!main.valid() && back.incompatible()) return fail(back.compatibility_error);
-  Inspection temp = examine(temporary);
+  Inspection temp = verdict_of(temporary);
   if (temp.incompatible()) {
     if (!main.valid() && !back.valid()) return fail(temp.compatibility_error);
     if (!preserve(temporary, "unsupported")) return false;
@@ -494,6 +562,9 @@ bool SaveStore::write(const Value& payload) {
   }
   if (!files_.rename(temporary, path_)) return fail(TEXT_COMMIT_FAILED);
   replaced(path_);
+  // The two files now on disk: the backup that was the main file, and this.
+  remember_valid(std::move(main_bytes));
+  remember_valid(std::move(text));
   // The renames already stand; a folder that cannot be synced only makes
   // them less durable, so the write still counts.
   std::string folder = std::filesystem::path(path_).parent_path().string();

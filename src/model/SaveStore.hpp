@@ -65,12 +65,19 @@ class SaveStore final : public SaveBackend {
     bool incompatible() const { return verdict == Verdict::Incompatible; }
   };
 
-  Inspection examine(const std::string& path);
+  // `valid_bytes`, when given, takes the file's bytes when it is valid.
+  Inspection examine(const std::string& path, std::string* valid_bytes = nullptr);
+  // The same verdict, without decoding bytes already known to be valid;
+  // the payload is left out.
+  Inspection verdict_of(const std::string& path, std::string* valid_bytes = nullptr);
+  bool known_valid(const std::string& bytes) const;
+  void remember_valid(std::string bytes);
   Inspection examine_text(const std::string& text);
   // The compatibility and validity rules for a payload read from a file.
   Inspection judge(Value payload);
-  // The same rules, keeping the payload where it is.
-  Inspection judge_in_place(const Value& payload) const;
+  // The same rules, keeping the payload where it is; `checked` when the
+  // payload has just passed the save check.
+  Inspection judge_in_place(const Value& payload, bool checked) const;
   // The read-back after a write of `written`, the envelope of `payload`.
   bool reads_back_valid(const std::string& path, const std::string& written, const Value& payload);
   bool fail(std::string message);
@@ -86,6 +93,11 @@ class SaveStore final : public SaveBackend {
   std::string path_;
   SaveCheckData data_;
   std::string error_;
+  // The last files this store wrote or found valid (the main file and its
+  // backup after a write), byte for byte.
+  static constexpr size_t KNOWN_FILES = 2;
+  std::string known_valid_[KNOWN_FILES];
+  size_t next_known_ = 0;
   bool recovered_ = false;
   std::string recovery_source_;
   TakeIn take_in_;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/Utf8.hpp"
+
 namespace tovel {
 
 Rect CanvasTransform::apply(Rect r) const {
@@ -80,6 +82,18 @@ bool Textures::key_is_safe(std::string_view key) {
     start = end + 1;
   }
   return true;
+}
+
+void Canvas::draw_text_gradient(FontSlot font, int size, Vec2 baseline_left, std::string_view text,
+                                std::span<const Color> colors) {
+  const std::vector<size_t> at = utf8::boundaries(text);
+  double pen = 0;
+  for (size_t i = 0; i + 1 < at.size(); ++i) {
+    const std::string_view glyph = text.substr(at[i], at[i + 1] - at[i]);
+    const Color left = 2 * i < colors.size() ? colors[2 * i] : (colors.empty() ? WHITE : colors.back());
+    draw_text(font, size, {baseline_left.x + pen, baseline_left.y}, glyph, left);
+    pen += metrics().text_width(font, size, glyph);
+  }
 }
 
 }  // namespace tovel

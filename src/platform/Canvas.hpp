@@ -3,6 +3,7 @@
 // coordinates (750 x 1334 for the game). Backends: SDL window renderer,
 // SDL software renderer (offscreen, PNG), and a recording canvas for tests.
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -31,6 +32,13 @@ class Texture {
 };
 
 enum class Blend { Normal, Additive };
+
+// A copy of a canvas's whole output kept between frames (backend data):
+// what a screen drew of its still parts, put back later as one quad.
+class CanvasPicture {
+ public:
+  virtual ~CanvasPicture() = default;
+};
 
 // The game's three font slots; each points at a font file by setting.
 enum class FontSlot { Ui = 0, BattleNumbers = 1, HitNumbers = 2 };
@@ -141,6 +149,11 @@ class Canvas {
 
   // One line of text; `baseline_left` is the left end of its baseline.
   virtual void draw_text(FontSlot font, int size, Vec2 baseline_left, std::string_view text, Color color) = 0;
+  // One line whose glyphs each carry their own slice of a left-to-right
+  // gradient: `colors` holds a left and a right colour per code point, in
+  // order. Backends without vertex colours draw each glyph in its left one.
+  virtual void draw_text_gradient(FontSlot font, int size, Vec2 baseline_left, std::string_view text,
+                                  std::span<const Color> colors);
   virtual FontMetrics& metrics() = 0;
 
   // Transform stack: each push translates then scales (uniformly) on top of
@@ -151,6 +164,16 @@ class Canvas {
   // transform's coordinates).
   virtual void push_clip(Rect rect) = 0;
   virtual void pop_clip() = 0;
+
+  // Kept pictures. Between begin_picture and end_picture drawing goes on as
+  // usual and the output is also kept in `picture` (made or re-used), as it
+  // stands at end_picture; pairs nest. put_picture puts a kept output back,
+  // pixel for pixel, inside the current clip. A canvas that cannot keep
+  // pictures (the recording ones) returns false and keeps nothing.
+  virtual bool keeps_pictures() const { return false; }
+  virtual bool begin_picture(std::unique_ptr<CanvasPicture>& /*picture*/) { return false; }
+  virtual void end_picture() {}
+  virtual void put_picture(const CanvasPicture& /*picture*/) {}
 };
 
 // Loads images by key from a folder (key + ".png") once and keeps them.

@@ -89,6 +89,17 @@ void CanvasRecorder::draw_text(FontSlot font, int size, Vec2 baseline_left, std:
   c.color = color;
 }
 
+void CanvasRecorder::draw_text_gradient(FontSlot font, int size, Vec2 baseline_left, std::string_view text,
+                                        std::span<const Color> colors) {
+  CanvasCall& c = record(CanvasOp::GradientText);
+  c.font = font;
+  c.size = size;
+  c.points = {baseline_left};
+  c.text = std::string(text);
+  c.colors.assign(colors.begin(), colors.end());
+  if (!colors.empty()) c.color = colors.front();
+}
+
 void CanvasRecorder::push_transform(Vec2 translate, double scale) {
   stack_.push_transform(translate, scale);
   CanvasCall& c = record(CanvasOp::PushTransform);

@@ -21,6 +21,7 @@ enum class CanvasOp {
   StrokePolygon,
   Box,
   Text,
+  GradientText,
   PushTransform,
   PopTransform,
   PushClip,
@@ -39,6 +40,7 @@ struct CanvasCall {
   std::vector<Vec2> points;      // line ends, polygon points; text baseline; transform translate
   Color color = WHITE;           // tint, fill or text colour
   Color border = WHITE;          // box border
+  std::vector<Color> colors;     // gradient text: left and right per code point
   double width = 0;              // stroke width, box border width
   double radius = 0;             // box corner radius
   double scale = 1;              // pushed or base scale
@@ -76,6 +78,8 @@ class CanvasRecorder : public Canvas {
   void stroke_polygon(std::span<const Vec2> points, Color color, double width = 1, bool closed = true) override;
   void draw_box(Rect rect, Color fill, Color border, double border_width, double corner_radius) override;
   void draw_text(FontSlot font, int size, Vec2 baseline_left, std::string_view text, Color color) override;
+  void draw_text_gradient(FontSlot font, int size, Vec2 baseline_left, std::string_view text,
+                          std::span<const Color> colors) override;
   void push_transform(Vec2 translate, double scale = 1.0) override;
   void pop_transform() override;
   void push_clip(Rect rect) override;

@@ -1,6 +1,7 @@
 #include "platform/Files.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -8,8 +9,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <system_error>
 
 #include "base/Json.hpp"
@@ -48,18 +47,34 @@ std::optional<std::string> LocalFiles::read(const std::string& path) {
     fail("cannot read " + path + ": is a folder");
     return std::nullopt;
   }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
     fail("cannot open " + path);
     return std::nullopt;
   }
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  if (in.bad()) {
-    fail("cannot read " + path);
-    return std::nullopt;
+  // Read in one piece of the size the file has now (a save is read back
+  // whole at every write), growing only if it grows meanwhile.
+  struct stat info {};
+  std::string out;
+  if (::fstat(fd, &info) == 0 && info.st_size > 0) out.resize(static_cast<size_t>(info.st_size));
+  size_t done = 0;
+  char more[4096];
+  for (;;) {
+    const bool full = done == out.size();
+    ssize_t n = full ? ::read(fd, more, sizeof more) : ::read(fd, out.data() + done, out.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ::close(fd);
+      fail("cannot read " + path);
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    if (full) out.append(more, static_cast<size_t>(n));
+    done += static_cast<size_t>(n);
   }
-  return ss.str();
+  ::close(fd);
+  out.resize(done);
+  return out;
 }
 
 bool LocalFiles::write(const std::string& path, const std::string& bytes, bool flush) {

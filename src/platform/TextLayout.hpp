@@ -15,6 +15,7 @@ struct Span {
   std::string text;
   double width = 0;
   Color color = WHITE;
+  bool operator==(const Span&) const = default;
 };
 
 // Draws the spans side by side, the whole run centred in `width`, each at

@@ -103,37 +103,6 @@ void MainScene::quest_dialog(int64_t uid) {
   show_dialog(title, "", "quest_start", uid);
 }
 
-Value MainScene::quest_reward(const Value& raw, int64_t index) const {
-  if (!model || index < 0 || index > 6) return Value::object();
-  auto cell = [&](int64_t at) { return as_real(get(raw, at)); };
-  int64_t id = index == 0 ? 2 : index == 1 ? 1 : 3;
-  double amount = 0;
-  bool counted = true;
-  if (index <= 2) {
-    amount = cell(6 + index);
-    if (index < 2 && amount <= 1) return Value::object();
-  } else {
-    id = to_int(cell(index + 6));
-    if (index - 3 >= to_int(cell(14)) || id < 4 || id > static_cast<int64_t>(model->table(item_cells::ITEMS).size())) {
-      return Value::object();
-    }
-    counted = to_int(model->number(item_cells::ITEMS, id, 7)) == 18;
-    amount = counted ? model->number(item_cells::ITEMS, id, 9) : 1;
-  }
-  std::string icon = index == 0 ? "item_2" : index == 2 ? "coin_1" : as_text(model->cell(item_cells::ITEMS, id, 8));
-  if (index == 1) icon = amount >= 10000 ? "item_1" : amount >= 5000 ? "item_1_3" : amount >= 1000 ? "item_1_2" : "item_1_1";
-  std::string count;
-  if (index <= 1) {
-    if (amount >= 1e16) count = index == 1 ? TextFormat::gold(amount, true) : TextFormat::number(amount);
-    else if (amount > 1000000) count = TextFormat::number(std::floor(amount / 1000000)) + "m";
-    else if (amount >= 1000) count = TextFormat::number(std::floor(amount / 1000)) + "k";
-    else count = index == 1 ? TextFormat::gold(amount) : TextFormat::number(amount, 2);
-  } else if (counted) {
-    count = TextFormat::number(amount);
-  }
-  return Value{{"id", id}, {"icon", icon}, {"amount", amount}, {"count", count}};
-}
-
 void MainScene::close_quest_detail() {
   close_modal();
   play_ui_event(ui_cue::OPEN);

@@ -8,6 +8,7 @@
 #include "camp/TavernActions.hpp"
 #include "camp/TavernDevices.hpp"
 #include "camp/views/TavernView.hpp"
+#include "camp/views/TrainingView.hpp"
 #include "heroes/Commerce.hpp"
 #include "heroes/Consumables.hpp"
 #include "heroes/Gear.hpp"
@@ -17,6 +18,8 @@
 #include "heroes/Progression.hpp"
 #include "heroes/Team.hpp"
 #include "heroes/ItemCells.hpp"
+#include "party/views/EquipmentView.hpp"
+#include "party/views/ItemTexts.hpp"
 #include "party/views/MixerScreenState.hpp"
 #include "party/views/PartyScreenState.hpp"
 #include "base/Clock.hpp"
@@ -125,24 +128,28 @@ const ConfirmRow CONFIRM_ROWS[] = {
     {"rune_delete", false, [](MainScene&, int64_t) {}},
     {"item_sale", false, [](MainScene&, int64_t) {}},
     {"equipment_manage", false, [](MainScene& s, int64_t slot) { s.unequip_worn_item(slot); }},
-    {"teacher_departure", false, [](MainScene& s, int64_t uid) { s.confirm_teacher_departure(uid); }},
+    {"teacher_departure", false,
+     [](MainScene& s, int64_t uid) {
+       if (auto* training = dynamic_cast<TrainingView*>(s.feature_view("Training"))) training->confirm_teacher_departure(uid);
+     }},
     {"enchant_replace", false,
      [](MainScene& s, int64_t) {
        const bool same = get(s.modal, "enchant_inputs") == s.model->blend;
        s.close_modal();
        if (!same) return s.notify("材料已发生变化，请重新确认附魔");
-       if (!Gear::craft(*s.model, false, true)) report(s);
+       // Confirmed: no second timed mix.
+       if (EquipmentView* bag = s.equipment_view()) bag->finish_material_mixer(true);
      }},
     {"star_preview", false,
      [](MainScene& s, int64_t) {
        const bool same = get(s.modal, "star_inputs") == s.model->blend;
        s.close_modal();
-       // The timed star run belongs to the mixer screen; until it lands the
-       // upgrade is refused rather than run without its show.
-       if (!same || Gear::locked(*s.model) || !Gear::star_inputs(*s.model)) {
+       const Value plan = Gear::recipe(*s.model);
+       if (!same || Gear::locked(*s.model) || !Gear::star_inputs(*s.model) || get_text(plan, "mode") != "star_upgrade") {
          return s.notify("升星条件已变化，请重新确认");
        }
-       s.notify("升星暂未开放");
+       s.state<MixerScreenState>().mixer_material_elapsed = 0;
+       s.invalidate_ui();
      }},
     {"wish_donate", false,
      [](MainScene& s, int64_t iid) {
@@ -264,22 +271,6 @@ void MainScene::confirm_trade(const std::string& action, int64_t index) {
   }
 }
 
-void MainScene::confirm_teacher_departure(int64_t uid) {
-  if (!model) return;
-  const std::string name = get_text(model->member_by_uid(uid), "name");
-  if (!Growth::dismiss_exhausted(*model, uid)) {
-    // Said inside the dialog, which stays.
-    reported_error = model->last_error;
-    modal["error"] = model->last_error;
-    rebuild();
-    invalidate_ui();
-    return;
-  }
-  close_modal();
-  if (screen == "party" && state<PartyScreenState>().pending_target == uid) close_member_detail();
-  show_source_banner(14, Value::array({name}));
-}
-
 void MainScene::unequip_worn_item(int64_t slot) {
   if (!model) return;
   const int64_t uid = state<PartyScreenState>().pending_target;
@@ -374,7 +365,7 @@ void MainScene::list_dialog(int64_t index) {
 void MainScene::item_dialog(int64_t index) {
   if (!model || index < 0 || index >= static_cast<int64_t>(model->inventory.size())) return;
   const Value& item = model->inventory[static_cast<size_t>(index)];
-  show_dialog(Gear::display_name(*model, item), item_summary(item), "item_actions", get_int(item, "iid"));
+  show_dialog(item_display_name(*this, item), item_summary(item), "item_actions", get_int(item, "iid"));
 }
 
 // ---------------------------------------------------------------- item cards
@@ -422,15 +413,24 @@ std::string MainScene::item_popup_primary(const Value& item) const {
 
 bool MainScene::item_popup_can_mix(const Value& item) const {
   if (!model || get_text(modal, "action") != "item_actions" || !item_cells::is_item(item)) return false;
-  return state<MixerScreenState>().mixer_open && Gear::mixer_ready(*model) && Gear::can_put(*model, item);
+  return !state<MixerScreenState>().busy() && Gear::mixer_ready(*model) && Gear::can_put(*model, item);
 }
 
 void MainScene::put_modal_item() {
-  if (!model) return;
+  if (!model || get_text(modal, "action") != "item_actions") return;
+  const Value* item = item_popup_value();
+  if (!item || !item_popup_can_mix(*item)) return;
   const bool put = Gear::put(*model, get_int(modal, "index", 0));
+  if (put) {
+    state<MixerScreenState>().mixer_open = true;
+    set_quick_sale(false);
+  }
   close_modal();
   if (put) return play_ui_event(1005);
-  report(*this);
+  reported_error = model->last_error;
+  if (item_cells::is_item(model->craft_output)) return show_source_notice(113);
+  if (model->blend.is_array() && model->blend.size() >= Gear::MIXER_INPUTS) return show_source_notice(112);
+  notify(model->last_error);
 }
 
 void MainScene::item_sell_dialog() {
@@ -445,7 +445,7 @@ void MainScene::item_sell_dialog() {
   const std::string message = "可获得 " + TextFormat::number(static_cast<double>(Gear::sale_price(*model, item))) +
                               " G\n出售后这件物品会离开仓库。\n按住出售按钮" +
                               TextFormat::fixed(destructive_hold_time(), 1) + "秒；松开或滑出取消。";
-  show_dialog("出售 " + Gear::display_name(*model, item), message, "item_sale", iid);
+  show_dialog("出售 " + item_display_name(*this, item), message, "item_sale", iid);
 }
 
 void MainScene::item_primary() {
@@ -456,20 +456,31 @@ void MainScene::item_primary() {
     close_modal();
     return notify("物品已经不在仓库");
   }
-  const int64_t category = Gear::category(*model, model->inventory[static_cast<size_t>(at)]);
-  if (category == 2 || category == 3) {
-    // Used on a warrior (2) or a teacher (3): there must be one.
-    bool any = false;
-    for (const Value& member : model->members) any |= get_int(member, "kind") == category - 1;
-    if (!any) {
-      close_modal();
-      return show_source_notice(13);
-    }
-  }
-  if ((category >= 11 && category <= 18) || category == 2 || category == 3) {
-    // Choosing who wears or takes it is the item-target screen's, which
-    // lands with the party screens; refused meanwhile.
+  const Value& item = model->inventory[static_cast<size_t>(at)];
+  const int64_t category = Gear::category(*model, item);
+  PartyScreenState& party = state<PartyScreenState>();
+  party.pending_item = iid;
+  inventory_return_page = page;
+  if (category >= 11 && category <= 18) {
+    party.target_action = "item_equip";
+    party.pending_target = 0;
+    // Choosing who wears it is the item-target screen's, which lands with
+    // the member card; meanwhile the bag says where to go.
     close_modal();
+    return notify("请在队伍界面中选择使用对象");
+  }
+  if (category == 2 || category == 3) {
+    // Used on a warrior (2) or a teacher (3): the first one is chosen.
+    party.target_action = "item_use";
+    party.pending_target = 0;
+    for (const Value& member : model->members) {
+      if (get_int(member, "kind") == category - 1) {
+        party.pending_target = get_int(member, "uid");
+        break;
+      }
+    }
+    close_modal();
+    if (party.pending_target == 0) return show_source_notice(13);
     return notify("请在队伍界面中选择使用对象");
   }
   close_modal();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "party/views/EquipmentView.hpp"
 #include "shell/MainScene.hpp"
 #include "shell/PanelChromeView.hpp"
 #include "shell/Routes.hpp"
@@ -78,7 +79,6 @@ void Interface::sync(bool dirty) {
   } else if (current_view && (dirty || ui->feature_needs_animation())) {
     current_view->queue_redraw();
   }
-  // The bag grid follows the route here once the bag screens land.
   if (overlay) {
     overlay->visible = regular && ui->overlay_needed() && (!arena_open || ui->modal_open());
     if (overlay->visible) overlay->queue_redraw();
@@ -92,6 +92,8 @@ void Interface::sync(bool dirty) {
     lobby->visible = regular && arena_open;
     if (lobby->visible) lobby->queue_redraw();
   }
+  // The bag's clip follows the route.
+  if (auto* bag = dynamic_cast<EquipmentView*>(child("EquipmentView"))) bag->sync_bag_grid();
 }
 
 void Interface::render(Canvas& frame) {

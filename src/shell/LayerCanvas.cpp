@@ -25,6 +25,7 @@ void LayerCanvas::replay(Canvas& target) const {
       case CanvasOp::StrokePolygon: target.stroke_polygon(c.points, c.color, c.width, c.closed); break;
       case CanvasOp::Box: target.draw_box(c.rect, c.color, c.border, c.width, c.radius); break;
       case CanvasOp::Text: target.draw_text(c.font, c.size, c.points[0], c.text, c.color); break;
+      case CanvasOp::GradientText: target.draw_text_gradient(c.font, c.size, c.points[0], c.text, c.colors); break;
       case CanvasOp::PushTransform:
         target.push_transform(c.points[0], c.scale);
         ++transforms;

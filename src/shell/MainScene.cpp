@@ -13,11 +13,13 @@
 #include "camp/views/AdventureView.hpp"
 #include "camp/views/MarketView.hpp"
 #include "camp/views/TavernView.hpp"
+#include "camp/views/TrainingView.hpp"
 #include "dungeon/views/BattleView.hpp"
 #include "model/DataCheck.hpp"
 #include "model/MemorySaveBackend.hpp"
 #include "model/Messages.hpp"
 #include "model/SaveStore.hpp"
+#include "party/views/EquipmentView.hpp"
 #include "party/views/MixerScreenState.hpp"
 #include "world/World.hpp"
 #include "world/WorldTime.hpp"
@@ -88,6 +90,7 @@ bool MainScene::load_ui_data() {
       if (bad.empty()) bad = missing_marker(interface_layout_, "AdventureView", AdventureView::MARKERS);
       if (bad.empty()) bad = missing_marker(interface_layout_, "TavernView", TavernView::MARKERS);
       if (bad.empty()) bad = missing_marker(interface_layout_, "MarketView", MarketView::MARKERS);
+      if (bad.empty()) bad = missing_marker(interface_layout_, "TrainingView", TrainingView::MARKERS);
       if (!bad.empty()) ui_data_fault_ = data_load_error(files.data_path("ui_layout.json"), bad);
     }
   }
@@ -233,6 +236,10 @@ bool MainScene::start() {
     } else if (run_state == "finished") {
       screen = "dungeon_result";
     }
+  }
+  // Opened on a finished training: its result is read from the first line.
+  if (screen == "training_result") {
+    if (auto* training = dynamic_cast<TrainingView*>(feature_view("Training"))) training->begin_training_result();
   }
 
   // 15. The login gate, and whether the offline letter is still to open.
@@ -385,9 +392,13 @@ void MainScene::update(double delta) {
   }
   for (auto& [group, slide] : dot_slides) slide.second += delta;
 
+  if (auto* camp = dynamic_cast<AdventureView*>(feature_view("Adventure"))) camp->advance_formation_badge(delta);
+
   // 16. Lobby and timers.
   if (arena_lobby) arena_lobby->advance(delta);
   advance_renovation(delta);
+  // The bag's glide and the mixer's clocks, before the result ages.
+  if (EquipmentView* bag = equipment_view()) bag->advance(delta);
   state<MixerScreenState>().mixer_result_age = std::min(0.25, state<MixerScreenState>().mixer_result_age + delta);
 
   // 17. Presentation clock.
@@ -437,6 +448,11 @@ void MainScene::update(double delta) {
     go("training_result");
   }
 
+  // The camp's once-per-visit question about exhausted teachers.
+  if (auto* training = dynamic_cast<TrainingView*>(feature_view("Training"))) {
+    training->advance_departure_prompt(delta);
+  }
+
   // 24. Team levels and errors.
   if (live_game) {
     for (int64_t level = last_team_level + 1; level <= model->team_level; ++level) {
@@ -472,7 +488,12 @@ void MainScene::update(double delta) {
 
   // 33. Redraw; the layers catch up.
   redraw_requested_ = true;
-  if (uses_ui_layers && interface) interface->sync(false);
+  if (uses_ui_layers && interface) {
+    interface->sync(false);
+  } else if (EquipmentView* bag = equipment_view()) {
+    // Without layers the bag's clip still follows the route.
+    bag->sync_bag_grid();
+  }
 }
 
 void MainScene::update_camp_wander_range() {
@@ -581,6 +602,7 @@ void MainScene::save_and_leave(bool closing) {
 void MainScene::handle_lifecycle(Lifecycle kind) {
   switch (kind) {
     case Lifecycle::FocusLost:
+      if (EquipmentView* bag = equipment_view()) bag->focus_lost();
       cancel_ui_pointer();
       ui_touches = Value::object();
       break;
@@ -595,6 +617,7 @@ void MainScene::handle_lifecycle(Lifecycle kind) {
       save_and_leave(true);
       break;
     case Lifecycle::Pause:
+      if (EquipmentView* bag = equipment_view()) bag->focus_lost();
       save_and_leave(false);
       break;
     case Lifecycle::Resume: {
@@ -803,6 +826,10 @@ void MainScene::initialize_interface() {
     interface->configure(*this);
     arena_lobby = dynamic_cast<ArenaLobbyView*>(interface->view("ArenaLobby"));
   }
+}
+
+EquipmentView* MainScene::equipment_view() const {
+  return interface ? dynamic_cast<EquipmentView*>(interface->view("Equipment")) : nullptr;
 }
 
 FeatureView* MainScene::feature_view(const std::string& feature) {

@@ -16,11 +16,13 @@
 
 #include "base/Value.hpp"
 #include "camp/QuestDayClock.hpp"
+#include "dungeon/BattleVisuals.hpp"
 #include "dungeon/DamageRanking.hpp"
 #include "model/RuntimeState.hpp"
 #include "model/SaveValidation.hpp"
 #include "platform/Canvas.hpp"
 #include "platform/Display.hpp"
+#include "platform/FrameCache.hpp"
 #include "platform/InputEvent.hpp"
 #include "shell/AndroidBack.hpp"
 #include "shell/BattleCompanions.hpp"
@@ -45,6 +47,7 @@
 namespace tovel {
 
 class Clock;
+class EquipmentView;
 class Files;
 class SaveBackend;
 class StoreBridge;
@@ -102,6 +105,9 @@ class MainScene final : public DisplayLayoutHost {
   static constexpr double W = 750.0;
   static constexpr double H = 1334.0;
   static constexpr double CAMP_CAMERA_ORIGIN = 270.0;
+  // Where the camp's fire, figures, effects and door marker move, at any
+  // screen width.
+  static constexpr Rect CAMP_MOVING_BAND{-1500, 400, 3750, 360};
   static constexpr double POPUP_TRAVEL = 18.0;
   static constexpr double POPUP_DURATION = 0.22;
   // A second close request this soon after a refused one leaves unsaved.
@@ -132,6 +138,7 @@ class MainScene final : public DisplayLayoutHost {
   // ---- frame loop and lifecycle ----
   void update(double delta);
   void draw();
+  void draw_frame();
   void handle_lifecycle(Lifecycle kind);
   // Pointer and key events in window pixels (lifecycle notices included).
   void handle_input(const InputEvent& event);
@@ -237,6 +244,14 @@ class MainScene final : public DisplayLayoutHost {
   // Camp figures (warriors and teachers) from their poses.
   void draw_camp_actor_pose(const Value& member, const Value& pose, Vec2 foot, bool walking);
   void draw_camp_figures(bool camp_underlay, double camera);
+  // Where a member's figure stands on the screen: its battle unit, its
+  // place on the training floor, or its camp figure.
+  Vec2 scene_member_point(const Value& member) const;
+  void draw_camp_fire(double x, double y);
+  void draw_selection_arrow(Vec2 point);
+  void draw_training_member(const Value& member, double camera);
+  void draw_camp_sleep(Vec2 foot, double sleep_age);
+  void draw_visual_picture(const BattleVisuals::Picture& picture, Vec2 at);
   bool camp_wandering() const;
   void sprite_mirrored(const std::string& key, Rect rect, bool mirrored, Color tint = WHITE);
   bool is_tavern(const std::string& route) const;
@@ -254,13 +269,17 @@ class MainScene final : public DisplayLayoutHost {
   // Registers (or registers again) the control `id` at `rect`; the latest
   // registration lies on top and its action and options win.
   void hit(const std::string& id, Rect rect, std::function<void()> action, HitOptions options = {});
-  // Moves a registered control with what it stands on (a walking guest).
+  // Moves a registered control with what it stands on (a walking guest, a
+  // hopping badge).
   void move_hit(const std::string& id, Rect rect);
   void rebuild();
   const std::vector<HitTarget>& hit_targets() const { return hits_; }
   const HitTarget* find_hit(const std::string& id) const;
   double ui_button_offset(const std::string& id) const;
   void cancel_ui_pointer();
+  // Presses the control as a press on it would (a view that resolves a
+  // press itself, the bag stopping a glide).
+  void press_control(const std::string& id);
 
   // ---- toasts ----
   void notify(const std::string& text, double duration = 3.0, bool immediate = false);
@@ -280,6 +299,8 @@ class MainScene final : public DisplayLayoutHost {
   // ---- view framework ----
   void initialize_interface();
   FeatureView* feature_view(const std::string& feature);
+  // The bag's view once the interface exists (null before).
+  EquipmentView* equipment_view() const;
   Canvas& canvas_target();
   void paint_on(Canvas& target, const std::function<void()>& paint);
   void invalidate_ui();
@@ -495,7 +516,6 @@ class MainScene final : public DisplayLayoutHost {
   bool sell_item(int64_t iid);
   // Stocks ("drink"), unstocks or signs ("contract") and reports it.
   void confirm_trade(const std::string& action, int64_t index);
-  void confirm_teacher_departure(int64_t uid);
   // The worn item in `slot` of the member `pending_target` back to the
   // warehouse; the card stays open when it cannot.
   void unequip_worn_item(int64_t slot);
@@ -526,12 +546,8 @@ class MainScene final : public DisplayLayoutHost {
   void quest_dialog(int64_t uid);
   void close_quest_detail();
   void request_quest_start(int64_t uid);
-  // What reward cell `index` (0..6) of a commission's raw row shows: {id,
-  // icon, amount, count}; empty when the cell holds nothing.
-  Value quest_reward(const Value& raw, int64_t index) const;
-  static constexpr Rect quest_reward_rect(int64_t index) {
-    return {147.0 + 66.0 * static_cast<double>(index), 687, 60, 60};
-  }
+  // The name-and-amount strip over a held reward cell ({id, amount}).
+  void draw_reward_hint(const Value& reward);
   // The permit window, the exam application and its confirm.
   std::string next_permit_name() const;
   void certificate_dialog();
@@ -564,20 +580,11 @@ class MainScene final : public DisplayLayoutHost {
   void draw_tactics(const Value& member);
   void draw_tactic_labels(const Value& member);
 
-  // ---- bag taps and quick sale (QuickSale.cpp) ----
+  // ---- quick sale (QuickSale.cpp) ----
+  // Crosses screens: leaving the bag ends it.
   void set_quick_sale(bool enabled);
-  // The inventory's quick-sale button.
-  void toggle_quick_sale();
-  // Registers the pooled bag cell "item_<slot>" showing `iid` (0 none): its
-  // press stamps the item and the sale epoch, its tap is inventory_click.
-  void bag_cell(int64_t slot, Rect rect, int64_t iid);
-  // What the cell's press hook does, also when a press stops a gliding grid.
-  void stamp_bag_press(const std::string& id);
-  // A tap on a bag cell: the item card, or in quick sale the sale at once.
-  void inventory_click(int64_t slot);
-  // A tap on mixer input `index`: that input back to the warehouse.
-  void remove_blend(int64_t index);
-  bool take_mixer_item(int64_t index, bool output);
+  // A control to change in place (a pooled bag cell's stamps); null when absent.
+  HitTarget* control(const std::string& id) { return find_hit_mut(id); }
 
   // ---- notices, toasts and banners (Notices.cpp) ----
   void show_source_notice(int64_t id, const Value& values = Value::array(), bool play_audio = true);
@@ -659,6 +666,14 @@ class MainScene final : public DisplayLayoutHost {
   FontMetrics* font = nullptr;
   Canvas* active_canvas = nullptr;
   Canvas* sprite_canvas = nullptr;
+  // The frame is recorded, then drawn from kept pictures where they hold
+  // (canvases that keep pictures only). A screen marks the end of its still
+  // backdrop and where its figures move; a frame without marks is kept
+  // whole while nothing in it changes.
+  FrameRecorder frame_recorder;
+  FrameCache frame_cache;
+  void mark_still_backdrop();
+  void add_moving_region(Rect region);
 
   // 3. Navigation.
   std::string screen = "title";
@@ -685,8 +700,6 @@ class MainScene final : public DisplayLayoutHost {
   bool audio_enabled = false;
   std::string reported_error;
   int64_t last_team_level = 1;
-  bool departure_prompt_checked = false;
-  double departure_prompt_wait = 0.0;
   bool privacy_auto_checked = false;
   std::string tap_login_message;
   std::string version_label;

@@ -8,6 +8,7 @@
 #include "base/Log.hpp"
 #include "model/AudioSettings.hpp"
 #include "platform/audio/Mixer.hpp"
+#include "camp/views/SanctuaryUI.hpp"
 #include "shell/MainScene.hpp"
 #include "dungeon/views/BattleScreenState.hpp"
 
@@ -71,7 +72,11 @@ void MainScene::receive_model_audio(const Value& cue) {
     show_source_notice(get_int(cue, "id"), get(cue, "values").is_array() ? get(cue, "values") : Value::array());
     return;
   }
-  if (kind == "wish_ready") return;  // the sanctuary screen is switched off in this build
+  if (kind == "wish_ready") {
+    // Said only while the shrine's screen is on, where the claim waits.
+    if (SanctuaryUI::enabled()) notify("许愿已完成，返回营地后可领取材料。");
+    return;
+  }
   if (kind == "battle_remains") {
     battle_remains.configure(*model, cue);
     return;

@@ -19,6 +19,8 @@
 #include "model/TextFormat.hpp"
 #include "shell/MainScene.hpp"
 
+#include "camp/TrainingMotion.hpp"
+
 namespace tovel {
 
 namespace {
@@ -308,10 +310,8 @@ void MainScene::draw_camp_actor_pose(const Value& member, const Value& pose, Vec
   const int64_t role = get_int(member, "role");
   if (get_bool(pose, "teacher") || get_int(member, "kind") == 2) {
     const std::string clip = walking && state == "move" ? "move" : "stand";
-    const std::string prefix = "teacher" + std::to_string(role) + "_" + clip + "_";
-    std::string key = art.frame(prefix, age, 10.0);
-    if (key.empty()) key = prefix + "1";
-    sprite_mirrored(key, {foot.x - 50, foot.y - 100, 100, 100}, mirrored);
+    sprite_mirrored(TrainingMotion::teacher_frame(*model, role, clip, age), {foot.x - 50, foot.y - 100, 100, 100},
+                    mirrored);
     return;
   }
   const std::string clip = state == "sleep" ? "sleep" : walking ? "move" : "stand";
@@ -319,6 +319,23 @@ void MainScene::draw_camp_actor_pose(const Value& member, const Value& pose, Vec
   std::string key = art.frame(prefix, age, clip == "move" ? 10.0 : 4.0);
   if (key.empty()) key = prefix + "1";
   sprite_mirrored(key, {foot.x - 128, foot.y - 164, -1, -1}, mirrored);
+  if (state == "sleep") draw_camp_sleep(foot, age);
+}
+
+void MainScene::draw_camp_sleep(Vec2 foot, double sleep_age) {
+  // A puff every 0.8 s, the three youngest that have had time to start.
+  constexpr int64_t PUFF = 82;
+  constexpr double EVERY = 0.8;
+  const BattleContracts& contracts = BattleVisuals::contracts(model->data());
+  const double lifetime = BattleVisuals::effect_lifetime(contracts, PUFF);
+  for (int i = 0; i < 3; ++i) {
+    const double age = std::fmod(sleep_age, EVERY) + EVERY * i;
+    if (age > sleep_age || age >= lifetime) break;
+    const Value puff{{"actor", PUFF},          {"kind", "burst"},         {"facing", 1},
+                     {"origin_x", foot.x + 20}, {"origin_y", 79 - foot.y}, {"age", age}};
+    const BattleVisuals::Picture picture = BattleVisuals::picture(contracts, puff);
+    draw_visual_picture(picture, {picture.point.x, 79 - picture.point.y});
+  }
 }
 
 bool MainScene::camp_wandering() const {

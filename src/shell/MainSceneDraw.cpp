@@ -4,6 +4,11 @@
 #include <cmath>
 
 #include "base/Utf8.hpp"
+#include "camp/AuxiliaryEffects.hpp"
+#include "camp/CampActors.hpp"
+#include "camp/TrainingActions.hpp"
+#include "camp/TrainingMotion.hpp"
+#include "camp/views/CampScreenState.hpp"
 #include "camp/views/TavernView.hpp"
 #include "dungeon/views/BattleScreenState.hpp"
 #include "model/TextFormat.hpp"
@@ -61,6 +66,27 @@ void MainScene::draw_stop_screen() {
 }
 
 void MainScene::draw() {
+  Canvas* frame = services_.canvas;
+  if (!frame || !frame_cache.enabled || !frame->keeps_pictures()) {
+    draw_frame();
+    return;
+  }
+  frame_recorder.begin(*frame);
+  services_.canvas = &frame_recorder;
+  draw_frame();
+  services_.canvas = frame;
+  frame_cache.present(frame_recorder, *frame);
+}
+
+void MainScene::mark_still_backdrop() {
+  if (&canvas_target() == &frame_recorder) frame_recorder.mark_backdrop();
+}
+
+void MainScene::add_moving_region(Rect region) {
+  if (&canvas_target() == &frame_recorder) frame_recorder.add_moving(region);
+}
+
+void MainScene::draw_frame() {
   redraw_requested_ = false;
   Canvas& c = *services_.canvas;
   c.clear(BLACK);
@@ -120,6 +146,8 @@ void MainScene::draw() {
     return true;
   };
   bool content = main_canvas();
+  // A gliding card's rows move inside its body only.
+  if (reading_panel && reading_panel->visible()) add_moving_region(reading_panel->rect());
   // The glow lies over the stage and under every panel.
   if (content) draw_battle_glow();
   // 10. The screen, its overlays and the toast.
@@ -146,7 +174,10 @@ void MainScene::draw_stage(bool camp_underlay, bool vignette) {
                                    (r == "party" && member_return_screen == "battle" && model && model->run_active()));
   bool training_view = live_game && model && model->training_running() &&
                        (r == "training" || r == "party" || r == "equipment_pick");
+  const bool result_view = r == "training_result";
   double cam = camp_camera();
+  if (training_view && model) cam = TrainingMotion::camera_offset(*model);
+  if (result_view) cam = state<CampScreenState>().training_result_camera;
   Canvas& target = canvas_target();
   if (combat) {
     target.fill_rect(screen_rect(), BLACK);
@@ -168,24 +199,134 @@ void MainScene::draw_stage(bool camp_underlay, bool vignette) {
         {"ground7_bg", 577, 1.0, 610, -1, -1, WHITE},
     };
     for (const Layer& l : layers) sprite(l.key, l.x - l.factor * cam, l.y, l.w, l.h, l.tint);
-    // The camp fire: rising embers snapped to a 3 px grid.
-    double fx = 630 - cam, fy = 627;
-    for (int i = 0; i < 20; ++i) {
-      double p = std::fmod(0.7 * elapsed + 0.071 * i, 1.0);
-      double cx = fx + std::sin(2.4 * i) * 24 * (1 - p), cy = fy - 103 * p;
-      double side = std::round(11 * (1 - p) + 3);
-      Color ember{0.86f, static_cast<float>(0.3 + 0.12 * p), 0.05f, static_cast<float>(1 - p)};
-      target.fill_rect({std::round(cx / 3) * 3, std::round(cy / 3) * 3, side, 1.6 * side}, ember);
+    // The fire, the figures, their effects and the door marker move within
+    // this band; above and below it the camp stands still.
+    mark_still_backdrop();
+    add_moving_region(CAMP_MOVING_BAND);
+    draw_camp_fire(630 - cam, 627);
+    if (model) {
+      if (r == "training" || training_view) {
+        for (const Value& member : model->members) draw_training_member(member, cam);
+      } else if (!result_view) {
+        draw_camp_figures(camp_underlay, cam);
+      }
     }
-    if (model && !training_view && r != "training_result") draw_camp_figures(camp_underlay, cam);
-    double ground_x = (training_view || r == "training_result" ? -65 : -299) - cam;
+    const double ground_x = (training_view || result_view ? -65 : -299) - cam;
     sprite("ground1_bg", ground_x, 627, 1630, 703);
+    if (live_game && model && !title_presentation()) {
+      const double extra = model->training_running() ? get_real(model->training, "sim_fraction") : 0.0;
+      for (const Value& object : get_array(model->auxiliary, "objects")) {
+        const BattleVisuals::Picture picture = AuxiliaryEffects::picture(*model, object, extra);
+        draw_visual_picture(picture, AuxiliaryEffects::canvas_point(*model, object, cam, extra));
+      }
+    }
     if (!camp_underlay && r != "training" && r != "title" && r != "item_targets" && !startup.entry_running()) {
       Rect door = tavern_entry_rect();
       sprite("msg_1", door.x, door.y + 1.5 * ui_button_offset("enter_tavern"), door.w, door.h);
     }
+    if ((r == "party" || r == "equipment_pick" || r == "item_targets") && selected_actor_uid > 0 && model) {
+      for (const Value& member : model->members) {
+        if (get_int(member, "uid") == selected_actor_uid) draw_selection_arrow(scene_member_point(member));
+      }
+    }
   }
   if (vignette) sprite("image_tag2", -25, -3, 800, 1334);
+}
+
+void MainScene::draw_camp_fire(double x, double y) {
+  // Rising embers, each snapped to a 3 px grid.
+  Canvas& target = canvas_target();
+  for (int i = 0; i < 20; ++i) {
+    double p = std::fmod(0.7 * elapsed + 0.071 * i, 1.0);
+    double cx = x + std::sin(2.4 * i) * 24 * (1 - p), cy = y - 103 * p;
+    double side = std::round(11 * (1 - p) + 3);
+    Color ember{0.86f, static_cast<float>(0.3 + 0.12 * p), 0.05f, static_cast<float>(1 - p)};
+    target.fill_rect({std::round(cx / 3) * 3, std::round(cy / 3) * 3, side, 1.6 * side}, ember);
+  }
+}
+
+void MainScene::draw_selection_arrow(Vec2 point) {
+  const Value& selection = get(ui_routes, "member_selection");
+  const Value& frames = get_array(selection, "arrow_frames");
+  if (frames.empty()) return;
+  const auto n = static_cast<int64_t>(frames.size());
+  const int64_t i = ((static_cast<int64_t>(std::floor(elapsed * get_real(selection, "arrow_fps", 8))) % n) + n) % n;
+  // Pointing down at the figure: the frame turned upside down.
+  const Texture* t = art.texture(as_text(frames[static_cast<size_t>(i)]));
+  if (!t) return;
+  SpriteOptions o;
+  o.flip_v = true;
+  canvas_target().draw_texture(*t, {std::round(point.x - 15), std::round(point.y - 112 - 18), 30, 36}, o);
+}
+
+void MainScene::draw_visual_picture(const BattleVisuals::Picture& picture, Vec2 at) {
+  const Color tint{static_cast<float>(picture.tint.r), static_cast<float>(picture.tint.g),
+                   static_cast<float>(picture.tint.b), static_cast<float>(picture.tint.a)};
+  if (!(tint.a > 0)) return;
+  Canvas& target = canvas_target();
+  if (picture.primitive == "rect") {
+    target.push_transform({at.x, at.y});
+    draw_effect_primitive({picture.width, picture.height}, tint, picture.rotation);
+    target.pop_transform();
+    return;
+  }
+  if (picture.image.empty()) return;
+  const Texture* t = art.texture(std::string(picture.image));
+  if (!t) return;
+  const double w = picture.width > 0 ? picture.width : t->width();
+  const double h = picture.height > 0 ? picture.height : t->height();
+  SpriteOptions o;
+  o.tint = tint;
+  o.rotation = picture.rotation;
+  o.flip_h = picture.facing < 0;
+  o.flip_v = picture.flip_y < 0;
+  o.blend = picture.blend_mode == 2 ? Blend::Additive : Blend::Normal;
+  target.draw_texture(*t, {at.x - w / 2, at.y - h / 2, w, h}, o);
+}
+
+void MainScene::draw_training_member(const Value& member, double camera) {
+  const double now = get_real(model->training, "elapsed") + get_real(model->training, "sim_fraction");
+  const int64_t uid = get_int(member, "uid");
+  const int64_t role = get_int(member, "role");
+  if (get_int(member, "kind") == 2) {
+    const TrainingMotion::TeacherPose pose = TrainingMotion::teacher_sample(*model, uid, now);
+    const std::string key = TrainingMotion::teacher_frame(*model, role, pose.clip, pose.clip_age);
+    sprite_mirrored(key, {pose.point.x - camera - 50, pose.point.y - 100, 100, 100}, pose.facing < 0);
+    return;
+  }
+  bool student = false;
+  for (const Value& id : get_array(model->training, "students")) student = student || as_int(id) == uid;
+  if (!student) return;
+  const TrainingMotion::Pose pose = TrainingActions::student_sample(*model, member, now);
+  const std::string clip = pose.clip;
+  const double fps = clip == "sleep" ? 1.0 : clip == "stand" ? 4.0 : 1.0 / 0.06;
+  const std::string prefix = "role" + std::to_string(role) + "_" + clip + "_";
+  std::string key = art.frame(prefix, pose.clip_age, fps);
+  if (key.empty()) key = art.frame("role" + std::to_string(role) + "_stand_", now, 4.0);
+  sprite_mirrored(key, {pose.point.x - camera - 128, pose.point.y - 164, -1, -1}, pose.facing < 0);
+}
+
+Vec2 MainScene::scene_member_point(const Value& member) const {
+  const int64_t uid = get_int(member, "uid");
+  if (model && model->run_active() && camera_context() == "battle") {
+    const Value& unit = get_object(get_object(model->dungeon, "units"), std::to_string(uid));
+    if (!unit.empty()) return battle_unit_point(unit);
+  }
+  if (model && model->training_running() && (screen == "training" || screen == "party" || screen == "equipment_pick")) {
+    const double camera = TrainingMotion::camera_offset(*model);
+    if (get_int(member, "kind") == 2) {
+      const Vec2 p = TrainingMotion::teacher_position(*model, uid);
+      return {p.x - camera, p.y};
+    }
+    const double now = get_real(model->training, "elapsed") + get_real(model->training, "sim_fraction");
+    const TrainingMotion::Pose pose = TrainingActions::student_sample(*model, member, now);
+    return {pose.point.x - camera, pose.point.y};
+  }
+  if (!model) return {};
+  const Value* pose = find(model->camp_actors.poses, std::to_string(uid));
+  if (!pose) return {};
+  return {as_real(get(get(*pose, "point"), 0)) - (CAMP_CAMERA_ORIGIN + camp_camera()),
+          as_real(get(get(*pose, "point"), 1), CampActors::FOOT_Y)};
 }
 
 Rect MainScene::tavern_entry_rect() const {

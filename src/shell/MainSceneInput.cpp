@@ -11,6 +11,7 @@
 #include "dungeon/BattleMood.hpp"
 #include "dungeon/views/BattleScreenState.hpp"
 #include "party/views/BooksScreenState.hpp"
+#include "party/views/EquipmentView.hpp"
 #include "party/views/MixerScreenState.hpp"
 #include "party/views/PartyScreenState.hpp"
 #include "dungeon/CoinRewards.hpp"
@@ -182,6 +183,9 @@ void MainScene::cancel_ui_pointer() {
   state<BooksScreenState>().book_dragged = false;
   state<BattleScreenState>().coin_pointer_active = false;
   state<TacticsState>().tactic_drag = false;
+  // A gold hold ends with the gesture (and delivers what it upgraded); a
+  // pending gold tap runs on.
+  if (auto* bag = equipment_view(); bag && state<MixerScreenState>().mixer_gold_pressed) bag->stop_mixer_hold();
   state<MixerScreenState>().mixer_gold_pressed = false;
   cancel_destructive_hold();
   if (reading_panel) reading_panel->stop_scroll();
@@ -211,6 +215,13 @@ void MainScene::activate_control(const std::string& id) {
   if (!h || !h->action) return;
   std::function<void()> run = h->action;
   run();
+}
+
+void MainScene::press_control(const std::string& id) {
+  HitTarget* h = find_hit_mut(id);
+  if (!h) return;
+  h->pending = !ui_pointer_cancelled;
+  ui_button_press(id);
 }
 
 void MainScene::ui_button_press(const std::string& id) {
@@ -318,6 +329,11 @@ bool MainScene::scene_input(const InputEvent& event, Vec2 point) {
     return true;
   }
   if (handle_ui_pointer(event, point)) return true;
+  if (screen == "inventory" || screen == "warehouse") {
+    if (auto* bag = equipment_view(); bag && bag->bag_pointer(event, point)) {
+      return true;
+    }
+  }
   if (reading_panel_input(event, point)) return true;
   if (get_text(modal, "action") == "tactics" && tactics_input(event, point)) return true;
   if ((tavern_passage.active() && screen != "help") || battle_transition_active() || renovation_age >= 0) return true;

@@ -12,6 +12,8 @@
 
 #include "base/Log.hpp"
 #include "camp/views/CampScreenState.hpp"
+#include "camp/views/SanctuaryUI.hpp"
+#include "camp/views/TrainingView.hpp"
 #include "dungeon/RoleActorParameters.hpp"
 #include "dungeon/views/BattleScreenState.hpp"
 #include "heroes/Commerce.hpp"
@@ -46,9 +48,6 @@ bool paged_route(const std::string& s) {
   return r && r->paged;
 }
 
-// The shrine keeps its records, but its screen is switched off.
-constexpr bool SANCTUARY_SCREEN = false;
-
 }  // namespace
 
 // ---------------------------------------------------------------- go
@@ -71,11 +70,8 @@ void MainScene::go(const std::string& to_route, const std::string& member_origin
     last_go_refusal = "login";
     return;
   }
-  if (to == "sanctuary" && !SANCTUARY_SCREEN) to = "adventure";
-  if (to != "inventory" && to != "warehouse") {
-    state<MixerScreenState>().mixer_hold_elapsed = 0;
-    state<MixerScreenState>().mixer_gold_pressed = false;
-  }
+  // The shrine keeps its records, but its screen is switched off.
+  if (to == "sanctuary" && !SanctuaryUI::enabled()) to = "adventure";
   // 4. The crossing save: the warriors' walking record follows the camp, and
   // the pending save is written at the camp and tavern thresholds.
   if (live_game && model && !model->read_only) {
@@ -103,7 +99,6 @@ void MainScene::go(const std::string& to_route, const std::string& member_origin
   } else if (live_game && model) {
     quest_chests.sync(*model);
   }
-  if (to != "inventory") set_quick_sale(false);
   bool inside_now = is_tavern();
   if (to == "adventure" && inside_now) {
     state<CampScreenState>().hint_from_tavern = true;
@@ -180,10 +175,6 @@ void MainScene::go(const std::string& to_route, const std::string& member_origin
   sync_scene_camera();
   update_film_overlay();
   if (title_reopened && game_audio && audio_enabled) start_music();
-  if (to == "adventure") {
-    departure_prompt_checked = false;
-    departure_prompt_wait = 0;
-  }
   if (live_game && model) model->set_visitor_view_locked(inside);
   rebuild();
   invalidate_ui();
@@ -285,13 +276,10 @@ void MainScene::handle_back(const std::string& origin) {
     invalidate_ui();
     return;
   }
-  if (live && screen == "training_result") {
-    if (!model->acknowledge_training()) {
-      notify(model->last_error);
-      return;
-    }
-    show_source_notice(56);
-    go("adventure");
+  auto* training = dynamic_cast<TrainingView*>(feature_view("Training"));
+  // The result is acknowledged at once, whatever line it shows.
+  if (live && screen == "training_result" && training) {
+    training->ack_training_result();
     return;
   }
   // During a run back asks about the retreat; on the result it leaves when
@@ -301,13 +289,7 @@ void MainScene::handle_back(const std::string& origin) {
     if (battle_result_has_manual_exit() || battle_result_press_ready()) finish_dungeon();
     return;
   }
-  if (live && model->training_running()) {
-    int64_t language = get_int(model->settings, "language", 0);
-    show_dialog("", TextFormat::localized(model->data(), language, Messages::TEXT_TABLE, 9), "training_stop");
-    rebuild();
-    invalidate_ui();
-    return;
-  }
+  if (live && model->training_running() && training) return training->request_training_stop();
   if (screen == "warehouse") return go("inventory");
   if (screen == "inventory") return go(inventory_parent_screen);
   if (is_tavern(screen) && screen != "tavern") return go("tavern");

@@ -1,11 +1,15 @@
 #include "shell/ModalView.hpp"
 
+#include "party/views/ItemTexts.hpp"
+#include "party/views/MixerScreenState.hpp"
+
 #include <algorithm>
 #include <cmath>
 
 #include <map>
 
 #include "base/NumberText.hpp"
+#include "camp/views/AdventureView.hpp"
 #include "camp/views/TavernView.hpp"
 #include "heroes/Equipment032.hpp"
 #include "heroes/Gear.hpp"
@@ -18,6 +22,15 @@
 #include "shell/MainScene.hpp"
 
 namespace tovel {
+
+namespace {
+
+// The popup's mix button refuses presses while the mixer works.
+std::function<bool()> mixer_busy(MainScene& s) {
+  return [&s] { return s.state<MixerScreenState>().busy(); };
+}
+
+}  // namespace
 
 namespace {
 
@@ -211,9 +224,9 @@ void ModalView::bind_modal() {
       ui->hit("modal_confirm", ITEM_CONFIRM, confirm);
       const Value raw = ui->model ? get(Progression::row(*ui->model, get_int(ui->modal, "index", -1)), "raw") : Value();
       for (int64_t i = 0; i < 7 && raw.is_array(); ++i) {
-        if (ui->quest_reward(raw, i).empty()) continue;
+        if (AdventureView::quest_reward(*ui->model, raw, i).empty()) continue;
         // A press shows the reward's hint; a tap does nothing.
-        ui->hit("modal_quest_reward_" + std::to_string(i), MainScene::quest_reward_rect(i), nullptr,
+        ui->hit("modal_quest_reward_" + std::to_string(i), AdventureView::quest_reward_rect(i), nullptr,
                 {.click_cue = ui_cue::NONE, .reward_icon = true});
       }
       return;
@@ -263,77 +276,19 @@ std::string ModalView::star_probability_text(double chance_units) {
   return TextFormat::number(chance_units * 100 / static_cast<double>(Equipment032::STAR_CHANCE_SCALE), 3) + "%";
 }
 
-namespace {
-
-// The condition line of an item card, by the item's category.
-std::string item_condition(const RuntimeState& m, const Value& item, bool shop) {
-  const int64_t language = get_int(m.settings, "language", 0);
-  auto row = [&](int64_t r) { return TextFormat::localized(m.data(), language, UI_TEXTS, r); };
-  const int64_t category = Gear::category(m, item);
-  switch (category) {
-    case 18: return row(150);
-    case 21: return row(169);
-    case 23: return row(183);
-    case 24: return row(184);
-    default: break;
-  }
-  if (category < 11 || category > 17) return row(151);
-  if (m.number(item_cells::ITEMS, item_cells::row_of(item), 9) <= 1) return row(149);
-  return TextFormat::replace_values(row(140), {Value(shop ? std::string("？？？") : TextFormat::number(item_cells::raw(item, 1), 3))});
-}
-
-}  // namespace
-
 std::vector<ContentRow> ModalView::content_item_details(const Value& item, double condition_gap, int64_t increased,
                                                         const Value& random_grades) const {
   std::vector<ContentRow> out;
   if (!ui->model) return out;
   const RuntimeState& m = *ui->model;
   const int64_t language = get_int(m.settings, "language", 0);
-  const std::string action = get_text(ui->modal, "action");
-  const int64_t category = Gear::category(m, item);
   const int64_t row = item_cells::row_of(item);
-  auto centred = [](std::vector<ContentRow> rows) {
-    for (ContentRow& r : rows) r.centered = true;
-    return rows;
-  };
-  // Properties: the effect text of a supply, the stats of a piece of gear.
-  if (action == "shop" || category < 11 || category > 17) {
-    const std::string effect = TextFormat::replace_values(TextFormat::localized(m.data(), language, item_cells::ITEMS, row, 3, 4),
-                                                          {Value(TextFormat::number(item_cells::raw(item, 1), 3))});
-    if (!effect.empty()) {
-      for (ContentRow& r : centred(content_rows(effect, palette::INK))) out.push_back(r);
-    }
-  } else {
-    const int64_t mask = increased >= 0 ? increased : Gear::material_upgrade_mask(m, item);
-    std::vector<std::pair<std::string, Color>> entries;
-    for (int64_t cell = 2; cell <= 11; ++cell) {
-      const std::string name = Equipment032::STAT_NAMES[static_cast<size_t>(cell)];
-      if (const Value* grade = find(random_grades, std::to_string(cell))) {
-        entries.emplace_back(name + std::string(static_cast<size_t>(std::clamp<int64_t>(as_int(*grade), 0, 9)), '+'),
-                             palette::MATERIAL_UPGRADE_INK);
-        continue;
-      }
-      const double value = item_cells::raw(item, cell);
-      if (value == 0 || name.empty()) continue;
-      entries.emplace_back(name + " +" + star_stat_amount(cell, value),
-                           (mask >> cell) & 1 ? palette::MATERIAL_UPGRADE_INK : palette::INK);
-    }
-    // Two a row, as the star bonuses below.
-    for (size_t i = 0; i < entries.size(); i += 2) {
-      ContentRow r{.text = entries[i].first, .color = entries[i].second, .centered = true};
-      if (i + 1 < entries.size()) {
-        r.text += "   " + entries[i + 1].first;
-        if (entries[i + 1].second == palette::MATERIAL_UPGRADE_INK) r.color = entries[i + 1].second;
-      }
-      out.push_back(r);
-    }
-  }
+  for (ContentRow& r : item_property_rows(*ui, item, 480, increased, random_grades)) out.push_back(std::move(r));
   // Star bonuses, summed per stat.
   std::map<int64_t, double> sums;
   for (const Value& star : get_array(item, "star_rolls")) sums[as_int(get(star, 0))] += as_real(get(star, 1));
   std::vector<std::string> pieces;
-  for (int64_t column = 3; column <= 9; ++column) {
+  for (int64_t column = 2; column <= 11; ++column) {
     auto it = sums.find(column);
     if (it == sums.end()) continue;
     pieces.push_back(std::string(Equipment032::STAT_NAMES[static_cast<size_t>(column)]) + " +" +
@@ -344,9 +299,10 @@ std::vector<ContentRow> ModalView::content_item_details(const Value& item, doubl
     if (i + 1 < pieces.size()) text += "   " + pieces[i + 1];
     out.push_back(ContentRow{.text = text, .color = palette::GOLD, .size = 24, .centered = true});
   }
-  const bool raised = increased >= 0 && (increased & 2) && m.number(item_cells::ITEMS, row, 9) > 1;
-  for (ContentRow& r : centred(content_rows(item_condition(m, item, action == "shop"),
-                                            raised ? palette::MATERIAL_UPGRADE_INK : palette::INK))) {
+  // A preview that raises the durability of wearing gear shows it in green.
+  const bool raised = increased >= 0 && ((increased >> 1) & 1) && m.number(item_cells::ITEMS, row, 9) > 1;
+  for (ContentRow& r : content_rows(item_popup_condition(*ui, item), raised ? palette::MATERIAL_UPGRADE_INK : palette::INK)) {
+    r.centered = true;
     r.y_offset = condition_gap;
     out.push_back(r);
   }
@@ -376,7 +332,8 @@ ModalView::ContentLayout ModalView::content_layout() const {
   l.pending_star = action == "star_preview";
   if (is_item_popup(action)) {
     if (const Value* item = ui->item_popup_value(); item && ui->model) {
-      l.heading = Gear::display_name(*ui->model, *item);
+      l.heading = item_display_name(*ui, *item);
+      l.heading_item = *item;
       l.stars = Equipment032::star_count(*item);
       double gap = 0;
       if (action == "shop") {
@@ -392,6 +349,7 @@ ModalView::ContentLayout ModalView::content_layout() const {
   } else if (action == "mixer_preview") {
     const Value& preview = get(modal, "preview");
     const Value& item = get(preview, "item");
+    l.heading_item = item;
     l.stars = Equipment032::star_count(item);
     if (get_text(preview, "mode") == "gold_upgrade") {
       const Value& plan = get(preview, "plan");
@@ -407,6 +365,7 @@ ModalView::ContentLayout ModalView::content_layout() const {
     if (item.is_object()) add(content_item_details(item, 8, get_int(preview, "increased", 0), get(preview, "random_grades")));
   } else if (action == "star_preview") {
     const Value& plan = get(modal, "star_plan");
+    l.heading_item = get(modal, "star_item");
     l.stars = Equipment032::star_count(get(modal, "star_item"));
     l.rows.push_back({.text = "成功率 " + star_probability_text(get_real(plan, "chance_units")), .color = palette::INK});
     l.rows.push_back({.text = get_bool(plan, "capped") ? "材料贡献 · 上限 100%" : "材料贡献", .color = palette::DIM, .size = 24});
@@ -415,7 +374,7 @@ ModalView::ContentLayout ModalView::content_layout() const {
       const Value& material = get(get(modal, "star_inputs"), get_int(c, "slot"));
       const std::string right = "+" + star_probability_text(get_real(c, "chance_units"));
       const double width = std::floor(458 - metrics.text_width(FontSlot::Ui, 24, right));
-      const std::string name = material.is_object() && ui->model ? Gear::display_name(*ui->model, material) : "";
+      const std::string name = material.is_object() && ui->model ? item_display_name(*ui, material) : "";
       std::vector<std::string> lines = ui->wrap_lines(name, 24, width);
       if (lines.empty()) lines.emplace_back();
       for (size_t i = 0; i < lines.size(); ++i) {
@@ -444,6 +403,7 @@ ModalView::ContentLayout ModalView::content_layout() const {
     for (ContentRow& r : l.rows) r.centered = true;
   } else if (action == "star_result") {
     const Value& item = get(modal, "star_item");
+    l.heading_item = item;
     l.stars = Equipment032::star_count(item);
     const bool success = get_bool(modal, "star_success");
     l.rows.push_back({.text = success ? "升星成功" : "升星失败", .color = success ? palette::GOLD : Color{1.0f, 0.47f, 0.435f, 1}});
@@ -461,6 +421,7 @@ ModalView::ContentLayout ModalView::content_layout() const {
                       .color = palette::DIM, .size = 24});
     for (ContentRow& r : l.rows) r.centered = true;
   } else if (action == "gold_celebration") {
+    l.heading_item = get(modal, "result_item");
     l.stars = Equipment032::star_count(get(modal, "result_item"));
     add(content_rows(message, palette::INK), true);
   } else if (action == "enchant_replace") {
@@ -559,7 +520,7 @@ void ModalView::bind_item_popup_actions(const ContentLayout& layout, Rect rect) 
   if (!item) return;
   const std::string action = get_text(ui->modal, "action");
   if (layout.mix_action) {
-    ui->hit("item_mix", rect, [this] { ui->put_modal_item(); });
+    ui->hit("item_mix", rect, [this] { ui->put_modal_item(); }, {.busy = mixer_busy(*ui)});
   } else if (!ui->item_popup_primary(*item).empty()) {
     if (action == "item_actions") {
       ui->hit("item_primary", rect, [this] { ui->item_primary(); });
@@ -576,7 +537,7 @@ void ModalView::bind_inventory_item_actions(const ContentLayout& l) {
   if (!item) return;
   double y = l.button_y;
   if (l.mix_action) {
-    ui->hit("item_mix", {144.5, y, 461, 55}, [this] { ui->put_modal_item(); });
+    ui->hit("item_mix", {144.5, y, 461, 55}, [this] { ui->put_modal_item(); }, {.busy = mixer_busy(*ui)});
     y += MainScene::CONTENT_MODAL_ACTION_ROW;
   }
   const bool primary = !ui->item_popup_primary(*item).empty();
@@ -615,6 +576,9 @@ void ModalView::draw_modal() {
       return draw_generic();
     case ModalForm::LEADERBOARD:
       return draw_leaderboard_picker();
+    case ModalForm::QUEST:
+      if (auto* camp = dynamic_cast<AdventureView*>(ui->feature_view("Adventure"))) camp->draw_quest_detail();
+      return;
     case ModalForm::TACTICS:
       return ui->draw_tactics(ui->model ? ui->model->member_by_uid(get_int(ui->modal, "index", 0)) : Value());
     case ModalForm::TRADE:
@@ -698,10 +662,10 @@ void ModalView::draw_box(const std::string& action) {
 
 void ModalView::draw_information_window(const std::string& action) {
   ui->draw_popup_shade();
-  const Rect p{93, 418, 564, 530};
+  const Rect p{93, 293, 564, 660};
   ui->nine_panel("msgbox_2", p);
   // The darker window takes the dark ink for its title too.
-  ui->text(get_text(ui->modal, "title"), p.x, p.y + 56, 32, palette::DIM, p.w, MainScene::ALIGN_CENTER);
+  ui->text(get_text(ui->modal, "title"), p.x, 369, 32, palette::DIM, p.w, MainScene::ALIGN_CENTER);
   const int64_t language = ui->model ? get_int(ui->model->settings, "language", 0) : 0;
   auto ui_text = [&](int64_t row) {
     return ui->model ? TextFormat::localized(ui->model->data(), language, UI_TEXTS, row) : std::string();
@@ -712,7 +676,7 @@ void ModalView::draw_information_window(const std::string& action) {
   std::vector<std::string> lines;
   if (exam_busy) lines.push_back(ui_text(91));
   for (const std::string& line : character_lines(get_text(ui->modal, "message"), 15)) lines.push_back(line);
-  double y = p.y + 120;
+  double y = 439;
   for (const std::string& line : lines) {
     ui->text(line, p.x + 32, y, 28, palette::DIM, p.w - 64, MainScene::ALIGN_CENTER);
     y += 40;
@@ -763,9 +727,10 @@ void ModalView::draw_content() {
   ui->nine_panel("msgbox_3", l.panel);
   Canvas& c = ui->canvas_target();
   for (size_t i = 0; i < l.headings.size(); ++i) {
-    // Gear headings take the colour of the item's level with the party screens.
-    ui->text(l.headings[i], 380 - l.heading_width / 2, l.panel.y + 36 + 40.0 * static_cast<double>(i),
-             MainScene::CONTENT_MODAL_TITLE_SIZE, palette::INK, l.heading_width, MainScene::ALIGN_CENTER);
+    // An item's heading takes the colour of its level.
+    draw_equipment_label(*ui, l.heading_item, l.headings[i], 380 - l.heading_width / 2,
+                         l.panel.y + 36 + 40.0 * static_cast<double>(i), MainScene::CONTENT_MODAL_TITLE_SIZE,
+                         l.heading_width, MainScene::ALIGN_CENTER);
   }
   const int64_t shown_stars = l.stars + (l.pending_star ? 1 : 0);
   if (shown_stars > 0) {
@@ -876,6 +841,10 @@ void ModalView::draw_reading_panel(const ReadingPanel& panel) {
       const double right_width = metrics.text_width(FontSlot::Ui, row.size, row.right_text);
       ui->text(row.text, r.x + 10, centre, row.size, row.color, std::max(1.0, r.w - 30 - right_width - 12));
       ui->text(row.right_text, r.x + 10, centre, row.size, row.right_color, r.w - 30, MainScene::ALIGN_RIGHT);
+    } else if (!row.spans.empty()) {
+      const double baseline =
+          std::round(centre + (metrics.ascent(FontSlot::Ui, row.size) - metrics.descent(FontSlot::Ui, row.size)) / 2);
+      TextFormat::draw_centered_spans(c, FontSlot::Ui, {r.x, baseline}, r.w, row.size, row.spans);
     } else if (row.centered) {
       ui->text(row.text, r.x, centre, row.size, row.color, r.w, MainScene::ALIGN_CENTER);
     } else {

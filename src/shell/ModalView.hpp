@@ -78,6 +78,8 @@ class ModalView final : public FeatureView {
   // The content form (cards): panel, heading, stars, body rows, buttons.
   struct ContentLayout {
     std::string heading;
+    // The item whose level colours the heading (empty: ink).
+    Value heading_item = Value::object();
     std::vector<std::string> headings;
     double heading_width = 450;
     std::vector<ContentRow> rows;

@@ -1,23 +1,10 @@
-// Bag taps and quick sale. The bag grid reuses a small pool of cell
-// controls while it scrolls, so a tap counts only when the cell still shows
-// the item that was under the finger at the press and the sale mode has not
-// switched since.
-#include <algorithm>
-
-#include "heroes/Gear.hpp"
+// Quick sale's switch as every screen sees it: leaving the bag ends it, and
+// with it the hint that says how to leave it.
 #include "model/Messages.hpp"
-#include "model/TextFormat.hpp"
-#include "party/views/MixerScreenState.hpp"
 #include "party/views/PartyScreenState.hpp"
 #include "shell/MainScene.hpp"
 
 namespace tovel {
-
-namespace {
-
-std::string cell_id(int64_t slot) { return "item_" + std::to_string(slot); }
-
-}  // namespace
 
 void MainScene::set_quick_sale(bool enabled) {
   PartyScreenState& party = state<PartyScreenState>();
@@ -36,87 +23,6 @@ void MainScene::set_quick_sale(bool enabled) {
     toast_left = 0;
   }
   invalidate_ui();
-}
-
-void MainScene::toggle_quick_sale() {
-  if (!live_game || !model || screen != "inventory" || modal_open() || state<MixerScreenState>().mixer_open) return;
-  if (Gear::locked(*model)) {
-    notify("请先结束战斗或训练");
-    return;
-  }
-  const bool on = !state<PartyScreenState>().quick_sale;
-  set_quick_sale(on);
-  if (on) {
-    show_source_notice(129);
-  } else {
-    play_ui_event(ui_cue::CLOSE);
-  }
-  rebuild();
-  invalidate_ui();
-}
-
-void MainScene::bag_cell(int64_t slot, Rect rect, int64_t iid) {
-  const std::string id = cell_id(slot);
-  const bool quick = screen == "inventory" && state<PartyScreenState>().quick_sale;
-  // The card's own opening cue is the only sound of a plain bag tap.
-  const bool silent = screen == "inventory" && !quick;
-  hit(id, rect, [this, slot] { inventory_click(slot); },
-      {.click_cue = silent ? ui_cue::NONE : ui_cue::CLICK, .on_pressed = [this, id] { stamp_bag_press(id); }});
-  HitTarget* cell = find_hit_mut(id);
-  if (!cell) return;
-  cell->bag_pool = true;
-  if (cell->displayed_iid != iid) {
-    // Another item under the same control: its press feedback is stale.
-    ui_feedback.erase(id);
-    cell->displayed_iid = iid;
-  }
-}
-
-void MainScene::stamp_bag_press(const std::string& id) {
-  HitTarget* cell = find_hit_mut(id);
-  if (!cell) return;
-  cell->pressed_iid = cell->displayed_iid;
-  cell->pressed_sale_epoch = state<PartyScreenState>().quick_sale_epoch;
-}
-
-void MainScene::inventory_click(int64_t slot) {
-  if (!live_game || !model) return;
-  HitTarget* cell = find_hit_mut(cell_id(slot));
-  if (!cell) return;
-  PartyScreenState& party = state<PartyScreenState>();
-  const int64_t iid = cell->pressed_iid.value_or(cell->displayed_iid);
-  const int64_t epoch = cell->pressed_sale_epoch.value_or(party.quick_sale_epoch);
-  cell->pressed_iid.reset();
-  cell->pressed_sale_epoch.reset();
-  // The grid moved, the page changed or the mode switched under the finger.
-  if (iid <= 0 || epoch != party.quick_sale_epoch || iid != cell->displayed_iid) return;
-  const int64_t index = Gear::index_of(*model, iid);
-  if (index < 0) return;
-  if (!party.quick_sale) return item_dialog(index);
-  const double before = model->gold;
-  if (!Gear::sell(*model, iid)) {
-    reported_error = model->last_error;
-    notify(model->last_error);
-    return;
-  }
-  const int64_t capacity = std::max<int64_t>(1, Gear::capacity(*model));
-  page = std::clamp<int64_t>(page, 0, (capacity - 1) / PartyScreenState::INVENTORY_PAGE_SIZE);
-  rebuild();
-  show_source_notice(54, Value::array({TextFormat::gold(model->gold - before)}), false);
-}
-
-void MainScene::remove_blend(int64_t index) {
-  if (!live_game || !model || index < 0) return;
-  if (!model->blend.is_array() || index >= static_cast<int64_t>(model->blend.size())) return;
-  take_mixer_item(index, false);
-}
-
-bool MainScene::take_mixer_item(int64_t, bool) {
-  // The mixer screen brings the take-back; until then it is refused.
-  model->last_error = "合成台暂未开放";
-  reported_error = model->last_error;
-  notify(model->last_error);
-  return false;
 }
 
 }  // namespace tovel

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/Geometry.hpp"
+#include "platform/TextLayout.hpp"
 #include "platform/InputEvent.hpp"
 #include "shell/Palette.hpp"
 
@@ -24,6 +25,9 @@ struct ContentRow {
   // A right-aligned second column on the same line.
   std::string right_text{};
   Color right_color{1, 1, 1, 1};
+  // Coloured runs drawn centred as one line in place of `text` (which keeps
+  // the whole line for wrapping and tests).
+  std::vector<TextFormat::Span> spans{};
   bool operator==(const ContentRow&) const = default;
 };
 

@@ -16,8 +16,9 @@
 #include "camp/Dispatch.hpp"
 #include "camp/Sanctuary.hpp"
 #include "camp/TavernDevices.hpp"
-#include "camp/TavernScreenDataCheck.hpp"
+#include "camp/CampScreenDataCheck.hpp"
 #include "camp/TavernEconomy.hpp"
+#include "camp/TavernScreenDataCheck.hpp"
 #include "camp/TrainingActions.hpp"
 #include "camp/TrainingDataCheck.hpp"
 #include "dungeon/BattleClock.hpp"
@@ -357,7 +358,8 @@ const DataCheck::ModuleNeeds MODULE_NEEDS[] = {MemberDataCheck::add_needs, Balan
                                                BattleScreenDataCheck::add_needs, BattleVisuals::add_data_needs,
                                                TrainingDataCheck::add_needs, DungeonSource::add_data_needs,
                                                Dispatch::add_data_needs, TavernDevices::add_data_needs,
-                                               Sanctuary::add_data_needs, TavernScreenDataCheck::add_needs};
+                                               Sanctuary::add_data_needs, CampScreenDataCheck::add_needs,
+                                               TavernScreenDataCheck::add_needs};
 // At start-up the shipped files loaded with the tables are checked too.
 const DataCheck::ModuleNeeds SHIPPED_NEEDS[] = {MemberDataCheck::add_needs, BalanceDataCheck::add_needs,
                                                 Gear::add_data_needs, ArenaDataCheck::add_needs,
@@ -367,7 +369,7 @@ const DataCheck::ModuleNeeds SHIPPED_NEEDS[] = {MemberDataCheck::add_needs, Bala
                                                 BattleVisuals::add_data_needs, TrainingDataCheck::add_needs,
                                                 DungeonSource::add_data_needs, Dispatch::add_data_needs,
                                                 TavernDevices::add_data_needs, Sanctuary::add_data_needs,
-                                                TavernScreenDataCheck::add_needs};
+                                                CampScreenDataCheck::add_needs, TavernScreenDataCheck::add_needs};
 }  // namespace
 
 bool load_data(Files& files, DataTables& out, std::string* error) {

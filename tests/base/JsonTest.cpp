@@ -30,6 +30,35 @@ TEST(Json, RefusesNonFiniteAndInvalidUtf8) {
   EXPECT_FALSE(json::to_cbor(w));
 }
 
+// Texts are scanned eight bytes at a time: every byte that needs an
+// escape, at every place in and around a word, comes out as the library
+// writes it, and only that spelling reads as the same text.
+TEST(Json, StringTokensEscapeEveryPlaceOfAWord) {
+  for (const char special : {'"', '\\', '\n', '\x01', '\x1f'}) {
+    for (size_t length = 0; length <= 19; ++length) {
+      for (size_t at = 0; at <= length; ++at) {
+        std::string text = std::string(length, 'a') + "中";
+        if (at < length) text[at] = special;
+        std::string token;
+        json::append_valid_json_string(token, text);
+        EXPECT_EQ(token, Value(text).dump()) << length << " " << at;
+        std::string checked;
+        ASSERT_TRUE(json::append_json_string(checked, text));
+        EXPECT_EQ(checked, token);
+        EXPECT_TRUE(json::is_json_string_of(token, text));
+        EXPECT_FALSE(json::is_json_string_of(token, text + "a"));
+        EXPECT_FALSE(json::is_json_string_of(token.substr(0, token.size() - 1) + "a\"", text));
+      }
+    }
+  }
+  // Other spellings of the same text are not what the writer writes.
+  EXPECT_FALSE(json::is_json_string_of(R"("a\/b")", "a/b"));
+  EXPECT_FALSE(json::is_json_string_of(R"("\u0022")", "\""));
+  EXPECT_FALSE(json::is_json_string_of(R"("\u001F")", "\x1f"));
+  EXPECT_TRUE(json::is_json_string_of(R"("\u001f")", "\x1f"));
+  EXPECT_FALSE(json::is_json_string_of("x", ""));
+}
+
 TEST(Json, CborRoundTripKeepsTypesAndOrder) {
   Value v = Value::object();
   v["zeta"] = 1;

@@ -41,14 +41,14 @@ class BagProbe final : public FeatureView {
 TEST(SelfTestHarness, CaptureRunSavesOnlyTheScreensItReaches) {
   struct Case {
     const char* name;
-    int bag;  // 0: no bag grid, 1: a cell that opens its card, 2: a cell that opens nothing
+    int bag;  // 0: the game's own bag, 1: a cell that opens its card, 2: a cell that opens nothing
     size_t captures;
     int exit;
-    bool skipped;
+    bool dialog;
   };
   const Case cases[] = {
-      {"no bag grid yet: the item dialog is skipped and named", 0, 11, 0, true},
-      {"a bag cell opens its card", 1, 12, 0, false},
+      {"the bag's first cell opens its card", 0, 12, 0, true},
+      {"a probe cell opens its card", 1, 12, 0, true},
       {"a bag cell that opens nothing fails the run", 2, 11, 1, false},
   };
   for (const Case& c : cases) {
@@ -68,11 +68,11 @@ TEST(SelfTestHarness, CaptureRunSavesOnlyTheScreensItReaches) {
     EXPECT_EQ(rig.captures.front(), qa.str() + "/title.png");
     EXPECT_EQ(rig.captures[1], qa.str() + "/adventure.png");
     const bool dialog = rig.captures.back() == qa.str() + "/item_dialog.png";
-    EXPECT_EQ(dialog, c.bag == 1) << "item_dialog.png only when the card opened";
+    EXPECT_EQ(dialog, c.dialog) << "item_dialog.png only when the card opened";
     auto report = json::parse(marker(rig.lines, "REPLICA_CAPTURE_COMPLETE "));
     ASSERT_TRUE(report);
     EXPECT_EQ(get_int(*report, "screens"), static_cast<int64_t>(c.captures));
-    EXPECT_EQ(get_array(*report, "skipped").dump(), c.skipped ? "[\"item_dialog\"]" : "[]");
+    EXPECT_EQ(get_array(*report, "skipped").dump(), "[]");
     EXPECT_EQ(rig.last_exit, c.exit);
     if (c.exit == 1) {
       EXPECT_NE(get_array(*report, "errors").dump().find("item_dialog"), std::string::npos);

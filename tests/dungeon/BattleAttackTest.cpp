@@ -203,6 +203,76 @@ TEST(BattleAttackStrike, PartyHealSharesRoundedUpAndShrinksUnderTheBlock) {
   }
 }
 
+// Skill 107 gives every standing hero stamina, one draw each between the
+// skill's floor and its worth; it strikes no one.
+TEST(BattleAttackStrike, PartyStaminaDrawsOncePerStandingHero) {
+  AttackFixture t;
+  set_cell(t.tables, "2_角色特性配置表_Table", 107, 7, 50);
+  set_cell(t.tables, "2_角色特性配置表_Table", 107, 12, 10);
+  RuntimeState& s = t.running({{"14", 1}, {"15", 107}, {"23", 1}, {"31", 1}});
+  s.dungeon["units"].begin().value()["hp"] = 0.0;  // the fallen get nothing
+  for (auto& [key, u] : s.dungeon["units"].items()) u["stamina"] = 0.0;
+  const double hp = get_real(t.monster(), "hp");
+  Value& u = t.unit(t.striker);
+  u["skill"] = 107;
+  std::vector<RngDraw> log;
+  s.rng.record_draws(&log);
+  BattleAttack::strike(s, u, t.member(t.striker));
+  s.rng.record_draws(nullptr);
+  const size_t gifts = static_cast<size_t>(std::count(log.begin(), log.end(), RngDraw{'i', 10, 50}));
+  EXPECT_EQ(gifts, s.dungeon["units"].size() - 1);
+  for (const auto& [key, unit] : get_object(s.dungeon, "units").items()) {
+    const double stamina = get_real(unit, "stamina");
+    if (get_real(unit, "hp") > 0) {
+      EXPECT_GE(stamina, 10) << key;
+      EXPECT_LE(stamina, 50) << key;
+    } else {
+      EXPECT_EQ(stamina, 0) << key;
+    }
+  }
+  EXPECT_EQ(get_real(t.monster(), "hp"), hp);
+  EXPECT_NE(t.last_log().find("使用"), std::string::npos);
+  EXPECT_TRUE(t.saveable());
+}
+
+// A charge skill (109, 149) stores its worth and strikes no one; the next
+// charged strike (108, 148) deals (1 + charge) times its damage and spends
+// the charge.
+TEST(BattleAttackStrike, ChargesAddUpAndTheChargedStrikeSpendsThem) {
+  for (const auto& [charge_skill, strike_skill] : std::vector<std::pair<int64_t, int64_t>>{{109, 108}, {149, 148}}) {
+    SCOPED_TRACE(charge_skill);
+    auto strike_with = [&](bool charged) {
+      AttackFixture t;
+      set_cell(t.tables, "2_角色特性配置表_Table", charge_skill, 7, 0.5);
+      set_cell(t.tables, "2_角色特性配置表_Table", strike_skill, 7, 1.0);
+      RuntimeState& s = t.running({{"14", 2}, {"15", charge_skill}, {"16", strike_skill}, {"23", 1}, {"24", 1},
+                                   {"31", 1}, {"32", 1}});
+      t.monster()["hp"] = 1e7;
+      t.monster()["evasion"] = 0.0;
+      t.monster()["defense"] = 0.0;
+      t.monster()["magic_defense"] = 0.0;
+      Value& u = t.unit(t.striker);
+      if (charged) {
+        for (int i = 0; i < 2; ++i) {
+          u["skill"] = charge_skill;
+          BattleAttack::strike(s, u, t.member(t.striker));
+        }
+        EXPECT_DOUBLE_EQ(get_real(u, "charge"), 1.0) << "two charges of 0.5";
+        EXPECT_EQ(get_real(t.monster(), "hp"), 1e7) << "charging strikes no one";
+      }
+      s.rng.set_state(4242);
+      u["skill"] = strike_skill;
+      BattleAttack::strike(s, u, t.member(t.striker));
+      EXPECT_EQ(get_real(u, "charge"), 0.0) << "spent";
+      EXPECT_TRUE(t.saveable());
+      return 1e7 - get_real(t.monster(), "hp");
+    };
+    const double plain = strike_with(false);
+    ASSERT_GT(plain, 0);
+    EXPECT_NEAR(strike_with(true), 2 * plain, 1e-6 * plain);
+  }
+}
+
 TEST(BattleHurt, ReductionDirectDamageAndTheFall) {
   AttackFixture t;
   RuntimeState& s = t.running();
@@ -311,6 +381,61 @@ TEST(BattleThink, ResponsiveHeroHesitatesAtMostThreeTimesThenActs) {
   EXPECT_GT(hesitations, 10);
   EXPECT_GT(forced, 0);
   EXPECT_TRUE(t.saveable());
+}
+
+// A decision to walk and strike, in the order of all its draws: sleep,
+// heart, the decisive test, the kept draw and the tactic roll; then a skill
+// roll when the tactic is a skill (the plain behaviour's cast chance or the
+// responsive behaviour's choice); the plain behaviour then draws its side
+// and its offset, while the responsive one walks to its lane without a
+// draw; last the walk's stamina chance.
+TEST(BattleThink, ADecisionToStrikeDrawsInItsFullOrder) {
+  struct Case {
+    bool responsive;
+    int64_t tactic;  // member cell 39 + this: 0 attack, 2 skill
+  };
+  for (const Case c : {Case{false, 0}, Case{false, 2}, Case{true, 0}, Case{true, 2}}) {
+    SCOPED_TRACE(std::string(c.responsive ? "responsive " : "plain ") + (c.tactic == 0 ? "attack" : "skill"));
+    AttackFixture t;
+    // The striker holds its job's first skill, so a skill tactic stays one.
+    const int64_t skill = to_int(shipped_tables().number("2_职业配置表_Table", 1, 11));
+    ASSERT_GT(skill, 0);
+    RuntimeState& s = t.running({{"14", 1}, {"15", skill}, {"23", 1}, {"31", 1}});
+    s.dungeon["hero_ai_enabled"] = c.responsive;
+    Value& raw = s.members[static_cast<size_t>(s.member_index(t.striker))]["raw"];
+    for (int64_t i = 0; i < 4; ++i) raw[static_cast<size_t>(39 + i)] = i == c.tactic ? 10000 : 0;
+    t.monster()["x"] = 1000.0;
+    const Value fresh = t.unit(t.striker);
+    int walked = 0;
+    for (uint64_t seed = 1; seed <= 300 && walked < 5; ++seed) {
+      Value& u = t.unit(t.striker);
+      u = fresh;
+      u["x"] = 200.0;
+      u["stamina"] = 1e6;
+      s.rng.set_seed(seed);
+      std::vector<RngDraw> log;
+      s.rng.record_draws(&log);
+      HeroThink::choose_action(s, u, t.member(t.striker));
+      s.rng.record_draws(nullptr);
+      const Value& after = t.unit(t.striker);
+      if (get_text(after, "phase") != "move") continue;
+      ++walked;
+      std::vector<RngDraw> want = {{'i', 1, 10000}, {'i', 1, 10000}, {'i', 1, 10000}, {'i', 1, 220}, {'i', 1, 10000}};
+      if (c.tactic == 2) want.push_back({'i', 1, 10000});
+      if (!c.responsive) {
+        const double reach = std::max(1.0, std::trunc(HeroThink::attack_reach(s, t.member(t.striker),
+                                                                              get_text(after, "attack_clip"))));
+        want.push_back({'i', 0, 1});
+        want.push_back({'i', std::ceil(reach * 0.5), reach});
+      }
+      want.push_back({'i', 1, 10000});  // the walk's own stamina chance (trait 23)
+      std::string got_text, want_text;
+      for (const RngDraw& d : log) got_text += "(" + std::to_string(d.lo) + "," + std::to_string(d.hi) + ")";
+      for (const RngDraw& d : want) want_text += "(" + std::to_string(d.lo) + "," + std::to_string(d.hi) + ")";
+      EXPECT_EQ(got_text, want_text) << "seed " << seed;
+    }
+    EXPECT_EQ(walked, 5);
+  }
 }
 
 TEST(BattleThink, ThinkTimeBoundsAreOrderedAndEqualOnesDrawNothing) {

@@ -17,6 +17,7 @@
 #include "dungeon/HeroBattleAI.hpp"
 #include "dungeon/HeroThink.hpp"
 #include "heroes/HeroesFixture.hpp"
+#include "model/DataRows.hpp"
 
 namespace tovel::test {
 namespace {
@@ -307,7 +308,8 @@ namespace tovel::test {
 namespace {
 
 // The player's inputs at set steps: a cheer with and without a point, an
-// orb picked up, and a retreat. Same seed and script, same battle.
+// orb picked up, and a retreat. Same seed and script, same battle, whatever
+// the camera shows and however wide the screen is.
 TEST(BattleStepDeterminism, SameSeedAndInputsReplayTheSameBattle) {
   struct Outcome {
     Value run;
@@ -315,15 +317,20 @@ TEST(BattleStepDeterminism, SameSeedAndInputsReplayTheSameBattle) {
     std::vector<Value> cells;
     Value cues;
     std::vector<std::string> events;
+    double damage = 0;
   };
-  auto play = [](uint64_t seed) {
+  auto play = [](uint64_t seed, double camera = std::numeric_limits<double>::quiet_NaN(), double width = 750) {
     BattleFixture t;
     t.placed = {61};  // a quadruple rune, so the orb can be dropped
     set_cell(t.tables, "2_战队配置表_Table", 1, 16, 28);
-    t.warrior();
-    t.warrior();
+    for (int i = 0; i < 2; ++i) {
+      Value& raw = t.warrior()["raw"];
+      for (int c = 39; c <= 42; ++c) raw[c] = c == 42 ? 1000 : 3000;  // strike, supply, skill, rest
+    }
     RuntimeState& s = t.start();
     s.rng.set_state(seed);
+    s.view_camera_offset = camera;
+    s.view_visible_width = width;
     Value cues = Value::array();
     s.presentation_event.connect([&](const Value& cue) { cues.push_back(cue); });
     for (int i = 1; i <= 900 && Dungeon::active(s); ++i) {
@@ -344,7 +351,7 @@ TEST(BattleStepDeterminism, SameSeedAndInputsReplayTheSameBattle) {
       BattleStep::tick(s, 0.02);
       s.flush_presentations();  // as the scene does each frame
     }
-    Outcome o{s.dungeon, s.rng.state(), {}, cues, {}};
+    Outcome o{s.dungeon, s.rng.state(), {}, cues, {}, s.data_value(data_row::DAMAGE_DEALT)};
     for (const Value& mb : s.members) o.cells.push_back(get(mb, "raw"));
     for (const Value& e : s.events) o.events.push_back(get_text(e, "event"));
     EXPECT_TRUE(t.saveable());
@@ -359,6 +366,16 @@ TEST(BattleStepDeterminism, SameSeedAndInputsReplayTheSameBattle) {
   EXPECT_EQ(a.cues, b.cues);
   EXPECT_EQ(a.events, b.events);
   EXPECT_GT(a.cues.size(), 0u);
+  EXPECT_GT(a.damage, 0) << "the heroes strike";
+  // The view is no rule: a panned camera on a wider screen fights the same battle.
+  for (const auto& [camera, width] : std::vector<std::pair<double, double>>{{700, 750}, {0, 1334}, {320, 1100}}) {
+    SCOPED_TRACE(std::to_string(camera) + " " + std::to_string(width));
+    const Outcome v = play(77, camera, width);
+    EXPECT_EQ(v.run, a.run);
+    EXPECT_EQ(v.rng, a.rng);
+    EXPECT_EQ(v.cells, a.cells);
+    EXPECT_EQ(v.cues, a.cues);
+  }
   // Another seed fights another battle.
   EXPECT_NE(play(78).rng, a.rng);
 }

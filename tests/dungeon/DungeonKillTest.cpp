@@ -256,7 +256,9 @@ TEST(DungeonKill, ExperienceRaisesLevelsRestoresLifeAndLogsThem) {
   int level_lines = 0;
   for (const Value& line : get_array(s.dungeon, "log")) {
     const std::string kind = get_text(line, "kind");
-    if (kind == "skill_level") EXPECT_EQ(get_text(line, "text").find('%'), std::string::npos);
+    if (kind == "skill_level") {
+      EXPECT_EQ(get_text(line, "text").find('%'), std::string::npos);
+    }
     if (kind != "level") continue;
     ++level_lines;
     const Value& mb = s.members[static_cast<size_t>(s.member_index(get_int(line, "uid")))];

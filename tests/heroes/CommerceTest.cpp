@@ -136,7 +136,9 @@ TEST(GoldShop, RandomGoodsComeFromTheRefreshList) {
   ASSERT_FALSE(draws.empty());
   EXPECT_EQ(draws[0], (RngDraw{'i', 0, 1})) << "two fruit rows; item 177 is weighted but not listed";
   for (const Value& g : r.goods())
-    if (!get_bool(g, "fixed")) EXPECT_EQ(get_int(g, "id"), FRUIT);
+    if (!get_bool(g, "fixed")) {
+      EXPECT_EQ(get_int(g, "id"), FRUIT);
+    }
 }
 
 TEST(GoldShopData, TheRefreshListOffersNoOneOffDevice) {

@@ -3,6 +3,7 @@
 #include "heroes/Equipment032.hpp"
 #include "heroes/Gear.hpp"
 #include "heroes/ItemCatalog.hpp"
+#include "heroes/HeroesFixture.hpp"
 #include "heroes/ItemFixture.hpp"
 #include "heroes/Mixer.hpp"
 
@@ -327,6 +328,46 @@ TEST(Persistence, MadeWornUpgradedAndMixedItemsSurviveAReload) {
   for (const char* key : {"inventory", "equipped", "blend", "craft_output", "next_item_id"})
     EXPECT_EQ(get(again->snapshot(), key), get(payload, key)) << key;
   EXPECT_TRUE(get_bool(again->craft_output, "enchanted"));
+}
+
+// Artisan care (trait 87) spares the wear it rolls: at full worth the drawn
+// piece keeps its uses and the log says why; without the trait the same
+// draw wears it.
+TEST(Wear, ArtisanCareSparesTheWearItRolls) {
+  for (double worth : {1.0, 0.0}) {
+    SCOPED_TRACE(worth);
+    Heroes h;
+    for (int64_t c = 7; c <= 10; ++c) set_cell(h.tables, "2_角色特性配置表_Table", 87, c, worth);
+    RuntimeState& m = h.m();
+    m.members = Value::array();
+    m.equipped = Value::object();
+    const Value& w = h.add(1, 1, {{"14", 1}, {"15", 87}, {"23", 1}, {"31", 1}});
+    const int64_t uid = get_int(w, "uid");
+    const std::string name = get_text(w, "name");
+    ASSERT_GT(m.number(Gear::ITEMS, 10, 9), 1) << "a piece that wears";
+    Value slots = Value::array();
+    for (int s = 0; s < 8; ++s) {
+      Value it = Gear::item(m, 10);
+      Gear::assign_identity(m, it);
+      slots.push_back(s < 7 ? it : Value());
+    }
+    m.equipped[std::to_string(uid)] = slots;
+    const double uses = cell(slots[0], 1);
+    finish_run(m, Value{{std::to_string(uid), {{"uid", uid}}}});
+    Gear::wear_after_battle(m);
+    const Value& wear = get_array(m.dungeon, "wear");
+    const Value& log = get_array(m.dungeon, "log");
+    if (worth > 0) {
+      EXPECT_TRUE(wear.empty());
+      ASSERT_EQ(log.size(), 1u);
+      EXPECT_EQ(get_text(log[0], "kind"), "artisan");
+      EXPECT_TRUE(get_text(log[0], "text").starts_with(name + "的工匠维护免除了")) << get_text(log[0], "text");
+      for (int s = 0; s < 7; ++s) EXPECT_EQ(cell(Gear::slots(m, uid)[s], 1), uses);
+    } else {
+      ASSERT_EQ(wear.size(), 1u);
+      EXPECT_EQ(get_real(wear[0], "remaining"), uses - 1);
+    }
+  }
 }
 
 }  // namespace

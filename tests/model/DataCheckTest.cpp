@@ -111,6 +111,10 @@ TEST(DataCheck, BrokenCopiesFailNamingFileAndFault) {
        "speech column 7"},
       {"rows not a list", [](Value& t, Value&) { (*find(t, "3_灯光配置表_Table"))["rows"] = 8; },
        DataCheck::TABLES_FILE, "\"3_灯光配置表_Table\" has no row list"},
+      {"item condition text blank", [](Value& t, Value&) { rows_of(t, "1_翻译文本表_Table")[148][0] = ""; },
+       DataCheck::TABLES_FILE, "row 149 is blank"},
+      {"stat line without its value", [](Value& t, Value&) { rows_of(t, "1_翻译文本表_Table")[172][0] = "攻击"; },
+       DataCheck::TABLES_FILE, "row 173 has no"},
       {"member row short", [](Value& t, Value&) { rows_of(t, "保存_角色表_Table")[0].erase(80); },
        DataCheck::TABLES_FILE, "not 81"},
   };

@@ -245,12 +245,20 @@ struct WriteCase {
   Listing after;  // empty: as before
 };
 
-TEST(SaveStore, WriteRotatesAndPreservesFiles) {
+// A valid file with one byte of its checksum changed: the same length as
+// the file, and wrong.
+std::string flipped(std::string file) {
+  const size_t at = file.find("\"checksum\":\"") + 13;
+  file[at] = file[at] == '0' ? '1' : '0';
+  return file;
+}
+
+std::vector<WriteCase> write_cases() {
   const std::string A = valid_file(1), B = valid_file(2), C = valid_file(3), NEW = valid_file(9);
   const std::string D = test::DAMAGED, X = test::NEWER_FORMAT;
   const std::string S = ".corrupt-1234", U = ".unsupported-1234";
   const std::string M = MAIN, K = BAK, T = TMP;
-  std::vector<WriteCase> cases = {
+  return {
       {"first save", {}, {}, {}, true, "", {{M, NEW}}},
       {"routine write", A, B, {}, true, "", {{M, NEW}, {K, A}}},
       {"routine write over a valid temporary file", A, B, C, true, "", {{M, NEW}, {K, A}}},
@@ -266,9 +274,32 @@ TEST(SaveStore, WriteRotatesAndPreservesFiles) {
       {"foreign main", X, B, C, false, FORMAT_TEXT, {}},
       {"damaged main, foreign backup", D, X, C, false, FORMAT_TEXT, {}},
       {"foreign temporary, nothing valid", D, {}, X, false, FORMAT_TEXT, {}},
+      {"main changed in one byte", flipped(A), B, {}, true, "", {{M, NEW}, {K, B}, {M + S, flipped(A)}}},
+      {"backup changed in one byte", A, flipped(B), {}, true, "", {{M, NEW}, {K, A}, {K + S, flipped(B)}}},
   };
-  for (const auto& c : cases) {
+}
+
+TEST(SaveStore, WriteRotatesAndPreservesFiles) {
+  for (const auto& c : write_cases()) {
     Slot slot;
+    slot.place(c.main, c.bak, c.tmp);
+    Listing before = slot.listing();
+    EXPECT_EQ(slot.store->write(test::tagged_payload(9)), c.ok) << c.what;
+    EXPECT_EQ(slot.store->error(), c.error) << c.what;
+    EXPECT_EQ(slot.listing(), c.after.empty() ? before : c.after) << c.what;
+  }
+}
+
+// A store remembers the files it wrote and loaded so as not to decode them
+// again; files changed behind its back since are judged as a fresh store
+// judges them.
+TEST(SaveStore, FilesChangedSinceTheLastWriteAreJudgedAfresh) {
+  for (const auto& c : write_cases()) {
+    Slot slot;
+    ASSERT_TRUE(slot.store->write(test::tagged_payload(1)));
+    ASSERT_TRUE(slot.store->write(test::tagged_payload(2)));
+    ASSERT_FALSE(slot.store->load_slot().empty());
+    for (const std::string& name : {slot.main(), slot.bak(), slot.tmp()}) slot.local.remove(name);
     slot.place(c.main, c.bak, c.tmp);
     Listing before = slot.listing();
     EXPECT_EQ(slot.store->write(test::tagged_payload(9)), c.ok) << c.what;

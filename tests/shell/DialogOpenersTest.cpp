@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "InputSupport.hpp"
+#include "camp/views/AdventureView.hpp"
 #include "camp/views/TavernView.hpp"
 #include "base/NumberText.hpp"
 #include "camp/Dispatch.hpp"
@@ -198,9 +199,9 @@ TEST(DialogOpeners, ACommissionWarnsWhenItsDropsMayNotFitThenStartsItsRun) {
   EXPECT_EQ(get_text(s.modal, "title"), as_text(get(raw, 0)));
   for (int64_t i = 0; i < 7; ++i) {
     SCOPED_TRACE(i);
-    EXPECT_EQ(s.find_hit("modal_quest_reward_" + std::to_string(i)) != nullptr, !s.quest_reward(raw, i).empty());
+    EXPECT_EQ(s.find_hit("modal_quest_reward_" + std::to_string(i)) != nullptr, !AdventureView::quest_reward(*s.model, raw, i).empty());
   }
-  EXPECT_FALSE(s.quest_reward(raw, 2).empty()) << "the badge cell always shows";
+  EXPECT_FALSE(AdventureView::quest_reward(*s.model, raw, 2).empty()) << "the badge cell always shows";
   // Back closes the window with the dialog cue.
   s.ui_sound_log.clear();
   rig.clock.advance_us(1000000);

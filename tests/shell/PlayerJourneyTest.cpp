@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -115,7 +117,8 @@ void start_from_title(Journey& j, double title_begins) {
   // The slide: no controls, the world still; the panel arrives from the left
   // in the last second.
   j.play(1.0);
-  EXPECT_TRUE(s.hit_targets().empty());
+  // Nothing to press (the bag's pooled cells stay hidden).
+  EXPECT_TRUE(std::none_of(s.hit_targets().begin(), s.hit_targets().end(), [](const HitTarget& h) { return h.visible; }));
   EXPECT_FALSE(s.film_overlay_visible());
   j.play(1.2);
   j.fresh_frame();
@@ -161,7 +164,8 @@ TEST(PlayerJourney, NewPlayerFromTheIntroThroughTheCampToTheNextStart) {
     EXPECT_TRUE(s.startup.intro_running());
     EXPECT_TRUE(j.drew("title1_"));
     EXPECT_FALSE(j.drew("logo_2"));
-    EXPECT_TRUE(s.hit_targets().empty());
+    // Nothing to press (the bag's pooled cells stay hidden).
+  EXPECT_TRUE(std::none_of(s.hit_targets().begin(), s.hit_targets().end(), [](const HitTarget& h) { return h.visible; }));
     j.click_at({375, 667});  // refused: nothing listens during the intro
     EXPECT_TRUE(s.startup.intro_running());
     EXPECT_TRUE(s.title_audio_events.empty());

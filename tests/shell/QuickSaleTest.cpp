@@ -10,6 +10,7 @@
 #include "heroes/Gear.hpp"
 #include "model/Messages.hpp"
 #include "model/TextFormat.hpp"
+#include "party/views/EquipmentView.hpp"
 #include "party/views/MixerScreenState.hpp"
 #include "party/views/PartyScreenState.hpp"
 
@@ -23,12 +24,15 @@ Rect cell_rect(int64_t slot) { return {100 + 110.0 * static_cast<double>(slot), 
 struct Bag : ::testing::Test {
   ShellRig rig;
   MainScene* s = nullptr;
+  EquipmentView* bag = nullptr;
   std::vector<int64_t> iids;
 
   void SetUp() override {
     s = &test::camp(rig);
     s->go("inventory");
     ASSERT_EQ(s->screen, "inventory");
+    bag = s->equipment_view();
+    ASSERT_NE(bag, nullptr);
     s->model->inventory = Value::array();
     for (int64_t row : {10, 11, 12}) {
       Value item = Gear::item(*s->model, row);
@@ -43,7 +47,7 @@ struct Bag : ::testing::Test {
   void bind() {
     for (int64_t i = 0; i < 3; ++i) {
       const Value& item = get(s->model->inventory, i);
-      s->bag_cell(i, cell_rect(i), item.is_object() ? get_int(item, "iid") : 0);
+      bag->bag_cell(i, cell_rect(i), item.is_object() ? get_int(item, "iid") : 0);
     }
   }
   bool held(int64_t iid) const { return Gear::index_of(*s->model, iid) >= 0; }
@@ -65,20 +69,20 @@ TEST_F(Bag, ATapThatNoLongerMatchesItsPressDoesNothing) {
       {"quick sale switched off",
        [](Bag& b) {
          b.s->set_quick_sale(true);
-         b.s->stamp_bag_press("item_0");
+         b.bag->stamp_bag_press("item_0");
          b.s->set_quick_sale(false);
        }},
       // The grid scrolled: the same control shows another item now.
-      {"scrolled", [](Bag& b) { b.s->bag_cell(0, cell_rect(0), b.iids[2]); }},
+      {"scrolled", [](Bag& b) { b.bag->bag_cell(0, cell_rect(0), b.iids[2]); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     s->set_quick_sale(false);
     bind();
-    s->stamp_bag_press("item_0");
+    bag->stamp_bag_press("item_0");
     c.between(*this);
     const double gold = s->model->gold;
-    s->inventory_click(0);
+    bag->inventory_click(0);
     EXPECT_FALSE(s->modal_open());
     EXPECT_TRUE(held(iids[0]));
     EXPECT_EQ(s->model->gold, gold);
@@ -88,7 +92,7 @@ TEST_F(Bag, ATapThatNoLongerMatchesItsPressDoesNothing) {
 }
 
 TEST_F(Bag, QuickSaleSellsEachTapAndItsHintGoesWithIt) {
-  s->toggle_quick_sale();
+  bag->toggle_quick_sale();
   ASSERT_TRUE(s->state<PartyScreenState>().quick_sale);
   EXPECT_EQ(s->state<PartyScreenState>().quick_sale_epoch, 1);
   EXPECT_TRUE(hint_waiting());
@@ -99,8 +103,8 @@ TEST_F(Bag, QuickSaleSellsEachTapAndItsHintGoesWithIt) {
     const double gold = s->model->gold;
     const int64_t price = Gear::sale_price(*s->model, get(s->model->inventory, 0));
     s->toast_queue = Value::array();
-    s->stamp_bag_press("item_0");
-    s->inventory_click(0);
+    bag->stamp_bag_press("item_0");
+    bag->inventory_click(0);
     EXPECT_FALSE(held(iid));
     EXPECT_EQ(s->model->gold, gold + static_cast<double>(price));
     EXPECT_FALSE(s->modal_open()) << "no confirmation";
@@ -117,24 +121,24 @@ TEST_F(Bag, QuickSaleSellsEachTapAndItsHintGoesWithIt) {
   EXPECT_FALSE(held(last));
 
   s->show_source_notice(129);
-  s->toggle_quick_sale();
+  bag->toggle_quick_sale();
   EXPECT_FALSE(s->state<PartyScreenState>().quick_sale);
   EXPECT_FALSE(hint_waiting()) << "switching off removes the hint, queued or showing";
 }
 
 TEST_F(Bag, WithoutQuickSaleATapOpensTheCard) {
-  s->stamp_bag_press("item_1");
-  s->inventory_click(1);
+  bag->stamp_bag_press("item_1");
+  bag->inventory_click(1);
   ASSERT_TRUE(s->modal_open());
   EXPECT_EQ(get_int(s->modal, "index"), iids[1]);
   EXPECT_TRUE(held(iids[1]));
   s->close_modal();
   // A cell showing nothing, or an item that left the warehouse, does nothing.
-  s->bag_cell(2, cell_rect(2), 0);
-  s->inventory_click(2);
+  bag->bag_cell(2, cell_rect(2), 0);
+  bag->inventory_click(2);
   s->model->inventory.erase(s->model->inventory.begin());
-  s->inventory_click(0);
-  s->inventory_click(9);
+  bag->inventory_click(0);
+  bag->inventory_click(9);
   EXPECT_FALSE(s->modal_open());
 }
 
@@ -142,7 +146,7 @@ TEST_F(Bag, TheSwitchOnlyActsOnTheOpenBagOutsideRunsAndTraining) {
   for (Value* record : {&s->model->dungeon, &s->model->training}) {
     const Value before = *record;
     (*record)["state"] = "running";
-    s->toggle_quick_sale();
+    bag->toggle_quick_sale();
     EXPECT_FALSE(s->state<PartyScreenState>().quick_sale);
     rig.frames(1);
     EXPECT_EQ(s->toast, "请先结束战斗或训练");
@@ -152,15 +156,15 @@ TEST_F(Bag, TheSwitchOnlyActsOnTheOpenBagOutsideRunsAndTraining) {
   }
 
   s->show_dialog("", "", "information");
-  s->toggle_quick_sale();
+  bag->toggle_quick_sale();
   EXPECT_FALSE(s->state<PartyScreenState>().quick_sale);
   s->close_modal();
   s->state<MixerScreenState>().mixer_open = true;
-  s->toggle_quick_sale();
+  bag->toggle_quick_sale();
   EXPECT_FALSE(s->state<PartyScreenState>().quick_sale);
   s->state<MixerScreenState>().mixer_open = false;
 
-  s->toggle_quick_sale();
+  bag->toggle_quick_sale();
   ASSERT_TRUE(s->state<PartyScreenState>().quick_sale);
   // Leaving the bag, for the warehouse or anywhere, ends it.
   s->go("warehouse");

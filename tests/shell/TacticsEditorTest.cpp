@@ -160,8 +160,8 @@ TEST_F(Editor, DragCuesEveryTwentyPixelsAndPinsToTheEdge) {
   EXPECT_EQ(as_text(get(get(member(*s, uid), "raw"), 52)), "586.5,560.5");
 }
 
-// A corner without its behaviour gives the whole reason at full size: the
-// 140 px box under it takes the text uncut.
+// A corner without its behaviour gives the whole reason at full size,
+// uncut in the 140 px box under it and clear of the panel's border.
 TEST_F(Editor, UnavailableCornersShowTheirWholeReason) {
   Value& raw = member(*s, uid)["raw"];
   raw[15] = 0;  // no skill to cast
@@ -179,6 +179,11 @@ TEST_F(Editor, UnavailableCornersShowTheirWholeReason) {
     auto it = std::find_if(calls.begin(), calls.end(), [&](const CanvasCall& c) { return c.text == reason; });
     ASSERT_NE(it, calls.end());
     EXPECT_EQ(it->size, 28) << "not shrunk to fit";
+    // Clear of the panel's border, which is about 8 px wide.
+    const double left = it->points.at(0).x;
+    const double right = left + rig.canvas.metrics().text_width(FontSlot::Ui, it->size, reason);
+    EXPECT_GE(left, TacticRadar::PANEL.x + 8);
+    EXPECT_LE(right, TacticRadar::PANEL.x + TacticRadar::PANEL.w - 8);
   }
 }
 

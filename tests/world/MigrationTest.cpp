@@ -111,6 +111,68 @@ TEST(Migration, EveryOldRevisionLandsOnTheCurrentPayload) {
   }
 }
 
+// A first-revision teacher whose role brings innate traits gains them at
+// load, once: the migrated save loaded again gains nothing more.
+TEST(Migration, AFirstRevisionTeacherGainsTheInnateTraitsOfItsRoleOnce) {
+  Value tables = test::read_fixture_json("tables.json");
+  Value& role = tables["2_教官配置表_Table"]["rows"][0];  // role 1
+  while (role.size() < 11) role.push_back(0);
+  role[9] = 16;  // columns 10 and 11: the role's innate traits
+  role[10] = 31;
+  const Value rules = test::read_fixture_json("rules.json");
+  const DataTables data = DataTables::from_values(tables, rules);
+
+  Value p = game_at(1);
+  Value raw = get(get(p["members"], 0), "raw");
+  ASSERT_TRUE(raw.is_array());
+  const int64_t uid = get_int(p, "next_id", 40) + 1;
+  raw[0] = "老教官";
+  raw[1] = uid;
+  raw[2] = 1;  // role
+  raw[5] = 2;  // a teacher
+  raw[10] = 1;  // one trait of its own: trait 3 at level 1
+  for (int c = 11; c <= 34; ++c) raw[static_cast<size_t>(c)] = 0;
+  raw[11] = 3;
+  raw[19] = 1;
+  raw[27] = 1;
+  p["next_id"] = uid + 1;
+  {
+    ModelRig scratch;
+    p["members"].push_back(scratch.scratch().member_from_raw(raw, uid));
+  }
+
+  FakeClock clock{1767225600, 480};
+  MemoryFiles files;
+  MemorySaveBackend* slot = nullptr;
+  auto load = [&](const Value& payload) {
+    auto backend = test::checked_slot(rules);
+    backend->set_load(payload, false);
+    slot = backend.get();
+    return World::open(data, std::move(backend), clock, files, ModelOptions{});
+  };
+  auto teacher_raw = [&](const RuntimeState& m) {
+    const int64_t at = m.member_index(uid);
+    return at < 0 ? Value() : get(m.members[static_cast<size_t>(at)], "raw");
+  };
+
+  auto first = load(p);
+  ASSERT_EQ(slot->writes().size(), 1u) << "migrated and saved at once";
+  const Value gained = teacher_raw(*first);
+  ASSERT_TRUE(gained.is_array());
+  EXPECT_EQ(as_int(get(gained, 10)), 3);
+  EXPECT_EQ(as_int(get(gained, 11)), 3);
+  EXPECT_EQ(as_int(get(gained, 12)), 16);
+  EXPECT_EQ(as_int(get(gained, 13)), 31);
+  EXPECT_EQ(as_int(get(gained, 20)), 1);
+  EXPECT_EQ(as_int(get(gained, 21)), 1);
+  const Value stored = slot->stored();
+  first.reset();
+
+  auto again = load(stored);
+  EXPECT_TRUE(slot->writes().empty()) << "nothing left to migrate";
+  EXPECT_EQ(teacher_raw(*again), gained);
+}
+
 TEST(Migration, RunningRunOfRevisionFiveIsStretchedToTheWideStage) {
   Value p = game_at(5);
   p["dungeon"]["state"] = "running";

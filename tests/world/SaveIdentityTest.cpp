@@ -76,11 +76,12 @@ TEST(SaveIdentity, NewGameTickAndThreeDaysAwayWriteTheSameBytes) {
   const std::string resumed = g.slot_hash();
 
   // A change meant to alter what is saved re-pins these, saying why.
-  EXPECT_EQ(new_game, "f3fea9887d868e0e6c9888300c87f734abcce6b359398ac966bb532b6465dd8e");
+  // New game: the warehouse starts with six items.
+  EXPECT_EQ(new_game, "c103a3ac42460191e9f6430af8f791f481d4c1109a1dfff1ae50ded066b9b569");
   // Ticked and resumed: the training clock's anchor now moves at each restore interval and day.
-  EXPECT_EQ(ticked, "6003fb27cfbca8fc9da2b7ae28c87097ca3e123ed44ab6638491de20f33d80d8");
+  EXPECT_EQ(ticked, "ea0e15af6295f6c90772a907986e72d68206e17e3e2f306d36709d8c0106e57b");
   // Resumed: the frontline's daily roll now draws the letter hour and the quiet-day flag.
-  EXPECT_EQ(resumed, "339bf64859e8555391941c1540e8cb26af91fb55eb735646e4ff7456867e4312");
+  EXPECT_EQ(resumed, "18fd4ebccc113818a0bda791b1f5713ebdddb2c1694ab8f43f836f1512e03bf6");
 }
 
 }  // namespace

@@ -55,6 +55,30 @@ TEST(Snapshot, ApplyThenSnapshotIsTheIdentity) {
   }
 }
 
+// A snapshot handed back is the storage of the next one, which writes only
+// what changed: after records came, went and moved, it is the payload a
+// snapshot built from nothing gives, key order and all.
+TEST(Snapshot, OneBuiltInAHandedBackSnapshotIsTheSame) {
+  ModelRig rig;
+  RuntimeState& m = rig.scratch();
+  test::make_rich(m);
+  m.release_snapshot(m.snapshot());
+  m.members.erase(m.members.begin());
+  m.inventory.push_back(m.inventory[0]);
+  m.inventory.erase(m.inventory.begin());
+  m.guests = Value::array();
+  m.place_drink(1, {{"active", true}, {"quantity", 7}, {"level", 2}});
+  m.settings.erase("sfx_volume");
+  m.settings["zz_new"] = 2;
+  m.events.push_back({{"event", "x"}});
+  m.set_data_value(data_row::WAREHOUSE_CAPACITY, 3);
+  const Value reused = m.snapshot();
+  const Value fresh = m.snapshot();
+  expect_same_payload(fresh, reused);
+  EXPECT_EQ(reused.dump(), fresh.dump());
+  EXPECT_EQ(get_array(get_object(reused, "saved"), "保存_招募表_Table").size(), 0u);
+}
+
 TEST(Snapshot, DiskRoundTripKeepsDrinkOrderAndSelection) {
   ModelRig a;
   RuntimeState& m = a.scratch();

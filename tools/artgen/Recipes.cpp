@@ -7,6 +7,7 @@
 #include <numbers>
 #include <vector>
 
+#include "CampStage.hpp"
 #include "Palette.hpp"
 #include "PixelIcons.hpp"
 #include "Tavern.hpp"
@@ -490,6 +491,7 @@ bool draw(const std::string& recipe, const Value& params, const Font* font, Pixm
   if (recipe == "tavern") {
     return draw_tavern(tovel::get_text(params, "piece"), static_cast<int>(tovel::get_int(params, "level", 1)), out, error);
   }
+  if (recipe == "camp") return camp_stage(params, out, error);
   error = "unknown recipe \"" + recipe + "\"";
   return false;
 }

@@ -8,6 +8,7 @@
 // An entry is drawn by its recipe, then by its "layers" in order: each
 // {"recipe", "rect": [x, y, w, h], "params"} is drawn on its own and laid
 // over the image at (x, y).
+#include <map>
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -23,6 +24,7 @@
 #include "Cast.hpp"
 #include "Pixmap.hpp"
 #include "Recipes.hpp"
+#include "CampStage.hpp"
 #include "Sheet.hpp"
 #include "Text.hpp"
 #include "base/Value.hpp"
@@ -137,6 +139,7 @@ int main(int argc, char** argv) {
   if (ec) return fail("cannot make " + out_dir.string() + ": " + ec.message());
 
   std::set<std::string> seen;
+  std::map<std::string, artgen::Pixmap> camp_pieces;
   for (const tovel::Value& entry : images) {
     std::string key = tovel::get_text(entry, "key");
     if (!plain_key(key)) return fail("image key \"" + key + "\" must be letters, digits, '_' or '-'");
@@ -150,6 +153,11 @@ int main(int argc, char** argv) {
         !draw_layers(entry, font, img, error))
       return fail(key + ": " + error);
     if (!img.save_png((out_dir / (key + ".png")).string(), error)) return fail(key + ": " + error);
+    if (tovel::get_text(entry, "recipe") == "camp") camp_pieces.emplace(key, img);
+  }
+  if (sheet_dir) {
+    std::string error;
+    if (!artgen::write_camp_sheet(camp_pieces, sheet_dir, error)) return fail(error);
   }
 
   if (data_path) {

@@ -30,8 +30,14 @@ struct CampScreenState {
   Vec2 lamp_pointer_origin{};
   double lamp_pointer_x = 0;
   double lamp_drag_x = std::numeric_limits<double>::quiet_NaN();
+  // The training result's lines {row, values, cue}, the one shown and the
+  // world x the result's view rests at.
   Value training_result_lines = Value::array();
   int64_t training_result_index = 0;
+  double training_result_camera = 0.0;
+  // The camp's once-per-visit departure check.
+  bool departure_prompt_checked = false;
+  double departure_prompt_wait = 0.0;
   int64_t quest_chest_hover = 0;
 };
 

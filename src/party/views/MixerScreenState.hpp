@@ -1,6 +1,8 @@
 #pragma once
-// The material mixer's presentation: open or not, the gold-upgrade hold and
-// the result's age.
+// The material mixer's presentation: open or not, the timed mix, the gold
+// tap and hold, and the result's age. Kept beside the bag's view, read by
+// the shell where a press or a screen change must end a hold.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -17,9 +19,16 @@ struct MixerScreenState {
   static constexpr double GOLD_TAP_DURATION = 1.0;
   static constexpr double GOLD_REPEAT_INTERVAL = 0.25;
   bool mixer_open = false;
+  double mixer_material_elapsed = -1.0;
   double mixer_hold_elapsed = 0.0;
   bool mixer_gold_pressed = false;
+  bool mixer_gold_attempted = false;
+  bool mixer_gold_blocked = false;
+  int64_t mixer_gold_single_id = 0;
   double mixer_result_age = 0.25;
+
+  // A timed mix runs, a gold tap is pending or the button is held.
+  bool busy() const { return mixer_material_elapsed >= 0 || mixer_gold_single_id > 0 || mixer_gold_pressed; }
 };
 
 }  // namespace tovel

@@ -3,6 +3,7 @@
 // action aims at, the equipment slot being changed, quick sale and the
 // selection dots.
 #include <cstdint>
+#include <string>
 
 #include "base/Value.hpp"
 #include "platform/Geometry.hpp"
@@ -20,6 +21,9 @@ struct PartyScreenState {
   static constexpr Rect ITEM_SELL{115, 399, 50, 50};
   static constexpr Rect FORMATION_BADGE{344, 793, 54, 48};
 
+  // The bag item being equipped or used, and how ("item_equip", "item_use").
+  int64_t pending_item = 0;
+  std::string target_action;
   int64_t pending_target = 0;
   int64_t equipment_target_uid = 0;
   int64_t equipment_slot = 0;
@@ -27,6 +31,8 @@ struct PartyScreenState {
   // Raised at every switch of quick sale and every bag page change: a tap
   // pressed under one epoch and released under another does nothing.
   int64_t quick_sale_epoch = 0;
+  // The page the inventory panel was last bound with.
+  int64_t inventory_pointer_page = 0;
   Value selection_dots = Value::array();
 };
 

@@ -1,5 +1,7 @@
 #include "platform/sdl/SdlCanvas.hpp"
 
+#include "base/Utf8.hpp"
+
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
@@ -169,6 +171,26 @@ int blend_row_sse2(const uint32_t* in, uint32_t* out, int n, bool mods, const ui
 
 }  // namespace
 
+namespace {
+
+// An offscreen frame's picture is a copy of its surface; a window's is the
+// texture it was drawn into.
+class SdlPicture final : public CanvasPicture {
+ public:
+  ~SdlPicture() override {
+    if (texture && !alive.expired()) SDL_DestroyTexture(texture);
+    if (pixels) SDL_FreeSurface(pixels);
+  }
+  const void* owner = nullptr;
+  std::weak_ptr<bool> alive;
+  SDL_Texture* texture = nullptr;
+  SDL_Surface* pixels = nullptr;
+  int w = 0;
+  int h = 0;
+};
+
+}  // namespace
+
 SdlCanvas::SdlCanvas(SDL_Renderer* renderer, SdlFontMetrics& fonts) : SdlCanvas(renderer, nullptr, fonts) {}
 
 SdlCanvas::SdlCanvas(SDL_Renderer* renderer, SDL_Surface* surface, SdlFontMetrics& fonts)
@@ -260,6 +282,18 @@ std::array<uint8_t, 4> SdlCanvas::read_pixel(int x, int y) {
   if (SDL_RenderReadPixels(renderer_, &one, SDL_PIXELFORMAT_RGBA32, &value, 4) != 0) return rgba;
   std::memcpy(rgba.data(), &value, 4);
   return rgba;
+}
+
+std::vector<uint32_t> SdlCanvas::read_frame() {
+  auto px = output_pixels();
+  std::vector<uint32_t> out(size_t(px[0]) * size_t(px[1]));
+  draw_held();
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  if (out.empty() || SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, out.data(), px[0] * 4) != 0) {
+    return {};
+  }
+  prepare(true);
+  return out;
 }
 
 bool SdlCanvas::prepare(bool keep_held) {
@@ -424,7 +458,8 @@ void SdlCanvas::draw_held() {
   prepare(true);
 }
 
-bool SdlCanvas::blend_copy_offscreen(const ScaledEntry& kept, SDL_FRect d, const uint8_t rgb[3], uint8_t alpha) {
+bool SdlCanvas::blend_copy_offscreen(const ScaledEntry& kept, SDL_FRect d, const uint8_t rgb[3], uint8_t alpha,
+                                     bool as_stretched) {
   // The renderer blends these through general per-pixel routines; the same
   // sums over whole rows, skipping clear texels, are many times faster.
   // With a colour or alpha mod it multiplies the texel by the mod, then by
@@ -433,7 +468,9 @@ bool SdlCanvas::blend_copy_offscreen(const ScaledEntry& kept, SDL_FRect d, const
   // 256 instead; images in the frame's order use yet another blender, left
   // to the renderer, unless their texels are only on or off (which every
   // blender copies or skips).
-  const bool mods = alpha != 255 || rgb[0] != 255 || rgb[1] != 255 || rgb[2] != 255;
+  // Stretching, the renderer mixes out of 255 as it does with mods (a mod
+  // of 255 leaves a texel as it is).
+  const bool mods = as_stretched || alpha != 255 || rgb[0] != 255 || rgb[1] != 255 || rgb[2] != 255;
   if (!mods && kept.format != SDL_PIXELFORMAT_ABGR8888 && kept.soft) return false;
   if (!surface_ || surface_->format->format != SDL_PIXELFORMAT_ARGB8888 || SDL_GetRenderTarget(renderer_)) return false;
   const SDL_Surface* src = kept.pixels;
@@ -501,6 +538,7 @@ void SdlCanvas::copy(const Image& image, Rect src, Rect dst, Color tint, Blend b
   bool overwrite = plain && image.opaque && alpha == 255 && blend == Blend::Normal;
   bool tinted = alpha != 255 || rgb[0] != 255 || rgb[1] != 255 || rgb[2] != 255;
   const ScaledEntry* kept = nullptr;
+  bool as_stretched = false;
   if (software_ && plain && image.serial != 0) {
     // The software renderer stretches an image hanging over the output's
     // edge whole into a scratch surface on every draw, and the stage's wide
@@ -518,9 +556,19 @@ void SdlCanvas::copy(const Image& image, Rect src, Rect dst, Color tint, Blend b
         dh = static_cast<int>(d.h);
     bool over_edge = dx < 0 || dy < 0 || dx + dw > px[0] || dy + dh > px[1];
     bool same_mix = overwrite || tinted || blend == Blend::Additive || !image.soft;
-    bool keep = over_edge || (same_mix && inside_clip(dx, dy, dw, dh));
+    const bool inside = inside_clip(dx, dy, dw, dh);
+    const bool large = int64_t{dw} * dh >= SCALED_MIN_PIXELS;
+    bool keep = over_edge || (same_mix && inside);
+    bool cut_by_clip = false;
+    // Cut by a clip, an image is still stretched whole and then mixed as
+    // it would have been uncut, so a clip never changes what it lets show.
+    if (!over_edge && !inside && SDL_IntersectRect(&s, &whole, &cut) && (cut.w != dw || cut.h != dh) &&
+        blend != Blend::Additive) {
+      keep = cut_by_clip = true;
+      as_stretched = !(same_mix && large) && !overwrite;
+    }
     bool bake = overwrite || alpha != 255;
-    if (keep && int64_t{dw} * dh >= SCALED_MIN_PIXELS && SDL_IntersectRect(&s, &whole, &cut) &&
+    if (keep && (large || cut_by_clip) && SDL_IntersectRect(&s, &whole, &cut) &&
         (cut.w != dw || cut.h != dh)) {
       const int c[4] = {cut.x, cut.y, cut.w, cut.h};
       const uint8_t white[3] = {255, 255, 255};
@@ -540,7 +588,10 @@ void SdlCanvas::copy(const Image& image, Rect src, Rect dst, Color tint, Blend b
     if (hold_overwrite(tex, src_px, dst_px, rgb)) return;
   }
   draw_held();
-  if (kept && kept->pixels && !overwrite && blend == Blend::Normal && blend_copy_offscreen(*kept, d, rgb, alpha)) return;
+  if (kept && kept->pixels && !overwrite && blend == Blend::Normal &&
+      blend_copy_offscreen(*kept, d, rgb, alpha, as_stretched)) {
+    return;
+  }
   SDL_SetTextureColorMod(tex, rgb[0], rgb[1], rgb[2]);
   SDL_SetTextureAlphaMod(tex, alpha);
   SDL_SetTextureBlendMode(tex, overwrite ? SDL_BLENDMODE_NONE : sdl_blend(blend));
@@ -914,6 +965,123 @@ void SdlCanvas::draw_text(FontSlot font, int size, Vec2 baseline_left, std::stri
   double top = p.y - fonts_.ascent(font, px);
   copy(Image{tex, 0, false, true}, {0, 0, static_cast<double>(e->w), static_cast<double>(e->h)},
        {p.x, top, static_cast<double>(e->w), static_cast<double>(e->h)}, tint, Blend::Normal);
+}
+
+bool SdlCanvas::begin_picture(std::unique_ptr<CanvasPicture>& picture) {
+  if (!renderer_) return false;
+  const auto px = output_pixels();
+  auto* kept = dynamic_cast<SdlPicture*>(picture.get());
+  if (!kept || kept->owner != this || kept->w != px[0] || kept->h != px[1]) {
+    auto made = std::make_unique<SdlPicture>();
+    made->owner = this;
+    made->alive = alive_;
+    made->w = px[0];
+    made->h = px[1];
+    if (surface_) {
+      made->pixels = SDL_CreateRGBSurfaceWithFormat(0, px[0], px[1], 32, surface_->format->format);
+      if (!made->pixels) return false;
+      SDL_SetSurfaceBlendMode(made->pixels, SDL_BLENDMODE_NONE);
+    } else {
+      made->texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, px[0], px[1]);
+      if (!made->texture) return false;
+    }
+    kept = made.get();
+    picture = std::move(made);
+  }
+  if (!surface_) {
+    draw_held();
+    if (SDL_SetRenderTarget(renderer_, kept->texture) != 0) return false;
+    cleared_.reset();
+  }
+  pictures_.push_back(kept);
+  return true;
+}
+
+void SdlCanvas::end_picture() {
+  if (pictures_.empty()) return;
+  auto* kept = static_cast<SdlPicture*>(pictures_.back());
+  pictures_.pop_back();
+  draw_held();
+  if (surface_) {
+    if (SDL_RenderFlush(renderer_) != 0) return;
+    SDL_Rect all{0, 0, kept->w, kept->h};
+    SDL_Rect to = all;
+    SDL_SetSurfaceBlendMode(surface_, SDL_BLENDMODE_NONE);
+    SDL_LowerBlit(surface_, &all, kept->pixels, &to);
+    return;
+  }
+  // Back to the outer target, which gets the picture as drawn.
+  SDL_Texture* outer = pictures_.empty() ? nullptr : static_cast<SdlPicture*>(pictures_.back())->texture;
+  SDL_SetRenderTarget(renderer_, outer);
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  SDL_SetTextureBlendMode(kept->texture, SDL_BLENDMODE_NONE);
+  SDL_RenderCopy(renderer_, kept->texture, nullptr, nullptr);
+  cleared_.reset();
+  prepare(true);
+}
+
+void SdlCanvas::put_picture(const CanvasPicture& picture) {
+  const auto* kept = dynamic_cast<const SdlPicture*>(&picture);
+  if (!kept || kept->owner != this) return;
+  const auto px = output_pixels();
+  if (kept->w != px[0] || kept->h != px[1]) return;
+  if (stack_.clip()) {
+    draw_held();
+  } else {
+    held_.clear();  // all of it is painted over
+  }
+  if (!prepare(true)) return;
+  cleared_.reset();
+  SDL_Rect r = output_clip();
+  if (r.w <= 0 || r.h <= 0) return;
+  if (surface_) {
+    if (SDL_RenderFlush(renderer_) != 0) return;
+    SDL_Rect to = r;
+    SDL_LowerBlit(kept->pixels, &r, surface_, &to);
+    return;
+  }
+  SDL_SetTextureBlendMode(kept->texture, SDL_BLENDMODE_NONE);
+  SDL_RenderCopy(renderer_, kept->texture, &r, &r);
+}
+
+void SdlCanvas::draw_text_gradient(FontSlot font, int size, Vec2 baseline_left, std::string_view text,
+                                   std::span<const Color> colors) {
+  if (text.empty() || size <= 0 || !prepare(true)) return;
+  const CanvasTransform& t = stack_.transform();
+  if (!(t.scale > 0)) return;
+  double scaled = std::round(size * t.scale);
+  if (!(scaled >= 1)) return;
+  int px = static_cast<int>(std::min<double>(scaled, SdlFontMetrics::MAX_SIZE));
+  Vec2 p = snap(t.apply(baseline_left));
+  if (!usable(p.x) || !usable(p.y)) return;
+  const double top = p.y - fonts_.ascent(font, px);
+  auto vertex_colour = [](Color c) {
+    return SDL_Color{channel(c.r), channel(c.g), channel(c.b), channel(c.a)};
+  };
+  const std::vector<size_t> at = utf8::boundaries(text);
+  double pen = 0;
+  for (size_t i = 0; i + 1 < at.size(); ++i) {
+    const std::string_view glyph = text.substr(at[i], at[i + 1] - at[i]);
+    const double advance = fonts_.text_width(font, px, glyph);
+    const Color left = 2 * i < colors.size() ? colors[2 * i] : (colors.empty() ? WHITE : colors.back());
+    const Color right = 2 * i + 1 < colors.size() ? colors[2 * i + 1] : left;
+    TextEntry* e = text_texture(font, px, glyph);
+    if (e && e->texture && e->w > 0 && e->h > 0) {
+      // Each glyph is its own quad, its corners coloured left and right.
+      const float x0 = static_cast<float>(p.x + pen), x1 = static_cast<float>(p.x + pen + e->w);
+      const float y0 = static_cast<float>(top), y1 = static_cast<float>(top + e->h);
+      const SDL_Color l = vertex_colour(left), r = vertex_colour(right);
+      const SDL_Vertex quad[4] = {{{x0, y0}, l, {0, 0}}, {{x1, y0}, r, {1, 0}}, {{x1, y1}, r, {1, 1}}, {{x0, y1}, l, {0, 1}}};
+      const int order[6] = {0, 1, 2, 0, 2, 3};
+      cleared_.reset();
+      draw_held();
+      SDL_SetTextureColorMod(e->texture, 255, 255, 255);
+      SDL_SetTextureAlphaMod(e->texture, 255);
+      SDL_SetTextureBlendMode(e->texture, SDL_BLENDMODE_BLEND);
+      SDL_RenderGeometry(renderer_, e->texture, quad, 4, order, 6);
+    }
+    pen += advance;
+  }
 }
 
 }  // namespace tovel

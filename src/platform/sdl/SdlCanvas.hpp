@@ -58,6 +58,8 @@ class SdlCanvas final : public Canvas {
   bool save_png(const std::string& path, std::string* error = nullptr);
   // RGBA of one output pixel (for tests); zeros outside the output.
   std::array<uint8_t, 4> read_pixel(int x, int y);
+  // The whole output, row by row, RGBA (for tests); empty when unreadable.
+  std::vector<uint32_t> read_frame();
   size_t cached_text_count() const { return text_cache_.size(); }
   size_t cached_scaled_count() const { return scaled_.size(); }
 
@@ -76,11 +78,17 @@ class SdlCanvas final : public Canvas {
   void stroke_polygon(std::span<const Vec2> points, Color color, double width = 1, bool closed = true) override;
   void draw_box(Rect rect, Color fill, Color border, double border_width, double corner_radius) override;
   void draw_text(FontSlot font, int size, Vec2 baseline_left, std::string_view text, Color color) override;
+  void draw_text_gradient(FontSlot font, int size, Vec2 baseline_left, std::string_view text,
+                          std::span<const Color> colors) override;
   FontMetrics& metrics() override { return fonts_; }
   void push_transform(Vec2 translate, double scale = 1.0) override { stack_.push_transform(translate, scale); }
   void pop_transform() override { stack_.pop_transform(); }
   void push_clip(Rect rect) override { stack_.push_clip(rect); }
   void pop_clip() override { stack_.pop_clip(); }
+  bool keeps_pictures() const override { return renderer_ != nullptr; }
+  bool begin_picture(std::unique_ptr<CanvasPicture>& picture) override;
+  void end_picture() override;
+  void put_picture(const CanvasPicture& picture) override;
 
  private:
   struct TextEntry {
@@ -136,7 +144,10 @@ class SdlCanvas final : public Canvas {
   const ScaledEntry* scaled_image(const Image& image, const int src[4], int w, int h, const uint8_t rgb[3]);
   // Blends a kept stretch into the offscreen frame at a whole-pixel spot
   // with the sums the renderer would use; false when it cannot.
-  bool blend_copy_offscreen(const ScaledEntry& kept, SDL_FRect d, const uint8_t rgb[3], uint8_t alpha);
+  // `as_stretched`: with the sums the renderer blends a stretched image with
+  // (the kept stretch then stands for the image drawn at that size).
+  bool blend_copy_offscreen(const ScaledEntry& kept, SDL_FRect d, const uint8_t rgb[3], uint8_t alpha,
+                            bool as_stretched = false);
   // Whether an output rectangle lies wholly inside the current clip.
   bool inside_clip(int x, int y, int w, int h) const;
   void fill_device_rect(Rect r);
@@ -169,6 +180,11 @@ class SdlCanvas final : public Canvas {
   std::list<ScaledKey> scaled_use_;  // most recent first
   size_t scaled_bytes_ = 0;
   std::vector<HeldCopy> held_;
+  // Pictures being kept, innermost last; window renderers draw into each
+  // one's texture meanwhile.
+  std::vector<CanvasPicture*> pictures_;
+  // Lets a picture outliving the renderer skip freeing its texture.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace tovel

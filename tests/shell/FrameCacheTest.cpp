@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include "heroes/Growth.hpp"
+#include "shell/CaptureSession.hpp"
+#include "shell/SourceStartup.hpp"
+
+namespace tovel {
+namespace {
+
+// Ten warriors and two teachers walking about the camp.
+void populate(RuntimeState& m) {
+  const Value proto = m.members[0];
+  m.members = Value::array();
+  m.equipped = Value::object();
+  for (int64_t i = 0; i < 12; ++i) {
+    Value raw = get(proto, "raw");
+    const int64_t uid = m.next_id++;
+    const bool teacher = i >= 10;
+    raw[0] = (teacher ? "教官" : "勇者") + std::to_string(uid);
+    raw[1] = uid;
+    raw[2] = teacher ? i - 9 : i + 1;
+    raw[5] = teacher ? 2 : 1;
+    m.members.push_back(m.member_from_raw(raw, uid));
+    Growth::refresh_member(m, m.members.back());
+  }
+}
+
+size_t differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+  if (a.size() != b.size()) return std::max(a.size(), b.size());
+  size_t n = 0;
+  for (size_t i = 0; i < a.size(); ++i) n += a[i] != b[i];
+  return n;
+}
+
+// The frame served from kept pictures, after the figures and the fire have
+// moved on, is the very frame drawn call by call.
+class FrameCacheSizes : public testing::TestWithParam<std::pair<int, int>> {};
+
+TEST_P(FrameCacheSizes, KeptFramesMatchFramesDrawnWhole) {
+  test::CaptureSession capture(GetParam().first, GetParam().second);
+  ASSERT_TRUE(capture.started()) << capture.error();
+  MainScene& scene = capture.scene();
+  ASSERT_TRUE(scene.model);
+  populate(*scene.model);
+  capture.runner().run(10, 1.0 / 60);
+
+  auto compare = [&](const char* what, bool must_keep = true) {
+    SCOPED_TRACE(what);
+    scene.frame_cache.enabled = true;
+    capture.runner().run(3, 1.0 / 60);  // kept once it comes back unchanged
+    capture.runner().run(20, 1.0 / 60);
+    if (must_keep) {
+      ASSERT_EQ(scene.frame_cache.last_served(), FrameCache::Served::Kept);
+    }
+    const std::vector<uint32_t> kept = capture.canvas().read_frame();
+    scene.frame_cache.enabled = false;
+    scene.draw();  // the same moment, every call drawn
+    const std::vector<uint32_t> whole = capture.canvas().read_frame();
+    ASSERT_FALSE(whole.empty());
+    EXPECT_EQ(differing(kept, whole), 0u);
+  };
+  compare("at rest");
+  if (GetParam().first == 750) capture.shot("camp_populated.png");
+  scene.scene_camera.manual = true;
+  scene.scene_camera.context = "camp";
+  scene.scene_camera.x = SourceStartup::CAMP_ORIGIN + 100;
+  compare("panned 100 px");
+  scene.open_privacy_policy();
+  capture.runner().run(30, 1.0 / 60);  // past the slide-in
+  ASSERT_TRUE(scene.reading_panel && scene.reading_panel->visible());
+  compare("under the privacy card");
+  // Its text scrolled: the card's body is drawn again over the frame kept
+  // under it.
+  ReadingPanel& panel = *scene.reading_panel;
+  panel.set_scroll_offset(std::min(panel.bottom(), 60.0));
+  scene.invalidate_ui();
+  compare("after a scroll");
+  capture.expect_all_art();
+}
+
+// A phone, and a tablet whose canvas is scaled and letterboxed.
+INSTANTIATE_TEST_SUITE_P(FrameCache, FrameCacheSizes,
+                         testing::Values(std::pair{750, 1334}, std::pair{2048, 1536}));
+
+// Nothing is kept while everything changes, and a kept frame is dropped as
+// soon as what lies outside the moving band changes.
+TEST(FrameCache, KeepsOnlyWhatComesBack) {
+  test::CaptureSession capture(750, 1334);
+  ASSERT_TRUE(capture.started()) << capture.error();
+  MainScene& scene = capture.scene();
+  capture.runner().run(5, 1.0 / 60);
+  EXPECT_EQ(scene.frame_cache.last_served(), FrameCache::Served::Kept);
+  scene.scene_camera.manual = true;
+  scene.scene_camera.context = "camp";
+  scene.scene_camera.x = SourceStartup::CAMP_ORIGIN + 100;
+  capture.runner().run(1, 1.0 / 60);
+  EXPECT_EQ(scene.frame_cache.last_served(), FrameCache::Served::Drawn);
+}
+
+}  // namespace
+}  // namespace tovel
+
+namespace tovel {
+namespace {
+
+// A clip cuts a draw and changes none of the pixels it lets through
+// (stretched, tinted and part-clear images), so regions drawn again under
+// a clip match the frame drawn whole.
+TEST(FrameCache, ClipsCutDrawsWithoutChangingThem) {
+  test::CaptureSession capture(750, 1334);
+  ASSERT_TRUE(capture.started()) << capture.error();
+  SdlCanvas& c = capture.canvas();
+  Textures& art = capture.host().textures();
+  struct Draw {
+    const char* key;
+    Rect rect;
+    Color tint;
+    bool nine;
+  };
+  const Draw draws[] = {
+      {"msgbox_3", {91, 212, 569, 925}, WHITE, true},     {"btn_3_0", {101, 333, 317, 91}, WHITE, false},
+      {"image_tag2", {60, 20, 610, 1013}, WHITE, false},   {"moon", {40, 300, 301, 287}, {0.5f, 0.5f, 0.5f, 1}, false},
+      {"buff_6", {344, 793, 81, 72}, WHITE, false},        {"msgbox_8", {87, 565, 575, 77}, {1, 1, 1, 0.6f}, false},
+      {"ground8_bg", {40, 404, 407, 420}, {1.0f, 0.65f, 0.3f, 0.8f}, false},
+  };
+  const Rect clips[] = {{125, 286, 500, 736}, {0, 403, 750, 368}, {333, 501, 77, 403}};
+  for (const Draw& d : draws) {
+    const Texture* t = art.get(d.key);
+    ASSERT_TRUE(t) << d.key;
+    SCOPED_TRACE(d.key);
+    auto paint = [&] {
+      c.fill_rect({0, 0, 750, 1334}, Color{0.2f, 0.3f, 0.4f, 1});
+      if (d.nine) {
+        c.draw_nine_slice(*t, d.rect, Margins{12, 12, 12, 12}, {}, d.tint);
+      } else {
+        SpriteOptions o;
+        o.tint = d.tint;
+        c.draw_texture(*t, d.rect, o);
+      }
+    };
+    c.set_base_transform({0, 0}, 1);
+    paint();
+    const std::vector<uint32_t> whole = c.read_frame();
+    for (const Rect& clip : clips) {
+      c.clear(BLACK);
+      c.push_clip(clip);
+      paint();
+      c.pop_clip();
+      const std::vector<uint32_t> cut = c.read_frame();
+      size_t wrong = 0;
+      for (int y = int(clip.y); y < int(clip.bottom()); ++y) {
+        for (int x = int(clip.x); x < int(clip.right()); ++x) {
+          wrong += cut[size_t(y) * 750 + size_t(x)] != whole[size_t(y) * 750 + size_t(x)];
+        }
+      }
+      EXPECT_EQ(wrong, 0u) << clip.x << "," << clip.y;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tovel
