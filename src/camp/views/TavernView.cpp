@@ -845,6 +845,12 @@ void TavernView::draw_tavern_beams() {
 
 void TavernView::draw_room() {
   draw_tavern_stage();
+  // Walls, counter and sign stand still; the speaker, the cat, the guests
+  // and the arrow move within this band. The lamps and beams over it are
+  // kept with the frame until they change (a drag, a switch).
+  ui->mark_still_backdrop();
+  const Rect visible = ui->screen_rect();
+  ui->add_moving_region({visible.x, PEOPLE_BAND_TOP, visible.w, PEOPLE_BAND_HEIGHT});
   draw_tavern_speaker();
   draw_tavern_people();
   draw_tavern_lamps();

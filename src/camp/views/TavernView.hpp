@@ -21,6 +21,10 @@ class TavernView final : public FeatureView {
   static constexpr Rect TAVERN_INFO{89.5, 1124.5, 461, 55};
   static constexpr Rect LEAVE_TAVERN{89.5, 1204.5, 461, 55};
   static constexpr Rect BACK_TAVERN{90, 1213, 461, 55};
+  // Where the room moves from frame to frame: from the top of the tallest
+  // speaker to the foot of a warrior guest's frame.
+  static constexpr double PEOPLE_BAND_TOP = 450;
+  static constexpr double PEOPLE_BAND_HEIGHT = 280;
   static constexpr Color FIXED_NAME{0.713725f, 0.568627f, 0.223529f, 1};
   static constexpr Color DARK_SWATCH{45 / 255.0f, 43 / 255.0f, 39 / 255.0f, 1};
   static constexpr Color LIGHT_SWATCHES[8] = {{1, 0.9f, 0.7f, 1},  {1, 0.3f, 0.15f, 1}, {1, 0.55f, 0.2f, 1},
