@@ -233,40 +233,4 @@ void MainScene::confirm_offline_rewards() {
   show_source_banner(55);
 }
 
-// ---------------------------------------------------------------- tavern visitor refresh
-
-int64_t MainScene::refresh_item_iid() const {
-  if (!model) return 0;
-  for (const Value& item : model->inventory) {
-    if (item_cells::row_of(item) == Gear::TAVERN_REFRESH_ITEM_ID) return get_int(item, "iid");
-  }
-  return 0;
-}
-
-std::string MainScene::refresh_item_name() const {
-  return model ? Gear::template_name(*model, Gear::TAVERN_REFRESH_ITEM_ID) : std::string();
-}
-
-void MainScene::request_refresh() {
-  if (!model) return;
-  const int64_t iid = refresh_item_iid();
-  const std::string name = refresh_item_name();
-  if (iid == 0) return notify("需要背包中存在「" + name + "」", 3.0, true);
-  show_dialog("刷新酒馆", "消耗 1 个「" + name + "」。\n重新抽取访客，替换当前名单。", "tavern_refresh", iid);
-}
-
-void MainScene::finish_refresh(int64_t iid) {
-  if (!model) return;
-  // Used, sold or swapped while the box was open.
-  const int64_t at = Gear::index_of(*model, iid);
-  if (at < 0 || item_cells::row_of(model->inventory[static_cast<size_t>(at)]) != Gear::TAVERN_REFRESH_ITEM_ID) {
-    return notify("需要背包中存在「" + refresh_item_name() + "」", 3.0, true);
-  }
-  if (!Gear::use(*model, iid, 0, nullptr, true)) {
-    mark_reported(*this);
-    return notify(model->last_error);
-  }
-  notify(model->guests.empty() ? "已刷新，暂时没有新访客" : "已刷新酒馆访客");
-}
-
 }  // namespace tovel

@@ -7,6 +7,7 @@
 #include "camp/Sanctuary.hpp"
 #include "camp/TavernActions.hpp"
 #include "camp/TavernDevices.hpp"
+#include "camp/views/TavernView.hpp"
 #include "camp/views/TrainingView.hpp"
 #include "heroes/Commerce.hpp"
 #include "heroes/Consumables.hpp"
@@ -189,7 +190,10 @@ const ConfirmRow CONFIRM_ROWS[] = {
     {"drink", true, [](MainScene& s, int64_t id) { s.confirm_trade("drink", id); }},
     {"unstock", true, [](MainScene& s, int64_t id) { s.confirm_trade("unstock", id); }},
     {"contract", true, [](MainScene& s, int64_t id) { s.confirm_trade("contract", id); }},
-    {"recruit", true, [](MainScene& s, int64_t uid) { s.confirm_guest_recruit(uid); }},
+    {"recruit", true,
+     [](MainScene& s, int64_t uid) {
+       if (TavernView* tavern = s.tavern_view()) tavern->confirm_guest_recruit(uid);
+     }},
     {"staff_dismiss", true,
      [](MainScene& s, int64_t uid) {
        if (!TavernActions::dismiss_staff(*s.model, uid)) return report(s);
@@ -211,7 +215,10 @@ const ConfirmRow CONFIRM_ROWS[] = {
      [](MainScene& s, int64_t uid) {
        s.request_battle_entry([&s, uid] { return Progression::start_quest(*s.model, uid, true); });
      }},
-    {"tavern_refresh", true, [](MainScene& s, int64_t iid) { s.finish_refresh(iid); }},
+    {"tavern_refresh", true,
+     [](MainScene& s, int64_t iid) {
+       if (TavernView* tavern = s.tavern_view()) tavern->finish_refresh(iid);
+     }},
 };
 
 }  // namespace
@@ -262,25 +269,6 @@ void MainScene::confirm_trade(const std::string& action, int64_t index) {
     }
     return notify(model->last_error);
   }
-}
-
-void MainScene::confirm_guest_recruit(int64_t uid) {
-  if (!model) return;
-  if (model->recruit(uid)) {
-    if (screen == "guest") close_guest();
-    // Named as the roster now holds the new member.
-    std::string name;
-    for (const Value& member : model->members) {
-      if (get_int(member, "uid") == uid) name = get_text(member, "name");
-    }
-    return show_source_notice(29, Value::array({name.empty() ? std::string("勇者") : name}), false);
-  }
-  reported_error = model->last_error;
-  const std::string& error = model->last_error;
-  if (error == "金币不足") return show_source_notice(26);
-  if (error == "勇者编制已满，教官席位不能由勇者占用") return show_source_notice(32);
-  if (error == "教官人数已满") return show_source_notice(33);
-  notify(error);
 }
 
 void MainScene::unequip_worn_item(int64_t slot) {
@@ -505,21 +493,6 @@ void MainScene::item_primary() {
   if (!used) notify(model->last_error);
 }
 
-bool MainScene::choose_lamp_color(int64_t color) {
-  if (!model) return false;
-  // A locked swatch is drawn dark and takes no tap.
-  if (!TavernDevices::unlocked(*model, color)) return false;
-  if (!TavernDevices::set_color(*model, get_int(modal, "index", -1), color)) {
-    report(*this);
-    return false;
-  }
-  close_modal();
-  play_ui_event(ui_cue::MIXER);
-  const std::string name = TextFormat::localized(model->data(), language_of(*this), TavernDevices::LIGHTS, color);
-  show_source_notice(45, Value::array({name}), false);
-  return true;
-}
-
 // ---------------------------------------------------------------- reading panel
 
 void MainScene::sync_reading_panel() {
@@ -610,6 +583,10 @@ MainScene::PageLayout MainScene::modal_layout() {
     }
     out.nav_y = 748;
     return out;
+  }
+  if (action == "music" && !live_game) {
+    // The record card: four lines a page over its buttons.
+    return dialog_pages(wrap_lines(message, 28, 458), 4, ModalView::OFFLINE_PREVIOUS.y);
   }
   // Wrapped once per message; remade when the message changes.
   std::vector<std::string> wrapped;

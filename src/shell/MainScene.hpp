@@ -516,7 +516,6 @@ class MainScene final : public DisplayLayoutHost {
   bool sell_item(int64_t iid);
   // Stocks ("drink"), unstocks or signs ("contract") and reports it.
   void confirm_trade(const std::string& action, int64_t index);
-  void confirm_guest_recruit(int64_t uid);
   // The worn item in `slot` of the member `pending_target` back to the
   // warehouse; the card stays open when it cannot.
   void unequip_worn_item(int64_t slot);
@@ -560,14 +559,6 @@ class MainScene final : public DisplayLayoutHost {
   // The offline report window and its claim.
   void offline_dialog();
   void confirm_offline_rewards();
-  // The tavern's visitor refresh: the first refresh item in the bag (iid, 0
-  // when none) and its name, the box that spends it, and its confirm.
-  int64_t refresh_item_iid() const;
-  std::string refresh_item_name() const;
-  void request_refresh();
-  void finish_refresh(int64_t iid);
-  // The lamp picker's colour cell (colour from 1) for the lamp the dialog names.
-  bool choose_lamp_color(int64_t color);
   // Brings the reading panel in line with the open card or hides it; the
   // control rebuild calls it last.
   void sync_reading_panel();

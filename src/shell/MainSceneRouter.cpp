@@ -85,8 +85,6 @@ void MainScene::go(const std::string& to_route, const std::string& member_origin
   }
   // 5. Gestures and holds of the old screen end here.
   cancel_destructive_hold();
-  state<CampScreenState>().lamp_pointer_slot = -1;
-  state<CampScreenState>().lamp_drag_x = std::numeric_limits<double>::quiet_NaN();
   scene_camera.cancel();
   actor_pressed_uid = 0;
   if (to != "help") state<BattleScreenState>().inspected_foe_uid = 0;

@@ -103,6 +103,7 @@ ModalForm modal_form(const std::string& action, bool live_game) {
                                     "star_result", "tavern_refresh"}))) {
     return ModalForm::CONTENT;
   }
+  if (!live_game && action == "music") return ModalForm::RECORD;
   if (action == "offline_claim") return ModalForm::OFFLINE_REPORT;
   if (action == "dispatch_send") return ModalForm::DISPATCH;
   if (action == "tactics") return ModalForm::TACTICS;
@@ -195,11 +196,22 @@ void ModalView::bind_modal() {
         ui->hit("modal_confirm", region("TradeConfirm"), confirm);
       }
       return;
+    case ModalForm::RECORD: {
+      ui->hit("modal_cancel", region("TradeCancel"), close, cancel);
+      ui->hit("modal_confirm", region("TradeConfirm"), confirm);
+      if (ui->modal_layout().pages > 1) {
+        ui->hit("modal_text_previous", OFFLINE_PREVIOUS, [this] { ui->modal_text_page(-1); }, {.click_cue = ui_cue::PAGE});
+        ui->hit("modal_text_next", OFFLINE_NEXT, [this] { ui->modal_text_page(1); }, {.click_cue = ui_cue::PAGE});
+      }
+      return;
+    }
     case ModalForm::LAMP_PICKER:
       // No cancel: back closes it. The picker is painted by the tavern screens.
       for (int64_t i = 0; i < 8; ++i) {
         ui->hit("modal_light_" + std::to_string(i), {169.5 + 54.0 * static_cast<double>(i), 680, 33, 48},
-                [this, i] { ui->choose_lamp_color(i + 1); }, {.click_cue = ui_cue::NONE});
+                [this, i] {
+                  if (TavernView* tavern = ui->tavern_view()) tavern->choose_lamp_color(i + 1);
+                }, {.click_cue = ui_cue::NONE});
       }
       return;
     case ModalForm::RUNE:
@@ -574,6 +586,9 @@ void ModalView::draw_modal() {
       return;
     case ModalForm::LAMP_PICKER:
       if (TavernView* tavern = ui->model ? ui->tavern_view() : nullptr) tavern->draw_lamp_picker();
+      return;
+    case ModalForm::RECORD:
+      if (TavernView* tavern = ui->model ? ui->tavern_view() : nullptr) tavern->draw_record_modal();
       return;
     default:
       // Drawn by the screens that own these forms when they land.

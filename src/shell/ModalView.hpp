@@ -23,6 +23,9 @@ enum class ModalForm {
   LEADERBOARD,
   TRADE,
   LAMP_PICKER,
+  // The record card of runs outside the live game (the live game shows the
+  // content card).
+  RECORD,
   RUNE,
   QUEST,
   PERMIT,

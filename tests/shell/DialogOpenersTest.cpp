@@ -5,6 +5,7 @@
 
 #include "InputSupport.hpp"
 #include "camp/views/AdventureView.hpp"
+#include "camp/views/TavernView.hpp"
 #include "base/NumberText.hpp"
 #include "camp/Dispatch.hpp"
 #include "camp/Sanctuary.hpp"
@@ -403,12 +404,12 @@ TEST(DialogOpeners, TheTavernRefreshSpendsItsItemOnlyWhileItIsStillThere) {
   ShellRig rig;
   MainScene& s = test::camp(rig);
   RuntimeState& m = *s.model;
-  const std::string missing = "需要背包中存在「" + s.refresh_item_name() + "」";
-  ASSERT_FALSE(s.refresh_item_name().empty());
+  const std::string missing = "需要背包中存在「" + s.tavern_view()->refresh_item_name() + "」";
+  ASSERT_FALSE(s.tavern_view()->refresh_item_name().empty());
 
   // No refresh item in the bag: said at once, no box.
   clear_toasts(s);
-  s.request_refresh();
+  s.tavern_view()->request_refresh();
   EXPECT_FALSE(s.modal_open());
   EXPECT_EQ(s.toast, missing);
 
@@ -417,11 +418,11 @@ TEST(DialogOpeners, TheTavernRefreshSpendsItsItemOnlyWhileItIsStillThere) {
   Gear::assign_identity(m, item);
   const int64_t iid = get_int(item, "iid");
   m.inventory.push_back(item);
-  EXPECT_EQ(s.refresh_item_iid(), iid);
-  s.request_refresh();
+  EXPECT_EQ(s.tavern_view()->refresh_item_iid(), iid);
+  s.tavern_view()->request_refresh();
   ASSERT_EQ(action(s), "tavern_refresh");
   EXPECT_EQ(get_int(s.modal, "index"), iid);
-  EXPECT_NE(get_text(s.modal, "message").find("「" + s.refresh_item_name() + "」"), std::string::npos);
+  EXPECT_NE(get_text(s.modal, "message").find("「" + s.tavern_view()->refresh_item_name() + "」"), std::string::npos);
   ASSERT_TRUE(s.find_hit("modal_confirm")) << "a content card with its confirm";
 
   // Nothing on sale: the rule refuses and the item stays.
@@ -433,7 +434,7 @@ TEST(DialogOpeners, TheTavernRefreshSpendsItsItemOnlyWhileItIsStillThere) {
   EXPECT_GE(Gear::index_of(m, iid), 0);
 
   // The item gone while the box was open: the same words as without one.
-  s.request_refresh();
+  s.tavern_view()->request_refresh();
   const Value held = m.inventory.back();
   m.inventory.erase(m.inventory.end() - 1);
   clear_toasts(s);
@@ -450,7 +451,7 @@ TEST(DialogOpeners, TheTavernRefreshSpendsItsItemOnlyWhileItIsStillThere) {
   }
   ASSERT_GE(drink, 0);
   ASSERT_TRUE(m.buy_drink(drink)) << m.last_error;
-  s.request_refresh();
+  s.tavern_view()->request_refresh();
   clear_toasts(s);
   test::click(rig, "modal_confirm");
   EXPECT_LT(Gear::index_of(m, iid), 0) << m.last_error;

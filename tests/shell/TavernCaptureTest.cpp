@@ -45,8 +45,10 @@ TEST(TavernCapture, RoomCardsPickerShopAndHelpHaveAllTheirArt) {
   tavern->show_guest(0);
   capture.runner().run(10, 1.0 / 30);
   capture.shot("tavern_guest_card.png");
+  ASSERT_TRUE(s.model->sign_contract(0)) << s.model->last_error;
   s.go("drinks");
   s.list_dialog(0);
+  ASSERT_EQ(get_text(s.modal, "action"), "drink");
   capture.runner().run(10, 1.0 / 30);
   capture.shot("tavern_trade_card.png");
   s.close_modal();
@@ -57,6 +59,9 @@ TEST(TavernCapture, RoomCardsPickerShopAndHelpHaveAllTheirArt) {
   capture.runner().run(10, 1.0 / 30);
   capture.shot("tavern_lamp_picker.png");
   s.close_modal();
+  s.go("music");
+  capture.runner().run(10, 1.0 / 30);
+  capture.shot("tavern_records.png");
   s.go("shop");
   capture.runner().run(10, 1.0 / 30);
   capture.shot("shop.png");
@@ -64,6 +69,27 @@ TEST(TavernCapture, RoomCardsPickerShopAndHelpHaveAllTheirArt) {
   s.open_help(9);
   capture.runner().run(10, 1.0 / 30);
   capture.shot("help_page.png");
+  capture.expect_all_art();
+}
+
+// A tablet's wider view: the walls and the floor run on past the canvas.
+TEST(TavernCapture, TheRoomFillsATabletsWidth) {
+  test::CaptureSession capture(2048, 1536);
+  ASSERT_TRUE(capture.started()) << capture.error();
+  MainScene& s = capture.scene();
+  s.auto_hints = false;
+  furnish(s);
+  s.go("tavern");
+  capture.runner().run(60, 1.0 / 30);
+  capture.shot("tavern_tablet.png");
+  SdlCanvas& canvas = capture.canvas();
+  const Rect visible = s.screen_rect();
+  const CanvasTransform t = s.display_layout.canvas_transform();
+  for (Vec2 p : {Vec2{visible.x + 10, 200}, Vec2{visible.right() - 10, 200}}) {
+    const Vec2 px = t.apply(p);
+    auto rgba = canvas.read_pixel(static_cast<int>(px.x), static_cast<int>(px.y));
+    EXPECT_GT(rgba[0] + rgba[1] + rgba[2], 30) << p.x;
+  }
   capture.expect_all_art();
 }
 

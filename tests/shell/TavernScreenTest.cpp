@@ -284,6 +284,11 @@ TEST(TavernGuests, TheCardOpensFromABodyAndRecruitsQuietlyByName) {
   s.rebuild();
   ASSERT_NE(s.find_hit("guest_0"), nullptr) << "no entry wait without the door";
   ASSERT_NE(s.find_hit("guest_1"), nullptr);
+  // Their targets walk with them.
+  rig.frames(180, 1.0 / 60);
+  const auto* walker = s.guest_motion.figure(get_int(m.guests[1], "uid"));
+  ASSERT_NE(walker, nullptr);
+  EXPECT_NEAR(test::control_centre(s, "guest_1").x, walker->point.x, 2);
   s.ui_sound_log.clear();
   test::click(rig, "guest_1");
   ASSERT_EQ(s.screen, "guest");
@@ -312,7 +317,7 @@ TEST(TavernGuests, TheCardOpensFromABodyAndRecruitsQuietlyByName) {
   // A guest gone before the confirm: the rule's words, nothing recruited.
   const size_t members = m.members.size();
   test::clear_toasts(s);
-  s.confirm_guest_recruit(987654);
+  s.tavern_view()->confirm_guest_recruit(987654);
   rig.frames(1);
   EXPECT_EQ(s.toast, "这位客人已经离开或加入队伍");
   EXPECT_EQ(m.members.size(), members);
@@ -405,6 +410,29 @@ TEST(TavernLists, TheFiveTradeCardsAndShopPrices) {
   EXPECT_EQ(MarketView::shop_list_price(1234.2, 1), "1235G");
   EXPECT_EQ(market.shop_list_price_size("1235G"), 28);
   EXPECT_EQ(market.shop_list_price_size("123456789012345678901234G"), 18);
+}
+
+TEST(TavernLists, OutsideTheLiveGameARecordHasItsOwnCard) {
+  ShellRig rig;
+  MainScene& s = tavern(rig);
+  test::own_records(*s.model, 2);
+  s.live_game = false;
+  std::string body;
+  for (int i = 0; i < 80; ++i) body += "音";
+  s.show_dialog("营火小调", body, "music", 1);
+  s.rebuild();
+  EXPECT_EQ(modal_form("music", false), ModalForm::RECORD);
+  EXPECT_EQ(modal_form("music", true), ModalForm::CONTENT);
+  ASSERT_NE(s.find_hit("modal_cancel"), nullptr);
+  ASSERT_NE(s.find_hit("modal_confirm"), nullptr);
+  ASSERT_NE(s.find_hit("modal_text_next"), nullptr) << "a long text pages";
+  RecordingCanvas c;
+  s.paint_on(c, [&] { s.interface->overlay->draw_modal(); });
+  EXPECT_NE(c.find_texture("msgbox_3"), nullptr);
+  EXPECT_NE(text_call(c, ui_text(s, 121)), nullptr) << "not playing: the play label";
+  EXPECT_NE(text_call(c, TextFormat::replace_values(ui_text(s, 120), {Value("—")})), nullptr);
+  test::click(rig, "modal_confirm");
+  EXPECT_EQ(s.model->music, 1);
 }
 
 // ---------------------------------------------------------------- the door and the help book

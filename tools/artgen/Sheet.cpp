@@ -9,6 +9,7 @@
 #include "Monsters.hpp"
 #include "Palette.hpp"
 #include "Portraits.hpp"
+#include "Tavern.hpp"
 #include "base/Rng.hpp"
 
 namespace artgen {
@@ -191,6 +192,66 @@ bool write_sheets(const std::vector<CastImage>& cast, const std::string& dir, st
       x += look.w / 2 + 30;
     }
     if (!save(stage, dir, "art_sheet_stage", error)) return false;
+  }
+
+  // The tavern room as the game lays it out (levels 1, 5 and 10, three
+  // lamps lit in colour, their beams added, two guests and the cat), then
+  // the room's pieces at twice their size.
+  {
+    auto piece = [&](const std::string& name, int level, int w, int h, Pixmap& out) {
+      out = Pixmap(w, h);
+      return draw_tavern(name, level, out, error);
+    };
+    const int levels[] = {1, 5, 10};
+    Pixmap sheet(3 * 750, 640 + 180);
+    sheet.fill_rect(0, 0, sheet.width(), sheet.height(), bg());
+    Pixmap wall(1, 1), counter(1, 1), sign(1, 1), cat(1, 1), lamp(1, 1), beam(1, 1), speaker(1, 1);
+    if (!piece("wall", 1, 750, 640, wall) || !piece("sign", 1, 104, 96, sign) || !piece("cat", 0, 64, 68, cat) ||
+        !piece("lamp", 1, 36, 58, lamp) || !piece("beam", 1, 296, 582, beam) || !piece("speaker", 1, 64, 80, speaker))
+      return false;
+    const Rgba tints[] = {ramp("red")[3], ramp("teal")[3], ramp("straw")[3]};
+    for (int r = 0; r < 3; ++r) {
+      const int ox = r * 750;
+      if (!piece("counter", levels[r], 596, 320, counter)) return false;
+      sheet.blend(wall, ox, 0);
+      sheet.blend(counter, ox + 77, 314);
+      sheet.blend(sign, ox + 448, 538);
+      sheet.blend(speaker, ox + 608, 460);
+      sheet.blend(cat, ox + 345, 510);
+      const int guests[] = {3, 12};
+      for (int g = 0; g < 2; ++g) {
+        auto it = by_key.find("role" + std::to_string(guests[g]) + "_stand_1");
+        if (it == by_key.end()) continue;
+        Pixmap img(1, 1);
+        if (!draw(*it->second, img, error)) return false;
+        sheet.blend(img, ox + 160 + g * 330 - HERO_FOOT_X, 633 - HERO_FOOT_Y);
+      }
+      for (int l = 0; l < 3; ++l) {
+        const int cx = ox + 190 + l * 185;
+        sheet.blend(lamp, cx - 18, 35);
+        // Beams add up, as the game draws them.
+        for (int j = 0; j < beam.height(); ++j)
+          for (int i = 0; i < beam.width(); ++i) {
+            const Rgba b = beam.get(i, j);
+            if (!b.a || !sheet.inside(cx - 148 + i, 66 + j)) continue;
+            Rgba d = sheet.get(cx - 148 + i, 66 + j);
+            auto add = [](uint8_t dc, uint8_t bc, uint8_t tc) {
+              return static_cast<uint8_t>(std::min(255, dc + bc * tc / 255));
+            };
+            sheet.set(cx - 148 + i, 66 + j, Rgba{add(d.r, b.r, tints[l].r), add(d.g, b.g, tints[l].g),
+                                                 add(d.b, b.b, tints[l].b), 255});
+          }
+      }
+    }
+    int x = 20;
+    Pixmap off(1, 1), cat1(1, 1);
+    if (!piece("lamp", 0, 36, 58, off) || !piece("cat", 1, 64, 68, cat1)) return false;
+    for (const Pixmap* p : {&sign, &cat, &cat1, &off, &lamp, &speaker}) {
+      Pixmap big = upscale(*p, 2);
+      sheet.blend(big, x, 650 + (170 - big.height()) / 2);
+      x += big.width() + 24;
+    }
+    if (!save(sheet, dir, "art_sheet_tavern", error)) return false;
   }
 
   // Portraits: random members built from the layers, then whole portraits.

@@ -7,9 +7,11 @@
 #include "camp/TavernDevices.hpp"
 #include "camp/views/CampScreenState.hpp"
 #include "camp/views/MarketView.hpp"
+#include "heroes/Consumables.hpp"
 #include "heroes/Descriptions.hpp"
 #include "heroes/Gear.hpp"
 #include "heroes/Growth.hpp"
+#include "heroes/ItemCells.hpp"
 #include "model/DataRows.hpp"
 #include "model/Messages.hpp"
 #include "model/TextFormat.hpp"
@@ -98,6 +100,10 @@ void TavernView::paint() {
   }
 }
 
+void TavernView::on_leave(const std::string& /*from*/, const std::string& /*to*/) {
+  if (ui) clear_lamp_pointer();
+}
+
 bool TavernView::bind_primary() {
   if (!ui || !ui->model || ui->screen != "guest") return false;
   MainScene* host = ui;
@@ -127,7 +133,7 @@ bool TavernView::bind_panel() {
   MainScene* host = ui;
   const std::string& r = host->screen;
   if (r == "tavern") {
-    host->hit("tavern_refresh", refresh_rect(), [host] { host->request_refresh(); });
+    host->hit("tavern_refresh", refresh_rect(), [this] { request_refresh(); });
     host->hit("tavern_info", TAVERN_INFO, [this] { tavern_information(); },
               {.click_cue = ui_cue::NONE, .press_cue = ui_cue::PAGE});
     host->hit("leave_tavern", LEAVE_TAVERN, [host] { host->request_tavern_passage("adventure"); },
@@ -163,7 +169,7 @@ void TavernView::draw_tavern() {
   MainScene& s = *ui;
   const Rect refresh = refresh_rect();
   s.text(ui_text(s, 16), 95, 816, 40, palette::INK, std::max(1.0, refresh.x - 107));
-  const bool has_item = s.refresh_item_iid() != 0;
+  const bool has_item = refresh_item_iid() != 0;
   s.nine_button(refresh, "刷新", 26, has_item ? palette::INK : palette::DIM,
                 has_item ? WHITE : Color{0.7f, 0.7f, 0.7f, 1});
   s.text(ui_text(s, 20), 95, 896);
@@ -173,6 +179,40 @@ void TavernView::draw_tavern() {
   for (size_t i = 0; i < lines.size() && i < 4; ++i) s.text(lines[i], at[i].x, at[i].y, 28, palette::DIM, 240);
   s.text_button("btn_3_0", TAVERN_INFO, "更多的信息", 28, palette::INK);
   s.text_button("btn_3_0", LEAVE_TAVERN, "离开酒吧", 28, palette::INK);
+}
+
+int64_t TavernView::refresh_item_iid() const {
+  for (const Value& item : ui->model->inventory) {
+    if (item_cells::row_of(item) == Gear::TAVERN_REFRESH_ITEM_ID) return get_int(item, "iid");
+  }
+  return 0;
+}
+
+std::string TavernView::refresh_item_name() const {
+  return Gear::template_name(*ui->model, Gear::TAVERN_REFRESH_ITEM_ID);
+}
+
+void TavernView::request_refresh() {
+  MainScene& s = *ui;
+  const int64_t iid = refresh_item_iid();
+  const std::string name = refresh_item_name();
+  if (iid == 0) return s.notify("需要背包中存在「" + name + "」", 3.0, true);
+  s.show_dialog("刷新酒馆", "消耗 1 个「" + name + "」。\n重新抽取访客，替换当前名单。", "tavern_refresh", iid);
+}
+
+void TavernView::finish_refresh(int64_t iid) {
+  MainScene& s = *ui;
+  RuntimeState& m = *s.model;
+  // Used, sold or swapped while the box was open.
+  const int64_t at = Gear::index_of(m, iid);
+  if (at < 0 || item_cells::row_of(m.inventory[static_cast<size_t>(at)]) != Gear::TAVERN_REFRESH_ITEM_ID) {
+    return s.notify("需要背包中存在「" + refresh_item_name() + "」", 3.0, true);
+  }
+  if (!Gear::use(m, iid, 0, nullptr, true)) {
+    s.reported_error = m.last_error;
+    return s.notify(m.last_error);
+  }
+  s.notify(m.guests.empty() ? "已刷新，暂时没有新访客" : "已刷新酒馆访客");
 }
 
 std::vector<std::string> TavernView::tavern_status_lines() const {
@@ -304,6 +344,23 @@ void TavernView::request_guest_recruit() {
   const std::string message =
       TextFormat::replace_values(text_row(s, PROMPTS, teacher(*guest) ? 39 : 38), {Value(name)});
   s.show_dialog(name, message, "recruit", get_int(*guest, "uid"));
+}
+
+void TavernView::confirm_guest_recruit(int64_t uid) {
+  MainScene& s = *ui;
+  RuntimeState& m = *s.model;
+  if (m.recruit(uid)) {
+    if (s.screen == "guest") close_guest();
+    // Named as the roster now holds the new member.
+    const std::string name = get_text(m.member_by_uid(uid), "name");
+    return s.show_source_notice(29, Value::array({name.empty() ? std::string("勇者") : name}), false);
+  }
+  s.reported_error = m.last_error;
+  const std::string& error = m.last_error;
+  if (error == "金币不足") return s.show_source_notice(26);
+  if (error == "勇者编制已满，教官席位不能由勇者占用") return s.show_source_notice(32);
+  if (error == "教官人数已满") return s.show_source_notice(33);
+  s.notify(error);
 }
 
 std::string TavernView::guest_quote(const Value& guest) const {
@@ -477,7 +534,8 @@ void TavernView::update_guest_controls() {
   const auto n = static_cast<int64_t>(s.model->guests.size());
   for (int64_t i = 0; i < n; ++i) {
     const std::string id = "guest_" + std::to_string(i);
-    if (!s.find_hit(id)) continue;
+    // A walking guest does not slide out from under the finger.
+    if (!s.find_hit(id) || s.control_held(id)) continue;
     s.move_hit(id, guest_body_rect(i));
   }
 }
@@ -522,6 +580,29 @@ void TavernView::draw_trade_modal() {
   button("btn_9_0", "modal_confirm", ui_text(s, row), BUTTON_INK);
 }
 
+void TavernView::draw_record_modal() {
+  MainScene& s = *ui;
+  const RuntimeState& m = *s.model;
+  const int64_t id = get_int(s.modal, "index", -1);
+  s.draw_popup_shade();
+  s.nine_panel("msgbox_3", {93, 380.5, 564, 507});
+  s.text(get_text(s.modal, "title"), 93, 456, 36, BUTTON_INK, 564, MainScene::ALIGN_CENTER);
+  const std::string stamp = m.music_recorded_at(id);
+  s.text(TextFormat::replace_values(ui_text(s, 120), {Value(stamp.empty() ? std::string("—") : stamp)}), 93, 516, 28,
+         palette::DIM, 564, MainScene::ALIGN_CENTER);
+  const MainScene::PageLayout pages = s.modal_layout();
+  for (size_t i = 0; i < pages.lines.size(); ++i) {
+    s.text(pages.lines[i], 146, 586 + 40.0 * static_cast<double>(i), 28, palette::DIM, 458);
+  }
+  if (s.interface && s.interface->overlay) s.interface->overlay->draw_detail_pagination(pages.page, pages.pages);
+  auto button = [&](const std::string& id_, const std::string& label) {
+    const auto it = s.button_rects.find(id_);
+    if (it != s.button_rects.end()) s.text_button("btn_9_0", it->second, label, 28, BUTTON_INK);
+  };
+  button("modal_cancel", ui_text(s, 50));
+  button("modal_confirm", ui_text(s, m.music == id ? 122 : 121));
+}
+
 void TavernView::draw_lamp_picker() {
   MainScene& s = *ui;
   const RuntimeState& m = *s.model;
@@ -535,6 +616,22 @@ void TavernView::draw_lamp_picker() {
     const Color tint = TavernDevices::unlocked(m, i + 1) ? TavernDevices::color(m, i + 1) : DARK_SWATCH;
     s.sprite("light_btn", r.x, r.y + push, r.w, r.h, tint);
   }
+}
+
+bool TavernView::choose_lamp_color(int64_t color) {
+  MainScene& s = *ui;
+  RuntimeState& m = *s.model;
+  // A locked swatch is drawn dark and takes no tap.
+  if (!TavernDevices::unlocked(m, color)) return false;
+  if (!TavernDevices::set_color(m, get_int(s.modal, "index", -1), color)) {
+    s.reported_error = m.last_error;
+    s.notify(m.last_error);
+    return false;
+  }
+  s.close_modal();
+  play_lamp_switch();
+  s.show_source_notice(45, Value::array({text_row(s, TavernDevices::LIGHTS, color)}), false);
+  return true;
 }
 
 // ---------------------------------------------------------------- the record player
@@ -748,6 +845,12 @@ void TavernView::draw_tavern_beams() {
 
 void TavernView::draw_room() {
   draw_tavern_stage();
+  // Walls, counter and sign stand still; the speaker, the cat, the guests
+  // and the arrow move within this band. The lamps and beams over it are
+  // kept with the frame until they change (a drag, a switch).
+  ui->mark_still_backdrop();
+  const Rect visible = ui->screen_rect();
+  ui->add_moving_region({visible.x, PEOPLE_BAND_TOP, visible.w, PEOPLE_BAND_HEIGHT});
   draw_tavern_speaker();
   draw_tavern_people();
   draw_tavern_lamps();

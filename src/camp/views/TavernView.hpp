@@ -21,6 +21,10 @@ class TavernView final : public FeatureView {
   static constexpr Rect TAVERN_INFO{89.5, 1124.5, 461, 55};
   static constexpr Rect LEAVE_TAVERN{89.5, 1204.5, 461, 55};
   static constexpr Rect BACK_TAVERN{90, 1213, 461, 55};
+  // Where the room moves from frame to frame: from the top of the tallest
+  // speaker to the foot of a warrior guest's frame.
+  static constexpr double PEOPLE_BAND_TOP = 450;
+  static constexpr double PEOPLE_BAND_HEIGHT = 280;
   static constexpr Color FIXED_NAME{0.713725f, 0.568627f, 0.223529f, 1};
   static constexpr Color DARK_SWATCH{45 / 255.0f, 43 / 255.0f, 39 / 255.0f, 1};
   static constexpr Color LIGHT_SWATCHES[8] = {{1, 0.9f, 0.7f, 1},  {1, 0.3f, 0.15f, 1}, {1, 0.55f, 0.2f, 1},
@@ -32,9 +36,17 @@ class TavernView final : public FeatureView {
   void paint() override;
   bool bind_primary() override;
   bool bind_panel() override;
+  // Leaving a tavern screen drops a lamp held by the pointer.
+  void on_leave(const std::string& from, const std::string& to) override;
 
   // ---- the panel ----
   Rect refresh_rect() const;
+  // The visitor refresh: the first refresh item in the bag (iid, 0 when
+  // none) and its name, the box that spends it, and its confirm.
+  int64_t refresh_item_iid() const;
+  std::string refresh_item_name() const;
+  void request_refresh();
+  void finish_refresh(int64_t iid);
   void draw_tavern();
   std::vector<std::string> tavern_status_lines() const;
   void tavern_information();
@@ -51,6 +63,7 @@ class TavernView final : public FeatureView {
   void show_guest(int64_t index, bool play_cue = true);
   void close_guest();
   void request_guest_recruit();
+  void confirm_guest_recruit(int64_t uid);
   const Value* selected_guest() const;
   void draw_guest();
   void draw_guest_trait(const Value& guest, int64_t slot, bool held);
@@ -66,6 +79,10 @@ class TavernView final : public FeatureView {
   // ---- trade cards and the lamp picker ----
   void draw_trade_modal();
   void draw_lamp_picker();
+  // The record card outside the live game.
+  void draw_record_modal();
+  // A picker swatch (colour from 1) for the lamp the dialog names.
+  bool choose_lamp_color(int64_t color);
   Rect lamp_color_rect(int64_t index) const { return {169.5 + 54.0 * static_cast<double>(index), 680, 33, 48}; }
 
   // ---- the record player ----
