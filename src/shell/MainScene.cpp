@@ -121,7 +121,7 @@ bool MainScene::start() {
   // 4. Cloud service, then the store service.
   trace("attach");
   cloud_save.attach();
-  tap_service.attach(services_.bridge, services_.display->is_android(), services_.files);
+  tap_service.attach(services_.bridge, services_.display->is_android(), services_.files, false, services_.clock);
 
   // 5. Window and font.
   trace("window");

@@ -38,7 +38,7 @@
 #include "shell/ScreenStates.hpp"
 #include "shell/SelfTestFlags.hpp"
 #include "shell/SourceStartup.hpp"
-#include "shell/TapTapService.hpp"
+#include "store/TapTapService.hpp"
 #include "shell/TavernGuestMotion.hpp"
 #include "shell/TavernPassage.hpp"
 
@@ -360,6 +360,11 @@ class MainScene final : public DisplayLayoutHost {
   void open_cloud_backup();
   void sync_tap_achievements();
   void sync_tap_score();
+  // The settings screen's board and achievement entries: the platform's
+  // views on a phone that is logged in, else the service's refusal toast.
+  void open_tap_leaderboard();
+  void show_tap_leaderboard(const std::string& key);
+  void open_tap_achievements();
   void submit_battle_likes(int64_t count);
   // UI audio events of the title (2005 start, 2008 credits), in order.
   void play_title_event(int64_t id);

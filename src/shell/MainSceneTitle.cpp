@@ -348,6 +348,7 @@ void MainScene::open_cloud_backup() {
 
 void MainScene::sync_tap_achievements() {
   if (!live_game || !model || model->read_only) return;
+  tap_service.catalogue = &model->data().achievements();
   tap_service.sync_achievements(model->published_achievements, model->published_achievement_steps);
 }
 
@@ -355,6 +356,22 @@ void MainScene::sync_tap_score() {
   if (!live_game || !model || model->read_only || model->run_active() || state<MixerScreenState>().mixer_gold_pressed) return;
   tap_service.sync_scores(model->published_leaderboard_scores);
 }
+
+void MainScene::open_tap_leaderboard() {
+  if (!tap_service.ready()) return tap_service.open_leaderboard();
+  sync_tap_score();
+  show_dialog("排行榜", "", "leaderboard_picker");
+  rebuild();
+  invalidate_ui();
+}
+
+void MainScene::show_tap_leaderboard(const std::string& key) {
+  close_modal();
+  sync_tap_score();
+  tap_service.open_leaderboard(key);
+}
+
+void MainScene::open_tap_achievements() { tap_service.open_achievements(); }
 
 void MainScene::submit_battle_likes(int64_t count) {
   if (live_game && model && !model->read_only) tap_service.submit_battle_likes(count);
