@@ -211,7 +211,7 @@ bool MainScene::start() {
 
   // 12. Close and back are ours to handle.
   trace("back");
-  android_back.setup([this] { handle_back("android"); }, services_.display->is_android());
+  if (services_.display->is_android()) android_back.setup(services_.back_dispatch, [this] { handle_back("android"); });
 
   // 13. Fixed time and the development screen switch.
   trace("fixed_time");
@@ -312,8 +312,10 @@ std::unique_ptr<RuntimeState> MainScene::create_model() {
 void MainScene::update(double delta) {
   if (!model) return;
   if (!std::isfinite(delta) || delta < 0) delta = 0;
-  // Store events arrive on the frame loop, also while the frame stands still.
+  // Store events and back gestures arrive on the frame loop, also while the
+  // frame stands still.
   tap_service.poll();
+  android_back.run_deferred();
   // 1-2. Suspended, behind the store's community panel, or in a duel.
   if (suspended || tap_service.community_open) return;
   if (arena_lobby && arena_lobby->stage == ArenaLobbyView::Stage::DUEL) return;

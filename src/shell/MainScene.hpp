@@ -22,7 +22,6 @@
 #include "platform/Canvas.hpp"
 #include "platform/Display.hpp"
 #include "platform/InputEvent.hpp"
-#include "shell/AndroidBack.hpp"
 #include "shell/BattleCompanions.hpp"
 #include "shell/CloudSave.hpp"
 #include "shell/Controls.hpp"
@@ -38,6 +37,7 @@
 #include "shell/ScreenStates.hpp"
 #include "shell/SelfTestFlags.hpp"
 #include "shell/SourceStartup.hpp"
+#include "store/AndroidBack.hpp"
 #include "store/TapTapService.hpp"
 #include "shell/TavernGuestMotion.hpp"
 #include "shell/TavernPassage.hpp"
@@ -62,6 +62,7 @@ struct ShellServices {
   Files* files = nullptr;
   Clock* clock = nullptr;
   StoreBridge* bridge = nullptr;  // none on desktop
+  BackDispatch* back_dispatch = nullptr;  // Android's back dispatcher; none on desktop
   // HTTPS for the trusted day clock (the scene polls it each frame) and the
   // page it asks; no client or an empty endpoint means the device clock.
   HttpClient* http = nullptr;
