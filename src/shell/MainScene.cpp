@@ -822,6 +822,7 @@ void MainScene::paint_on(Canvas& target, const std::function<void()>& paint) {
 }
 
 void MainScene::invalidate_ui() {
+  sync_camp_version();
   redraw_requested_ = true;
   if (uses_ui_layers && model && interface) interface->sync(true);
 }
@@ -875,6 +876,14 @@ void MainScene::draw_navigation(double offset_x, const std::string& view) {
 
 void MainScene::draw_screen_overlays() {
   draw_battle_departure();
+  sync_camp_version();
+  if (version_visible) {
+    const Rect safe = safe_screen_rect();
+    Color ink = palette::INK;
+    const float k = static_cast<float>(version_brightness);
+    ink.r *= k, ink.g *= k, ink.b *= k;
+    text(version_label, safe.x + 16, safe.y + 24, 22, ink);
+  }
   if (screen != "achievements") draw_tap_controls();
   if (modal_open() && interface && interface->overlay) {
     paint_popup([this] { interface->overlay->draw_modal(); }, true);

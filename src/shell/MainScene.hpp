@@ -705,6 +705,10 @@ class MainScene final : public DisplayLayoutHost {
   bool privacy_auto_checked = false;
   std::string tap_login_message;
   std::string version_label;
+  // The version label shows with the community button (sync_camp_version).
+  bool version_visible = false;
+  double version_brightness = 1.0;
+  void sync_camp_version();
 
   // 5. Development switches.
   bool capture_mode = false;

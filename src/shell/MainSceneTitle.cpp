@@ -236,6 +236,12 @@ void MainScene::tap_community_changed(bool open) {
   invalidate_ui();
 }
 
+void MainScene::sync_camp_version() {
+  version_visible = tap_community_visible();
+  // Dimmed to a quarter over the achievement book.
+  version_brightness = screen == "achievements" ? 0.25 : 1.0;
+}
+
 void MainScene::draw_tap_controls() {
   if (tap_community_visible()) {
     Rect r = tap_community_rect();

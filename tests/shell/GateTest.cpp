@@ -360,3 +360,36 @@ TEST(Gate, BoardPickerRefusesOnDesktopAndOpensTheChosenBoardOnAPhone) {
 
 }  // namespace
 }  // namespace tovel
+
+namespace tovel {
+namespace {
+
+// The version label goes with the community button: never on desktop,
+// on a logged-in phone's camp, dimmed over the achievement book.
+TEST(Gate, VersionLabelShowsWithTheCommunityButton) {
+  {
+    TitleRig rig;
+    MainScene& s = rig.boot();
+    test::enter_camp(s);
+    rig.play(0.5);
+    EXPECT_FALSE(s.version_visible);
+    EXPECT_EQ(rig.canvas.find_text("v0.4.91"), nullptr);
+  }
+  TitleRig rig;
+  rig.android(true);
+  scripted_login(rig, "login_success", "oid-1");
+  MainScene& s = rig.boot();
+  configure_store(s);
+  wait_for_touches(rig);
+  s.find_hit("tap_title_login")->action();
+  rig.play(3.5);
+  ASSERT_EQ(s.tap_community_visible(), true);
+  rig.canvas.clear_calls();
+  rig.runner->frame(0.1);
+  EXPECT_TRUE(s.version_visible);
+  EXPECT_NE(rig.canvas.find_text("v0.4.91"), nullptr);
+  EXPECT_EQ(s.version_brightness, 1.0);
+}
+
+}  // namespace
+}  // namespace tovel
