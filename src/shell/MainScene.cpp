@@ -26,6 +26,7 @@
 #include "shell/PanelChromeView.hpp"
 #include "shell/Routes.hpp"
 #include "shell/TitleView.hpp"
+#include "store/views/CloudSavePanel.hpp"
 
 namespace tovel {
 
@@ -120,7 +121,8 @@ bool MainScene::start() {
 
   // 4. Cloud service, then the store service.
   trace("attach");
-  cloud_save.attach();
+  cloud_host = std::make_unique<SceneCloudHost>(*this);
+  if (services_.files && services_.clock) cloud_save.attach(tap_service, *cloud_host, *services_.files, *services_.clock);
   tap_service.attach(services_.bridge, services_.display->is_android(), services_.files, false, services_.clock);
 
   // 5. Window and font.

@@ -23,7 +23,6 @@
 #include "platform/Display.hpp"
 #include "platform/InputEvent.hpp"
 #include "shell/BattleCompanions.hpp"
-#include "shell/CloudSave.hpp"
 #include "shell/Controls.hpp"
 #include "model/Dialogue.hpp"
 #include "shell/DisplayLayout.hpp"
@@ -38,6 +37,7 @@
 #include "shell/SelfTestFlags.hpp"
 #include "shell/SourceStartup.hpp"
 #include "store/AndroidBack.hpp"
+#include "store/CloudSave.hpp"
 #include "store/TapTapService.hpp"
 #include "shell/TavernGuestMotion.hpp"
 #include "shell/TavernPassage.hpp"
@@ -645,6 +645,7 @@ class MainScene final : public DisplayLayoutHost {
   bool live_game = true;
   TapTapService tap_service;
   CloudSave cloud_save;
+  std::unique_ptr<CloudHost> cloud_host;
   AndroidBack android_back;
   DisplayLayout display_layout;
   SceneCamera scene_camera;

@@ -345,12 +345,7 @@ void MainScene::refuse_game_privacy() {
   notify(PRIVACY_NOT_SAVED, 3.0);
 }
 
-void MainScene::open_cloud_backup() {
-  // The cloud-save panel paints and binds itself from this dialog record.
-  show_dialog("云存档", "", "cloud_save");
-  rebuild();
-  invalidate_ui();
-}
+void MainScene::open_cloud_backup() { cloud_save.open(); }
 
 void MainScene::sync_tap_achievements() {
   if (!live_game || !model || model->read_only) return;

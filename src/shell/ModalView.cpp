@@ -17,6 +17,7 @@
 #include "model/TextFormat.hpp"
 #include "shell/MainScene.hpp"
 #include "store/TapProgress.hpp"
+#include "store/views/CloudSavePanel.hpp"
 
 namespace tovel {
 
@@ -132,7 +133,7 @@ void ModalView::bind_modal() {
       ui->hit("modal_blocker", screen, nullptr, blocker);
       return;
     case ModalForm::CLOUD_SAVE:
-      // The cloud-save flow binds and paints its own panel.
+      CloudSavePanel::bind_controls(*ui, ui->cloud_save);
       return;
     case ModalForm::CONTENT:
       bind_content();
@@ -606,6 +607,8 @@ void ModalView::draw_modal() {
       return draw_generic();
     case ModalForm::LEADERBOARD:
       return draw_leaderboard_picker();
+    case ModalForm::CLOUD_SAVE:
+      return CloudSavePanel::draw(*ui, ui->cloud_save);
     case ModalForm::TACTICS:
       return ui->draw_tactics(ui->model ? ui->model->member_by_uid(get_int(ui->modal, "index", 0)) : Value());
     case ModalForm::TRADE:
