@@ -17,6 +17,11 @@ namespace CloudSavePanel {
 
 namespace {
 
+// Dark labels: the panel's light ink is unreadable on the buttons.
+constexpr Color LABEL{0.22f, 0.17f, 0.12f, 1};
+
+void button(MainScene& s, Rect rect, const std::string& label) { s.nine_button(rect, label, 28, LABEL); }
+
 void line(MainScene& s, const std::string& value, double y, int size = 28) {
   s.text(value, 120, y, size, palette::INK, 510, MainScene::ALIGN_CENTER);
 }
@@ -103,8 +108,8 @@ void draw(MainScene& s, CloudSave& c) {
     line(s, "本机存档成功后会自动备份进度。", 611, 26);
     line(s, "存档会上传至 TapTap 并关联当前账号。", 650, 26);
     line(s, "可在此关闭，已有云档可在同账号恢复。", 682, 24);
-    s.nine_button(AUTO, "同意并开启", 28);
-    s.nine_button(CLOSE, "暂不开启", 28);
+    button(s, AUTO, "同意并开启");
+    button(s, CLOSE, "暂不开启");
     return;
   }
   if (c.confirmation == "conflict") {
@@ -114,8 +119,8 @@ void draw(MainScene& s, CloudSave& c) {
     line(s, c.status.empty() ? get_text(archive, "summary") : c.status, 662, 26);
     line(s, "保留本机后，云存档会被覆盖。", 704, 24);
     line(s, "保留云存档后，本机存档会被覆盖。", 741, 24);
-    if (!read_only) s.nine_button(CONFLICT_LEFT, "保留本机", 28);
-    s.nine_button(CONFLICT_RIGHT, "保留云存档", 28);
+    if (!read_only) button(s, CONFLICT_LEFT, "保留本机");
+    button(s, CONFLICT_RIGHT, "保留云存档");
     return;
   }
   if (c.confirmation == "upload" || c.confirmation == "download") {
@@ -127,9 +132,9 @@ void draw(MainScene& s, CloudSave& c) {
       line(s, "将保留本机旧档并恢复此存档。", 577);
       line(s, "恢复后游戏会退出，请重新打开。", 625);
     }
-    s.nine_button(DECISION_LEFT, "取消", 28);
-    s.nine_button(DECISION_RIGHT, c.confirmation == "upload" ? "确认备份" : "确认恢复", 28);
-    s.nine_button(CLOSE, "关闭", 28);
+    button(s, DECISION_LEFT, "取消");
+    button(s, DECISION_RIGHT, c.confirmation == "upload" ? "确认备份" : "确认恢复");
+    button(s, CLOSE, "关闭");
     return;
   }
   line(s, c.status, 524);
@@ -137,19 +142,19 @@ void draw(MainScene& s, CloudSave& c) {
     line(s, get_text(archive, "summary"), 569);
     line(s, source_stamp(archive, tz), 612, 26);
     line(s, std::to_string(c.selection + 1) + "/" + std::to_string(c.archives.size()), 668);
-    if (c.selection > 0) s.nine_button(PREVIOUS, "上一份", 28);
-    if (c.selection + 1 < static_cast<int64_t>(c.archives.size())) s.nine_button(NEXT, "下一份", 28);
+    if (c.selection > 0) button(s, PREVIOUS, "上一份");
+    if (c.selection + 1 < static_cast<int64_t>(c.archives.size())) button(s, NEXT, "下一份");
   }
   if (!c.busy()) {
     if (!c.ready) {
-      s.nine_button(LEFT, "重新读取", 28);
+      button(s, LEFT, "重新读取");
     } else {
-      if (!read_only) s.nine_button(LEFT, "备份本机", 28);
-      if (!archive.is_null()) s.nine_button(RIGHT, "恢复云档", 28);
+      if (!read_only) button(s, LEFT, "备份本机");
+      if (!archive.is_null()) button(s, RIGHT, "恢复云档");
     }
-    if (c.enabled() && !read_only) s.nine_button(AUTO, c.automatic() ? "关闭自动备份" : "开启自动备份", 28);
+    if (c.enabled() && !read_only) button(s, AUTO, c.automatic() ? "关闭自动备份" : "开启自动备份");
   }
-  s.nine_button(CLOSE, "关闭", 28);
+  button(s, CLOSE, "关闭");
 }
 
 }  // namespace CloudSavePanel
