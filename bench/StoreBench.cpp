@@ -58,3 +58,91 @@ BENCHMARK(BM_FrameScoreSyncAndPump);
 
 }  // namespace
 }  // namespace tovel
+
+// Upload preparation of a save: copy, full save check, hash and tag, on
+// the real store in a temporary folder.
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "base/BuildInfo.hpp"
+#include "model/SaveStore.hpp"
+#include "store/CloudSave.hpp"
+#include "world/World.hpp"
+
+namespace tovel {
+namespace {
+
+const std::filesystem::path SAVES = std::filesystem::path(__FILE__).parent_path() / "../tests/fixtures/saves";
+
+Value fixture(const std::string& name) {
+  std::ifstream in(SAVES / name);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return json::parse(ss.str()).value_or(Value::object());
+}
+
+struct BenchHost : CloudHost {
+  RuntimeState* model = nullptr;
+  RuntimeState* cloud_model() override { return model; }
+  bool safe_checkpoint() override { return true; }
+  bool cloud_frame_allowed() override { return true; }
+  bool on_camp_screen() override { return true; }
+  bool dialog_open() override { return false; }
+  bool cloud_dialog_open() override { return false; }
+  bool arena_open() override { return false; }
+  void open_cloud_dialog() override {}
+  void show_cloud_notice(const std::string&) override {}
+  void close_cloud_dialog() override {}
+  void cloud_toast(const std::string&) override {}
+  void cloud_quit() override {}
+  void cloud_redraw() override {}
+};
+
+void BM_UploadPreparation(benchmark::State& state) {
+  const std::filesystem::path home = std::filesystem::temp_directory_path() / "tovel_store_bench";
+  std::filesystem::remove_all(home);
+  std::filesystem::create_directories(home);
+  LocalFiles files(build_info::DATA_DIR, home.string());
+  FakeClock clock;
+  DataTables tables;
+  std::string error;
+  if (!World::load_data(files, tables, &error)) return state.SkipWithError(error.c_str());
+  Value check = fixture("check_data.json");
+  auto store = std::make_unique<SaveStore>(files, clock, files.user_path("saves/tovel_v1.json"),
+                                           SaveCheckData{get(check, "visual_contract"), get(check, "sanctuary_rules")});
+  SaveStore* slot = store.get();
+  auto model = World::open(std::move(tables), std::move(store), clock, files, ModelOptions{});
+  // The game's own save of a new game.
+  model->checkpoint_pending = true;
+  if (!model->checkpoint()) return state.SkipWithError(model->last_error.c_str());
+  state.counters["bytes"] = static_cast<double>(files.read(slot->path())->size());
+
+  ScriptedBridge bridge;
+  bridge.on_call("hasPrivacyConsent", Value(true));
+  TapTapService service;
+  service.attach(&bridge, true, nullptr, false, &clock);
+  service.authenticated = true;
+  service.account = Value{{"open_id", "o"}};
+  BenchHost host;
+  host.model = model.get();
+  CloudSave cloud;
+  cloud.attach(service, host, files, clock);
+  cloud.tick();
+  cloud.settings.set("enabled", true);
+  cloud.compared = true;
+  for (auto _ : state) {
+    cloud.uploaded_revision = 0;
+    cloud.local_revision = 1;
+    cloud.next_request_at = 0;
+    cloud.flush_checkpoint();
+    if (cloud.phase != "auto_upload") return state.SkipWithError(cloud.status.c_str());
+    cloud.phase.clear();
+    files.remove(cloud.transfer_path);
+  }
+  std::filesystem::remove_all(home);
+}
+BENCHMARK(BM_UploadPreparation)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace tovel

@@ -238,7 +238,7 @@ void CloudSave::start_upload(bool automatic_upload, bool replace_cloud) {
   const std::string path = save_path();
   transfer_path = path + ".cloud-upload-" + std::to_string(clock_->monotonic_us());
   auto bytes = files_->read(path);
-  if (!bytes || static_cast<int64_t>(bytes->size()) > MAX_BYTES || !files_->write(transfer_path, *bytes)) {
+  if (!bytes || static_cast<int64_t>(bytes->size()) > MAX_BYTES || !files_->write(transfer_path, *bytes, false)) {
     remove_transfer();
     next_request_at = now() + BACK_OFF_MS;
     status = "无法准备云备份，存档上限 10 MB";
