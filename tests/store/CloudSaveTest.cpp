@@ -376,3 +376,43 @@ TEST(CloudSave, AClosedPanelOrAnotherAccountDropsTheAnswer) {
 
 }  // namespace
 }  // namespace tovel
+
+namespace tovel {
+namespace {
+
+TEST(CloudSave, ArchiveListsAreReadStrictly) {
+  const Value data = Value::array({
+      {{"uuid", "a"}, {"file_id", "fa"}, {"modified", 10}, {"owned", true}},
+      {{"uuid", ""}, {"file_id", "fb"}, {"modified", 99}},
+      {{"uuid", "c"}, {"modified", 50}},
+      {{"uuid", "d"}, {"file_id", "fd"}, {"modified", "soon"}, {"owned", "yes"}, {"summary", 5}},
+      {{"uuid", "e"}, {"file_id", "fe"}, {"modified", 20.5}},
+      {{"uuid", "f"}, {"file_id", "ff"}, {"modified", 30}},
+      7,
+  });
+  auto list = CloudSave::valid_archives(data);
+  ASSERT_EQ(list.size(), 4u);
+  EXPECT_EQ(get_text(list[0], "uuid"), "f");
+  EXPECT_EQ(get_text(list[1], "uuid"), "a");
+  EXPECT_EQ(get_text(list[2], "uuid"), "d");
+  EXPECT_EQ(get_int(list[2], "modified"), 0) << "a bad time is none";
+  EXPECT_FALSE(get_bool(list[2], "owned"));
+  EXPECT_EQ(get_text(list[2], "summary"), "");
+  EXPECT_EQ(get_int(list[3], "modified"), 0) << "not whole";
+  EXPECT_TRUE(CloudSave::valid_archives(Value::object()).empty());
+
+  // "listed" without a list is a failure.
+  Rig r;
+  r.agree();
+  r.host.open_cloud_dialog();
+  r.double_.silent_next = true;
+  r.cloud.refresh("正在读取云存档…");
+  r.bridge.queue_record({{"kind", "cloud_save"}, {"request", r.cloud.request_id}, {"status", "listed"},
+                         {"data", Value::object()}});
+  r.answer();
+  EXPECT_FALSE(r.cloud.ready);
+  EXPECT_EQ(r.cloud.status, CloudSave::REQUEST_FAILED);
+}
+
+}  // namespace
+}  // namespace tovel
