@@ -28,6 +28,7 @@
 #include "shell/PanelChromeView.hpp"
 #include "shell/Routes.hpp"
 #include "shell/TitleView.hpp"
+#include "store/views/CloudSavePanel.hpp"
 
 namespace tovel {
 
@@ -123,8 +124,9 @@ bool MainScene::start() {
 
   // 4. Cloud service, then the store service.
   trace("attach");
-  cloud_save.attach();
-  tap_service.attach(services_.bridge, services_.display->is_android(), services_.files);
+  cloud_host = std::make_unique<SceneCloudHost>(*this);
+  if (services_.files && services_.clock) cloud_save.attach(tap_service, *cloud_host, *services_.files, *services_.clock);
+  tap_service.attach(services_.bridge, services_.display->is_android(), services_.files, false, services_.clock);
 
   // 5. Window and font.
   trace("window");
@@ -219,7 +221,7 @@ bool MainScene::start() {
 
   // 12. Close and back are ours to handle.
   trace("back");
-  android_back.setup([this] { handle_back("android"); }, services_.display->is_android());
+  if (services_.display->is_android()) android_back.setup(services_.back_dispatch, [this] { handle_back("android"); });
 
   // 13. Fixed time and the development screen switch.
   trace("fixed_time");
@@ -324,8 +326,10 @@ std::unique_ptr<RuntimeState> MainScene::create_model() {
 void MainScene::update(double delta) {
   if (!model) return;
   if (!std::isfinite(delta) || delta < 0) delta = 0;
-  // Store events arrive on the frame loop, also while the frame stands still.
+  // Store events and back gestures arrive on the frame loop, also while the
+  // frame stands still.
   tap_service.poll();
+  android_back.run_deferred();
   // 1-2. Suspended, behind the store's community panel, or in a duel.
   if (suspended || tap_service.community_open) return;
   if (arena_lobby && arena_lobby->stage == ArenaLobbyView::Stage::DUEL) return;
@@ -853,6 +857,7 @@ void MainScene::paint_on(Canvas& target, const std::function<void()>& paint) {
 }
 
 void MainScene::invalidate_ui() {
+  sync_camp_version();
   redraw_requested_ = true;
   if (uses_ui_layers && model && interface) interface->sync(true);
 }
@@ -906,6 +911,14 @@ void MainScene::draw_navigation(double offset_x, const std::string& view) {
 
 void MainScene::draw_screen_overlays() {
   draw_battle_departure();
+  sync_camp_version();
+  if (version_visible) {
+    const Rect safe = safe_screen_rect();
+    Color ink = palette::INK;
+    const float k = static_cast<float>(version_brightness);
+    ink.r *= k, ink.g *= k, ink.b *= k;
+    text(version_label, safe.x + 16, safe.y + 24, 22, ink);
+  }
   if (screen != "achievements") draw_tap_controls();
   if (modal_open() && interface && interface->overlay) {
     paint_popup([this] { interface->overlay->draw_modal(); }, true);

@@ -24,9 +24,7 @@
 #include "platform/Display.hpp"
 #include "platform/FrameCache.hpp"
 #include "platform/InputEvent.hpp"
-#include "shell/AndroidBack.hpp"
 #include "shell/BattleCompanions.hpp"
-#include "shell/CloudSave.hpp"
 #include "shell/Controls.hpp"
 #include "model/Dialogue.hpp"
 #include "shell/DisplayLayout.hpp"
@@ -40,7 +38,9 @@
 #include "shell/ScreenStates.hpp"
 #include "shell/SelfTestFlags.hpp"
 #include "shell/SourceStartup.hpp"
-#include "shell/TapTapService.hpp"
+#include "store/AndroidBack.hpp"
+#include "store/CloudSave.hpp"
+#include "store/TapTapService.hpp"
 #include "shell/TavernGuestMotion.hpp"
 #include "shell/TavernPassage.hpp"
 
@@ -65,6 +65,7 @@ struct ShellServices {
   Files* files = nullptr;
   Clock* clock = nullptr;
   StoreBridge* bridge = nullptr;  // none on desktop
+  BackDispatch* back_dispatch = nullptr;  // Android's back dispatcher; none on desktop
   // HTTPS for the trusted day clock (the scene polls it each frame) and the
   // page it asks; no client or an empty endpoint means the device clock.
   HttpClient* http = nullptr;
@@ -381,6 +382,11 @@ class MainScene final : public DisplayLayoutHost {
   void open_cloud_backup();
   void sync_tap_achievements();
   void sync_tap_score();
+  // The settings screen's board and achievement entries: the platform's
+  // views on a phone that is logged in, else the service's refusal toast.
+  void open_tap_leaderboard();
+  void show_tap_leaderboard(const std::string& key);
+  void open_tap_achievements();
   void submit_battle_likes(int64_t count);
   // UI audio events of the title (2005 start, 2008 credits), in order.
   void play_title_event(int64_t id);
@@ -637,6 +643,7 @@ class MainScene final : public DisplayLayoutHost {
   bool live_game = true;
   TapTapService tap_service;
   CloudSave cloud_save;
+  std::unique_ptr<CloudHost> cloud_host;
   AndroidBack android_back;
   DisplayLayout display_layout;
   SceneCamera scene_camera;
@@ -706,6 +713,10 @@ class MainScene final : public DisplayLayoutHost {
   bool privacy_auto_checked = false;
   std::string tap_login_message;
   std::string version_label;
+  // The version label shows with the community button (sync_camp_version).
+  bool version_visible = false;
+  double version_brightness = 1.0;
+  void sync_camp_version();
 
   // 5. Development switches.
   bool capture_mode = false;

@@ -250,6 +250,12 @@ void MainScene::tap_community_changed(bool open) {
   invalidate_ui();
 }
 
+void MainScene::sync_camp_version() {
+  version_visible = tap_community_visible();
+  // Dimmed to a quarter over the achievement book.
+  version_brightness = screen == "achievements" ? 0.25 : 1.0;
+}
+
 void MainScene::draw_tap_controls() {
   if (tap_community_visible()) {
     Rect r = tap_community_rect();
@@ -353,15 +359,11 @@ void MainScene::refuse_game_privacy() {
   notify(PRIVACY_NOT_SAVED, 3.0);
 }
 
-void MainScene::open_cloud_backup() {
-  // The cloud-save panel paints and binds itself from this dialog record.
-  show_dialog("云存档", "", "cloud_save");
-  rebuild();
-  invalidate_ui();
-}
+void MainScene::open_cloud_backup() { cloud_save.open(); }
 
 void MainScene::sync_tap_achievements() {
   if (!live_game || !model || model->read_only) return;
+  tap_service.catalogue = &model->data().achievements();
   tap_service.sync_achievements(model->published_achievements, model->published_achievement_steps);
 }
 
@@ -369,6 +371,22 @@ void MainScene::sync_tap_score() {
   if (!live_game || !model || model->read_only || model->run_active() || state<MixerScreenState>().mixer_gold_pressed) return;
   tap_service.sync_scores(model->published_leaderboard_scores);
 }
+
+void MainScene::open_tap_leaderboard() {
+  if (!tap_service.ready()) return tap_service.open_leaderboard();
+  sync_tap_score();
+  show_dialog("排行榜", "", "leaderboard_picker");
+  rebuild();
+  invalidate_ui();
+}
+
+void MainScene::show_tap_leaderboard(const std::string& key) {
+  close_modal();
+  sync_tap_score();
+  tap_service.open_leaderboard(key);
+}
+
+void MainScene::open_tap_achievements() { tap_service.open_achievements(); }
 
 void MainScene::submit_battle_likes(int64_t count) {
   if (live_game && model && !model->read_only) tap_service.submit_battle_likes(count);

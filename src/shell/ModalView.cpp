@@ -20,6 +20,8 @@
 #include "world/RecoveryWindows.hpp"
 #include "model/TextFormat.hpp"
 #include "shell/MainScene.hpp"
+#include "store/TapProgress.hpp"
+#include "store/views/CloudSavePanel.hpp"
 
 namespace tovel {
 
@@ -145,7 +147,7 @@ void ModalView::bind_modal() {
       ui->hit("modal_blocker", screen, nullptr, blocker);
       return;
     case ModalForm::CLOUD_SAVE:
-      // The cloud-save flow binds and paints its own panel.
+      CloudSavePanel::bind_controls(*ui, ui->cloud_save);
       return;
     case ModalForm::CONTENT:
       bind_content();
@@ -184,9 +186,11 @@ void ModalView::bind_modal() {
               [this] { ui->close_tactics(); }, cancel);
       return;
     case ModalForm::LEADERBOARD:
-      // One row per board of the store's board list, which comes with the
-      // store platform's leaderboards; until then only the close button.
-      ui->hit("modal_cancel", board_close(0), close, cancel);
+      for (size_t i = 0; i < TapProgress::BOARDS.size(); ++i) {
+        const std::string key = TapProgress::BOARDS[i].key;
+        ui->hit("modal_board_" + key, board_row(static_cast<int64_t>(i)), [this, key] { ui->show_tap_leaderboard(key); });
+      }
+      ui->hit("modal_cancel", board_close(static_cast<int64_t>(TapProgress::BOARDS.size())), close, cancel);
       return;
     case ModalForm::TRADE:
       ui->hit("modal_cancel", region(action == "contract_view" ? "TradeDismiss" : "TradeCancel"), close, cancel);
@@ -579,6 +583,8 @@ void ModalView::draw_modal() {
     case ModalForm::QUEST:
       if (auto* camp = dynamic_cast<AdventureView*>(ui->feature_view("Adventure"))) camp->draw_quest_detail();
       return;
+    case ModalForm::CLOUD_SAVE:
+      return CloudSavePanel::draw(*ui, ui->cloud_save);
     case ModalForm::TACTICS:
       return ui->draw_tactics(ui->model ? ui->model->member_by_uid(get_int(ui->modal, "index", 0)) : Value());
     case ModalForm::TRADE:
@@ -600,6 +606,7 @@ void ModalView::draw_leaderboard_picker() {
   ui->draw_popup_shade();
   ui->nine_panel("msgbook_3", BOARD_PANEL);
   ui->text("排行榜", BOARD_PANEL.x, BOARD_PANEL.y + 50, 32, BUTTON_INK, BOARD_PANEL.w, MainScene::ALIGN_CENTER);
+  for (const auto& board : TapProgress::BOARDS) button("btn_7_0", std::string("modal_board_") + board.key, board.name);
   button("btn_7_0", "modal_cancel", "关闭");
 }
 

@@ -58,6 +58,20 @@ TEST(DialogCapture, EveryShellDialogHasItsArt) {
   shot("dialog_retreat.png");
   s.show_dialog("", "", "leaderboard_picker");
   shot("dialog_leaderboards.png");
+  // The cloud panel's four pages.
+  CloudSave& cloud = s.cloud_save;
+  cloud.archives = {Value{{"uuid", "a"}, {"file_id", "f1"}, {"modified", 1767225600}, {"owned", false},
+                          {"summary", "战队等级 3 · 勇者 5 名"}, {"extra", ""}},
+                    Value{{"uuid", "b"}, {"file_id", "f2"}, {"modified", 1767000000}, {"owned", true},
+                          {"summary", "战队等级 2 · 勇者 4 名"}, {"extra", ""}}};
+  cloud.ready = true;
+  for (const char* page : {"consent", "conflict", "download", ""}) {
+    cloud.confirmation = page;
+    cloud.status = *page ? "" : "选择要恢复的云存档";
+    s.show_dialog("云存档", "", "cloud_save");
+    shot((std::string("dialog_cloud_") + (*page ? page : "list") + ".png").c_str());
+  }
+  s.close_modal();
   s.show_blocking_notice("云存档", "正在同步，请稍候");
   shot("dialog_blocking.png");
   s.close_modal();

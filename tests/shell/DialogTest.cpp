@@ -62,7 +62,11 @@ TEST(Dialog, EachActionTakesItsFormAndOnlyItsControls) {
        {"modal_blocker", "modal_light_0", "modal_light_1", "modal_light_2", "modal_light_3", "modal_light_4",
         "modal_light_5", "modal_light_6", "modal_light_7"},
        nullptr},
-      {"leaderboard_picker", ModalForm::LEADERBOARD, {"modal_blocker", "modal_cancel"}, nullptr},
+      {"leaderboard_picker", ModalForm::LEADERBOARD,
+       {"modal_blocker", "modal_board_tower", "modal_board_hero_damage", "modal_board_team_dps", "modal_board_wealth",
+        "modal_board_team_damage", "modal_board_battle_likes", "modal_board_arena_pvp", "modal_board_arena_pve",
+        "modal_cancel"},
+       nullptr},
       {"wish_donate", ModalForm::GENERIC, {"modal_blocker", "modal_cancel", "modal_confirm", "modal_close"}, nullptr},
   };
   for (const Case& c : cases) {
@@ -87,7 +91,8 @@ TEST(Dialog, EachActionTakesItsFormAndOnlyItsControls) {
   s.show_dialog("", "", "lamp_color", 0);
   EXPECT_EQ(s.button_rects.at("modal_light_7"), (Rect{169.5 + 54 * 7, 680, 33, 48}));
   s.show_dialog("", "", "leaderboard_picker");
-  EXPECT_EQ(s.button_rects.at("modal_cancel"), (Rect{144.5, 368.5 + 13, 461, 55}));
+  EXPECT_EQ(s.button_rects.at("modal_board_wealth"), (Rect{144.5, 368.5 + 70 * 3, 461, 55}));
+  EXPECT_EQ(s.button_rects.at("modal_cancel"), (Rect{144.5, 368.5 + 70 * 8 + 13, 461, 55}));
 }
 
 TEST(Dialog, OpeningKeepsTheOpenersKeysAndRenewsTheRecord) {

@@ -4,6 +4,7 @@
 
 #include "TitleRig.hpp"
 #include "shell/TitleView.hpp"
+#include "store/TapProgress.hpp"
 
 namespace tovel {
 namespace {
@@ -306,6 +307,88 @@ TEST(Gate, OddBridgeEventsAreDropped) {
   bridge.queue_record(Value{{"kind", "account_exited"}, {"request", 1}});
   bridge.poll();  // no longer listening
   EXPECT_TRUE(service.authenticated);
+}
+
+}  // namespace
+}  // namespace tovel
+
+namespace tovel {
+namespace {
+
+// The board picker: a toast on desktop, the eight boards on a logged-in
+// phone, and a row opens its board with the score sent first.
+TEST(Gate, BoardPickerRefusesOnDesktopAndOpensTheChosenBoardOnAPhone) {
+  {
+    TitleRig rig;
+    MainScene& s = rig.boot();
+    test::enter_camp(s);
+    s.open_tap_leaderboard();
+    EXPECT_FALSE(s.modal_open());
+    rig.play(0.5);
+    EXPECT_EQ(s.toast, "排行榜仅在移动版开放。");
+    EXPECT_TRUE(rig.bridge.calls().empty());
+  }
+  TitleRig rig;
+  rig.android(true);
+  scripted_login(rig, "login_success", "oid-1");
+  MainScene& s = rig.boot();
+  configure_store(s);
+  s.tap_service.board_ids["wealth"] = "aaaaaaaaaaaaaaaaa4";
+  wait_for_touches(rig);
+  ASSERT_NE(s.find_hit("tap_title_login"), nullptr);
+  s.find_hit("tap_title_login")->action();
+  rig.runner->frame(0.1);
+  ASSERT_TRUE(s.tap_service.ready());
+  rig.play(3.2);  // the camp entry
+  s.open_tap_leaderboard();
+  ASSERT_EQ(get_text(s.modal, "action"), "leaderboard_picker");
+  rig.play(1.0);
+  rig.canvas.clear_calls();
+  rig.runner->frame(0.1);
+  for (const auto& board : TapProgress::BOARDS) EXPECT_NE(rig.canvas.find_text(board.name), nullptr) << board.key;
+  ASSERT_NE(s.find_hit("modal_board_wealth"), nullptr);
+  s.find_hit("modal_board_wealth")->action();
+  EXPECT_FALSE(s.modal_open());
+  ASSERT_EQ(rig.bridge.calls_to("openLeaderboard").size(), 1u);
+  EXPECT_EQ(rig.bridge.calls_to("openLeaderboard")[0].args, Value::array({"aaaaaaaaaaaaaaaaa4"}));
+  // An unconfigured board says so.
+  s.show_tap_leaderboard("tower");
+  EXPECT_EQ(rig.bridge.calls_to("openLeaderboard").size(), 1u);
+  rig.play(0.5);
+  EXPECT_EQ(s.toast, "排行榜暂未配置。");
+}
+
+}  // namespace
+}  // namespace tovel
+
+namespace tovel {
+namespace {
+
+// The version label goes with the community button: never on desktop,
+// on a logged-in phone's camp, dimmed over the achievement book.
+TEST(Gate, VersionLabelShowsWithTheCommunityButton) {
+  {
+    TitleRig rig;
+    MainScene& s = rig.boot();
+    test::enter_camp(s);
+    rig.play(0.5);
+    EXPECT_FALSE(s.version_visible);
+    EXPECT_EQ(rig.canvas.find_text("v0.4.91"), nullptr);
+  }
+  TitleRig rig;
+  rig.android(true);
+  scripted_login(rig, "login_success", "oid-1");
+  MainScene& s = rig.boot();
+  configure_store(s);
+  wait_for_touches(rig);
+  s.find_hit("tap_title_login")->action();
+  rig.play(3.5);
+  ASSERT_EQ(s.tap_community_visible(), true);
+  rig.canvas.clear_calls();
+  rig.runner->frame(0.1);
+  EXPECT_TRUE(s.version_visible);
+  EXPECT_NE(rig.canvas.find_text("v0.4.91"), nullptr);
+  EXPECT_EQ(s.version_brightness, 1.0);
 }
 
 }  // namespace

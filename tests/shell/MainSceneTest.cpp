@@ -101,14 +101,16 @@ TEST(MainScene, FirstScreenFollowsTheSavedState) {
   }
 }
 
-TEST(MainScene, DesktopStartRunsTheQuestClockAndSavesReachTheAchievementSync) {
+TEST(MainScene, DesktopStartRunsTheQuestClockAndSavesWriteNoStoreFile) {
   ShellRig rig;
   MainScene& s = start_in_camp(rig);
   EXPECT_TRUE(s.quest_day_clock_started);
-  const int syncs = s.tap_service.achievement_syncs;
   s.model->checkpoint_pending = true;
   ASSERT_TRUE(s.model->checkpoint());
-  EXPECT_EQ(s.tap_service.achievement_syncs, syncs + 1);
+  rig.runner->frame(0.1);
+  EXPECT_TRUE(s.tap_service.queue.empty());
+  for (const char* name : {TapTapService::STEPS_LEDGER, "tap_cloud_settings.cfg"})
+    EXPECT_FALSE(std::filesystem::exists(rig.user.path() / name)) << name;
 }
 
 TEST(MainScene, DamagedSaveStartsReadOnlyWithOneToast) {

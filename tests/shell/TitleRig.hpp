@@ -13,6 +13,8 @@ struct TitleRig : ShellRig {
   MemorySaveBackend* slot = nullptr;
   Value payload = Value::object();
   std::string load_error;
+  // The real save store in the rig's user folder instead of a memory slot.
+  bool real_slot = false;
   std::string qa;
   // The scene borrows the bridge: it goes first.
   ~TitleRig() { runner.reset(); }
@@ -45,12 +47,14 @@ struct TitleRig : ShellRig {
         return files.write(path, "png");
       };
     }
-    s.make_save_backend = [this](Files&, const Clock&, const std::string&, const SaveCheckData& check) {
-      auto backend = std::make_unique<MemorySaveBackend>("memory:slot", check);
-      backend->set_load(payload, false, load_error);
-      slot = backend.get();
-      return std::unique_ptr<SaveBackend>(std::move(backend));
-    };
+    if (!real_slot) {
+      s.make_save_backend = [this](Files&, const Clock&, const std::string&, const SaveCheckData& check) {
+        auto backend = std::make_unique<MemorySaveBackend>("memory:slot", check);
+        backend->set_load(payload, false, load_error);
+        slot = backend.get();
+        return std::unique_ptr<SaveBackend>(std::move(backend));
+      };
+    }
     runner = std::make_unique<HeadlessRunner>(std::move(s));
     runner->start();
     return runner->scene();
