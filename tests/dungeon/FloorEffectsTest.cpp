@@ -55,6 +55,7 @@ TEST(FloorHazards, ASpikeRaisedAsPlacedRemembersItsFirstTouch) {
   stand_at(t.unit(1), 1200);
   const int64_t spike = t.place(24, DH::SPIKE, 500, 710);
   t.hazard(spike)["phase"] = "up";
+  t.hazard(spike)["timer"] = 5.0;  // up and waiting: only the touch drops it
   int hits = 0;
   for (int i = 0; i < 30; ++i) {
     hits += static_cast<int>(DH::step(s, 0.02).hits.size());
