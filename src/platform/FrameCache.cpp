@@ -259,6 +259,17 @@ std::vector<size_t> open_pushes(std::span<const CanvasCall> calls, size_t at) {
   return order;
 }
 
+// Makes the pushes open at call `at` again on the target.
+Opened reopen(std::span<const CanvasCall> calls, size_t at, Canvas& target) {
+  Opened opened;
+  for (size_t i : open_pushes(calls, at)) {
+    const CanvasCall& c = calls[i];
+    if (c.op == CanvasOp::PushTransform) target.push_transform(c.points[0], c.scale), ++opened.transforms;
+    if (c.op == CanvasOp::PushClip) target.push_clip(c.rect), ++opened.clips;
+  }
+  return opened;
+}
+
 // Plays calls [from, to) as they stand in the frame: under the base and the
 // pushes open at `from`; the target's stacks are reset after.
 void play_resumed(std::span<const CanvasCall> calls, size_t from, size_t to, Canvas& target) {
@@ -267,10 +278,7 @@ void play_resumed(std::span<const CanvasCall> calls, size_t from, size_t to, Can
   Opened opened;
   if (from > 0) {
     target.set_base_transform(at.offset, at.scale);
-    for (size_t i : open_pushes(calls, from)) {
-      if (calls[i].op == CanvasOp::PushTransform) target.push_transform(calls[i].points[0], calls[i].scale), ++opened.transforms;
-      if (calls[i].op == CanvasOp::PushClip) target.push_clip(calls[i].rect), ++opened.clips;
-    }
+    opened = reopen(calls, from, target);
   }
   play_range(calls, from, to, target, std::nullopt, std::nullopt, opened);
   target.set_base_transform({0, 0}, 1);
@@ -392,12 +400,7 @@ void FrameCache::present(const FrameRecorder& frame, Canvas& target) {
       const CanvasTransform at = base_at(calls, g.start);
       target.set_base_transform(at.offset, at.scale);
       target.push_clip(g.local);
-      Opened opened;
-      for (size_t i : open_pushes(calls, g.start)) {
-        const CanvasCall& c = calls[i];
-        if (c.op == CanvasOp::PushTransform) target.push_transform(c.points[0], c.scale), ++opened.transforms;
-        if (c.op == CanvasOp::PushClip) target.push_clip(c.rect), ++opened.clips;
-      }
+      const Opened opened = reopen(calls, g.start, target);
       play_range(calls, g.start, n, target, g.local, g.px, opened);
       target.set_base_transform({0, 0}, 1);
     }
