@@ -178,12 +178,19 @@ void play(const CanvasCall& c, Canvas& target) {
   }
 }
 
+// Pushes still open where a range starts, made again on the target first:
+// the range's own pops close them.
+struct Opened {
+  int transforms = 0, clips = 0;
+};
+
 // Plays calls [first, last) onto the target, keeping its stacks balanced.
 // With a region (logical, under the base) everything is clipped to it and
 // draws that cannot reach it are skipped.
 void play_range(std::span<const CanvasCall> calls, size_t first, size_t last, Canvas& target,
-                std::optional<Rect> region = std::nullopt, std::optional<Rect> region_px = std::nullopt) {
-  int transforms = 0, clips = 0;
+                std::optional<Rect> region = std::nullopt, std::optional<Rect> region_px = std::nullopt,
+                Opened opened = {}) {
+  int transforms = opened.transforms, clips = opened.clips;
   for (size_t i = first; i < last; ++i) {
     const CanvasCall& c = calls[i];
     switch (c.op) {
@@ -252,19 +259,28 @@ std::vector<size_t> open_pushes(std::span<const CanvasCall> calls, size_t at) {
   return order;
 }
 
+// Makes the pushes open at call `at` again on the target.
+Opened reopen(std::span<const CanvasCall> calls, size_t at, Canvas& target) {
+  Opened opened;
+  for (size_t i : open_pushes(calls, at)) {
+    const CanvasCall& c = calls[i];
+    if (c.op == CanvasOp::PushTransform) target.push_transform(c.points[0], c.scale), ++opened.transforms;
+    if (c.op == CanvasOp::PushClip) target.push_clip(c.rect), ++opened.clips;
+  }
+  return opened;
+}
+
 // Plays calls [from, to) as they stand in the frame: under the base and the
 // pushes open at `from`; the target's stacks are reset after.
 void play_resumed(std::span<const CanvasCall> calls, size_t from, size_t to, Canvas& target) {
   if (from >= to) return;
   const CanvasTransform at = base_at(calls, from);
+  Opened opened;
   if (from > 0) {
     target.set_base_transform(at.offset, at.scale);
-    for (size_t i : open_pushes(calls, from)) {
-      if (calls[i].op == CanvasOp::PushTransform) target.push_transform(calls[i].points[0], calls[i].scale);
-      if (calls[i].op == CanvasOp::PushClip) target.push_clip(calls[i].rect);
-    }
+    opened = reopen(calls, from, target);
   }
-  play_range(calls, from, to, target);
+  play_range(calls, from, to, target, std::nullopt, std::nullopt, opened);
   target.set_base_transform({0, 0}, 1);
 }
 
@@ -384,12 +400,8 @@ void FrameCache::present(const FrameRecorder& frame, Canvas& target) {
       const CanvasTransform at = base_at(calls, g.start);
       target.set_base_transform(at.offset, at.scale);
       target.push_clip(g.local);
-      for (size_t i : open_pushes(calls, g.start)) {
-        const CanvasCall& c = calls[i];
-        if (c.op == CanvasOp::PushTransform) target.push_transform(c.points[0], c.scale);
-        if (c.op == CanvasOp::PushClip) target.push_clip(c.rect);
-      }
-      play_range(calls, g.start, n, target, g.local, g.px);
+      const Opened opened = reopen(calls, g.start, target);
+      play_range(calls, g.start, n, target, g.local, g.px, opened);
       target.set_base_transform({0, 0}, 1);
     }
     served_ = Served::Kept;

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "heroes/Gear.hpp"
 #include "heroes/Growth.hpp"
+#include "heroes/Mixer.hpp"
+#include "model/DataRows.hpp"
+#include "party/views/EquipmentView.hpp"
+#include "party/views/MixerScreenState.hpp"
 #include "shell/CaptureSession.hpp"
 #include "shell/SourceStartup.hpp"
 
@@ -81,6 +86,60 @@ TEST_P(FrameCacheSizes, KeptFramesMatchFramesDrawnWhole) {
 // A phone, and a tablet whose canvas is scaled and letterboxed.
 INSTANTIATE_TEST_SUITE_P(FrameCache, FrameCacheSizes,
                          testing::Values(std::pair{750, 1334}, std::pair{2048, 1536}));
+
+// The bag keeps its screen and draws again only the grid band: the same
+// pixels at rest, gliding, and with the mixer open over a full warehouse.
+TEST(FrameCache, BagFramesMatchFramesDrawnWhole) {
+  test::CaptureSession capture(750, 1334);
+  ASSERT_TRUE(capture.started()) << capture.error();
+  MainScene& scene = capture.scene();
+  RuntimeState& m = *scene.model;
+  m.set_data_value(data_row::WAREHOUSE_CAPACITY, 500);
+  m.inventory = Value::array();
+  for (int64_t i = 0; i < 500; ++i) {
+    Value item = Gear::item(m, 10 + i % 150);
+    Gear::assign_identity(m, item);
+    m.inventory.push_back(std::move(item));
+  }
+  scene.go("inventory");
+  capture.runner().run(5, 1.0 / 60);
+  EquipmentView* bag = scene.equipment_view();
+  ASSERT_TRUE(bag);
+
+  auto compare = [&](const char* what, bool glide) {
+    SCOPED_TRACE(what);
+    scene.frame_cache.enabled = true;
+    if (glide) {
+      bag->glide_velocity = 2400;
+      bag->gliding = true;
+    } else {
+      capture.runner().run(20, 1.0 / 60);
+    }
+    capture.runner().run(4, 1.0 / 60);  // kept once it comes back unchanged
+    if (glide) {
+      ASSERT_TRUE(bag->gliding);
+    }
+    EXPECT_EQ(scene.frame_cache.last_served(), FrameCache::Served::Kept);
+    const std::vector<uint32_t> kept = capture.canvas().read_frame();
+    scene.frame_cache.enabled = false;
+    scene.draw();
+    const std::vector<uint32_t> whole = capture.canvas().read_frame();
+    ASSERT_FALSE(whole.empty());
+    EXPECT_EQ(differing(kept, whole), 0u);
+  };
+  compare("at rest", false);
+  const double before = bag->compact_scroll;
+  compare("gliding", true);
+  EXPECT_GT(bag->compact_scroll, before);
+  m.set_data_value(data_row::MIXER, 1);
+  Gear::put(m, get_int(m.inventory[0], "iid"));
+  scene.state<MixerScreenState>().mixer_open = true;
+  scene.invalidate_ui();
+  capture.runner().run(5, 1.0 / 60);
+  compare("mixer open", false);
+  compare("mixer open, gliding", true);
+  capture.expect_all_art();
+}
 
 // Nothing is kept while everything changes, and a kept frame is dropped as
 // soon as what lies outside the moving band changes.

@@ -637,6 +637,10 @@ void EquipmentView::paint_cells() {
   // Items beyond the capacity (an old save, a shrunk warehouse) all show.
   const auto [first, last] = visible_range(std::max(capacity, count));
   const bool moving = bag_dragging || gliding;
+  // Only the grid and its scrollbar change as the bag scrolls; the frame
+  // cache keeps the rest of the screen. The view paints into its layer,
+  // so the band goes to the frame being recorded around it.
+  if (s.services().canvas == &s.frame_recorder) s.frame_recorder.add_moving({bag.x, bag.y, bag.w + 12, bag.h});
   c.push_clip(bag);
   for (int64_t i = first; i < last; ++i) {
     const Rect cell = cell_rect(i);
