@@ -26,6 +26,31 @@ namespace {
 
 using namespace tovel;
 
+// Runs `body` (runner, host) on a settled camp (no entry slide) in a fresh
+// user folder, removed afterwards.
+template <typename Body>
+void on_settled_camp(benchmark::State& state, const char* folder, bool layered, Body&& body) {
+  auto host = bench::offscreen_host(state);
+  if (!host) return;
+  const std::filesystem::path user = bench::fresh_user_dir(folder);
+  FakeClock clock;
+  LocalFiles files(build_info::DATA_DIR, user.string());
+  ShellServices services = host_services(*host, files, clock);
+  services.layered = layered;
+  LogCapture quiet;  // the layout line of every run
+  {
+    HeadlessRunner runner(std::move(services));
+    if (runner.start()) {
+      runner.scene().startup.configure(false);
+      runner.scene().finish_title_start();
+      body(runner, host);
+    } else {
+      state.SkipWithError(runner.scene().stop_message().c_str());
+    }
+  }
+  std::filesystem::remove_all(user);
+}
+
 // Ten warriors of ten jobs (they stand in a formation) and two teachers.
 bool populate(RuntimeState& m) {
   if (m.members.empty()) return false;
@@ -50,22 +75,7 @@ bool populate(RuntimeState& m) {
 // after a flick (one new flick whenever the glide has stopped).
 void camp_frame(benchmark::State& state, bool layered, bool privacy = false, bool populated = false,
                 bool cached = true) {
-  auto host = bench::offscreen_host(state);
-  if (!host) return;
-  const std::filesystem::path user = bench::fresh_user_dir("tovel-frame-bench");
-  FakeClock clock;
-  LocalFiles files(build_info::DATA_DIR, user.string());
-  ShellServices services = host_services(*host, files, clock);
-  services.layered = layered;
-  LogCapture quiet;  // the layout line of every run
-  {
-    HeadlessRunner runner(std::move(services));
-    if (!runner.start()) {
-      state.SkipWithError(runner.scene().stop_message().c_str());
-      return;
-    }
-    runner.scene().startup.configure(false);  // no entry slide: the settled camp
-    runner.scene().finish_title_start();
+  on_settled_camp(state, "tovel-frame-bench", layered, [&](HeadlessRunner& runner, auto& host) {
     runner.run(5, 1.0 / 60);
     MainScene& scene = runner.scene();
     scene.frame_cache.enabled = cached;
@@ -98,29 +108,13 @@ void camp_frame(benchmark::State& state, bool layered, bool privacy = false, boo
       runner.frame(1.0 / 60);
       host->present();
     }
-  }
-  std::filesystem::remove_all(user);
+  });
 }
 
 // The tavern in full swing: three lit lamps in colour, as many guests as the
 // level lets in strolling at the bar, a record playing (the speaker pulses).
 void tavern_frame(benchmark::State& state, bool layered) {
-  auto host = bench::offscreen_host(state);
-  if (!host) return;
-  const std::filesystem::path user = bench::fresh_user_dir("tovel-tavern-bench");
-  FakeClock clock;
-  LocalFiles files(build_info::DATA_DIR, user.string());
-  ShellServices services = host_services(*host, files, clock);
-  services.layered = layered;
-  LogCapture quiet;
-  {
-    HeadlessRunner runner(std::move(services));
-    if (!runner.start()) {
-      state.SkipWithError(runner.scene().stop_message().c_str());
-      return;
-    }
-    runner.scene().startup.configure(false);
-    runner.scene().finish_title_start();
+  on_settled_camp(state, "tovel-tavern-bench", layered, [&](HeadlessRunner& runner, auto& host) {
     runner.run(5, 1.0 / 60);
     MainScene& scene = runner.scene();
     RuntimeState& m = *scene.model;
@@ -143,29 +137,13 @@ void tavern_frame(benchmark::State& state, bool layered) {
       runner.frame(1.0 / 60);
       host->present();
     }
-  }
-  std::filesystem::remove_all(user);
+  });
 }
 
 // The bag with 500 items, kept gliding (a new flick whenever it stops);
 // with `mixer` the mixer panel is open above it, an item inside.
 void bag_frame(benchmark::State& state, bool mixer) {
-  auto host = bench::offscreen_host(state);
-  if (!host) return;
-  const std::filesystem::path user = bench::fresh_user_dir("tovel-bag-bench");
-  FakeClock clock;
-  LocalFiles files(build_info::DATA_DIR, user.string());
-  ShellServices services = host_services(*host, files, clock);
-  services.layered = true;
-  LogCapture quiet;
-  {
-    HeadlessRunner runner(std::move(services));
-    if (!runner.start()) {
-      state.SkipWithError(runner.scene().stop_message().c_str());
-      return;
-    }
-    runner.scene().startup.configure(false);
-    runner.scene().finish_title_start();
+  on_settled_camp(state, "tovel-bag-bench", true, [&](HeadlessRunner& runner, auto& host) {
     MainScene& scene = runner.scene();
     RuntimeState& m = *scene.model;
     m.set_data_value(data_row::WAREHOUSE_CAPACITY, 500);
@@ -198,8 +176,7 @@ void bag_frame(benchmark::State& state, bool mixer) {
       runner.frame(1.0 / 60);
       host->present();
     }
-  }
-  std::filesystem::remove_all(user);
+  });
 }
 
 void BM_InventoryFrameGliding(benchmark::State& state) { bag_frame(state, false); }

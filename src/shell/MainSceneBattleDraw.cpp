@@ -258,28 +258,7 @@ void MainScene::draw_battle_visual_object(const Value& object, double extra, Dun
   // Additive light belongs to the glow layer over the stage.
   if (picture.blend_mode == 2) return;
   const VisualObjects::Point at = VisualObjects::canvas_point(host, object, extra);
-  const Color tint{static_cast<float>(picture.tint.r), static_cast<float>(picture.tint.g),
-                   static_cast<float>(picture.tint.b), static_cast<float>(picture.tint.a)};
-  if (!(tint.a > 0)) return;
-  Canvas& target = canvas_target();
-  if (picture.primitive == "rect") {
-    // Mirroring does not change a filled square.
-    target.push_transform({at.x, at.y});
-    draw_effect_primitive({picture.width, picture.height}, tint, picture.rotation);
-    target.pop_transform();
-    return;
-  }
-  if (picture.image.empty()) return;
-  const Texture* t = art.texture(std::string(picture.image));
-  if (!t) return;
-  const double w = picture.width > 0 ? picture.width : t->width();
-  const double h = picture.height > 0 ? picture.height : t->height();
-  SpriteOptions o;
-  o.tint = tint;
-  o.rotation = picture.rotation;
-  o.flip_h = picture.facing < 0;
-  o.flip_v = picture.flip_y < 0;
-  target.draw_texture(*t, {at.x - w / 2, at.y - h / 2, w, h}, o);
+  draw_visual_picture(picture, {at.x, at.y});
 }
 
 void MainScene::draw_effect_primitive(Vec2 size, Color tint, double rotation) {
