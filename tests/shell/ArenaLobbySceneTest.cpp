@@ -109,6 +109,14 @@ TEST(ArenaLobbyScene, StagesFromTheMachine) {
   EXPECT_FALSE(t.s->model->checkpoint_pending);
   EXPECT_TRUE(t.s->find_hit("arena_match"));
   EXPECT_TRUE(t.s->find_hit("arena_tactics_2"));
+  // A slot's tactics open the editor over the popup; closing it comes back.
+  test::click(t.rig, "arena_tactics_1");
+  EXPECT_EQ(get_text(t.s->modal, "action"), "tactics");
+  EXPECT_EQ(get_int(t.s->modal, "index"), uids[1]);
+  t.s->close_modal();
+  t.rig.frames(1);
+  EXPECT_EQ(t.lobby->stage, Stage::PREPARE);
+  EXPECT_TRUE(t.s->find_hit("arena_match"));
 
   // Searching: back returns, and offline the search gives up after 60 s.
   test::click(t.rig, "arena_match");
