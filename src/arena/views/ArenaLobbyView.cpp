@@ -282,7 +282,8 @@ void ArenaLobbyView::launch_duel() {
   duel_ = std::make_unique<arena::DuelBattle>(*t);
   duel_->setup_pve(PVE_NAME, pve_opponent_.name, get_int(scheduled, "seed"), {pve_team_, pve_opponent_.team});
   // Until the duel screen is in the game the duel is fought out at once.
-  while (duel_->phase() != arena::Phase::RESULT) duel_->advance(1.0);
+  // The duel's time limit ends it well within this many seconds.
+  for (int second = 0; second < 600 && duel_->phase() != arena::Phase::RESULT; ++second) duel_->advance(1.0);
   const bool draw = duel_->winner() < 0;
   const bool won = duel_->winner() == 0;
   const int64_t change_amount = ArenaPve::rating_change(get_int(scheduled, "rating"), pve_opponent_.rating,
