@@ -69,24 +69,4 @@ class FallbackView : public FeatureView {
   void paint() override;
 };
 
-// The arena lobby. Closed for now: the lobby opens from the arena machine.
-class ArenaLobbyView final : public FeatureView {
- public:
-  enum class Stage { CLOSED, PREPARE, SELECT, MATCH, ENTER, DUEL };
-  ArenaLobbyView() : FeatureView("ArenaLobbyView") {}
-  Stage stage = Stage::CLOSED;
-  Value line = Value::object();
-  bool active() const { return stage != Stage::CLOSED; }
-  void advance(double) {}
-  void interrupt() { stage = Stage::CLOSED; }
-  void back() { stage = Stage::CLOSED; }
-  void bind() {}
-  void bind_machine() {}
-  std::string popup_motion_route() const {
-    if (stage == Stage::PREPARE) return "arena_prepare";
-    if (stage == Stage::MATCH) return "arena_match";
-    return "";
-  }
-};
-
 }  // namespace tovel

@@ -1,4 +1,5 @@
 #include "shell/Interface.hpp"
+#include "arena/views/ArenaLobbyView.hpp"
 
 #include <algorithm>
 

@@ -1,4 +1,5 @@
 #include "shell/MainScene.hpp"
+#include "arena/views/ArenaLobbyView.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -46,6 +46,7 @@
 
 namespace tovel {
 
+class ArenaLobbyView;
 class Clock;
 class EquipmentView;
 class Files;

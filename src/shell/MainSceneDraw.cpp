@@ -14,6 +14,7 @@
 #include "model/TextFormat.hpp"
 #include "platform/TextLayout.hpp"
 #include "shell/MainScene.hpp"
+#include "arena/views/ArenaLobbyView.hpp"
 
 namespace tovel {
 
@@ -204,6 +205,7 @@ void MainScene::draw_stage(bool camp_underlay, bool vignette) {
     mark_still_backdrop();
     add_moving_region(CAMP_MOVING_BAND);
     draw_camp_fire(630 - cam, 627);
+    if (arena_lobby && live_game && !title_presentation() && r != "training") arena_lobby->paint_machine(cam);
     if (model) {
       if (r == "training" || training_view) {
         for (const Value& member : model->members) draw_training_member(member, cam);

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "camp/views/CampScreenState.hpp"
+#include "arena/views/ArenaLobbyView.hpp"
 #include "camp/views/TavernView.hpp"
 #include "dungeon/BattleMood.hpp"
 #include "dungeon/views/BattleScreenState.hpp"

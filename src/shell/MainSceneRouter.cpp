@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "camp/CampActors.hpp"
+#include "arena/views/ArenaLobbyView.hpp"
 #include "camp/QuestDayClock.hpp"
 #include "camp/TavernEconomy.hpp"
 #include "camp/views/TavernView.hpp"

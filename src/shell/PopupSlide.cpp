@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "camp/views/MarketView.hpp"
+#include "arena/views/ArenaLobbyView.hpp"
 #include "heroes/Commerce.hpp"
 #include "heroes/Gear.hpp"
 #include "world/WorldTime.hpp"

@@ -51,8 +51,10 @@ TEST(CampStage, LayersFireFiguresGroundDoorAndVignetteInOrder) {
                                            "ground4_bg", "ground5_bg", "ground8_bg", "ground7_bg"};
   ASSERT_GE(k.size(), layers.size() + 3);
   for (size_t i = 0; i < layers.size(); ++i) EXPECT_EQ(k[i], layers[i]);
-  // The figures stand between the backdrop and the ground over their feet.
-  EXPECT_TRUE(k[layers.size()].starts_with("role")) << k[layers.size()];
+  // The arena machine stands behind the figures, and they between the
+  // backdrop and the ground over their feet.
+  EXPECT_TRUE(k[layers.size()].starts_with("arena_pvp")) << k[layers.size()];
+  EXPECT_TRUE(k[layers.size() + 1].starts_with("role")) << k[layers.size() + 1];
   EXPECT_EQ(k[k.size() - 3], "ground1_bg");
   EXPECT_EQ(k[k.size() - 2], "msg_1");
   EXPECT_EQ(k.back(), "image_tag2");

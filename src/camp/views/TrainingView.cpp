@@ -1,4 +1,5 @@
 #include "camp/views/TrainingView.hpp"
+#include "arena/views/ArenaLobbyView.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,5 @@
 #include "party/views/EquipmentView.hpp"
+#include "arena/views/ArenaLobbyView.hpp"
 
 #include <algorithm>
 #include <cmath>

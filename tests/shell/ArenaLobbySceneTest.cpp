@@ -1,0 +1,220 @@
+// The arena lobby on the real main scene, headless: the machine opens it,
+// three warriors are picked from the line-up, the offline search gives up
+// after a minute and a match against the computer settles the PvE profile.
+#include <set>
+
+#include <gtest/gtest.h>
+
+#include "InputSupport.hpp"
+#include "arena/ArenaPve.hpp"
+#include "arena/views/ArenaLobbyView.hpp"
+#include "shell/CaptureSession.hpp"
+
+namespace tovel {
+namespace {
+
+using test::ShellRig;
+using Stage = ArenaLobbyView::Stage;
+
+// Clones of the first warrior until the roster holds `total` warriors.
+void add_warriors(RuntimeState& m, size_t total) {
+  Value proto;
+  size_t warriors = 0;
+  for (const Value& member : m.members)
+    if (get_int(member, "kind") == 1) {
+      if (proto.is_null()) proto = member;
+      ++warriors;
+    }
+  ASSERT_FALSE(proto.is_null());
+  for (int64_t k = 0; warriors < total; ++k, ++warriors) {
+    Value raw = get(proto, "raw");
+    const int64_t uid = m.next_id++;
+    raw[0] = "勇者" + std::to_string(uid);
+    raw[1] = uid;
+    raw[2] = 1 + k % 17;
+    m.members.push_back(m.member_from_raw(raw, uid));
+  }
+}
+
+std::vector<int64_t> warrior_uids(const RuntimeState& m) {
+  std::vector<int64_t> out;
+  for (const Value& member : m.members)
+    if (get_int(member, "kind") == 1) out.push_back(get_int(member, "uid"));
+  return out;
+}
+
+void press_machine(ShellRig& rig) {
+  const HitTarget* h = rig.scene().find_hit("arena_machine");
+  ASSERT_TRUE(h);
+  // Only its left end stands on the screen before the camp is panned.
+  test::tap(rig, {h->rect.x + 12, h->rect.y + h->rect.h / 2});
+}
+
+struct Lobby {
+  ShellRig rig;
+  MainScene* s = nullptr;
+  ArenaLobbyView* lobby = nullptr;
+  Lobby() {
+    s = &test::camp(rig);
+    add_warriors(*s->model, 4);
+    lobby = s->arena_lobby;
+    rig.frames(2);
+  }
+  // Picks the first three warriors through the line-up and confirms.
+  void pick_three() {
+    test::click(rig, "arena_slot_0");
+    ASSERT_EQ(lobby->stage, Stage::SELECT);
+    for (int i = 0; i < 120 && !lobby->lined_up; ++i) rig.frames(1);
+    ASSERT_TRUE(lobby->lined_up);
+    rig.frames(1);
+    const auto uids = warrior_uids(*s->model);
+    for (size_t i = 0; i < 3; ++i) {
+      test::click(rig, "arena_hero_" + std::to_string(uids[i]));
+      if (std::find(lobby->draft.begin(), lobby->draft.end(), uids[i]) == lobby->draft.end())
+        test::click(rig, "arena_toggle");
+    }
+    ASSERT_EQ(lobby->draft.size(), 3u);
+    test::click(rig, "arena_selection_confirm");
+  }
+};
+
+TEST(ArenaLobbyScene, StagesFromTheMachine) {
+  Lobby t;
+  ASSERT_TRUE(t.lobby);
+  press_machine(t.rig);
+  ASSERT_EQ(t.lobby->stage, Stage::PREPARE);
+  // Fewer than three warriors: the search cannot start.
+  EXPECT_FALSE(t.s->find_hit("arena_match"));
+  EXPECT_TRUE(t.s->find_hit("arena_slot_2"));
+  EXPECT_FALSE(t.s->find_hit("arena_tactics_0"));
+  // Back from the selection keeps the stored team.
+  test::click(t.rig, "arena_slot_1");
+  ASSERT_EQ(t.lobby->stage, Stage::SELECT);
+  t.lobby->back();
+  EXPECT_EQ(t.lobby->stage, Stage::PREPARE);
+  EXPECT_TRUE(t.lobby->line.empty());
+  EXPECT_TRUE(get_array(t.s->model->arena, "team").empty());
+
+  t.pick_three();
+  ASSERT_EQ(t.lobby->stage, Stage::PREPARE);
+  const auto uids = warrior_uids(*t.s->model);
+  EXPECT_EQ(get_array(t.s->model->arena, "team"), Value::array({uids[0], uids[1], uids[2]}));
+  EXPECT_TRUE(t.s->model->checkpoint_pending);
+  ASSERT_TRUE(t.s->model->checkpoint_if_pending()) << t.s->model->last_error;
+  // The same three again: nothing to save.
+  test::click(t.rig, "arena_slot_0");
+  for (int i = 0; i < 120 && !t.lobby->lined_up; ++i) t.rig.frames(1);
+  test::click(t.rig, "arena_selection_confirm");
+  EXPECT_EQ(t.lobby->stage, Stage::PREPARE);
+  EXPECT_FALSE(t.s->model->checkpoint_pending);
+  EXPECT_TRUE(t.s->find_hit("arena_match"));
+  EXPECT_TRUE(t.s->find_hit("arena_tactics_2"));
+  // A slot's tactics open the editor over the popup; closing it comes back.
+  test::click(t.rig, "arena_tactics_1");
+  EXPECT_EQ(get_text(t.s->modal, "action"), "tactics");
+  EXPECT_EQ(get_int(t.s->modal, "index"), uids[1]);
+  t.s->close_modal();
+  t.rig.frames(1);
+  EXPECT_EQ(t.lobby->stage, Stage::PREPARE);
+  EXPECT_TRUE(t.s->find_hit("arena_match"));
+
+  // Searching: back returns, and offline the search gives up after 60 s.
+  test::click(t.rig, "arena_match");
+  ASSERT_EQ(t.lobby->stage, Stage::MATCH);
+  t.lobby->back();
+  EXPECT_EQ(t.lobby->stage, Stage::PREPARE);
+  test::click(t.rig, "arena_match");
+  t.rig.frames(59 * 4, 0.25);
+  EXPECT_EQ(t.lobby->stage, Stage::MATCH);
+  t.rig.frames(8, 0.25);
+  EXPECT_EQ(t.lobby->stage, Stage::PREPARE);
+  EXPECT_EQ(t.s->toast, ArenaLobbyView::NO_PLAYER);
+
+  // Back from the popup writes the save and closes.
+  t.lobby->back();
+  EXPECT_EQ(t.lobby->stage, Stage::CLOSED);
+}
+
+TEST(ArenaLobbyScene, SearchingLinesNeverRepeat) {
+  Lobby t;
+  t.s->model->arena["team"] = Value::array();
+  press_machine(t.rig);
+  t.pick_three();
+  test::click(t.rig, "arena_match");
+  ASSERT_EQ(t.lobby->stage, Stage::MATCH);
+  std::set<int64_t> seen;
+  int64_t last = t.lobby->message_index;
+  for (int i = 0; i < 25; ++i) {
+    t.lobby->advance(2.0);
+    EXPECT_NE(t.lobby->message_index, last);
+    last = t.lobby->message_index;
+    seen.insert(last);
+  }
+  EXPECT_GT(seen.size(), 3u);
+}
+
+TEST(ArenaLobbyScene, MatchTheComputerSettlesThePveProfile) {
+  Lobby t;
+  press_machine(t.rig);
+  t.pick_three();
+  test::click(t.rig, "arena_match");
+  test::click(t.rig, "arena_match_computer");
+  EXPECT_EQ(t.lobby->stage, Stage::ENTER);
+  EXPECT_TRUE(get_bool(t.lobby->scheduled, "pve"));
+  for (int i = 0; i < 120 && t.lobby->active(); ++i) {
+    t.rig.clock.advance_us(50000);
+    t.rig.frames(1, 0.05);
+  }
+  EXPECT_EQ(t.lobby->stage, Stage::CLOSED);
+  const ArenaPve::Profile p = ArenaPve::profile(t.s->model->arena);
+  EXPECT_EQ(p.matches, 1);
+  EXPECT_EQ(p.rating > 0, p.wins == 1);
+  // The settled profile passes the real save check.
+  EXPECT_TRUE(t.s->model->checkpoint_if_pending()) << t.s->model->last_error;
+}
+
+TEST(ArenaLobbyScene, RefusedWhileATrainingResultWaits) {
+  Lobby t;
+  t.s->model->training["state"] = "finished";
+  t.rig.frames(1);
+  press_machine(t.rig);
+  EXPECT_EQ(t.lobby->stage, Stage::CLOSED);
+  EXPECT_EQ(t.s->toast, ArenaLobbyView::REFUSED);
+}
+
+TEST(ArenaLobbyScene, DrawKeepsTheLossStreak) {
+  Lobby t;
+  t.s->model->arena["pve"] = ArenaPve::profile_value({3200, 4, 10, 3});
+  t.lobby->settle_pve(false, true, 0);
+  EXPECT_EQ(ArenaPve::profile(t.s->model->arena), (ArenaPve::Profile{3200, 4, 11, 3}));
+  EXPECT_TRUE(t.s->model->checkpoint_pending);
+}
+
+TEST(ArenaLobbyCapture, EveryStageHasItsArt) {
+  test::CaptureSession capture(750, 1334);
+  ASSERT_TRUE(capture.started()) << capture.error();
+  MainScene& s = capture.scene();
+  add_warriors(*s.model, 4);
+  ArenaLobbyView* lobby = s.arena_lobby;
+  ASSERT_TRUE(lobby);
+  capture.runner().run(3, 1.0 / 60);
+  capture.shot("arena_camp.png");
+  lobby->open();
+  capture.runner().run(30, 1.0 / 60);
+  capture.shot("arena_prepare.png");
+  lobby->select_warriors(warrior_uids(*s.model)[0]);
+  capture.runner().run(90, 1.0 / 60);
+  lobby->toggle_warrior();
+  capture.runner().run(2, 1.0 / 60);
+  capture.shot("arena_select.png");
+  lobby->draft = {};
+  for (size_t i = 0; i < 3; ++i) lobby->draft.push_back(warrior_uids(*s.model)[i]);
+  lobby->finish_selection(true);
+  lobby->start_match();
+  capture.runner().run(30, 1.0 / 60);
+  capture.shot("arena_match.png");
+  capture.expect_all_art();
+}
+
+}  // namespace
+}  // namespace tovel
