@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "arena/views/ArenaLobbyView.hpp"
 #include "shell/FeatureView.hpp"
 #include "base/Clock.hpp"
 #include "model/RuntimeState.hpp"
