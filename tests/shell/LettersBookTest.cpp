@@ -7,6 +7,7 @@
 #include "camp/views/CampScreenState.hpp"
 #include "camp/views/DispatchView.hpp"
 #include "heroes/Gear.hpp"
+#include "model/Messages.hpp"
 #include "world/WorldTime.hpp"
 
 namespace tovel {
@@ -216,6 +217,99 @@ TEST(LettersBook, AnUnreadReportOpensTheBookOnTheIdleCamp) {
   rig.frames(3);
   EXPECT_EQ(s.screen, "adventure") << "presented once";
   EXPECT_FALSE(WorldTime::has_offline_mail(*s.model));
+}
+
+TEST(Mailbox, ScrollsWithTheCameraHoldsAtTheSafeEdgeAndHops) {
+  struct Place {
+    double camera, safe_left;
+    bool hold;
+    double x;
+  };
+  for (const Place& c : {Place{0, 0, false, 132}, Place{-100, 0, false, 282}, Place{500, 0, false, -499},
+                         Place{500, 0, true, 41}, Place{500, 30, true, 71}, Place{0, 200, true, 241},
+                         Place{0, 50, true, 132}}) {
+    EXPECT_DOUBLE_EQ(DispatchView::mailbox_x(c.camera, c.safe_left, c.hold), c.x) << c.camera << " " << c.hold;
+  }
+  struct Hop {
+    double age, lift;
+  };
+  for (const Hop& c : {Hop{2.9, 0}, Hop{3.0, 0}, Hop{3.1, 11.25}, Hop{3.2, 15}, Hop{3.5, 11.25}, Hop{4.0, 0},
+                       Hop{6.6, 0}, Hop{6.7, 11.25}}) {
+    EXPECT_NEAR(DispatchView::mailbox_hop(c.age), c.lift, 1e-9) << c.age;
+  }
+}
+
+TEST(Mailbox, NoticesComeAfterASecondThenEveryMinuteAndStopWhenNothingWaits) {
+  ShellRig rig;
+  MainScene& s = test::camp(rig);
+  RuntimeState& m = *s.model;
+  const std::string new_letter = Messages::render(m, 121);
+  auto heard = [&s](const std::string& text) {
+    if (s.toast == text) return true;
+    for (const Value& e : s.toast_queue)
+      if (get_text(e, "text") == text) return true;
+    return false;
+  };
+  rig.frames(120);
+  EXPECT_FALSE(heard(new_letter)) << "nothing waits";
+
+  add_letter(m, 0, 5);
+  ASSERT_TRUE(m.checkpoint());
+  test::clear_toasts(s);
+  rig.frames(55);
+  ASSERT_NE(s.find_hit("mailbox"), nullptr);
+  EXPECT_FALSE(heard(new_letter)) << "not before a second";
+  rig.frames(10);
+  EXPECT_TRUE(heard(new_letter));
+  test::clear_toasts(s);
+  rig.frames(59, 1.0);
+  EXPECT_FALSE(heard(new_letter));
+  rig.frames(2, 1.0);
+  EXPECT_TRUE(heard(new_letter)) << "again a minute later";
+
+  // Opening drops the mailbox's own notices.
+  // (A plain letter leaves the box where the camera put it, off screen here.)
+  s.open_letters();
+  ASSERT_EQ(s.screen, "letters");
+  rig.frames(1);
+  EXPECT_FALSE(heard(new_letter));
+  test::click(rig, "letters_claim");
+  ASSERT_EQ(s.screen, "adventure");
+  test::clear_toasts(s);
+  rig.frames(120, 1.0);
+  EXPECT_FALSE(heard(new_letter)) << "claimed: nothing waits " << s.toast << " " << Dispatch::arrived(m).size() << " " << WorldTime::has_offline_mail(m);
+  EXPECT_EQ(s.state<CampScreenState>().mailbox_age, 0);
+
+  // New mail: a second later the loot notice.
+  Value loot = Value::array({new_item(m)});
+  Dispatch::deliver_loot(m, loot);
+  ASSERT_TRUE(m.checkpoint());
+  rig.frames(30);
+  EXPECT_FALSE(heard("邮箱里有待领取的战利品。"));
+  rig.frames(40);
+  EXPECT_TRUE(heard("邮箱里有待领取的战利品。"));
+  // Loot holds the box at the safe edge, where a tap opens the book.
+  const HitTarget* box = s.find_hit("mailbox");
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->rect.x, s.screen_rect().x) << "held at the edge, cut to the screen";
+  EXPECT_GT(box->rect.w, 60);
+  test::click(rig, "mailbox");
+  EXPECT_EQ(s.screen, "letters");
+}
+
+TEST(Mailbox, ReadyStopsAtTheFirstDueLetter) {
+  ShellRig rig;
+  MainScene& s = test::camp(rig);
+  RuntimeState& m = *s.model;
+  EXPECT_FALSE(DispatchView::mailbox_ready(m));
+  add_letter(m, 0, 0, -600);
+  EXPECT_FALSE(DispatchView::mailbox_ready(m)) << "a letter still on its way";
+  add_letter(m, 0, 0, 5);
+  EXPECT_TRUE(DispatchView::mailbox_ready(m));
+  EXPECT_EQ(Dispatch::arrived(m).size(), 1u);
+  m.dispatch["letters"] = Value::array();
+  add_offline_report(m, 10);
+  EXPECT_TRUE(DispatchView::mailbox_ready(m));
 }
 
 }  // namespace

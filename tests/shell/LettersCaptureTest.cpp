@@ -1,6 +1,6 @@
 // The letters book and the frontline roster rendered offscreen on the
 // software renderer, kept under <build>/qa/ for a look: the offline report,
-// a loot mail, a letter from the front and the roster.
+// a loot mail, a letter from the front, the roster and the camp's mailbox.
 #include <gtest/gtest.h>
 
 #include "camp/Dispatch.hpp"
@@ -55,6 +55,10 @@ TEST(LettersCapture, OfflineRowLootMailLetterAndRosterHaveTheirArt) {
                                    {"delivery_at", m.clock().unix_seconds() - 60}});
 
   ASSERT_TRUE(m.checkpoint()) << "the crafted mail is a state the save accepts";
+  // The mailbox waits on the camp stage, hopping after three seconds.
+  runner.run(190, 1.0 / 60);
+  capture.shot("camp_mailbox.png");
+  ASSERT_NE(s.find_hit("mailbox"), nullptr);
   s.open_letters();
   ASSERT_EQ(s.screen, "letters");
   shot("letters_offline.png");

@@ -50,6 +50,10 @@ struct CampScreenState {
   int64_t frontline_mail_page = -1;
   // A refused claim, shown inside the book rather than as a notice.
   std::string letters_error;
+  // How long the camp's mailbox has had something waiting, and when it
+  // next says so.
+  double mailbox_age = 0.0;
+  double mailbox_notice_at = 1.0;
 };
 
 }  // namespace tovel

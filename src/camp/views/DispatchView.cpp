@@ -1,6 +1,7 @@
 #include "camp/views/DispatchView.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "base/Clock.hpp"
@@ -113,7 +114,10 @@ void DispatchView::open_letters() {
   for (const Value& e : s.toast_queue)
     if (!mail_toast(get_text(e, "text"))) kept.push_back(e);
   s.toast_queue = std::move(kept);
-  if (!s.toast.empty() && mail_toast(s.toast)) s.toast_left = 0;
+  if (!s.toast.empty() && mail_toast(s.toast)) {
+    s.toast.clear();
+    s.toast_left = 0;
+  }
   if (WorldTime::has_offline_mail(*s.model)) s.offline_presented = true;
   const bool waiting = !mail_book_rows(s).empty();
   s.go("letters");
@@ -424,6 +428,100 @@ void DispatchView::draw_plain_letter(const Value& letter) {
     displayed_letter = id;
     read_pending = true;
   }
+}
+
+// ---------------------------------------------------------------- the mailbox
+
+double DispatchView::mailbox_x(double camera, double safe_left, bool hold) {
+  const double x = std::max(MAILBOX_FLOOR, 537 - (270 + camera) * 1.5);
+  return hold && x < safe_left + 41 ? safe_left + 41 : x;
+}
+
+double DispatchView::mailbox_hop(double age) {
+  if (age < 3) return 0;
+  const double t = std::fmod(age - 3, 3.6);
+  if (t >= 0.8) return 0;
+  const double hop = std::fmod(t, 0.4);
+  if (hop < 0.2) {
+    const double rise = 1 - hop / 0.2;
+    return 15 * (1 - rise * rise);
+  }
+  const double fall = (hop - 0.2) / 0.2;
+  return 15 * (1 - fall * fall);
+}
+
+bool DispatchView::mailbox_ready(const RuntimeState& m) {
+  return WorldTime::has_offline_mail(m) || Dispatch::any_arrived(m);
+}
+
+bool DispatchView::mailbox_visible() const {
+  const MainScene& s = *ui;
+  return s.model && s.camp_wandering() && !s.title_presentation();
+}
+
+bool DispatchView::mailbox_interactive() const {
+  const MainScene& s = *ui;
+  static const std::vector<std::string> screens = {"adventure", "team",       "inventory", "shop",  "settings",
+                                                   "frontline", "formations", "auras",     "party", "equipment_pick"};
+  return mailbox_visible() && !s.modal_open() && !s.startup.entry_running() && !s.tavern_passage.active() &&
+         !s.battle_transition_active() && s.renovation_age < 0 &&
+         std::find(screens.begin(), screens.end(), s.screen) != screens.end() && s.camera_context() == "camp";
+}
+
+Rect DispatchView::mailbox_rect() const {
+  const MainScene& s = *ui;
+  const bool roster = s.screen == "frontline" || (s.screen == "letters" && mail(s).frontline_mail_page >= 0);
+  const bool hold = roster || WorldTime::has_offline_mail(*s.model) || Dispatch::has_loot_mail(*s.model);
+  const double x = mailbox_x(s.camp_camera(), s.safe_screen_rect().x, hold);
+  return {x - 21, 569 - mailbox_hop(mail(s).mailbox_age), 42, 30};
+}
+
+// Cut to the screen: the part beyond its edge cannot be touched (a box
+// scrolled away keeps an empty target, so its notices still come).
+Rect DispatchView::mailbox_hit_rect() const {
+  const Rect r = mailbox_rect();
+  const Rect view = ui->screen_rect();
+  const double left = std::max(r.x - 22, view.x), right = std::min(r.right() + 22, view.right());
+  const double top = std::max(r.y - 22, view.y), bottom = std::min(r.bottom() + 22, view.bottom());
+  return {left, top, std::max(0.0, right - left), std::max(0.0, bottom - top)};
+}
+
+void DispatchView::bind_mailbox() {
+  if (!ui || !ui->model || !mailbox_interactive()) return;
+  ui->hit("mailbox", mailbox_hit_rect(), [this] { open_letters(); });
+}
+
+void DispatchView::advance_mailbox(double delta) {
+  MainScene& s = *ui;
+  if (!s.model || !s.live_game) return;
+  if (mailbox_interactive() != (s.find_hit("mailbox") != nullptr)) s.rebuild();
+  CampScreenState& c = mail(s);
+  if (!mailbox_visible() || !mailbox_ready(*s.model)) {
+    c.mailbox_age = 0;
+    c.mailbox_notice_at = 1;
+    return;
+  }
+  if (!s.control_held("mailbox")) c.mailbox_age += delta;
+  if (s.find_hit("mailbox")) {
+    if (c.mailbox_age >= c.mailbox_notice_at) {
+      c.mailbox_notice_at = c.mailbox_age + 60;
+      if (WorldTime::has_offline_mail(*s.model)) {
+        s.notify(OFFLINE_MAIL_NOTICE);
+      } else if (Dispatch::has_loot_mail(*s.model)) {
+        s.notify(LOOT_MAIL_NOTICE);
+      } else {
+        s.notify(Messages::render(*s.model, NEW_LETTER_NOTICE), Messages::duration(*s.model, NEW_LETTER_NOTICE));
+        s.play_notice_sound(NEW_LETTER_NOTICE);
+      }
+    }
+    s.move_hit("mailbox", mailbox_hit_rect());
+  }
+}
+
+void DispatchView::draw_mailbox() {
+  if (!ui || !ui->model || !mailbox_visible()) return;
+  const Rect r = mailbox_rect();
+  ui->sprite("letter", r.x, r.y + ui->ui_button_offset("mailbox"), r.w, r.h);
 }
 
 // ---------------------------------------------------------------- the roster

@@ -12,6 +12,8 @@
 
 namespace tovel {
 
+class RuntimeState;
+
 class DispatchView final : public FeatureView {
  public:
   static constexpr Rect MAIL_CLOSE{144.5, 910.5, 206, 55};
@@ -50,6 +52,22 @@ class DispatchView final : public FeatureView {
   int64_t displayed_letter = 0;
   // The shown letter's read mark goes out after the frame that showed it.
   bool read_pending = false;
+
+  // ---- the camp's mailbox ----
+  static constexpr double MAILBOX_FLOOR = -499;
+  // Scrolls at 1.5 times the camera; held at the safe edge when `hold`.
+  static double mailbox_x(double camera, double safe_left, bool hold);
+  // Two hops in the first 0.8 s of every 3.6 s, once it has waited 3 s.
+  static double mailbox_hop(double age);
+  // Offline mail waits or some letter has arrived; stops at the first found.
+  static bool mailbox_ready(const RuntimeState& m);
+  bool mailbox_visible() const;
+  bool mailbox_interactive() const;
+  Rect mailbox_rect() const;
+  Rect mailbox_hit_rect() const;
+  void advance_mailbox(double delta);
+  void bind_mailbox();
+  void draw_mailbox();
 
   // ---- the roster ----
   void open_frontline();
