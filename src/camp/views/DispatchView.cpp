@@ -31,6 +31,7 @@ constexpr double LEFT = 165;
 // The book's paper is light: its writing is darker than the panels' ink.
 constexpr Color PAPER_INK{0.24f, 0.18f, 0.12f, 1};
 constexpr double TEXT_WIDTH = 430;
+constexpr bool OFFLINE_WINDOW_PAINTED = false;
 
 std::string ui_text(const MainScene& s, int64_t row) {
   return TextFormat::localized(s.model->data(), get_int(s.model->settings, "language", 0), UI_TEXTS, row);
@@ -275,7 +276,9 @@ bool DispatchView::bind_panel() {
   const bool reward = row && mail_has_reward(*s, *row);
   if (reward && row->offline) {
     s->hit("offline_mail_claim", MAIL_CLAIM, [this] { claim_offline_mail(); });
-    if (offline_items(*s).size() > 3) s->hit("offline_mail_details", OFFLINE_DETAILS, [s] { s->offline_dialog(); });
+    // The report window paints nothing yet: no way into it until it does.
+    if (offline_items(*s).size() > 3 && OFFLINE_WINDOW_PAINTED)
+      s->hit("offline_mail_details", OFFLINE_DETAILS, [s] { s->offline_dialog(); });
   } else if (reward && is_loot(*row->letter)) {
     const int64_t id = get_int(*row->letter, "id");
     s->hit("loot_mail_claim_" + std::to_string(id), MAIL_CLAIM, [this, id] { claim_loot_mail(id); });
@@ -384,7 +387,7 @@ void DispatchView::draw_offline_letter() {
   if (!items.empty()) {
     s.text(TextFormat::replace_values("待领取 %d 件", {Value(static_cast<int64_t>(items.size()))}), LEFT, 551,
            MAIL_TEXT_SIZE, PAPER_INK, 280);
-    if (items.size() > 3) {
+    if (items.size() > 3 && OFFLINE_WINDOW_PAINTED) {
       Rect r = OFFLINE_DETAILS;
       r.y += s.ui_button_offset("offline_mail_details");
       s.text_button("btn_3_0", r, "查看全部", 22);
