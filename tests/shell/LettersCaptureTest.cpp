@@ -72,6 +72,12 @@ TEST(LettersCapture, OfflineRowLootMailLetterAndRosterHaveTheirArt) {
   s.open_frontline();
   ASSERT_EQ(s.screen, "frontline");
   shot("frontline_roster_empty.png");
+  // The dispatch confirm, in the camp's box.
+  s.show_dialog("", "确定派遣阿尔文前往前线吗？派遣后将无法召回。", "dispatch_send", 1);
+  s.rebuild();
+  shot("dispatch_confirm.png");
+  EXPECT_TRUE(lit({375, 560}));
+  EXPECT_NE(s.find_hit("modal_confirm"), nullptr);
   capture.expect_all_art();
 }
 
