@@ -1,6 +1,7 @@
 // Camp services that run on every commit or every frame: the wish shrine's
 // look at every held item (first observer of each commit) and the mailbox's
-// questions which letters have arrived and whether loot mail waits (each frame).
+// questions which letters have arrived, whether loot mail waits and whether
+// anything waits at all (each frame).
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -9,6 +10,7 @@
 #include "base/Clock.hpp"
 #include "camp/Dispatch.hpp"
 #include "camp/Sanctuary.hpp"
+#include "camp/views/DispatchView.hpp"
 #include "heroes/Gear.hpp"
 #include "model/DataRows.hpp"
 #include "model/RuntimeState.hpp"
@@ -100,6 +102,28 @@ void BM_DispatchHasLootMail(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(Dispatch::has_loot_mail(m));
 }
 BENCHMARK(BM_DispatchHasLootMail);
+
+// The mailbox's per-frame question: it stops at the first letter due.
+void BM_MailboxReady(benchmark::State& state) {
+  Camp c;
+  fill_letters(*c.m, c.clock.unix_seconds(), true);
+  for (auto _ : state) benchmark::DoNotOptimize(DispatchView::mailbox_ready(*c.m));
+}
+BENCHMARK(BM_MailboxReady);
+
+// The same with nothing to find: every one of the 2,000 letters is claimed.
+void BM_MailboxReadyAllClaimed(benchmark::State& state) {
+  Camp c;
+  fill_letters(*c.m, c.clock.unix_seconds(), false);
+  for (Value& l : c.m->dispatch["letters"]) l["claimed"] = true;
+  bool ready = true;
+  for (auto _ : state) {
+    ready = DispatchView::mailbox_ready(*c.m);
+    benchmark::DoNotOptimize(ready);
+  }
+  state.counters["ready"] = ready ? 1 : 0;
+}
+BENCHMARK(BM_MailboxReadyAllClaimed);
 
 }  // namespace
 }  // namespace tovel

@@ -425,6 +425,20 @@ bool expire_loot(RuntimeState& m) {
   return m.commit(before, "loot_mail_expire", {{"count", removed}});
 }
 
+namespace {
+
+// Unclaimed and due: loot until it expires at the mail clock, letters from
+// their delivery time on.
+bool due_now(const RuntimeState& m, const Value& l, int64_t mail_now, int64_t letter_now, int64_t letter_offset) {
+  const LetterFields f = fields(l);
+  if (!f.letter || f.claimed) return false;
+  if (f.loot) return mail_now < (f.expires ? as_int(*f.expires) : 0);
+  if (f.delivery && f.delivery->is_number()) return letter_now >= as_int(*f.delivery);
+  return letter_due(m, l, letter_now, letter_offset);
+}
+
+}  // namespace
+
 std::vector<const Value*> arrived(const RuntimeState& m, std::optional<int64_t> now, std::optional<int64_t> offset) {
   const int64_t mail_now = now ? *now : m.mail_time();
   const int64_t letter_now = now ? *now : m.clock().unix_seconds();
@@ -432,20 +446,18 @@ std::vector<const Value*> arrived(const RuntimeState& m, std::optional<int64_t> 
   const Value& letters = get_array(m.dispatch, "letters");
   std::vector<const Value*> out;
   out.reserve(letters.size());
-  for (const Value& l : letters) {
-    const LetterFields f = fields(l);
-    if (!f.letter || f.claimed) continue;
-    bool due;
-    if (f.loot) {
-      due = mail_now < (f.expires ? as_int(*f.expires) : 0);
-    } else if (f.delivery && f.delivery->is_number()) {
-      due = letter_now >= as_int(*f.delivery);
-    } else {
-      due = letter_due(m, l, letter_now, letter_offset);
-    }
-    if (due) out.push_back(&l);
-  }
+  for (const Value& l : letters)
+    if (due_now(m, l, mail_now, letter_now, letter_offset)) out.push_back(&l);
   return out;
+}
+
+bool any_arrived(const RuntimeState& m) {
+  const int64_t mail_now = m.mail_time();
+  const int64_t letter_now = m.clock().unix_seconds();
+  const int64_t letter_offset = m.clock().tz_offset_minutes();
+  for (const Value& l : get_array(m.dispatch, "letters"))
+    if (due_now(m, l, mail_now, letter_now, letter_offset)) return true;
+  return false;
 }
 
 bool read_letter(RuntimeState& m, int64_t id) {

@@ -63,6 +63,9 @@ bool claim_loot(RuntimeState& m, int64_t id);
 // out the stored letters themselves, valid until the next change.
 std::vector<const Value*> arrived(const RuntimeState& m, std::optional<int64_t> now = std::nullopt,
                                   std::optional<int64_t> offset = std::nullopt);
+// Whether anything has arrived, stopping at the first due letter (asked by
+// the camp's mailbox every frame).
+bool any_arrived(const RuntimeState& m);
 bool read_letter(RuntimeState& m, int64_t id);
 // Claims arrived plain letters; id 0 claims all of them.
 bool claim(RuntimeState& m, int64_t id = 0);

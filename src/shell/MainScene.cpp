@@ -12,6 +12,7 @@
 #include "camp/CampActors.hpp"
 #include "dungeon/BattleEssence.hpp"
 #include "camp/views/AdventureView.hpp"
+#include "camp/views/DispatchView.hpp"
 #include "camp/views/MarketView.hpp"
 #include "camp/views/TavernView.hpp"
 #include "camp/views/TrainingView.hpp"
@@ -403,6 +404,7 @@ void MainScene::update(double delta) {
   for (auto& [group, slide] : dot_slides) slide.second += delta;
 
   if (auto* camp = dynamic_cast<AdventureView*>(feature_view("Adventure"))) camp->advance_formation_badge(delta);
+  if (auto* mail = dynamic_cast<DispatchView*>(feature_view("Dispatch"))) mail->advance_mailbox(delta);
 
   // 16. Lobby and timers.
   if (arena_lobby) arena_lobby->advance(delta);

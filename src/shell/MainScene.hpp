@@ -630,6 +630,9 @@ class MainScene final : public DisplayLayoutHost {
   void close_member_records();
   void close_source_book();
   void return_from_letters();
+  // The letters book over the screen it opens from, and the frontline roster.
+  void open_letters();
+  void open_frontline();
   void return_to_inventory();
   void equipment_back();
   void close_member_detail();
@@ -693,7 +696,6 @@ class MainScene final : public DisplayLayoutHost {
   int64_t record_member_uid = 0;
   int64_t record_category = 0;
   std::string inventory_parent_screen = "adventure";
-  std::string letters_return_screen = "settings";
   std::string book_parent = "settings";
   int64_t inventory_return_page = 0;
   std::string tap_resume_screen;

@@ -9,6 +9,8 @@
 #include "camp/TrainingActions.hpp"
 #include "camp/TrainingMotion.hpp"
 #include "camp/views/CampScreenState.hpp"
+#include "camp/views/DispatchView.hpp"
+#include "shell/Interface.hpp"
 #include "camp/views/TavernView.hpp"
 #include "dungeon/views/BattleScreenState.hpp"
 #include "model/TextFormat.hpp"
@@ -225,6 +227,9 @@ void MainScene::draw_stage(bool camp_underlay, bool vignette) {
     if (!camp_underlay && r != "training" && r != "title" && r != "item_targets" && !startup.entry_running()) {
       Rect door = tavern_entry_rect();
       sprite("msg_1", door.x, door.y + 1.5 * ui_button_offset("enter_tavern"), door.w, door.h);
+    }
+    if (!camp_underlay && interface) {
+      if (auto* mail = dynamic_cast<DispatchView*>(interface->view("Dispatch"))) mail->draw_mailbox();
     }
     if ((r == "party" || r == "equipment_pick" || r == "item_targets") && selected_actor_uid > 0 && model) {
       for (const Value& member : model->members) {

@@ -6,8 +6,9 @@
 #include <cmath>
 #include <string_view>
 
-#include "camp/views/CampScreenState.hpp"
 #include "arena/views/ArenaLobbyView.hpp"
+#include "camp/views/CampScreenState.hpp"
+#include "camp/views/DispatchView.hpp"
 #include "camp/views/TavernView.hpp"
 #include "dungeon/BattleMood.hpp"
 #include "dungeon/views/BattleScreenState.hpp"
@@ -134,6 +135,7 @@ void MainScene::build_controls() {
     if (screen != "title") chrome->bind_navigation();
   }
   if (!view->bind_panel()) add_scene_controls();
+  if (auto* mail = dynamic_cast<DispatchView*>(feature_view("Dispatch"))) mail->bind_mailbox();
   if (arena_lobby && screen != "title") arena_lobby->bind_machine();
 }
 

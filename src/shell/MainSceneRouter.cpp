@@ -13,6 +13,7 @@
 
 #include "base/Log.hpp"
 #include "camp/views/CampScreenState.hpp"
+#include "camp/views/DispatchView.hpp"
 #include "camp/views/SanctuaryUI.hpp"
 #include "camp/views/TrainingView.hpp"
 #include "dungeon/RoleActorParameters.hpp"
@@ -189,10 +190,7 @@ void MainScene::present_offline_dialog() {
     return;
   }
   offline_presented = true;
-  if (WorldTime::has_offline_mail(*model)) {
-    letters_return_screen = screen;
-    go("letters");
-  }
+  if (WorldTime::has_offline_mail(*model)) open_letters();
 }
 
 // ---------------------------------------------------------------- keys and back
@@ -320,7 +318,15 @@ void MainScene::close_source_book() {
     go("settings");
   }
 }
-void MainScene::return_from_letters() { go(screen == "frontline" ? "adventure" : letters_return_screen); }
+void MainScene::return_from_letters() {
+  if (auto* mail = dynamic_cast<DispatchView*>(feature_view("Dispatch"))) mail->return_from_letters();
+}
+void MainScene::open_letters() {
+  if (auto* mail = dynamic_cast<DispatchView*>(feature_view("Dispatch"))) mail->open_letters();
+}
+void MainScene::open_frontline() {
+  if (auto* mail = dynamic_cast<DispatchView*>(feature_view("Dispatch"))) mail->open_frontline();
+}
 void MainScene::return_to_inventory() { go("inventory", "", inventory_return_page); }
 void MainScene::equipment_back() { go("party"); }
 void MainScene::close_member_detail() {

@@ -7,6 +7,8 @@
 #include "arena/views/ArenaLobbyView.hpp"
 #include "party/views/MixerScreenState.hpp"
 #include "platform/Files.hpp"
+#include "camp/views/DispatchView.hpp"
+#include "shell/Interface.hpp"
 #include "shell/MainScene.hpp"
 
 #include "heroes/Progression.hpp"
@@ -394,6 +396,9 @@ void MainScene::submit_battle_likes(int64_t count) {
 }
 
 void MainScene::after_frame() {
+  if (interface) {
+    if (auto* mail = dynamic_cast<DispatchView*>(interface->view("Dispatch"))) mail->mark_letter_read();
+  }
   if (self_test) self_test->frame_done();
 }
 

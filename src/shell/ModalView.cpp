@@ -569,6 +569,7 @@ void ModalView::draw_modal() {
       return draw_blocking();
     case ModalForm::CONTENT:
       return draw_content();
+    case ModalForm::DISPATCH:
     case ModalForm::REFRESH_BOX:
     case ModalForm::CAMP_BOX:
     case ModalForm::DUNGEON_BOX:

@@ -9,6 +9,7 @@
 #include "heroes/Gear.hpp"
 #include "world/WorldTime.hpp"
 #include "party/views/PartyScreenState.hpp"
+#include "camp/views/DispatchView.hpp"
 #include "shell/MainScene.hpp"
 #include "shell/PanelChromeView.hpp"
 #include "shell/Routes.hpp"
@@ -136,10 +137,8 @@ Rect MainScene::page_button_rect(double x, const std::string& view) const {
 int64_t MainScene::max_page() const {
   if (!model) return 0;
   if (screen == "letters" && live_game) {
-    // One letter per page; the offline report is a row of its own.
-    int64_t rows = static_cast<int64_t>(get_array(model->dispatch, "letters").size());
-    if (WorldTime::has_offline_mail(*model)) ++rows;
-    return std::max<int64_t>(0, rows - 1);
+    // One arrived mail per page; the offline report is a row of its own.
+    return std::max<int64_t>(0, static_cast<int64_t>(DispatchView::mail_book_rows(*this).size()) - 1);
   }
   if (screen == "frontline" && live_game) {
     return last_page(static_cast<int64_t>(get_array(model->dispatch, "roster").size()), 6);

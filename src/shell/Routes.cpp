@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "camp/views/AdventureView.hpp"
+#include "camp/views/DispatchView.hpp"
 #include "camp/views/MarketView.hpp"
 #include "camp/views/TavernView.hpp"
 #include "camp/views/TrainingView.hpp"
@@ -100,6 +101,7 @@ std::unique_ptr<FeatureView> make_route_view(std::string_view view) {
   if (view == "MarketView") return std::make_unique<MarketView>();
   if (view == "SystemView") return std::make_unique<SystemView>();
   if (view == "EquipmentView") return std::make_unique<EquipmentView>();
+  if (view == "DispatchView") return std::make_unique<DispatchView>();
   return std::make_unique<FallbackView>(std::string(view));
 }
 

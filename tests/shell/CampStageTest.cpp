@@ -49,14 +49,15 @@ TEST(CampStage, LayersFireFiguresGroundDoorAndVignetteInOrder) {
   const std::vector<std::string> k = r.keys();
   const std::vector<std::string> layers = {"ground3_bg", "moon",       "ground2_bg", "ground6_bg",
                                            "ground4_bg", "ground5_bg", "ground8_bg", "ground7_bg"};
-  ASSERT_GE(k.size(), layers.size() + 3);
+  ASSERT_GE(k.size(), layers.size() + 6);
   for (size_t i = 0; i < layers.size(); ++i) EXPECT_EQ(k[i], layers[i]);
   // The arena machine stands behind the figures, and they between the
   // backdrop and the ground over their feet.
   EXPECT_TRUE(k[layers.size()].starts_with("arena_pvp")) << k[layers.size()];
   EXPECT_TRUE(k[layers.size() + 1].starts_with("role")) << k[layers.size() + 1];
-  EXPECT_EQ(k[k.size() - 3], "ground1_bg");
-  EXPECT_EQ(k[k.size() - 2], "msg_1");
+  EXPECT_EQ(k[k.size() - 4], "ground1_bg");
+  EXPECT_EQ(k[k.size() - 3], "msg_1");
+  EXPECT_EQ(k[k.size() - 2], "letter") << "the mailbox stands in front of the door";
   EXPECT_EQ(k.back(), "image_tag2");
   // Twenty embers, each cornered on the 3 px grid.
   const std::vector<CanvasCall> embers = r.rig.canvas.of(CanvasOp::FillRect);

@@ -128,7 +128,7 @@ bool AdventureView::bind_panel() {
   if (!ui || ui->screen != "adventure") return false;
   MainScene* host = ui;
   // Until the frontline roster has its own opener it is the route itself.
-  host->hit("member_frontline", region("Frontline"), [host] { host->go("frontline"); });
+  host->hit("member_frontline", region("Frontline"), [host] { host->open_frontline(); });
   if (host->model && get_int(Team::formation(*host->model), "id") > 0) {
     HitOptions hold;
     hold.hold_only = true;

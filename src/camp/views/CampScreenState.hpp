@@ -39,6 +39,21 @@ struct CampScreenState {
   bool departure_prompt_checked = false;
   double departure_prompt_wait = 0.0;
   int64_t quest_chest_hover = 0;
+  // Where the letters book and the roster return to: the screen, its page,
+  // the member shown and the parents of the member and inventory screens.
+  std::string letters_return_screen = "settings";
+  int64_t letters_return_page = 0;
+  int64_t letters_return_member = 0;
+  std::string letters_return_member_parent = "adventure";
+  std::string letters_return_inventory_parent = "adventure";
+  // The roster page under the book, -1 when it was not opened from the roster.
+  int64_t frontline_mail_page = -1;
+  // A refused claim, shown inside the book rather than as a notice.
+  std::string letters_error;
+  // How long the camp's mailbox has had something waiting, and when it
+  // next says so.
+  double mailbox_age = 0.0;
+  double mailbox_notice_at = 1.0;
 };
 
 }  // namespace tovel

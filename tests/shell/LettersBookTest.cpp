@@ -1,0 +1,316 @@
+// The letters book on the real main scene: one mail a page, its claims and
+// back, refusals kept inside the book and the screens it returns to.
+#include <gtest/gtest.h>
+
+#include "InputSupport.hpp"
+#include "camp/Dispatch.hpp"
+#include "camp/views/CampScreenState.hpp"
+#include "camp/views/DispatchView.hpp"
+#include "heroes/Gear.hpp"
+#include "model/Messages.hpp"
+#include "world/WorldTime.hpp"
+
+namespace tovel {
+namespace {
+
+using test::ShellRig;
+
+Value new_item(RuntimeState& m, int64_t row = 4) {
+  Value item = Gear::item(m, row);
+  Gear::assign_identity(m, item);
+  return item;
+}
+
+// A letter from the front, delivered `ago` seconds before now (negative: later).
+int64_t add_letter(RuntimeState& m, double xp, double gold, int64_t ago = 60) {
+  const int64_t id = std::max<int64_t>(1, get_int(m.dispatch, "next_letter_id", 1));
+  m.dispatch["next_letter_id"] = id + 1;
+  m.dispatch["letters"].push_back({{"claimed", false},
+                                   {"id", id},
+                                   {"uid", 900 + id},
+                                   {"name", "前线来信人"},
+                                   {"day", Clock::day_key(m.clock().unix_seconds(), 480)},
+                                   {"xp", xp},
+                                   {"gold", gold},
+                                   {"text", "今天守住了北面的关口，一切安好，请放心。"},
+                                   {"read", false},
+                                   {"merit", false},
+                                   {"retired", false},
+                                   {"delivery_at", m.clock().unix_seconds() - ago}});
+  return id;
+}
+
+// An unread report of sales while the game was closed.
+void add_offline_report(RuntimeState& m, double sales) {
+  WorldTime::initialize(m);
+  m.world_time["last_report"] = {{"id", 1},     {"seconds", 3600}, {"days", 0},      {"sales", sales},
+                                 {"xp", 0},     {"gold", 0},       {"lost", false},  {"advance", false},
+                                 {"items", 0},  {"date", "2026-01-01"}, {"floor", 1}, {"at_bottom", false},
+                                 {"treasure_found", 0}, {"treasure_attempts", 0}};
+  m.world_time["unread"] = true;
+  m.world_time["next_report_id"] = 2;
+}
+
+
+TEST(LettersBook, OfflineRowLeadsArrivedLettersFollowAndTheBookPages) {
+  ShellRig rig;
+  MainScene& s = test::camp(rig);
+  RuntimeState& m = *s.model;
+  add_offline_report(m, 120);
+  const int64_t first = add_letter(m, 0, 0);
+  const int64_t second = add_letter(m, 30, 0);
+  add_letter(m, 10, 10, -3600);  // still on its way: on no page
+  ASSERT_TRUE(m.checkpoint()) << "the crafted mail is a state the save accepts";
+
+  s.open_letters();
+  rig.frames(1);
+  ASSERT_EQ(s.screen, "letters");
+  const auto rows = DispatchView::mail_book_rows(s);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_TRUE(rows[0].offline);
+  EXPECT_EQ(get_int(*rows[1].letter, "id"), first);
+  EXPECT_EQ(get_int(*rows[2].letter, "id"), second);
+  EXPECT_EQ(s.max_page(), 2);
+  EXPECT_EQ(s.find_hit("mail_previous"), nullptr);
+  EXPECT_NE(s.find_hit("mail_next"), nullptr);
+  EXPECT_TRUE(s.offline_presented);
+
+  test::click(rig, "mail_next");
+  EXPECT_EQ(s.page, 1);
+  rig.frames(1);
+  // The letter shown is marked read after its frame; the other stays unread.
+  for (const Value* l : Dispatch::arrived(m)) EXPECT_EQ(get_bool(*l, "read"), get_int(*l, "id") == first);
+  test::click(rig, "mail_next");
+  EXPECT_EQ(s.page, 2);
+  EXPECT_EQ(s.find_hit("mail_next"), nullptr);
+  EXPECT_NE(s.find_hit("letters_claim"), nullptr) << "a letter with experience has a claim";
+}
+
+TEST(LettersBook, BackSettlesAMailWithoutRewardAndOneClaimTakesEveryLetter) {
+  ShellRig rig;
+  MainScene& s = test::camp(rig);
+  RuntimeState& m = *s.model;
+  add_offline_report(m, 50);
+  add_letter(m, 0, 0);
+  add_letter(m, 20, 0);
+  add_letter(m, 0, 35);
+  ASSERT_TRUE(m.checkpoint());
+  test::click(rig, "nav_1");
+  ASSERT_EQ(s.screen, "team");
+  s.open_letters();
+  rig.frames(1);
+
+  // The offline row holds no items: back reads it and leaves.
+  ASSERT_NE(s.find_hit("letters_close"), nullptr);
+  EXPECT_EQ(s.find_hit("offline_mail_claim"), nullptr);
+  test::click(rig, "letters_close");
+  EXPECT_EQ(s.screen, "team");
+  EXPECT_FALSE(WorldTime::has_offline_mail(m));
+
+  // The letter without experience or gold is claimed by back.
+  s.open_letters();
+  rig.frames(1);
+  ASSERT_EQ(DispatchView::mail_book_rows(s).size(), 3u);
+  test::click(rig, "letters_close");
+  EXPECT_EQ(s.screen, "team");
+  ASSERT_EQ(DispatchView::mail_book_rows(s).size(), 2u);
+
+  // One claim takes both letters left, and the book returns.
+  const double gold = m.gold;
+  s.open_letters();
+  rig.frames(1);
+  test::click(rig, "letters_claim");
+  EXPECT_EQ(s.screen, "team");
+  EXPECT_TRUE(DispatchView::mail_book_rows(s).empty());
+  EXPECT_DOUBLE_EQ(m.gold, gold + 35);
+  EXPECT_EQ(get_text(m.events.back(), "event"), "letter_claim") << m.last_error;
+}
+
+TEST(LettersBook, AFullWarehouseRefusesTheLootMailInsideTheBook) {
+  ShellRig rig;
+  MainScene& s = test::camp(rig);
+  RuntimeState& m = *s.model;
+  Value loot = Value::array({new_item(m), new_item(m)});
+  Dispatch::deliver_loot(m, loot);
+  while (static_cast<int64_t>(m.inventory.size()) < Gear::capacity(m)) m.inventory.push_back(new_item(m));
+  const int64_t id = get_int(*Dispatch::arrived(m).front(), "id");
+  const std::string claim = "loot_mail_claim_" + std::to_string(id);
+  ASSERT_TRUE(m.checkpoint());
+
+  s.open_letters();
+  rig.frames(1);
+  test::clear_toasts(s);
+  test::click(rig, claim);
+  rig.frames(2);
+  EXPECT_EQ(s.screen, "letters");
+  EXPECT_EQ(s.state<CampScreenState>().letters_error, "仓库已满，请腾出空位后领取");
+  EXPECT_TRUE(s.toast.empty()) << "no second word outside the book: " << s.toast;
+  EXPECT_TRUE(s.toast_queue.empty());
+
+  // Paging clears the word; with room the mail is claimed and leaves.
+  m.inventory.erase(m.inventory.end() - 2, m.inventory.end());
+  test::click(rig, claim);
+  EXPECT_TRUE(s.state<CampScreenState>().letters_error.empty());
+  EXPECT_TRUE(DispatchView::mail_book_rows(s).empty());
+  EXPECT_EQ(s.page, 0);
+  EXPECT_NE(s.find_hit("letters_close"), nullptr);
+}
+
+TEST(LettersBook, LootExpiryReadsInLocalTimeToTheMinute) {
+  struct Case {
+    int64_t at;
+    int offset;
+    const char* shown;
+  };
+  for (const Case& c : {Case{1767225600, 480, "2026-01-01 08:00"}, Case{1767225659, 0, "2026-01-01 00:00"},
+                        Case{1767225600 - 60, -300, "2025-12-31 18:59"}, Case{1767225600 + 86399, 330,
+                                                                                 "2026-01-02 05:29"}}) {
+    EXPECT_EQ(DispatchView::local_expiry(c.at, c.offset), c.shown) << c.at << " " << c.offset;
+  }
+}
+
+TEST(LettersBook, TheBookReturnsToTheRosterTheMemberOrTheCamp) {
+  ShellRig rig;
+  MainScene& s = test::camp(rig);
+  RuntimeState& m = *s.model;
+  add_letter(m, 10, 0);
+
+  // From the roster: back to it.
+  test::click(rig, "member_frontline");
+  ASSERT_EQ(s.screen, "frontline");
+  s.open_letters();
+  rig.frames(1);
+  EXPECT_EQ(s.state<CampScreenState>().frontline_mail_page, 0);
+  s.handle_back("ui");
+  EXPECT_EQ(s.screen, "frontline");
+  EXPECT_EQ(s.state<CampScreenState>().frontline_mail_page, -1);
+  test::click(rig, "letters_return");
+  EXPECT_EQ(s.screen, "adventure");
+
+  // From a member who leaves meanwhile: the camp.
+  const int64_t uid = get_int(m.members.front(), "uid");
+  m.selected_member = uid;
+  s.go("party", "team");
+  ASSERT_EQ(s.screen, "party");
+  s.open_letters();
+  EXPECT_EQ(s.state<CampScreenState>().letters_return_member, uid);
+  s.return_from_letters();
+  EXPECT_EQ(s.screen, "party");
+  EXPECT_EQ(s.member_return_screen, "team");
+  s.open_letters();
+  s.state<CampScreenState>().letters_return_member = 987654;
+  s.return_from_letters();
+  EXPECT_EQ(s.screen, "adventure");
+}
+
+TEST(LettersBook, AnUnreadReportOpensTheBookOnTheIdleCamp) {
+  ShellRig rig;
+  MainScene& s = test::camp(rig);
+  add_offline_report(*s.model, 75);
+  ASSERT_TRUE(s.model->checkpoint());
+  s.offline_presented = false;
+  rig.frames(3);
+  ASSERT_EQ(s.screen, "letters");
+  EXPECT_TRUE(s.offline_presented);
+  test::click(rig, "letters_close");
+  EXPECT_EQ(s.screen, "adventure");
+  rig.frames(3);
+  EXPECT_EQ(s.screen, "adventure") << "presented once";
+  EXPECT_FALSE(WorldTime::has_offline_mail(*s.model));
+}
+
+TEST(Mailbox, ScrollsWithTheCameraHoldsAtTheSafeEdgeAndHops) {
+  struct Place {
+    double camera, safe_left;
+    bool hold;
+    double x;
+  };
+  for (const Place& c : {Place{0, 0, false, 132}, Place{-100, 0, false, 282}, Place{500, 0, false, -499},
+                         Place{500, 0, true, 41}, Place{500, 30, true, 71}, Place{0, 200, true, 241},
+                         Place{0, 50, true, 132}}) {
+    EXPECT_DOUBLE_EQ(DispatchView::mailbox_x(c.camera, c.safe_left, c.hold), c.x) << c.camera << " " << c.hold;
+  }
+  struct Hop {
+    double age, lift;
+  };
+  for (const Hop& c : {Hop{2.9, 0}, Hop{3.0, 0}, Hop{3.1, 11.25}, Hop{3.2, 15}, Hop{3.5, 11.25}, Hop{4.0, 0},
+                       Hop{6.6, 0}, Hop{6.7, 11.25}}) {
+    EXPECT_NEAR(DispatchView::mailbox_hop(c.age), c.lift, 1e-9) << c.age;
+  }
+}
+
+TEST(Mailbox, NoticesComeAfterASecondThenEveryMinuteAndStopWhenNothingWaits) {
+  ShellRig rig;
+  MainScene& s = test::camp(rig);
+  RuntimeState& m = *s.model;
+  const std::string new_letter = Messages::render(m, 121);
+  auto heard = [&s](const std::string& text) {
+    if (s.toast == text) return true;
+    for (const Value& e : s.toast_queue)
+      if (get_text(e, "text") == text) return true;
+    return false;
+  };
+  rig.frames(120);
+  EXPECT_FALSE(heard(new_letter)) << "nothing waits";
+
+  add_letter(m, 0, 5);
+  ASSERT_TRUE(m.checkpoint());
+  test::clear_toasts(s);
+  rig.frames(55);
+  ASSERT_NE(s.find_hit("mailbox"), nullptr);
+  EXPECT_FALSE(heard(new_letter)) << "not before a second";
+  rig.frames(10);
+  EXPECT_TRUE(heard(new_letter));
+  test::clear_toasts(s);
+  rig.frames(59, 1.0);
+  EXPECT_FALSE(heard(new_letter));
+  rig.frames(2, 1.0);
+  EXPECT_TRUE(heard(new_letter)) << "again a minute later";
+
+  // Opening drops the mailbox's own notices.
+  // (A plain letter leaves the box where the camera put it, off screen here.)
+  s.open_letters();
+  ASSERT_EQ(s.screen, "letters");
+  rig.frames(1);
+  EXPECT_FALSE(heard(new_letter));
+  test::click(rig, "letters_claim");
+  ASSERT_EQ(s.screen, "adventure");
+  test::clear_toasts(s);
+  rig.frames(120, 1.0);
+  EXPECT_FALSE(heard(new_letter)) << "claimed: nothing waits " << s.toast << " " << Dispatch::arrived(m).size() << " " << WorldTime::has_offline_mail(m);
+  EXPECT_EQ(s.state<CampScreenState>().mailbox_age, 0);
+
+  // New mail: a second later the loot notice.
+  Value loot = Value::array({new_item(m)});
+  Dispatch::deliver_loot(m, loot);
+  ASSERT_TRUE(m.checkpoint());
+  rig.frames(30);
+  EXPECT_FALSE(heard("邮箱里有待领取的战利品。"));
+  rig.frames(40);
+  EXPECT_TRUE(heard("邮箱里有待领取的战利品。"));
+  // Loot holds the box at the safe edge, where a tap opens the book.
+  const HitTarget* box = s.find_hit("mailbox");
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->rect.x, s.screen_rect().x) << "held at the edge, cut to the screen";
+  EXPECT_GT(box->rect.w, 60);
+  test::click(rig, "mailbox");
+  EXPECT_EQ(s.screen, "letters");
+}
+
+TEST(Mailbox, ReadyStopsAtTheFirstDueLetter) {
+  ShellRig rig;
+  MainScene& s = test::camp(rig);
+  RuntimeState& m = *s.model;
+  EXPECT_FALSE(DispatchView::mailbox_ready(m));
+  add_letter(m, 0, 0, -600);
+  EXPECT_FALSE(DispatchView::mailbox_ready(m)) << "a letter still on its way";
+  add_letter(m, 0, 0, 5);
+  EXPECT_TRUE(DispatchView::mailbox_ready(m));
+  EXPECT_EQ(Dispatch::arrived(m).size(), 1u);
+  m.dispatch["letters"] = Value::array();
+  add_offline_report(m, 10);
+  EXPECT_TRUE(DispatchView::mailbox_ready(m));
+}
+
+}  // namespace
+}  // namespace tovel
