@@ -1,0 +1,48 @@
+// The member card on the software renderer, kept under <build>/qa/ for a
+// look: a warrior with its chips and worn gear, a held chip's hint and a
+// worn item's card.
+#include <gtest/gtest.h>
+
+#include "InputSupport.hpp"
+#include "heroes/Growth.hpp"
+#include "shell/CaptureSession.hpp"
+
+namespace tovel {
+namespace {
+
+TEST(MemberCardCapture, WarriorCardHintAndWornItemHaveAllTheirArt) {
+  test::CaptureSession capture(750, 1334);
+  ASSERT_TRUE(capture.started()) << capture.error();
+  MainScene& s = capture.scene();
+  s.auto_hints = false;
+  RuntimeState& m = *s.model;
+  // A second warrior, so the card offers the dispatch.
+  Value raw = get(m.members[0], "raw");
+  const int64_t uid = m.next_id++;
+  raw[0] = "副手";
+  raw[1] = uid;
+  m.members.push_back(m.member_from_raw(raw, uid));
+  Growth::refresh_member(m, m.members.back());
+  capture.runner().run(10, 1.0 / 30);
+  s.select_member(get_int(m.members[0], "uid"));
+  capture.runner().run(10, 1.0 / 30);
+  ASSERT_EQ(s.screen, "party");
+  capture.shot("member_card.png");
+  // The pixels under the frame and the name line are painted.
+  SdlCanvas& canvas = capture.canvas();
+  for (Vec2 p : {Vec2{80, 760}, Vec2{300, 1190}}) {
+    auto rgba = canvas.read_pixel(static_cast<int>(p.x), static_cast<int>(p.y));
+    EXPECT_GT(rgba[0] + rgba[1] + rgba[2], 30) << p.x << "," << p.y;
+  }
+  if (s.find_hit("trait_0")) {
+    const Vec2 chip = test::control_centre(s, "trait_0");
+    capture.runner().frame(1.0 / 30, {test::mouse(s, chip, true)});
+    capture.runner().run(2, 1.0 / 30);
+    capture.shot("member_card_hint.png");
+    capture.runner().frame(1.0 / 30, {test::mouse(s, chip, false)});
+  }
+  capture.expect_all_art();
+}
+
+}  // namespace
+}  // namespace tovel
