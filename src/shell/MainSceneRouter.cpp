@@ -23,6 +23,7 @@
 #include "model/TextFormat.hpp"
 #include "world/WorldTime.hpp"
 #include "party/views/BooksScreenState.hpp"
+#include "party/views/EquipmentView.hpp"
 #include "party/views/MixerScreenState.hpp"
 #include "party/views/PartyScreenState.hpp"
 #include "shell/MainScene.hpp"
@@ -328,7 +329,9 @@ void MainScene::close_source_book() {
 }
 void MainScene::return_from_letters() { go(screen == "frontline" ? "adventure" : letters_return_screen); }
 void MainScene::return_to_inventory() { go("inventory", "", inventory_return_page); }
-void MainScene::equipment_back() { go("party"); }
+void MainScene::equipment_back() {
+  if (EquipmentView* bag = equipment_view()) bag->equipment_back();
+}
 void MainScene::close_member_detail() {
   if (model && model->run_active()) model->dungeon["camera_uid"] = 0;
   if (member_return_screen == "inventory") return return_to_inventory();

@@ -1,10 +1,13 @@
 // The member card on the software renderer, kept under <build>/qa/ for a
-// look: a warrior with its chips and worn gear, a held chip's hint and a
-// worn item's card.
+// look: a warrior with its chips and worn gear, a held chip's hint and the
+// weapon slot's pick grid.
 #include <gtest/gtest.h>
 
 #include "InputSupport.hpp"
+#include "heroes/Gear.hpp"
 #include "heroes/Growth.hpp"
+#include "heroes/ItemCells.hpp"
+#include "party/views/EquipmentView.hpp"
 #include "shell/CaptureSession.hpp"
 
 namespace tovel {
@@ -41,6 +44,18 @@ TEST(MemberCardCapture, WarriorCardHintAndWornItemHaveAllTheirArt) {
     capture.shot("member_card_hint.png");
     capture.runner().frame(1.0 / 30, {test::mouse(s, chip, false)});
   }
+  // The weapon grid with two swords in the warehouse.
+  for (int64_t row = 1, given = 0; given < 2 && row <= static_cast<int64_t>(m.table(item_cells::ITEMS).size()); ++row) {
+    Value item = Gear::item(m, row);
+    if (item.empty() || Gear::category(m, item) != 11) continue;
+    Gear::assign_identity(m, item);
+    m.inventory.push_back(std::move(item));
+    ++given;
+  }
+  s.equipment_view()->begin_equipment_pick(get_int(m.members[0], "uid"), 0);
+  capture.runner().run(10, 1.0 / 30);
+  ASSERT_EQ(s.screen, "equipment_pick");
+  capture.shot("equipment_pick.png");
   capture.expect_all_art();
 }
 

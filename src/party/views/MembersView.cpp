@@ -10,6 +10,7 @@
 #include "heroes/ItemCells.hpp"
 #include "heroes/Team.hpp"
 #include "model/TextFormat.hpp"
+#include "party/views/EquipmentView.hpp"
 #include "party/views/ItemTexts.hpp"
 #include "party/views/PartyScreenState.hpp"
 #include "shell/MainScene.hpp"
@@ -405,9 +406,16 @@ void MembersView::equipped_dialog(int64_t slot, int64_t uid, bool read_only) {
   if (!warrior(member)) return s.notify("教官不能穿戴勇者装备");
   const int64_t who = get_int(member, "uid");
   const bool filled = item_cells::is_item(get(Gear::slots(*s.model, who), slot));
-  if (!filled) return;
-  s.state<PartyScreenState>().pending_target = who;
-  s.show_dialog("", "", read_only || Gear::locked(*s.model) ? "equipment_readonly" : "equipment_manage", slot);
+  const bool fixed = read_only || Gear::locked(*s.model);
+  if (fixed && !filled) return;
+  PartyScreenState& party = s.state<PartyScreenState>();
+  if (!fixed) party.equipment_parent_screen = s.member_return_screen;
+  if (!filled) {
+    if (EquipmentView* bag = s.equipment_view()) bag->begin_equipment_pick(who, slot);
+    return;
+  }
+  party.pending_target = who;
+  s.show_dialog("", "", fixed ? "equipment_readonly" : "equipment_manage", slot);
   s.rebuild();
   s.invalidate_ui();
 }

@@ -35,6 +35,8 @@ struct PartyScreenState {
   std::string target_action;
   int64_t pending_target = 0;
   int64_t equipment_target_uid = 0;
+  // Where the card the pick grid was opened from returns to.
+  std::string equipment_parent_screen = "adventure";
   int64_t equipment_slot = 0;
   bool quick_sale = false;
   // Raised at every switch of quick sale and every bag page change: a tap
