@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/NumberText.hpp"
+#include "party/views/EquipmentView.hpp"
 #include "party/views/PartyScreenState.hpp"
 #include "shell/MainScene.hpp"
 
@@ -47,11 +48,7 @@ void MainScene::select_scene_member(int64_t fallback_uid) {
   int64_t uid = actor_pressed_uid != 0 && model->member_index(actor_pressed_uid) >= 0 ? actor_pressed_uid : fallback_uid;
   actor_pressed_uid = 0;
   if (screen == "item_targets") {
-    if (model->member_index(uid) < 0) return;
-    state<PartyScreenState>().pending_target = uid;
-    selected_actor_uid = uid;
-    rebuild();
-    invalidate_ui();
+    if (EquipmentView* bag = equipment_view()) bag->item_target(model->member_index(uid));
     return;
   }
   select_member(uid);

@@ -144,5 +144,54 @@ TEST(EquipmentPick, EmptyAndFullGridsAndAWarriorWhoLeaves) {
   EXPECT_EQ(s.screen, "adventure");
 }
 
+TEST(ItemTargets, BagItemToTheTargetScreenAndOntoAWarrior) {
+  Journey j;
+  MainScene& s = *j.s;
+  RuntimeState& m = *s.model;
+  m.inventory = Value::array();
+  const int64_t sword = give(s, 11);
+  s.go("inventory");
+  j.rig.frames(2);
+  j.click("item_0");
+  ASSERT_EQ(get_text(s.modal, "action"), "item_actions");
+  ASSERT_NE(s.find_hit("item_primary"), nullptr);
+  j.click("item_primary");
+  ASSERT_EQ(s.screen, "item_targets");
+  EXPECT_NE(s.find_hit("target_cancel"), nullptr);
+  j.click("target_0");
+  EXPECT_EQ(s.screen, "party");
+  EXPECT_TRUE(j.wears(0));
+  EXPECT_EQ(Gear::index_of(m, sword), -1);
+  // The card came from the bag.
+  s.handle_back("ui");
+  EXPECT_EQ(s.screen, "inventory");
+}
+
+TEST(ItemTargets, ATeacherItemOnAWarriorLeavesTheConfirmDimAndUnbound) {
+  Journey j;
+  MainScene& s = *j.s;
+  RuntimeState& m = *s.model;
+  const int64_t book = give(s, 3);
+  PartyScreenState& party = s.state<PartyScreenState>();
+  party.pending_item = book;
+  party.target_action = "item_use";
+  party.pending_target = 0;
+  s.go("item_targets");
+  EquipmentView& bag = *s.equipment_view();
+  j.click("target_0");
+  EXPECT_EQ(s.selected_actor_uid, j.uid);
+  EXPECT_FALSE(bag.item_target_can_apply());
+  EXPECT_EQ(s.find_hit("target_apply"), nullptr);
+  EXPECT_GE(Gear::index_of(m, book), 0);
+  // A tap outside the roster does nothing; the item gone sends back to the bag.
+  bag.item_target(99);
+  EXPECT_EQ(s.screen, "item_targets");
+  m.inventory.erase(m.inventory.begin() + Gear::index_of(m, book));
+  test::clear_toasts(s);
+  bag.item_target(0);
+  EXPECT_EQ(s.screen, "inventory");
+  EXPECT_EQ(s.toast, "物品已经不在仓库");
+}
+
 }  // namespace
 }  // namespace tovel

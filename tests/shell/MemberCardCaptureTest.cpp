@@ -56,6 +56,13 @@ TEST(MemberCardCapture, WarriorCardHintAndWornItemHaveAllTheirArt) {
   capture.runner().run(10, 1.0 / 30);
   ASSERT_EQ(s.screen, "equipment_pick");
   capture.shot("equipment_pick.png");
+  // The first sword from the bag: the target screen asks who wears it.
+  s.go("inventory");
+  s.item_dialog(static_cast<int64_t>(m.inventory.size()) - 1);
+  s.item_primary();
+  capture.runner().run(10, 1.0 / 30);
+  ASSERT_EQ(s.screen, "item_targets");
+  capture.shot("item_targets.png");
   capture.expect_all_art();
 }
 

@@ -178,6 +178,7 @@ void EquipmentView::on_leave(const std::string& from, const std::string& to) {
 
 bool EquipmentView::bind_primary() {
   if (ui && ui->model && ui->screen == "equipment_pick") return bind_equipment_pick();
+  if (ui && ui->model && ui->screen == "item_targets") return bind_item_targets();
   if (!ui || !ui->model || ui->screen != "warehouse") return false;
   MainScene* host = ui;
   const Rect panel = warehouse_panel();
@@ -573,6 +574,7 @@ void EquipmentView::paint() {
   if (route && route->panel) ui->draw_panel_chrome();
   if (ui->screen == "inventory") paint_inventory();
   if (ui->screen == "equipment_pick") draw_equipment_pick();
+  if (ui->screen == "item_targets") draw_item_targets();
 }
 
 void EquipmentView::paint_inventory() {

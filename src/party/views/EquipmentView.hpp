@@ -136,6 +136,14 @@ class EquipmentView final : public FeatureView {
   void draw_equipment_pick();
   bool bind_equipment_pick();
 
+  // ---- who an item from the bag goes to (ItemTargets.cpp) ----
+  // A tap on roster member `index` (its dot or its figure).
+  void item_target(int64_t index);
+  bool item_target_can_apply() const;
+  void apply_item_target();
+  void draw_item_targets();
+  bool bind_item_targets();
+
  private:
   MixerScreenState& mixer() const;
   void paint_inventory();
