@@ -253,7 +253,11 @@ TEST(MemberCard, FigureTapOpensTheCardAndAWornSlotItsPopup) {
   MainScene& s = test::camp(rig);
   RuntimeState& m = *s.model;
   const std::string actor = "actor_" + std::to_string(uid_at(m, 0));
+  // The figure has walked a while; its touch area walks with it.
+  rig.frames(120);
   ASSERT_NE(s.find_hit(actor), nullptr);
+  const Vec2 foot = s.scene_member_point(m.members[0]);
+  EXPECT_NEAR(test::control_centre(s, actor).x, foot.x, 1e-6);
   test::click(rig, actor);
   ASSERT_EQ(s.screen, "party");
   EXPECT_EQ(s.selected_actor_uid, uid_at(m, 0));
