@@ -179,6 +179,43 @@ void bag_frame(benchmark::State& state, bool mixer) {
   });
 }
 
+// The member card over the populated camp, a new member every 6 frames so
+// two dots are always easing.
+void BM_MemberCardFrameDotsEasing(benchmark::State& state) {
+  auto host = bench::offscreen_host(state);
+  if (!host) return;
+  const std::filesystem::path user = bench::fresh_user_dir("tovel-frame-bench");
+  FakeClock clock;
+  LocalFiles files(build_info::DATA_DIR, user.string());
+  ShellServices services = host_services(*host, files, clock);
+  LogCapture quiet;
+  {
+    HeadlessRunner runner(std::move(services));
+    if (!runner.start()) {
+      state.SkipWithError(runner.scene().stop_message().c_str());
+      return;
+    }
+    MainScene& scene = runner.scene();
+    scene.startup.configure(false);
+    scene.finish_title_start();
+    runner.run(5, 1.0 / 60);
+    if (!scene.model || !populate(*scene.model)) {
+      state.SkipWithError("no formation from the ten warriors");
+      return;
+    }
+    runner.run(5, 1.0 / 60);
+    scene.select_member(get_int(scene.model->members[0], "uid"));
+    runner.run(5, 1.0 / 60);
+    int frame = 0;
+    for (auto _ : state) {
+      if (++frame % 6 == 0) scene.cycle_member(1);
+      runner.frame(1.0 / 60);
+      host->present();
+    }
+  }
+  std::filesystem::remove_all(user);
+}
+
 void BM_InventoryFrameGliding(benchmark::State& state) { bag_frame(state, false); }
 void BM_InventoryFrameMixerOpen(benchmark::State& state) { bag_frame(state, true); }
 void BM_TavernFrameLayered(benchmark::State& state) { tavern_frame(state, true); }
@@ -201,3 +238,4 @@ BENCHMARK(BM_PrivacyCardFrameLayered)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PrivacyCardFrameSingleCanvas)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CampFramePopulatedUncached)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CampFramePopulated)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemberCardFrameDotsEasing)->Unit(benchmark::kMillisecond);

@@ -464,10 +464,8 @@ void MainScene::item_primary() {
   if (category >= 11 && category <= 18) {
     party.target_action = "item_equip";
     party.pending_target = 0;
-    // Choosing who wears it is the item-target screen's, which lands with
-    // the member card; meanwhile the bag says where to go.
     close_modal();
-    return notify("请在队伍界面中选择使用对象");
+    return go("item_targets");
   }
   if (category == 2 || category == 3) {
     // Used on a warrior (2) or a teacher (3): the first one is chosen.
@@ -481,7 +479,7 @@ void MainScene::item_primary() {
     }
     close_modal();
     if (party.pending_target == 0) return show_source_notice(13);
-    return notify("请在队伍界面中选择使用对象");
+    return go("item_targets");
   }
   close_modal();
   Value notice = Value::object();

@@ -401,7 +401,7 @@ void MainScene::update(double delta) {
     update_camp_wander_range();
     CampActors::advance(*model, delta, wander, held);
   }
-  for (auto& [group, slide] : dot_slides) slide.second += delta;
+  advance_selection_dots(delta);
 
   if (auto* camp = dynamic_cast<AdventureView*>(feature_view("Adventure"))) camp->advance_formation_badge(delta);
   if (auto* mail = dynamic_cast<DispatchView*>(feature_view("Dispatch"))) mail->advance_mailbox(delta);
@@ -552,6 +552,17 @@ void MainScene::replace_moving_targets() {
       }
     }
   }
+  // Camp and training figures walk; the one under a finger stays put.
+  if (model && !model->run_active() && !is_tavern()) {
+    const bool camp = camera_context() == "camp";
+    for (const Value& member : model->members) {
+      const std::string id = "actor_" + std::to_string(get_int(member, "uid"));
+      const HitTarget* h = find_hit(id);
+      if (!h || !h->visible || (camp && control_held(id))) continue;
+      const Vec2 foot = scene_member_point(member);
+      move_hit(id, {foot.x - 40, foot.y - 104, 80, 104});
+    }
+  }
   if (live_game && is_tavern()) {
     if (TavernView* tavern = tavern_view()) tavern->update_guest_controls();
   }
@@ -687,7 +698,16 @@ void MainScene::add_scene_controls() {
       is_tavern()) {
     return;
   }
-  // The figures' own targets open members with the member screens.
+  // Every figure on the stage takes a tap; in battle only the units do.
+  const bool battle = model->run_active() && camera_context() == "battle";
+  for (const Value& member : model->members) {
+    const int64_t uid = get_int(member, "uid");
+    if (battle && get_object(get_object(model->dungeon, "units"), std::to_string(uid)).empty()) continue;
+    const Vec2 foot = scene_member_point(member);
+    if (foot.x == 0 && foot.y == 0) continue;
+    hit("actor_" + std::to_string(uid), {foot.x - 40, foot.y - 104, 80, 104},
+        [this, uid] { select_scene_member(uid); }, {.click_cue = ui_cue::FIGURE});
+  }
   if (!model->run_active() || (screen != "battle" && screen != "party")) return;
   const double extra = get_real(model->dungeon, "fraction");
   for (const Value& orb : get_array(get_object(model->dungeon, "essence"), "objects")) {

@@ -241,8 +241,18 @@ class MainScene final : public DisplayLayoutHost {
   void add_scene_controls();
   void pickup_essence(int64_t id);
   Vec2 battle_unit_point(const Value& unit) const;
-  // The selection dots' slide: group -> (selected uid, seconds since chosen).
-  std::map<std::string, std::pair<int64_t, double>> dot_slides;
+  // Eases every selection dot and moves its touch area with it.
+  void advance_selection_dots(double delta);
+  // The dot of roster member `index` in a row of min(20, roster) dots.
+  Rect camp_member_dot(int64_t index, const std::string& group = "camp") const;
+  // The figure a press at `point` over the area `id` takes: the nearest
+  // centre of the overlapping members' areas, ties to the earlier member.
+  void actor_pointer_press(const std::string& id, Vec2 point);
+  // A tap on a figure: the item's target on the target screen, else its card.
+  void select_scene_member(int64_t fallback_uid);
+  // Opens the member card; a uid outside the roster does nothing.
+  void select_member(int64_t uid);
+  void cycle_member(int64_t direction);
   // Camp figures (warriors and teachers) from their poses.
   void draw_camp_actor_pose(const Value& member, const Value& pose, Vec2 foot, bool walking);
   void draw_camp_figures(bool camp_underlay, double camera);
@@ -636,6 +646,9 @@ class MainScene final : public DisplayLayoutHost {
   void return_to_inventory();
   void equipment_back();
   void close_member_detail();
+  // Stand-in until the records book: remembers whose log and which, and
+  // opens it.
+  void open_member_records(int64_t uid, int64_t category);
   // Route names the last `go` refused or took, for tests and logs.
   std::string last_go_refusal;
 

@@ -17,6 +17,7 @@
 #include "dungeon/VisualObjects.hpp"
 #include "dungeon/views/BattleScreenState.hpp"
 #include "model/TextFormat.hpp"
+#include "party/views/PartyScreenState.hpp"
 #include "shell/MainScene.hpp"
 
 #include "camp/TrainingMotion.hpp"
@@ -424,7 +425,7 @@ void MainScene::select_battle_foe(int64_t uid) {
 
 void MainScene::clear_foe_inspection() {
   state<BattleScreenState>().inspected_foe_uid = 0;
-  dot_slides.clear();
+  state<PartyScreenState>().selection_dots.clear();
   sync_scene_camera();
   rebuild();
 }
@@ -454,24 +455,41 @@ bool MainScene::battle_likes_visible() const {
 Rect MainScene::selection_dot_rect(const std::string& group, int64_t index, int64_t count, int64_t uid,
                                    int64_t selected) const {
   const double x = model ? model->number(COORDINATES, 6 + index, 2 * count - 1) : 0.0;
-  double slide = 0;
-  if (uid == selected) {
-    auto it = dot_slides.find(group);
-    const double t = it != dot_slides.end() && it->second.first == uid ? it->second.second : 0.1;
-    const double p = std::clamp(t / 0.1, 0.0, 1.0);
-    slide = 10 * (1 - (1 - p) * (1 - p));
+  SelectionDot& dot = state<PartyScreenState>().selection_dots[group + ":" + std::to_string(uid)];
+  const double target = uid == selected ? 10.0 : 0.0;
+  if (target != dot.target) {
+    dot.from = dot.offset;
+    dot.target = target;
+    dot.age = 0;
   }
-  return {x - 15, H - 60 - slide, 30, 30};
+  return {x - 15, H - 60 - dot.offset, 30, 30};
 }
 
 void MainScene::hit_selection_dot(const std::string& id, const std::string& group, int64_t uid, Rect rect,
                                   std::function<void()> action) {
-  auto on_press = [this, group, uid, action = std::move(action)] {
-    dot_slides[group] = {uid, 0.0};
+  auto on_press = [this, action = std::move(action)] {
     play_ui_sound("button3");
     if (action) action();
   };
   hit(id, rect, std::move(on_press), {.on_press = true, .click_cue = ui_cue::NONE});
+  if (HitTarget* h = find_hit_mut(id)) h->selection_dot_key = group + ":" + std::to_string(uid);
+}
+
+void MainScene::advance_selection_dots(double delta) {
+  auto& dots = state<PartyScreenState>().selection_dots;
+  if (dots.empty()) return;
+  for (auto& [key, dot] : dots) {
+    dot.age = std::min(0.1, dot.age + delta);
+    const double p = 1 - dot.age / 0.1;
+    dot.offset = dot.from + (dot.target - dot.from) * (1 - p * p);
+  }
+  // The touch areas follow the drawn dots.
+  for (HitTarget& h : hits_) {
+    if (h.selection_dot_key.empty()) continue;
+    auto it = dots.find(h.selection_dot_key);
+    if (it == dots.end()) continue;
+    move_hit(h.id, {h.rect.x, H - 60 - it->second.offset, h.rect.w, h.rect.h});
+  }
 }
 
 Rect MainScene::member_trait_rect(int64_t index) const {

@@ -25,6 +25,7 @@
 #include "model/TextFormat.hpp"
 #include "world/WorldTime.hpp"
 #include "party/views/BooksScreenState.hpp"
+#include "party/views/EquipmentView.hpp"
 #include "party/views/MixerScreenState.hpp"
 #include "party/views/PartyScreenState.hpp"
 #include "shell/MainScene.hpp"
@@ -142,7 +143,8 @@ void MainScene::go(const std::string& to_route, const std::string& member_origin
     } else if (screen != "party" && screen != "member_records" && !(screen == "help" && book_parent == "party")) {
       member_return_screen = screen == "item_targets" ? "inventory" : screen == "title" ? "adventure" : screen;
     }
-    if (!model->members.empty()) selected_actor_uid = model->selected_member;
+    const Value& shown = get(model->members, model->selected_member);
+    if (!shown.empty()) selected_actor_uid = get_int(shown, "uid");
   } else if (to == "item_targets") {
     selected_actor_uid = state<PartyScreenState>().pending_target;
   } else if (to == "equipment_pick") {
@@ -158,7 +160,7 @@ void MainScene::go(const std::string& to_route, const std::string& member_origin
   bool title_reopened = live_game && to == "title" && screen != "title";
   bool new_book = live_game && screen != to && book_route(to);
   if (title_reopened) startup.reopen_title();
-  if (screen != to && screen != "help" && to != "help") state<PartyScreenState>().selection_dots = Value::array();
+  if (screen != to && screen != "help" && to != "help") state<PartyScreenState>().selection_dots.clear();
   // 19. The switch; the views of both screens hear of it.
   modal = Value::object();
   screen = to;
@@ -208,6 +210,10 @@ bool MainScene::handle_key(const KeyEvent& key) {
   if (suspended || title_presentation() || tavern_passage.active() || renovation_age >= 0 ||
       battle_transition_active() || modal_open()) {
     return false;
+  }
+  if (screen == "party" && (key.key == Key::Left || key.key == Key::Right)) {
+    cycle_member(key.key == Key::Left ? -1 : 1);
+    return true;
   }
   if (live_game && model && (screen == "quests" || model->run_active() || model->training_running())) return false;
   if (int digit = key_digit(key.key); digit > 0) {
@@ -328,9 +334,19 @@ void MainScene::open_frontline() {
   if (auto* mail = dynamic_cast<DispatchView*>(feature_view("Dispatch"))) mail->open_frontline();
 }
 void MainScene::return_to_inventory() { go("inventory", "", inventory_return_page); }
-void MainScene::equipment_back() { go("party"); }
+void MainScene::equipment_back() {
+  if (EquipmentView* bag = equipment_view()) bag->equipment_back();
+}
 void MainScene::close_member_detail() {
+  if (model && model->run_active()) model->dungeon["camera_uid"] = 0;
+  if (member_return_screen == "inventory") return return_to_inventory();
   go(member_return_screen.empty() || member_return_screen == "party" ? "adventure" : member_return_screen);
+}
+void MainScene::open_member_records(int64_t uid, int64_t category) {
+  if (!model || model->member_index(uid) < 0) return;
+  record_member_uid = uid;
+  record_category = std::clamp<int64_t>(category, 0, 2);
+  go("member_records");
 }
 
 // ---------------------------------------------------------------- camp and tavern dialogs

@@ -1,7 +1,9 @@
 #include "shell/ModalView.hpp"
 
+#include "party/views/EquipmentView.hpp"
 #include "party/views/ItemTexts.hpp"
 #include "party/views/MixerScreenState.hpp"
+#include "party/views/PartyScreenState.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -510,8 +512,13 @@ void ModalView::bind_content() {
   if (is_item_popup(action)) {
     bind_item_popup_actions(l, confirm);
     if (l.change) {
-      // The pick grid for another piece belongs to the party screens.
-      ui->hit("equipment_change", {144.5, l.button_y, 206, 55}, [this] { ui->notify("更换装备暂未开放"); });
+      ui->hit("equipment_change", {144.5, l.button_y, 206, 55}, [this] {
+        MainScene& s = *ui;
+        const int64_t slot = get_int(s.modal, "index", -1);
+        const int64_t uid = s.state<PartyScreenState>().pending_target;
+        s.close_modal();
+        if (EquipmentView* bag = s.equipment_view()) bag->begin_equipment_pick(uid, slot);
+      });
     }
     return;
   }

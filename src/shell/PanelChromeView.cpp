@@ -20,7 +20,8 @@ const std::vector<std::string>& gold_line_routes() {
 void PanelChromeView::paint() {
   if (!ui) return;
   ui->sprite("info_bg1", 0, 681);
-  if (ui->screen != "inventory" && ui->model) {
+  // The item-target screen puts its caption where the gold line stands.
+  if (ui->screen != "inventory" && ui->screen != "item_targets" && ui->model) {
     const auto& routes = gold_line_routes();
     std::string line = ui->live_game && std::find(routes.begin(), routes.end(), ui->screen) != routes.end()
                            ? ui->camp_gold_line()

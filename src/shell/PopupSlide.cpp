@@ -8,6 +8,7 @@
 #include "heroes/Commerce.hpp"
 #include "heroes/Gear.hpp"
 #include "world/WorldTime.hpp"
+#include "party/views/EquipmentView.hpp"
 #include "party/views/PartyScreenState.hpp"
 #include "camp/views/DispatchView.hpp"
 #include "shell/MainScene.hpp"
@@ -144,8 +145,8 @@ int64_t MainScene::max_page() const {
     return last_page(static_cast<int64_t>(get_array(model->dispatch, "roster").size()), 6);
   }
   if (screen == "equipment_pick") {
-    return last_page(static_cast<int64_t>(get_array(model->auxiliary, "equipment_choices").size()),
-                     PartyScreenState::EQUIPMENT_PAGE_SIZE);
+    const auto choices = EquipmentView::equipment_choices(*model, state<PartyScreenState>().equipment_slot);
+    return last_page(static_cast<int64_t>(choices.size()), PartyScreenState::EQUIPMENT_PAGE_SIZE);
   }
   if (screen == "inventory") {
     int64_t rows = live_game ? Gear::capacity(*model) : static_cast<int64_t>(model->inventory.size());

@@ -9,6 +9,7 @@
 #include "camp/views/TrainingView.hpp"
 #include "dungeon/views/BattleView.hpp"
 #include "party/views/EquipmentView.hpp"
+#include "party/views/MembersView.hpp"
 #include "shell/FeatureView.hpp"
 #include "shell/SystemView.hpp"
 #include "shell/TitleView.hpp"
@@ -102,6 +103,7 @@ std::unique_ptr<FeatureView> make_route_view(std::string_view view) {
   if (view == "SystemView") return std::make_unique<SystemView>();
   if (view == "EquipmentView") return std::make_unique<EquipmentView>();
   if (view == "DispatchView") return std::make_unique<DispatchView>();
+  if (view == "MembersView") return std::make_unique<MembersView>();
   return std::make_unique<FallbackView>(std::string(view));
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "InputSupport.hpp"
+#include "party/views/PartyScreenState.hpp"
 #include "camp/views/CampScreenState.hpp"
 
 namespace tovel {
@@ -36,7 +37,8 @@ TEST(BackChain, EachScreenStepsBackAlongTheTable) {
       {"frontline", "adventure",
        [](MainScene& s) { s.state<CampScreenState>().letters_return_screen = "adventure"; }},
       {"item_targets", "inventory", nullptr},
-      {"equipment_pick", "party", nullptr},
+      {"equipment_pick", "party",
+       [](MainScene& s) { s.state<PartyScreenState>().equipment_target_uid = get_int(s.model->members[0], "uid"); }},
       {"party", "team", [](MainScene& s) { s.member_return_screen = "team"; }},
       {"warehouse", "inventory", nullptr},
       {"inventory", "dungeon_result", [](MainScene& s) { s.inventory_parent_screen = "dungeon_result"; }},

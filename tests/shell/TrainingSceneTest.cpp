@@ -302,12 +302,12 @@ TEST(TrainingScreens, ADepartureThatFailsStaysAndOnlyThatTeachersCardCloses) {
 
   // A card of someone else stays open; the teacher's own card closes.
   const int64_t other = warrior_uids(m)[0];
-  m.selected_member = other;
+  m.selected_member = m.member_index(other);
   s.go("party");
   ASSERT_EQ(s.selected_actor_uid, other);
   dynamic_cast<TrainingView*>(s.feature_view("Training"))->confirm_teacher_departure(tired[0].first);
   EXPECT_EQ(s.screen, "party");
-  m.selected_member = tired[1].first;
+  m.selected_member = m.member_index(tired[1].first);
   s.go("adventure");
   s.go("party");
   ASSERT_EQ(s.selected_actor_uid, tired[1].first);

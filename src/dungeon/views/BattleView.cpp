@@ -100,7 +100,9 @@ bool BattleView::bind_primary() {
     } else {
       const int64_t uid = t.uid;
       s.hit(t.id, t.rect, [&s, uid] {
-        s.model->selected_member = uid;
+        const int64_t index = s.model->member_index(uid);
+        if (index < 0) return;
+        s.model->selected_member = index;
         s.go("party", "battle");
       });
     }

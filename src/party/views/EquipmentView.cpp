@@ -178,6 +178,8 @@ void EquipmentView::on_leave(const std::string& from, const std::string& to) {
 // ---------------------------------------------------------------- binding
 
 bool EquipmentView::bind_primary() {
+  if (ui && ui->model && ui->screen == "equipment_pick") return bind_equipment_pick();
+  if (ui && ui->model && ui->screen == "item_targets") return bind_item_targets();
   if (!ui || !ui->model || ui->screen != "warehouse") return false;
   MainScene* host = ui;
   const Rect panel = warehouse_panel();
@@ -571,8 +573,9 @@ void EquipmentView::paint() {
   if (ui->screen == "warehouse") return paint_warehouse();
   const RouteRow* route = find_route(ui->screen);
   if (route && route->panel) ui->draw_panel_chrome();
-  // The item-target and pick screens come with the member card.
   if (ui->screen == "inventory") paint_inventory();
+  if (ui->screen == "equipment_pick") draw_equipment_pick();
+  if (ui->screen == "item_targets") draw_item_targets();
 }
 
 void EquipmentView::paint_inventory() {

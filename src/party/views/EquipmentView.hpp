@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "base/Value.hpp"
 #include "platform/Geometry.hpp"
@@ -16,6 +17,7 @@
 namespace tovel {
 
 struct MixerScreenState;
+class RuntimeState;
 
 class EquipmentView final : public FeatureView {
  public:
@@ -119,6 +121,28 @@ class EquipmentView final : public FeatureView {
   void open_star_preview(const Value& plan);
   void draw_mixer();
   void draw_mixer_button();
+
+  // ---- the pick grid of a worn slot (EquipmentPick.cpp) ----
+  static constexpr int64_t PICK_COLUMNS = 8;
+  // The warehouse items that fit `slot`, in warehouse order.
+  static std::vector<int64_t> equipment_choices(const RuntimeState& m, int64_t slot);
+  // Cell 0 is the back cell; cells 1..31 hold the page's choices.
+  Rect equipment_grid_rect(int64_t cell) const;
+  void begin_equipment_pick(int64_t uid, int64_t slot);
+  void equipment_pick_dialog(int64_t iid);
+  void leave_equipment_grid();
+  void equipment_back();
+  void cancel_equipment_pick();
+  void draw_equipment_pick();
+  bool bind_equipment_pick();
+
+  // ---- who an item from the bag goes to (ItemTargets.cpp) ----
+  // A tap on roster member `index` (its dot or its figure).
+  void item_target(int64_t index);
+  bool item_target_can_apply() const;
+  void apply_item_target();
+  void draw_item_targets();
+  bool bind_item_targets();
 
  private:
   MixerScreenState& mixer() const;

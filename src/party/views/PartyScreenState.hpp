@@ -3,12 +3,21 @@
 // action aims at, the equipment slot being changed, quick sale and the
 // selection dots.
 #include <cstdint>
+#include <map>
 #include <string>
 
 #include "base/Value.hpp"
 #include "platform/Geometry.hpp"
 
 namespace tovel {
+
+// One selection dot's lift: it eases from `from` to `target` over 0.1 s.
+struct SelectionDot {
+  double from = 0.0;
+  double offset = 0.0;
+  double target = 0.0;
+  double age = 0.1;
+};
 
 struct PartyScreenState {
   static constexpr int EQUIPMENT_PAGE_SIZE = 31;
@@ -26,6 +35,8 @@ struct PartyScreenState {
   std::string target_action;
   int64_t pending_target = 0;
   int64_t equipment_target_uid = 0;
+  // Where the card the pick grid was opened from returns to.
+  std::string equipment_parent_screen = "adventure";
   int64_t equipment_slot = 0;
   bool quick_sale = false;
   // Raised at every switch of quick sale and every bag page change: a tap
@@ -33,7 +44,8 @@ struct PartyScreenState {
   int64_t quick_sale_epoch = 0;
   // The page the inventory panel was last bound with.
   int64_t inventory_pointer_page = 0;
-  Value selection_dots = Value::array();
+  // Keyed "group:uid", so one member has one dot per row that shows it.
+  std::map<std::string, SelectionDot> selection_dots;
 };
 
 }  // namespace tovel
