@@ -134,9 +134,11 @@ void MainScene::build_controls() {
   if (auto* chrome = dynamic_cast<PanelChromeView*>(feature_view("PanelChrome"))) {
     if (screen != "title") chrome->bind_navigation();
   }
+  // The machine stands behind the figures and the mailbox in front of them,
+  // so a tap goes to what is drawn on top.
+  if (arena_lobby && screen != "title") arena_lobby->bind_machine();
   if (!view->bind_panel()) add_scene_controls();
   if (auto* mail = dynamic_cast<DispatchView*>(feature_view("Dispatch"))) mail->bind_mailbox();
-  if (arena_lobby && screen != "title") arena_lobby->bind_machine();
 }
 
 HitTarget* MainScene::control_at(Vec2 point) {

@@ -189,7 +189,7 @@ TEST(LettersBook, TheBookReturnsToTheRosterTheMemberOrTheCamp) {
 
   // From a member who leaves meanwhile: the camp.
   const int64_t uid = get_int(m.members.front(), "uid");
-  m.selected_member = uid;
+  m.selected_member = 0;  // a roster place, not a uid
   s.go("party", "team");
   ASSERT_EQ(s.screen, "party");
   s.open_letters();
