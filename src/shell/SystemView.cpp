@@ -6,6 +6,7 @@
 #include "base/Utf8.hpp"
 #include "camp/views/TavernView.hpp"
 #include "heroes/Catalogue.hpp"
+#include "model/AudioSettings.hpp"
 #include "model/TextFormat.hpp"
 #include "party/views/BooksScreenState.hpp"
 #include "shell/MainScene.hpp"
@@ -19,6 +20,21 @@ constexpr const char* UI_TEXTS = "1_翻译文本表_Table";
 constexpr double HELP_PAGE_CHARACTERS = 60;
 constexpr Rect PREVIOUS_TOPIC{64, 264.5, 73, 369.5};
 constexpr Rect NEXT_TOPIC{64, 634, 73, 369.5};
+constexpr const char* BOSS_TABLE = "4_BOSS配置表_Table";
+constexpr Rect CODEX_TABS[3] = {{64, 264.5, 73, 248}, {64, 512.5, 73, 243}, {64, 755.5, 73, 248}};
+constexpr int64_t CODEX_TAB_ROWS[3] = {196, 226, 197};
+constexpr double CODEX_TAB_Y[3] = {391, 634, 877};
+constexpr Rect AUDIO_BACK{95, 1210, 461, 55};
+constexpr const char* CHANNEL_LABELS[3] = {"总音量", "背景音乐", "动作音效"};
+constexpr double FIGURE_FPS = 4.0;
+// The light plates of the nine-slice buttons need the darker ink to read.
+constexpr Color PLATE_INK = palette::DIM;
+
+Rect volume_button(size_t channel, bool up) {
+  return {up ? 500.0 : 300.0, 858 + 57.0 * static_cast<double>(channel), 50, 42};
+}
+
+std::string on_off(bool on) { return on ? "开" : "关"; }
 
 std::string ui_text(const MainScene& s, int64_t row) {
   return TextFormat::localized(s.model->data(), get_int(s.model->settings, "language", 0), UI_TEXTS, row);
@@ -41,8 +57,31 @@ int64_t SystemView::help_pages() const {
   return std::max<int64_t>(1, to_int(std::ceil(length / HELP_PAGE_CHARACTERS)));
 }
 
+int64_t SystemView::book_pages() const {
+  if (ui->screen == "codex") {
+    return std::max<int64_t>(1, Catalogue::size(*ui->model, ui->state<BooksScreenState>().codex_category));
+  }
+  if (ui->screen == "statistics") return 1;
+  return help_pages();
+}
+
+int64_t SystemView::codex_page() const {
+  const BooksScreenState& books = ui->state<BooksScreenState>();
+  const int64_t page = as_int(get(books.codex_pages, static_cast<size_t>(std::clamp<int64_t>(books.codex_category, 0, 2))));
+  return std::clamp<int64_t>(page, 0, book_pages() - 1);
+}
+
 void SystemView::book_move(int64_t delta) {
   BooksScreenState& books = ui->state<BooksScreenState>();
+  if (ui->screen == "codex") {
+    const int64_t next = std::clamp<int64_t>(codex_page() + delta, 0, book_pages() - 1);
+    if (next == codex_page()) return;
+    books.codex_pages[static_cast<size_t>(books.codex_category)] = next;
+    books.codex_frame_start = ui->elapsed;
+    ui->rebuild();
+    ui->invalidate_ui();
+    return;
+  }
   const int64_t next = std::clamp<int64_t>(books.help_page + delta, 0, help_pages() - 1);
   if (next == books.help_page) return;
   books.help_page = next;
@@ -52,8 +91,33 @@ void SystemView::book_move(int64_t delta) {
 
 void SystemView::paint() {
   if (!ui || !ui->model) return;
-  if (ui->screen != "help" || !ui->live_game) return FallbackView::paint();
   MainScene& s = *ui;
+  if (s.screen == "settings" || s.screen == "audio_settings") {
+    s.draw_panel_chrome();
+    if (s.screen == "settings") {
+      draw_settings();
+    } else {
+      draw_audio_settings();
+    }
+    return;
+  }
+  if (s.live_game && (s.screen == "codex" || s.screen == "statistics")) {
+    // The source books lie over the settings menu they were opened from.
+    s.sprite("info_bg1", 0, 681);
+    s.draw_navigation(0, "settings");
+    s.text(s.camp_gold_line(), 95, 736, 36);
+    draw_settings();
+    s.draw_popup_shade(0.75);
+    s.paint_popup([this, &s] {
+      if (s.screen == "codex") {
+        draw_codex_page();
+      } else {
+        draw_statistics_page();
+      }
+    });
+    return;
+  }
+  if (ui->screen != "help" || !ui->live_game) return FallbackView::paint();
   draw_help_underlay();
   if (s.tavern_passage.active()) {
     s.canvas_target().fill_rect(s.screen_rect(), BLACK.with_alpha(static_cast<float>(s.tavern_passage.darkness())));
@@ -73,6 +137,7 @@ void SystemView::draw_help_underlay() {
   if (parent == "tavern") {
     if (TavernView* tavern = s.tavern_view()) tavern->draw_tavern();
   }
+  if (parent == "settings") draw_settings();
 }
 
 void SystemView::draw_book_tab(int64_t row, double centre_y, Color color) {
@@ -125,9 +190,25 @@ void SystemView::draw_help_page() {
 }
 
 bool SystemView::bind_primary() {
-  if (!ui || !ui->model || ui->screen != "help" || !ui->live_game) return false;
+  if (!ui || !ui->model || !ui->live_game) return false;
   MainScene* s = ui;
   const HitOptions paging{.click_cue = ui_cue::PAGE};
+  if (s->screen == "statistics") {
+    s->hit("book_return", BooksScreenState::STATISTICS_RETURN, [s] { s->close_source_book(); },
+           {.click_cue = ui_cue::CLOSE});
+    return true;
+  }
+  if (s->screen == "codex") {
+    s->hit("book_return", BooksScreenState::BOOK_RETURN, [s] { s->close_source_book(); }, {.click_cue = ui_cue::CLOSE});
+    const int64_t page = codex_page();
+    if (page > 0) s->hit("book_previous", BooksScreenState::BOOK_PREVIOUS, [this] { book_move(-1); }, paging);
+    if (page + 1 < book_pages()) s->hit("book_next", BooksScreenState::BOOK_NEXT, [this] { book_move(1); }, paging);
+    for (int64_t c = 0; c < 3; ++c) {
+      s->hit("codex_category_" + std::to_string(c), CODEX_TABS[c], [this, c] { switch_codex_category(c); }, paging);
+    }
+    return true;
+  }
+  if (s->screen != "help") return false;
   s->hit("book_return", BooksScreenState::BOOK_RETURN, [s] { s->close_source_book(); }, {.click_cue = ui_cue::CLOSE});
   const int64_t page = s->state<BooksScreenState>().help_page;
   if (page > 0) s->hit("book_previous", BooksScreenState::BOOK_PREVIOUS, [this] { book_move(-1); }, paging);
@@ -135,6 +216,202 @@ bool SystemView::bind_primary() {
   s->hit("help_previous_topic", PREVIOUS_TOPIC, [s] { s->help_move(-1); }, paging);
   s->hit("help_next_topic", NEXT_TOPIC, [s] { s->help_move(1); }, paging);
   return true;
+}
+
+// ---------------------------------------------------------------- settings menu
+
+void SystemView::draw_settings() {
+  MainScene& s = *ui;
+  s.text(ui_text(s, 15), 95, 816, 40, palette::INK);
+  for (int64_t i = 0; i < 3; ++i) s.text_button("btn_3_0", s.system_entry_rect(i), ui_text(s, 35 + i), 28);
+  s.nine_button(s.ranking_entry_rect(0), "排行榜", 28, PLATE_INK);
+  s.nine_button(s.ranking_entry_rect(1), "成就", 28, PLATE_INK);
+  if (s.tap_service.mobile) {
+    s.nine_button(s.system_split_rect(4, 0), "声音与表现", 28, PLATE_INK);
+    s.nine_button(s.system_split_rect(4, 1), "云存档", 28, PLATE_INK);
+  } else {
+    s.nine_button(s.system_entry_rect(4), "声音与表现", 28, PLATE_INK);
+  }
+  s.nine_button(region("Messages"), "消息", 24, PLATE_INK);
+  s.nine_button(region("BattleLog"), "战斗记录", 24, PLATE_INK);
+  s.nine_button(region("LocalRecords"), "本机记录", 24, PLATE_INK);
+}
+
+void SystemView::draw_audio_settings() {
+  MainScene& s = *ui;
+  s.text("声音与表现", 95, 816, 36, PLATE_INK);
+  for (size_t i = 0; i < AudioSettings::VOLUMES.size(); ++i) {
+    const double y = 858 + 57.0 * static_cast<double>(i);
+    s.text(CHANNEL_LABELS[i], 95, y + 22, 26, palette::INK, 190);
+    s.nine_button(volume_button(i, false), "-", 36, PLATE_INK);
+    const double volume = AudioSettings::volume(*s.model, AudioSettings::VOLUMES[i]);
+    s.text(std::to_string(std::lround(volume * 100)) + "%", 355, y + 22, 25, palette::BRIGHT, 140,
+           MainScene::ALIGN_CENTER);
+    s.nine_button(volume_button(i, true), "+", 36, PLATE_INK);
+  }
+  s.nine_button(region("MasterAudio"), "声音总开关：" + on_off(get_bool(s.model->settings, "audio", true)), 28,
+                PLATE_INK);
+  s.nine_button(region("DamageNumbers"), "伤害数字：" + on_off(get_bool(s.model->settings, "damage_numbers", true)),
+                28, PLATE_INK);
+  s.nine_button(AUDIO_BACK, "返回", 28, PLATE_INK);
+}
+
+void SystemView::change_volume(const std::string& key, double amount) {
+  ui->step_audio_volume(key, amount < 0 ? -1 : 1);
+  ui->rebuild();
+  ui->invalidate_ui();
+}
+
+bool SystemView::bind_panel() {
+  if (!ui || !ui->model) return false;
+  MainScene* s = ui;
+  const HitOptions paging{.click_cue = ui_cue::PAGE};
+  if (s->screen == "settings") {
+    s->hit("codex", s->system_entry_rect(0), [s] { s->go("codex"); }, paging);
+    s->hit("statistics", s->system_entry_rect(1), [s] { s->go("statistics"); }, paging);
+    s->hit("help", s->system_entry_rect(2), [s] { s->open_help(0); }, paging);
+    s->hit("leaderboard", s->ranking_entry_rect(0), [s] {
+      // Off the phone build there is no board to open: say so.
+      if (!s->tap_service.mobile) s->tap_service.leaderboard_failed.emit("排行榜仅在移动版开放。");
+    }, paging);
+    s->hit("achievements", s->ranking_entry_rect(1), [s] { s->go("achievements"); }, paging);
+    if (s->tap_service.mobile) {
+      s->hit("audio", s->system_split_rect(4, 0), [s] { s->go("audio_settings"); }, paging);
+      s->hit("cloud_save", s->system_split_rect(4, 1), [s] { s->open_cloud_backup(); }, paging);
+    } else {
+      s->hit("audio", s->system_entry_rect(4), [s] { s->go("audio_settings"); }, paging);
+    }
+    auto book = [s](const char* route) {
+      return [s, route] {
+        s->book_parent = "settings";
+        s->go(route);
+      };
+    };
+    s->hit("messages", region("Messages"), book("messages"), paging);
+    s->hit("battle_log", region("BattleLog"), book("battle_log"), paging);
+    s->hit("local_records", region("LocalRecords"), [s] { s->go("local_records"); }, paging);
+    return false;
+  }
+  if (s->screen == "audio_settings") {
+    for (size_t i = 0; i < AudioSettings::VOLUMES.size(); ++i) {
+      const std::string key = AudioSettings::VOLUMES[i];
+      s->hit("volume_down_" + key, volume_button(i, false), [this, key] { change_volume(key, -AudioSettings::VOLUME_STEP); });
+      s->hit("volume_up_" + key, volume_button(i, true), [this, key] { change_volume(key, AudioSettings::VOLUME_STEP); });
+    }
+    s->hit("audio_master_toggle", region("MasterAudio"), [s] { s->toggle_audio(); });
+    s->hit("visual_damage_numbers", region("DamageNumbers"), [s] {
+      s->toggle_display_switch("damage_numbers");
+      s->rebuild();
+      s->invalidate_ui();
+    });
+    s->hit("audio_back", AUDIO_BACK, [s] { s->go("settings"); }, {.click_cue = ui_cue::CLOSE});
+    return false;
+  }
+  return false;
+}
+
+// ---------------------------------------------------------------- codex
+
+void SystemView::switch_codex_category(int64_t category) {
+  BooksScreenState& books = ui->state<BooksScreenState>();
+  if (category == books.codex_category) return;
+  books.codex_category = std::clamp<int64_t>(category, 0, 2);
+  books.codex_frame_start = ui->elapsed;
+  ui->rebuild();
+  ui->invalidate_ui();
+}
+
+Rect SystemView::codex_figure_rect() const {
+  const BooksScreenState& books = ui->state<BooksScreenState>();
+  const Value entry = Catalogue::entry(*ui->model, books.codex_category, codex_page());
+  if (!get_bool(entry, "unlocked")) return {};
+  if (books.codex_category == Catalogue::JOBS) return {283.5, 256, 256, 256};
+  if (books.codex_category == Catalogue::TEACHERS) return {361.5, 320, 100, 100};
+  const int64_t row = get_int(entry, "row");
+  const double w = ui->model->number(BOSS_TABLE, row, 4);
+  const double h = ui->model->number(BOSS_TABLE, row, 5);
+  return {411.5 - w / 2, 569 - h, w, h};
+}
+
+void SystemView::draw_codex_page() {
+  MainScene& s = *ui;
+  const BooksScreenState& books = s.state<BooksScreenState>();
+  const int64_t category = std::clamp<int64_t>(books.codex_category, 0, 2);
+  s.sprite("msgbook_" + std::to_string(category), 64, 264.5, 622, 739);
+  for (int64_t c = 0; c < 3; ++c) {
+    draw_book_tab(CODEX_TAB_ROWS[c], CODEX_TAB_Y[c], c == category ? palette::INK : palette::DIM);
+  }
+  const int64_t page = codex_page();
+  const int64_t pages = book_pages();
+  const Value entry = Catalogue::entry(*s.model, category, page);
+  const bool unlocked = get_bool(entry, "unlocked");
+  const bool boss = category == Catalogue::BOSSES;
+  const double title_y = boss ? 624 : 467;
+  s.text(get_text(entry, "name"), 174, title_y, 28, palette::INK, 325);
+  s.text(std::to_string(page + 1) + "/" + std::to_string(pages), 505, title_y, 28, palette::INK, 125,
+         MainScene::ALIGN_RIGHT);
+  double start = 516;
+  if (boss) {
+    start = unlocked ? 673 : 696;
+  } else if (category == Catalogue::JOBS && !unlocked) {
+    start = 594;
+  }
+  static constexpr int64_t UNLOCKED_LINES[3] = {3, 5, 4};
+  const int64_t lines = unlocked ? UNLOCKED_LINES[category] : 3;
+  const std::string body = get_text(entry, "text");
+  for (int64_t i = 0; i < lines; ++i) {
+    const std::string line = utf8::substr(body, static_cast<size_t>(15 * i), 15);
+    s.text(line, 174, start + 40.0 * static_cast<double>(i), 28, palette::DIM, 488);
+  }
+  if (unlocked) {
+    const double age = std::max(0.0, s.elapsed - books.codex_frame_start);
+    const int64_t row = get_int(entry, "row");
+    std::string prefix;
+    if (category == Catalogue::JOBS) {
+      prefix = "role" + std::to_string(row) + "_stand_";
+    } else if (category == Catalogue::TEACHERS) {
+      prefix = "teacher" + std::to_string(row) + "_stand_";
+    } else {
+      prefix = as_text(s.model->cell(BOSS_TABLE, row, 17));
+    }
+    // An empty sequence draws nothing.
+    const std::string key = prefix.empty() ? "" : s.art.frame(prefix, age, FIGURE_FPS);
+    const Rect figure = codex_figure_rect();
+    if (!key.empty() && figure.w > 0 && figure.h > 0) s.sprite(key, figure.x, figure.y, figure.w, figure.h);
+    const Value& skills = get(entry, "skills");
+    for (size_t i = 0; category == Catalogue::JOBS && i < skills.size() && i < 2; ++i) {
+      const Value& skill = get(skills, i);
+      const auto di = static_cast<double>(i);
+      s.text("「" + get_text(skill, "name") + "」" + get_text(skill, "suffix"), 174, 653 + 86 * di, 28, palette::INK);
+      s.text(get_text(skill, "text"), 174, 695 + 84 * di, 28, palette::DIM);
+    }
+  }
+  auto pager = [&](const char* key, const char* id, Rect r, bool can, int64_t label_row, double nudge) {
+    const double push = s.ui_button_offset(id);
+    const Color alpha{1, 1, 1, can ? 1.0f : 0.6f};
+    s.sprite(key, r.x, r.y + push, r.w, r.h, alpha);
+    s.text(ui_text(s, label_row), r.x + nudge, 854 + push, 28, can ? palette::INK : palette::DIM, 206,
+           MainScene::ALIGN_CENTER);
+  };
+  pager("btn_14_0", "book_previous", BooksScreenState::BOOK_PREVIOUS, page > 0, 33, 5);
+  pager("btn_15_0", "book_next", BooksScreenState::BOOK_NEXT, page + 1 < pages, 34, -5);
+  s.text_button("btn_3_0", BooksScreenState::BOOK_RETURN, ui_text(s, 89), 28, palette::INK);
+}
+
+// ---------------------------------------------------------------- statistics
+
+void SystemView::draw_statistics_page() {
+  MainScene& s = *ui;
+  // A slice panel: stretched whole, its frame would swell with the page.
+  s.nine_panel("msgbook_3", {93, 264.5, 564, 739});
+  s.text("- " + ui_text(s, 36) + " -", 93, 327, 32, palette::INK, 564, MainScene::ALIGN_CENTER);
+  const Value rows = Catalogue::statistics(*s.model);
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const double y = 406 + 48.0 * static_cast<double>(i);
+    s.text(get_text(get(rows, i), "name"), 145, y, 28, palette::DIM, 234);
+    s.text(get_text(get(rows, i), "display"), 382, y, 28, palette::INK, 223, MainScene::ALIGN_RIGHT);
+  }
+  s.text_button("btn_3_0", BooksScreenState::STATISTICS_RETURN, ui_text(s, 89), 28, palette::INK);
 }
 
 }  // namespace tovel
