@@ -7,6 +7,7 @@
 #include "camp/views/TavernView.hpp"
 #include "camp/views/TrainingView.hpp"
 #include "dungeon/views/BattleView.hpp"
+#include "party/views/AchievementsView.hpp"
 #include "party/views/EquipmentView.hpp"
 #include "shell/FeatureView.hpp"
 #include "shell/SystemView.hpp"
@@ -100,6 +101,7 @@ std::unique_ptr<FeatureView> make_route_view(std::string_view view) {
   if (view == "MarketView") return std::make_unique<MarketView>();
   if (view == "SystemView") return std::make_unique<SystemView>();
   if (view == "EquipmentView") return std::make_unique<EquipmentView>();
+  if (view == "AchievementsView") return std::make_unique<AchievementsView>();
   return std::make_unique<FallbackView>(std::string(view));
 }
 

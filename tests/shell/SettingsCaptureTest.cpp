@@ -40,6 +40,11 @@ TEST(SettingsCapture, MenuSoundCodexAndStatisticsHaveAllTheirArt) {
   s.go("statistics");
   capture.runner().run(30, 1.0 / 30);
   capture.shot("statistics.png");
+  for (const char* id : {"R01", "R02", "D01"}) s.model->achievement_state["unlocked"][id] = 1;
+  s.go("settings");
+  s.go("achievements");
+  capture.runner().run(30, 1.0 / 30);
+  capture.shot("achievements.png");
   capture.expect_all_art();
 }
 
