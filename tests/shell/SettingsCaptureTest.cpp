@@ -45,6 +45,13 @@ TEST(SettingsCapture, MenuSoundCodexAndStatisticsHaveAllTheirArt) {
   s.go("achievements");
   capture.runner().run(30, 1.0 / 30);
   capture.shot("achievements.png");
+  for (const char* route : {"messages", "battle_log", "local_records"}) {
+    s.go("settings");
+    s.book_parent = "settings";
+    s.go(route);
+    capture.runner().run(30, 1.0 / 30);
+    capture.shot(std::string("history_") + route + ".png");
+  }
   capture.expect_all_art();
 }
 
