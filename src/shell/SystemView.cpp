@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "base/Utf8.hpp"
 #include "camp/views/TavernView.hpp"
 #include "heroes/Catalogue.hpp"
 #include "model/AudioSettings.hpp"
+#include "model/LocalRecords.hpp"
+#include "model/Messages.hpp"
 #include "model/TextFormat.hpp"
 #include "party/views/BooksScreenState.hpp"
 #include "shell/MainScene.hpp"
@@ -25,6 +28,13 @@ constexpr Rect CODEX_TABS[3] = {{64, 264.5, 73, 248}, {64, 512.5, 73, 243}, {64,
 constexpr int64_t CODEX_TAB_ROWS[3] = {196, 226, 197};
 constexpr double CODEX_TAB_Y[3] = {391, 634, 877};
 constexpr Rect AUDIO_BACK{95, 1210, 461, 55};
+constexpr Rect PAPER_CLOSE{144.5, 910.5, 461, 55};
+constexpr Rect MESSAGE_CLOSE{640, 32, 76, 65};
+constexpr Rect PAPER_PREVIOUS{144.5, 826.5, 206, 55};
+constexpr Rect PAPER_NEXT{399.5, 826.5, 206, 55};
+constexpr Rect PAPER_REFRESH{475, 776, 130, 36};
+constexpr Rect MESSAGE_REFRESH{500, 32, 120, 65};
+constexpr const char* READ_MARK_REFUSED = "已读状态保存失败，请稍后更新。";
 constexpr const char* CHANNEL_LABELS[3] = {"总音量", "背景音乐", "动作音效"};
 constexpr double FIGURE_FPS = 4.0;
 // The light plates of the nine-slice buttons need the darker ink to read.
@@ -42,7 +52,9 @@ std::string ui_text(const MainScene& s, int64_t row) {
 
 }  // namespace
 
-void SystemView::on_enter(const std::string& /*from*/, const std::string& to) {
+void SystemView::on_enter(const std::string& from, const std::string& to) {
+  if (ui && ui->live_game && to == "messages" && from != "messages") refresh_messages();
+  if (ui && ui->live_game && to == "battle_log" && from != "battle_log") refresh_battle_log();
   // A codex opened anew starts at its first category and page.
   if (!ui || !ui->live_game || to != "codex") return;
   BooksScreenState& books = ui->state<BooksScreenState>();
@@ -101,7 +113,12 @@ void SystemView::paint() {
     }
     return;
   }
-  if (s.live_game && (s.screen == "codex" || s.screen == "statistics")) {
+  if (s.live_game && s.screen == "battle_log") {
+    s.draw_popup_shade(0.75);
+    s.paint_popup([this] { draw_battle_log(); });
+    return;
+  }
+  if (s.live_game && (s.screen == "codex" || s.screen == "statistics" || s.screen == "local_records")) {
     // The source books lie over the settings menu they were opened from.
     s.sprite("info_bg1", 0, 681);
     s.draw_navigation(0, "settings");
@@ -111,10 +128,17 @@ void SystemView::paint() {
     s.paint_popup([this, &s] {
       if (s.screen == "codex") {
         draw_codex_page();
+      } else if (s.screen == "local_records") {
+        draw_local_records();
       } else {
         draw_statistics_page();
       }
     });
+    return;
+  }
+  if (s.live_game && s.screen == "messages") {
+    s.draw_popup_shade(0.92);
+    s.paint_popup([this] { draw_messages_book(); });
     return;
   }
   if (ui->screen != "help" || !ui->live_game) return FallbackView::paint();
@@ -193,6 +217,33 @@ bool SystemView::bind_primary() {
   if (!ui || !ui->model || !ui->live_game) return false;
   MainScene* s = ui;
   const HitOptions paging{.click_cue = ui_cue::PAGE};
+  if (s->screen == "battle_log") {
+    BooksScreenState& books = s->state<BooksScreenState>();
+    const auto lines = static_cast<int64_t>(battle_log_lines().size());
+    const int64_t pages = std::max<int64_t>(1, (lines + PAPER_ROWS - 1) / PAPER_ROWS);
+    books.battle_log_page = std::clamp<int64_t>(books.battle_log_page, 0, pages - 1);
+    auto turn = [this, s](int64_t delta) {
+      return [this, s, delta] {
+        s->state<BooksScreenState>().battle_log_page += delta;
+        s->rebuild();
+        s->invalidate_ui();
+      };
+    };
+    s->hit("book_return", PAPER_CLOSE, [s] { s->go(s->book_parent); }, {.click_cue = ui_cue::CLOSE});
+    s->hit("book_refresh", PAPER_REFRESH, [this] { refresh_battle_log(); });
+    if (books.battle_log_page > 0) s->hit("book_previous", PAPER_PREVIOUS, turn(-1), paging);
+    if (books.battle_log_page + 1 < pages) s->hit("book_next", PAPER_NEXT, turn(1), paging);
+    return true;
+  }
+  if (s->screen == "messages") {
+    s->hit("book_return", MESSAGE_CLOSE, [s] { s->go(s->book_parent); }, {.click_cue = ui_cue::NONE});
+    s->hit("book_refresh", MESSAGE_REFRESH, [this] { refresh_messages(); });
+    return true;
+  }
+  if (s->screen == "local_records") {
+    s->hit("book_return", PAPER_CLOSE, [s] { s->go("settings"); }, {.click_cue = ui_cue::CLOSE});
+    return true;
+  }
   if (s->screen == "statistics") {
     s->hit("book_return", BooksScreenState::STATISTICS_RETURN, [s] { s->close_source_book(); },
            {.click_cue = ui_cue::CLOSE});
@@ -412,6 +463,124 @@ void SystemView::draw_statistics_page() {
     s.text(get_text(get(rows, i), "display"), 382, y, 28, palette::INK, 223, MainScene::ALIGN_RIGHT);
   }
   s.text_button("btn_3_0", BooksScreenState::STATISTICS_RETURN, ui_text(s, 89), 28, palette::INK);
+}
+
+// ---------------------------------------------------------------- local records
+
+void SystemView::draw_local_records() {
+  MainScene& s = *ui;
+  s.nine_panel("msgbook_3", {93, 264.5, 564, 739});
+  s.text("本机记录", 145, 327, 32, palette::INK, 460, MainScene::ALIGN_CENTER);
+  const Value rows = LocalRecords::rows(*s.model);
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const double y = 430 + 68.0 * static_cast<double>(i);
+    const Value& row = get(rows, i);
+    s.text(get_text(row, "name"), 145, y, 28, palette::DIM, 280);
+    s.text(TextFormat::number(get_real(get(row, "record"), "value")), 425, y, 28, palette::INK, 180,
+           MainScene::ALIGN_RIGHT);
+  }
+  s.text("仅本机存档 · 无联网排名", 145, 865, 20, palette::DIM, 460, MainScene::ALIGN_CENTER);
+  s.text_button("btn_3_0", PAPER_CLOSE, ui_text(s, 89), 28, palette::INK);
+}
+
+// ---------------------------------------------------------------- messages book
+
+void SystemView::refresh_messages() {
+  BooksScreenState& books = ui->state<BooksScreenState>();
+  books.book_log_snapshot = get_array(ui->model->messages, "entries");
+  books.history_error.clear();
+  if (!books.book_log_snapshot.empty()) {
+    const int64_t last = get_int(books.book_log_snapshot.back(), "id");
+    if (!Messages::mark_read(*ui->model, last)) books.history_error = READ_MARK_REFUSED;
+  }
+  books.battle_log_page = 0;
+  ui->rebuild();
+  ui->invalidate_ui();
+}
+
+std::vector<std::string> SystemView::message_lines() {
+  const Value& rows = ui->state<BooksScreenState>().book_log_snapshot;
+  std::vector<std::string> out;
+  for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
+    for (std::string& line : ui->wrap_lines(get_text(*it, "text"), 28, 610)) out.push_back(std::move(line));
+  }
+  return out;
+}
+
+void SystemView::draw_messages_book() {
+  MainScene& s = *ui;
+  const BooksScreenState& books = s.state<BooksScreenState>();
+  const std::vector<std::string> lines = message_lines();
+  const auto count = static_cast<int64_t>(lines.size());
+  const int64_t positions = std::max<int64_t>(1, count - MESSAGE_ROWS + 1);
+  const int64_t first = std::clamp<int64_t>(books.battle_log_page, 0, positions - 1);
+  s.text(ui_text(s, 86) + "  " + std::to_string(first + 1) + "/" + std::to_string(positions), 70, 73, 28,
+         palette::INK, 420);
+  s.text("×", 640, 65, 32, palette::INK, 76, MainScene::ALIGN_CENTER);
+  const int64_t unread = Messages::unread(*s.model);
+  s.text(unread > 0 ? "更新(" + std::to_string(unread) + ")" : "更新", 500, 65, 22, palette::INK, 120,
+         MainScene::ALIGN_CENTER);
+  if (!books.history_error.empty()) s.text(books.history_error, 70, 115, 18, palette::INK, 610);
+  if (lines.empty()) {
+    s.text(ui_text(s, 87), 70, 158, 28, palette::DIM);
+    return;
+  }
+  for (int64_t i = 0; i < MESSAGE_ROWS && first + i < count; ++i) {
+    s.text(lines[static_cast<size_t>(first + i)], 70, 158 + 48.0 * static_cast<double>(i), 28, palette::DIM, 610);
+  }
+}
+
+// ---------------------------------------------------------------- battle log
+
+std::string SystemView::time_prefix(double seconds) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "[%06.1f]", std::isfinite(seconds) ? seconds : 0.0);
+  return buffer;
+}
+
+void SystemView::refresh_battle_log() {
+  BooksScreenState& books = ui->state<BooksScreenState>();
+  books.book_log_snapshot = get_array(ui->model->dungeon, "log");
+  const auto lines = static_cast<int64_t>(battle_log_lines().size());
+  books.battle_log_page = std::max<int64_t>(0, (lines + PAPER_ROWS - 1) / PAPER_ROWS - 1);
+  ui->rebuild();
+  ui->invalidate_ui();
+}
+
+std::vector<std::string> SystemView::battle_log_lines() {
+  std::vector<std::string> out;
+  for (const Value& row : ui->state<BooksScreenState>().book_log_snapshot) {
+    const std::string text = time_prefix(get_real(row, "time")) + " " + get_text(row, "text");
+    for (std::string& line : ui->wrap_lines(text, 28, 460)) out.push_back(std::move(line));
+  }
+  return out;
+}
+
+void SystemView::draw_battle_log() {
+  MainScene& s = *ui;
+  const BooksScreenState& books = s.state<BooksScreenState>();
+  const std::vector<std::string> lines = battle_log_lines();
+  const auto count = static_cast<int64_t>(lines.size());
+  const int64_t pages = std::max<int64_t>(1, (count + PAPER_ROWS - 1) / PAPER_ROWS);
+  const int64_t page = std::clamp<int64_t>(books.battle_log_page, 0, pages - 1);
+  s.nine_panel("msgbook_3", {93, 264.5, 564, 739});
+  s.text("战斗记录", 145, 327, 32, palette::INK, 460, MainScene::ALIGN_CENTER);
+  if (lines.empty()) s.text("这次冒险还没有记录。", 145, 402, 28, palette::DIM, 460);
+  for (int64_t i = 0; i < PAPER_ROWS && page * PAPER_ROWS + i < count; ++i) {
+    s.text(lines[static_cast<size_t>(page * PAPER_ROWS + i)], 145, 402 + 40.0 * static_cast<double>(i), 28,
+           palette::DIM, 460);
+  }
+  s.text(std::to_string(page + 1) + "/" + std::to_string(pages), 145, 794, 22, palette::INK, 310,
+         MainScene::ALIGN_CENTER);
+  s.nine_button(PAPER_REFRESH, "更新记录", 22, PLATE_INK);
+  auto pager = [&](const char* key, Rect r, bool can, int64_t label_row) {
+    s.sprite(key, r.x, r.y, r.w, r.h);
+    s.text(ui_text(s, label_row), r.x, r.y + r.h / 2, 28, can ? palette::INK : palette::DIM, r.w,
+           MainScene::ALIGN_CENTER);
+  };
+  pager("btn_14_0", PAPER_PREVIOUS, page > 0, 33);
+  pager("btn_15_0", PAPER_NEXT, page + 1 < pages, 34);
+  s.text_button("btn_3_0", PAPER_CLOSE, ui_text(s, 89), 28, palette::INK);
 }
 
 }  // namespace tovel

@@ -2,6 +2,7 @@
 // The settings menu, the sound and display options and the source books
 // (help, codex, statistics) painted over the screen they were opened from.
 #include <string>
+#include <vector>
 
 #include "shell/FeatureView.hpp"
 
@@ -19,6 +20,21 @@ class SystemView final : public FallbackView {
   void draw_audio_settings();
   void draw_codex_page();
   void draw_statistics_page();
+  void draw_local_records();
+  void draw_messages_book();
+  // Snapshots the message log and marks it read; a refused mark shows its
+  // line and the book reads on.
+  void refresh_messages();
+  // The messages book's lines: newest message first, each wrapped.
+  std::vector<std::string> message_lines();
+  static constexpr int64_t MESSAGE_ROWS = 24;
+  static constexpr int64_t PAPER_ROWS = 10;
+  void draw_battle_log();
+  // The run's log again, on its last page.
+  void refresh_battle_log();
+  std::vector<std::string> battle_log_lines();
+  // "[0007.0]" for a row 7 s into the run.
+  static std::string time_prefix(double seconds);
   // The channel moved by a quarter; a refusal shows the model's text.
   void change_volume(const std::string& key, double amount);
   void switch_codex_category(int64_t category);

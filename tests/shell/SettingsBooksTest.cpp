@@ -9,6 +9,7 @@
 #include "base/Utf8.hpp"
 #include "heroes/Catalogue.hpp"
 #include "model/DataRows.hpp"
+#include "model/Messages.hpp"
 #include "model/AudioSettings.hpp"
 #include "model/TextFormat.hpp"
 #include "party/views/BooksScreenState.hpp"
@@ -204,6 +205,59 @@ TEST(Statistics, MinutesPlayedShowAsHoursAndMinutes) {
   expected.replace(expected.find("%d"), 2, "5");
   EXPECT_TRUE(text_call(rig.canvas, expected)) << expected;
   EXPECT_TRUE(text_call(rig.canvas, "- " + ui_row(s, 36) + " -"));
+  test::click(rig, "book_return");
+  EXPECT_EQ(s.screen, "settings");
+}
+
+}  // namespace
+}  // namespace tovel
+
+namespace tovel {
+namespace {
+
+TEST(MessagesBook, ThirtyLinesReadFromTheNewestAndOpeningMarksThemRead) {
+  ShellRig rig;
+  MainScene& s = settings(rig);
+  for (int i = 1; i <= 30; ++i) ASSERT_TRUE(Messages::source(*s.model, 0, Value::array(), 0, "消息" + std::to_string(i)));
+  ASSERT_GT(Messages::unread(*s.model), 0);
+  test::click(rig, "messages");
+  settle(rig);
+  ASSERT_EQ(s.screen, "messages");
+  EXPECT_EQ(Messages::unread(*s.model), 0);
+  const int64_t total = static_cast<int64_t>(get_array(s.model->messages, "entries").size());
+  const int64_t positions = std::max<int64_t>(1, total - SystemView::MESSAGE_ROWS + 1);
+  EXPECT_TRUE(text_call(rig.canvas, ui_row(s, 86) + "  1/" + std::to_string(positions)));
+  const CanvasCall* newest = text_call(rig.canvas, "消息30");
+  ASSERT_TRUE(newest);
+  EXPECT_NEAR(centre_y(*newest), 158, 1);
+  EXPECT_FALSE(s.toast_visible());
+  test::click(rig, "book_return");
+  EXPECT_EQ(s.screen, "settings");
+}
+
+}  // namespace
+}  // namespace tovel
+
+namespace tovel {
+namespace {
+
+TEST(BattleLogBook, ALongLogOpensOnItsLastPageAndPagesBack) {
+  EXPECT_EQ(SystemView::time_prefix(7), "[0007.0]");
+  EXPECT_EQ(SystemView::time_prefix(12.5), "[0012.5]");
+  ShellRig rig;
+  MainScene& s = settings(rig);
+  Value log = Value::array();
+  for (int i = 0; i < 21; ++i) log.push_back({{"time", i}, {"text", "行" + std::to_string(i)}, {"kind", "event"}});
+  s.model->dungeon["log"] = log;
+  test::click(rig, "battle_log");
+  settle(rig);
+  ASSERT_EQ(s.screen, "battle_log");
+  EXPECT_TRUE(text_call(rig.canvas, "3/3"));
+  EXPECT_TRUE(text_call(rig.canvas, "[0020.0] 行20"));
+  EXPECT_FALSE(s.find_hit("book_next"));
+  test::click(rig, "book_previous");
+  test::click(rig, "book_previous");
+  EXPECT_FALSE(s.find_hit("book_previous"));
   test::click(rig, "book_return");
   EXPECT_EQ(s.screen, "settings");
 }
