@@ -30,6 +30,8 @@ constexpr double CODEX_TAB_Y[3] = {391, 634, 877};
 constexpr Rect AUDIO_BACK{95, 1210, 461, 55};
 constexpr Rect PAPER_CLOSE{144.5, 910.5, 461, 55};
 constexpr Rect MESSAGE_CLOSE{640, 32, 76, 65};
+constexpr Rect MESSAGE_RECT{0, 108, 750, 1226};
+constexpr double DRAG_STEP = 5.0;
 constexpr Rect PAPER_PREVIOUS{144.5, 826.5, 206, 55};
 constexpr Rect PAPER_NEXT{399.5, 826.5, 206, 55};
 constexpr Rect PAPER_REFRESH{475, 776, 130, 36};
@@ -581,6 +583,57 @@ void SystemView::draw_battle_log() {
   pager("btn_14_0", PAPER_PREVIOUS, page > 0, 33);
   pager("btn_15_0", PAPER_NEXT, page + 1 < pages, 34);
   s.text_button("btn_3_0", PAPER_CLOSE, ui_text(s, 89), 28, palette::INK);
+}
+
+// ---------------------------------------------------------------- messages scroll
+
+void SystemView::scroll_messages(int64_t lines) {
+  BooksScreenState& books = ui->state<BooksScreenState>();
+  const auto count = static_cast<int64_t>(message_lines().size());
+  const int64_t positions = std::max<int64_t>(1, count - MESSAGE_ROWS + 1);
+  const int64_t next = std::clamp<int64_t>(books.battle_log_page + lines, 0, positions - 1);
+  if (next == books.battle_log_page) return;
+  books.battle_log_page = next;
+  ui->invalidate_ui();
+}
+
+bool SystemView::book_scroll_input(const InputEvent& event, Vec2 point) {
+  if (!ui || !ui->live_game || ui->screen != "messages") return false;
+  BooksScreenState& books = ui->state<BooksScreenState>();
+  if (const auto* wheel = std::get_if<WheelEvent>(&event)) {
+    if (wheel->direction == WheelDirection::Up) scroll_messages(1);
+    if (wheel->direction == WheelDirection::Down) scroll_messages(-1);
+    return true;
+  }
+  if (const auto* button = std::get_if<MouseButtonEvent>(&event)) {
+    if (button->button != MouseButton::Left) return false;
+    if (button->pressed) {
+      if (!MESSAGE_RECT.contains(point)) return false;
+      books.book_drag = true;
+      books.book_dragged = false;
+      books.book_drag_y = point.y;
+      books.book_drag_start_y = point.y;
+      return true;
+    }
+    if (!books.book_drag) return false;
+    const bool tap = !books.book_dragged && std::abs(point.y - books.book_drag_start_y) < DRAG_STEP && !button->cancelled;
+    books.book_drag = false;
+    books.book_dragged = false;
+    if (tap) ui->go(ui->book_parent);
+    return true;
+  }
+  if (std::get_if<MouseMotionEvent>(&event) && books.book_drag) {
+    const double travel = point.y - books.book_drag_y;
+    const auto steps = static_cast<int64_t>(std::floor(std::abs(travel) / DRAG_STEP));
+    if (steps > 0) {
+      books.book_dragged = true;
+      const double direction = travel > 0 ? 1.0 : -1.0;
+      books.book_drag_y += direction * static_cast<double>(steps) * DRAG_STEP;
+      scroll_messages(travel > 0 ? steps : -steps);
+    }
+    return true;
+  }
+  return false;
 }
 
 }  // namespace tovel

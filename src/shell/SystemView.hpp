@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/InputEvent.hpp"
 #include "shell/FeatureView.hpp"
 
 namespace tovel {
@@ -29,6 +30,10 @@ class SystemView final : public FallbackView {
   std::vector<std::string> message_lines();
   static constexpr int64_t MESSAGE_ROWS = 24;
   static constexpr int64_t PAPER_ROWS = 10;
+  // The messages book's scroll: a line per wheel notch or per 5 px of
+  // drag; a tap on the text closes it. True when the event was taken.
+  bool book_scroll_input(const InputEvent& event, Vec2 point);
+  void scroll_messages(int64_t lines);
   void draw_battle_log();
   // The run's log again, on its last page.
   void refresh_battle_log();

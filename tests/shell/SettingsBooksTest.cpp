@@ -264,3 +264,33 @@ TEST(BattleLogBook, ALongLogOpensOnItsLastPageAndPagesBack) {
 
 }  // namespace
 }  // namespace tovel
+
+namespace tovel {
+namespace {
+
+TEST(MessagesBook, ADragMovesALinePerFivePixelsAndATapCloses) {
+  ShellRig rig;
+  MainScene& s = settings(rig);
+  for (int i = 1; i <= 30; ++i) ASSERT_TRUE(Messages::source(*s.model, 0, Value::array(), 0, "消息" + std::to_string(i)));
+  test::click(rig, "messages");
+  rig.frames(30);
+  ASSERT_EQ(s.screen, "messages");
+  BooksScreenState& books = s.state<BooksScreenState>();
+  test::send(rig, {test::mouse(s, {375, 400}, true)});
+  test::send(rig, {test::drag_to(s, {375, 400}, {375, 423})});
+  EXPECT_EQ(books.battle_log_page, 4);
+  EXPECT_DOUBLE_EQ(books.book_drag_y, 420);  // 3 px kept for the next line
+  test::send(rig, {test::mouse(s, {375, 423}, false)});
+  EXPECT_EQ(s.screen, "messages");  // a drag is no tap
+  // Up past the top stops at the first line.
+  test::send(rig, {test::mouse(s, {375, 600}, true)});
+  test::send(rig, {test::drag_to(s, {375, 600}, {375, 500})});
+  EXPECT_EQ(books.battle_log_page, 0);
+  test::send(rig, {test::mouse(s, {375, 500}, false)});
+  test::tap(rig, {375, 600});
+  rig.frames(2);
+  EXPECT_EQ(s.screen, "settings");
+}
+
+}  // namespace
+}  // namespace tovel

@@ -27,6 +27,8 @@ struct BooksScreenState {
   Value book_log_snapshot = Value::array();
   int64_t battle_log_page = 0;
   std::string history_error;
+  double book_drag_y = 0.0;
+  double book_drag_start_y = 0.0;
   bool book_drag = false;
   bool book_dragged = false;
 };
