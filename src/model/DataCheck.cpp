@@ -272,10 +272,18 @@ void add_camp_needs(Registry& r) {
   r.add_check("tavern levels", check_tavern_levels);
 }
 
+void add_book_needs(Registry& r) {
+  // The settings menu, the codex, statistics, help and history books.
+  for (int64_t row : {15, 33, 34, 35, 36, 37, 86, 87, 89, 242, 243}) r.require_row(UI_TEXT, row);
+  for (int64_t row = 196; row <= 227; ++row) r.require_row(UI_TEXT, row);
+  r.require_rows("1_帮助配表_Table", 16);
+}
+
 Registry standard_registry(std::span<const ModuleNeeds> modules) {
   Registry r;
   add_model_needs(r);
   add_camp_needs(r);
+  add_book_needs(r);
   for (ModuleNeeds add : modules) add(r);
   return r;
 }

@@ -95,6 +95,7 @@ class Registry {
 // The needs of the game model, time and tavern (the data they read now).
 void add_model_needs(Registry& registry);
 void add_camp_needs(Registry& registry);
+void add_book_needs(Registry& registry);
 // What a rule module adds to the registry (the world lists them).
 using ModuleNeeds = void (*)(Registry&);
 // The model's needs and those of `modules`.

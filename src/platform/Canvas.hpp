@@ -184,6 +184,10 @@ class Textures {
   // storm (a failed key is remembered).
   virtual const Texture* get(const std::string& key) = 0;
   virtual bool exists(const std::string& key) = 0;
+  // The image's locked look: 256 x 256 by nearest neighbour, in greys (its
+  // brightness kept), made once per key; nullptr when the image is missing.
+  // Backends without pixels hand back the image itself.
+  virtual const Texture* locked(const std::string& key) { return get(key); }
 
   // A key names a file inside the images folder: relative, no "..",
   // no backslash, no empty segment. Other keys are reported missing.

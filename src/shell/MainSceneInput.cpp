@@ -18,6 +18,7 @@
 #include "party/views/PartyScreenState.hpp"
 #include "dungeon/CoinRewards.hpp"
 #include "shell/MainScene.hpp"
+#include "shell/SystemView.hpp"
 #include "shell/PanelChromeView.hpp"
 #include "shell/Routes.hpp"
 #include "shell/TacticsState.hpp"
@@ -351,6 +352,10 @@ bool MainScene::scene_input(const InputEvent& event, Vec2 point) {
     if (auto* bag = equipment_view(); bag && bag->bag_pointer(event, point)) {
       return true;
     }
+  }
+  if (auto* system = screen == "messages" ? dynamic_cast<SystemView*>(feature_view("System")) : nullptr;
+      system && !modal_open() && system->book_scroll_input(event, point)) {
+    return true;
   }
   if (reading_panel_input(event, point)) return true;
   if (get_text(modal, "action") == "tactics" && tactics_input(event, point)) return true;

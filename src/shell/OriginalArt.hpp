@@ -21,6 +21,8 @@ class OriginalArt {
 
   // Cached texture, or nullptr (logged the first time for that key).
   const Texture* texture(const std::string& key);
+  // The grey locked look of an image, made once; nullptr when missing.
+  const Texture* locked_texture(const std::string& key) { return plain_key(key) ? textures_.locked(key) : nullptr; }
   // The animation frame of `prefix` + 1.. at `seconds`; "" without frames.
   std::string frame(const std::string& prefix, double seconds, double fps = 7.0);
   // The frame keys of a prefix, looked up on disk once.

@@ -8,6 +8,7 @@
 #include "camp/views/TavernView.hpp"
 #include "camp/views/TrainingView.hpp"
 #include "dungeon/views/BattleView.hpp"
+#include "party/views/AchievementsView.hpp"
 #include "party/views/EquipmentView.hpp"
 #include "party/views/MembersView.hpp"
 #include "shell/FeatureView.hpp"
@@ -104,6 +105,7 @@ std::unique_ptr<FeatureView> make_route_view(std::string_view view) {
   if (view == "EquipmentView") return std::make_unique<EquipmentView>();
   if (view == "DispatchView") return std::make_unique<DispatchView>();
   if (view == "MembersView") return std::make_unique<MembersView>();
+  if (view == "AchievementsView") return std::make_unique<AchievementsView>();
   return std::make_unique<FallbackView>(std::string(view));
 }
 

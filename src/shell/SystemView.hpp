@@ -1,9 +1,10 @@
 #pragma once
-// The settings menu and the books (help, codex, statistics, logs, records).
-// So far it paints the help book over the screen it was opened from; the
-// other books and the menu show the panel chrome until they arrive.
+// The settings menu, the sound and display options and the source books
+// (help, codex, statistics) painted over the screen they were opened from.
 #include <string>
+#include <vector>
 
+#include "platform/InputEvent.hpp"
 #include "shell/FeatureView.hpp"
 
 namespace tovel {
@@ -13,10 +14,44 @@ class SystemView final : public FallbackView {
   SystemView() : FallbackView("SystemView") {}
   void paint() override;
   bool bind_primary() override;
+  bool bind_panel() override;
   void on_enter(const std::string& from, const std::string& to) override;
+
+  void draw_settings();
+  void draw_audio_settings();
+  void draw_codex_page();
+  void draw_statistics_page();
+  void draw_local_records();
+  void draw_messages_book();
+  // Snapshots the message log and marks it read; a refused mark shows its
+  // line and the book reads on.
+  void refresh_messages();
+  // The messages book's lines: newest message first, each wrapped.
+  std::vector<std::string> message_lines();
+  static constexpr int64_t MESSAGE_ROWS = 24;
+  static constexpr int64_t PAPER_ROWS = 10;
+  // The messages book's scroll: a line per wheel notch or per 5 px of
+  // drag; a tap on the text closes it. True when the event was taken.
+  bool book_scroll_input(const InputEvent& event, Vec2 point);
+  void scroll_messages(int64_t lines);
+  void draw_battle_log();
+  // The run's log again, on its last page.
+  void refresh_battle_log();
+  std::vector<std::string> battle_log_lines();
+  // "[0007.0]" for a row 7 s into the run.
+  static std::string time_prefix(double seconds);
+  // The channel moved by a quarter; a refusal shows the model's text.
+  void change_volume(const std::string& key, double amount);
+  void switch_codex_category(int64_t category);
+  // Where a codex figure stands (the boss's size from its table); empty
+  // when the entry shows none.
+  Rect codex_figure_rect() const;
+  int64_t codex_page() const;
 
   // Pages of the shown help topic: 60 characters a page, at least one.
   int64_t help_pages() const;
+  // Pages of the shown book: help by its text, the codex by its category.
+  int64_t book_pages() const;
   void book_move(int64_t delta);
   void draw_help_underlay();
   void draw_help_page();

@@ -95,6 +95,8 @@ TEST(DataCheck, BrokenCopiesFailNamingFileAndFault) {
        DataCheck::TABLES_FILE, "has 1604 rows, needs exactly 1605"},
       {"data template short", [](Value& t, Value&) { rows_of(t, "保存_数据表_Table").erase(65); },
        DataCheck::TABLES_FILE, "保存_数据表_Table"},
+      {"help topics short", [](Value& t, Value&) { rows_of(t, "1_帮助配表_Table").erase(15); },
+       DataCheck::TABLES_FILE, "1_帮助配表_Table"},
       {"qualification 0", [](Value& t, Value&) { rows_of(t, "3_签约配置表_Table")[3][3] = 0; },
        DataCheck::TABLES_FILE, "row 4: qualification 0"},
       {"contract names no drink", [](Value& t, Value&) { rows_of(t, "3_签约配置表_Table")[0][5] = 45; },

@@ -1,4 +1,4 @@
-// artgen [--data TABLES] [--sheet DIR] MANIFEST OUT_DIR FONT: draws every
+// artgen [--data TABLES] [--achievements LIST] [--sheet DIR] MANIFEST OUT_DIR FONT: draws every
 // image of the manifest into OUT_DIR/<key>.png, lettering in the pixel font
 // FONT. With --data it also draws every image the data tables name (the
 // cast: figures, enemies, portraits, icons), and fails when the data names
@@ -10,6 +10,8 @@
 // over the image at (x, y).
 #include <map>
 #include <algorithm>
+#include <array>
+#include <cctype>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -71,7 +73,7 @@ bool draw_layers(const tovel::Value& entry, const artgen::Font& font, artgen::Pi
   return true;
 }
 
-bool read_json(const char* path, tovel::Value& out, std::string& error) {
+bool read_json(const char* path, tovel::Value& out, std::string& error, bool list = false) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     error = std::string("cannot read ") + path;
@@ -80,8 +82,8 @@ bool read_json(const char* path, tovel::Value& out, std::string& error) {
   std::ostringstream text;
   text << in.rdbuf();
   out = tovel::Value::parse(text.str(), nullptr, false);
-  if (out.is_discarded() || !out.is_object()) {
-    error = std::string(path) + " is not a JSON object";
+  if (out.is_discarded() || (list ? !out.is_array() : !out.is_object())) {
+    error = std::string(path) + (list ? " is not a JSON array" : " is not a JSON object");
     return false;
   }
   return true;
@@ -115,13 +117,48 @@ bool write_cast(const std::vector<artgen::CastImage>& cast, const std::filesyste
 
 }  // namespace
 
+// One medal per achievement, "achievements_<id>": its shape from the id's
+// letter, its metal from the id's number, platinum ones in steel.
+bool write_achievement_icons(const char* path, const std::filesystem::path& out_dir, std::string& error) {
+  tovel::Value list;
+  if (!read_json(path, list, error, true)) return false;
+  static const std::array<const char*, 6> shapes = {"star", "circle", "diamond", "shield", "heart", "drop"};
+  static const std::array<const char*, 5> fills = {"gold", "amber", "ember", "moss", "rose"};
+  for (const tovel::Value& entry : list) {
+    const std::string id = tovel::get_text(entry, "id");
+    const std::string key = "achievements_" + id;
+    if (id.empty() || !plain_key(key)) {
+      error = std::string(path) + ": achievement id \"" + id + "\" cannot name an image";
+      return false;
+    }
+    const auto letter = static_cast<unsigned char>(id[0]);
+    size_t number = 0;
+    for (char c : id) number = number * 10 + (std::isdigit(static_cast<unsigned char>(c)) ? static_cast<size_t>(c - '0') : 0);
+    const bool platinum = tovel::get_bool(entry, "is_platinum", false);
+    tovel::Value params = tovel::Value::object();
+    params["shape"] = shapes[letter % shapes.size()];
+    params["fill"] = platinum ? "cream" : fills[number % fills.size()];
+    params["shade"] = platinum ? "slate" : "umber";
+    params["ring"] = true;
+    artgen::Pixmap img(64, 64);
+    if (!artgen::draw("icon", params, nullptr, img, error)) {
+      error = key + ": " + error;
+      return false;
+    }
+    if (!img.save_png((out_dir / (key + ".png")).string(), error)) return false;
+  }
+  return true;
+}
+
 int main(int argc, char** argv) {
   const char* data_path = nullptr;
+  const char* achievements_path = nullptr;
   const char* sheet_dir = nullptr;
   std::vector<const char*> args;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--data") == 0 && i + 1 < argc) data_path = argv[++i];
     else if (std::strcmp(argv[i], "--sheet") == 0 && i + 1 < argc) sheet_dir = argv[++i];
+    else if (std::strcmp(argv[i], "--achievements") == 0 && i + 1 < argc) achievements_path = argv[++i];
     else args.push_back(argv[i]);
   }
   if (args.size() != 3) return fail("usage: artgen [--data TABLES] [--sheet DIR] MANIFEST OUT_DIR FONT");
@@ -160,6 +197,10 @@ int main(int argc, char** argv) {
     if (!artgen::write_camp_sheet(camp_pieces, sheet_dir, error)) return fail(error);
   }
 
+  if (achievements_path) {
+    std::string error;
+    if (!write_achievement_icons(achievements_path, out_dir, error)) return fail(error);
+  }
   if (data_path) {
     tovel::Value tables;
     std::vector<artgen::CastImage> cast;

@@ -2,6 +2,7 @@
 // The books (codex, help, statistics, records): where the reader is and the
 // page drag.
 #include <cstdint>
+#include <string>
 
 #include "base/Value.hpp"
 #include "platform/Geometry.hpp"
@@ -21,6 +22,13 @@ struct BooksScreenState {
   int64_t help_topic = 0;
   int64_t help_page = 0;
   int64_t help_parent_page = 0;
+  // The messages book: the log as it was when opened or refreshed, the
+  // first line shown and the line of a refused read mark.
+  Value book_log_snapshot = Value::array();
+  int64_t battle_log_page = 0;
+  std::string history_error;
+  double book_drag_y = 0.0;
+  double book_drag_start_y = 0.0;
   bool book_drag = false;
   bool book_dragged = false;
 };

@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 
 #include <atomic>
+#include <cmath>
 #include <filesystem>
 
 namespace tovel {
@@ -79,6 +80,54 @@ const Texture* SdlTextures::get(const std::string& key) {
   auto owned = std::make_unique<SdlTexture>(key, tex, w, h, opaque, soft);
   const Texture* out = owned.get();
   loaded_.emplace(key, std::move(owned));
+  return out;
+}
+
+const Texture* SdlTextures::locked(const std::string& key) {
+  constexpr int SIDE = 256;
+  if (auto it = locked_.find(key); it != locked_.end()) return it->second.get();
+  if (locked_missing_.count(key)) return nullptr;
+  SDL_Surface* argb = nullptr;
+  if (renderer_ && key_is_safe(key)) {
+    std::string path = (std::filesystem::path(folder_) / (key + ".png")).string();
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(path, ec)) {
+      if (SDL_Surface* decoded = IMG_Load(path.c_str())) {
+        argb = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_ARGB8888, 0);
+        SDL_FreeSurface(decoded);
+      }
+    }
+  }
+  SDL_Surface* grey = argb && argb->w > 0 && argb->h > 0
+                          ? SDL_CreateRGBSurfaceWithFormat(0, SIDE, SIDE, 32, SDL_PIXELFORMAT_ARGB8888)
+                          : nullptr;
+  SDL_Texture* tex = nullptr;
+  if (grey) {
+    for (int y = 0; y < SIDE; ++y) {
+      const int sy = y * argb->h / SIDE;
+      const auto* from = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(argb->pixels) + sy * argb->pitch);
+      auto* to = reinterpret_cast<Uint32*>(static_cast<Uint8*>(grey->pixels) + y * grey->pitch);
+      for (int x = 0; x < SIDE; ++x) {
+        const Uint32 c = from[x * argb->w / SIDE];
+        const double r = (c >> 16) & 0xff, g = (c >> 8) & 0xff, b = c & 0xff;
+        // Saturation 0 with the same luma: brightness and contrast stay.
+        const auto l = static_cast<Uint32>(std::lround(0.299 * r + 0.587 * g + 0.114 * b));
+        to[x] = (c & 0xff000000u) | (l << 16) | (l << 8) | l;
+      }
+    }
+    tex = SDL_CreateTextureFromSurface(renderer_, grey);
+    SDL_FreeSurface(grey);
+  }
+  if (argb) SDL_FreeSurface(argb);
+  if (!tex) {
+    locked_missing_.insert(key);
+    return nullptr;
+  }
+  SDL_SetTextureScaleMode(tex, SDL_ScaleModeNearest);
+  SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+  auto owned = std::make_unique<SdlTexture>(key + "#locked", tex, SIDE, SIDE, false, true);
+  const Texture* out = owned.get();
+  locked_.emplace(key, std::move(owned));
   return out;
 }
 

@@ -46,6 +46,7 @@ class SdlTextures final : public Textures {
 
   const Texture* get(const std::string& key) override;
   bool exists(const std::string& key) override { return get(key) != nullptr; }
+  const Texture* locked(const std::string& key) override;
 
   const std::string& folder() const { return folder_; }
   size_t loaded_count() const { return loaded_.size(); }
@@ -55,6 +56,8 @@ class SdlTextures final : public Textures {
   std::string folder_;
   std::map<std::string, std::unique_ptr<SdlTexture>, std::less<>> loaded_;
   std::set<std::string, std::less<>> missing_;
+  std::map<std::string, std::unique_ptr<SdlTexture>, std::less<>> locked_;
+  std::set<std::string, std::less<>> locked_missing_;
 };
 
 }  // namespace tovel
