@@ -383,7 +383,9 @@ void MainScene::open_tap_leaderboard() {
   invalidate_ui();
 }
 
-void MainScene::show_tap_leaderboard(const std::string& key) {
+void MainScene::show_tap_leaderboard(const std::string& chosen) {
+  // Closing the picker drops the control whose action holds `chosen`.
+  const std::string key = chosen;
   close_modal();
   sync_tap_score();
   tap_service.open_leaderboard(key);

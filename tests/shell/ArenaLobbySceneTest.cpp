@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "InputSupport.hpp"
 #include "arena/ArenaPve.hpp"
 #include "arena/views/ArenaLobbyView.hpp"
@@ -44,10 +46,22 @@ std::vector<int64_t> warrior_uids(const RuntimeState& m) {
 }
 
 void press_machine(ShellRig& rig) {
-  const HitTarget* h = rig.scene().find_hit("arena_machine");
-  ASSERT_TRUE(h);
-  // Only its left end stands on the screen before the camp is panned.
-  test::tap(rig, {h->rect.x + 12, h->rect.y + h->rect.h / 2});
+  const std::vector<HitTarget>& hits = rig.scene().hit_targets();
+  const auto machine = std::find_if(hits.begin(), hits.end(), [](const HitTarget& h) { return h.id == "arena_machine"; });
+  ASSERT_NE(machine, hits.end());
+  // Only its left end stands on the screen before the camp is panned, and a
+  // wandering figure may stand in front of it: tap where nothing lies over it.
+  const Rect r = machine->rect;
+  for (double y = r.y + 4; y < r.y + r.h; y += 8) {
+    for (double x = r.x + 4; x < std::min(r.x + r.w, 746.0); x += 4) {
+      const Vec2 at{x, y};
+      const bool covered = std::any_of(machine + 1, hits.end(), [&](const HitTarget& h) {
+        return h.visible && h.placed.contains(at);
+      });
+      if (!covered) return test::tap(rig, at);
+    }
+  }
+  FAIL() << "the machine is covered everywhere";
 }
 
 struct Lobby {

@@ -3,6 +3,8 @@
 // statistics page and the openers of the menu.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <cmath>
 
 #include "InputSupport.hpp"
@@ -182,9 +184,9 @@ TEST(Codex, ABossStandsOnItsLineCentredAndAnimates) {
   EXPECT_DOUBLE_EQ(figure.x + figure.w, 471.5);
   EXPECT_DOUBLE_EQ(figure.y + figure.h, 569);
   const std::string prefix = as_text(s.model->cell("4_BOSS配置表_Table", 1, 17));
-  const CanvasCall* drawn = nullptr;
+  std::optional<CanvasCall> drawn;
   for (const CanvasCall& call : rig.canvas.of(CanvasOp::Texture)) {
-    if (call.key.rfind(prefix, 0) == 0) drawn = &call;
+    if (call.key.rfind(prefix, 0) == 0) drawn = call;
   }
   ASSERT_TRUE(drawn);
   // The canvas lands on whole pixels.

@@ -57,12 +57,8 @@ void drag(ShellRig& rig, Vec2 from, Vec2 to) {
   test::send(rig, {test::mouse(s, to, false)});
 }
 
-const CanvasCall* text_call(const RecordingCanvas& c, const std::string& value) {
-  for (const CanvasCall& call : c.of(CanvasOp::Text)) {
-    if (call.text == value) return &call;
-  }
-  return nullptr;
-}
+// Points into the canvas's own record, so it lives as long as the canvas.
+const CanvasCall* text_call(const RecordingCanvas& c, const std::string& value) { return c.find_text(value); }
 
 // ---------------------------------------------------------------- lamps
 
