@@ -185,6 +185,21 @@ void SystemView::draw_book_tab(int64_t row, double centre_y, Color color) {
   }
 }
 
+// The book's previous and next tabs (dim where they cannot move) and its
+// return button.
+static void draw_book_pager(MainScene& s, int64_t page, int64_t pages) {
+  auto pager = [&](const char* key, const char* id, Rect r, bool can, int64_t label_row, double nudge) {
+    const double push = s.ui_button_offset(id);
+    const Color alpha{1, 1, 1, can ? 1.0f : 0.6f};
+    s.sprite(key, r.x, r.y + push, r.w, r.h, alpha);
+    s.text(ui_text(s, label_row), r.x + nudge, 854 + push, 28, can ? palette::INK : palette::DIM, 206,
+           MainScene::ALIGN_CENTER);
+  };
+  pager("btn_14_0", "book_previous", BooksScreenState::BOOK_PREVIOUS, page > 0, 33, 5);
+  pager("btn_15_0", "book_next", BooksScreenState::BOOK_NEXT, page + 1 < pages, 34, -5);
+  s.text_button("btn_3_0", BooksScreenState::BOOK_RETURN, ui_text(s, 89), 28, palette::INK);
+}
+
 void SystemView::draw_help_page() {
   MainScene& s = *ui;
   const BooksScreenState& books = s.state<BooksScreenState>();
@@ -203,16 +218,7 @@ void SystemView::draw_help_page() {
   }
   s.text(std::to_string(page + 1) + "/" + std::to_string(pages), 505, 574, 28, palette::INK, 125,
          MainScene::ALIGN_RIGHT);
-  auto pager = [&](const char* key, const char* id, Rect r, bool can, int64_t label_row, double nudge) {
-    const double push = s.ui_button_offset(id);
-    const Color alpha{1, 1, 1, can ? 1.0f : 0.6f};
-    s.sprite(key, r.x, r.y + push, r.w, r.h, alpha);
-    s.text(ui_text(s, label_row), r.x + nudge, 854 + push, 28, can ? palette::INK : palette::DIM, 206,
-           MainScene::ALIGN_CENTER);
-  };
-  pager("btn_14_0", "book_previous", BooksScreenState::BOOK_PREVIOUS, page > 0, 33, 5);
-  pager("btn_15_0", "book_next", BooksScreenState::BOOK_NEXT, page + 1 < pages, 34, -5);
-  s.text_button("btn_3_0", BooksScreenState::BOOK_RETURN, ui_text(s, 89), 28, palette::INK);
+  draw_book_pager(s, page, pages);
 }
 
 bool SystemView::bind_primary() {
@@ -439,16 +445,7 @@ void SystemView::draw_codex_page() {
       s.text(get_text(skill, "text"), 174, 695 + 84 * di, 28, palette::DIM);
     }
   }
-  auto pager = [&](const char* key, const char* id, Rect r, bool can, int64_t label_row, double nudge) {
-    const double push = s.ui_button_offset(id);
-    const Color alpha{1, 1, 1, can ? 1.0f : 0.6f};
-    s.sprite(key, r.x, r.y + push, r.w, r.h, alpha);
-    s.text(ui_text(s, label_row), r.x + nudge, 854 + push, 28, can ? palette::INK : palette::DIM, 206,
-           MainScene::ALIGN_CENTER);
-  };
-  pager("btn_14_0", "book_previous", BooksScreenState::BOOK_PREVIOUS, page > 0, 33, 5);
-  pager("btn_15_0", "book_next", BooksScreenState::BOOK_NEXT, page + 1 < pages, 34, -5);
-  s.text_button("btn_3_0", BooksScreenState::BOOK_RETURN, ui_text(s, 89), 28, palette::INK);
+  draw_book_pager(s, page, pages);
 }
 
 // ---------------------------------------------------------------- statistics
