@@ -11,6 +11,7 @@
 #include "heroes/Growth.hpp"
 #include "heroes/TacticRadar.hpp"
 #include "model/RuntimeState.hpp"
+#include "store/TapProgress.hpp"
 #include "shell/MainScene.hpp"
 
 namespace tovel {
@@ -118,8 +119,14 @@ void ArenaLobbyView::back() {
       change(Stage::PREPARE);
       return;
     case Stage::DUEL:
-      // Before the fight a PvE duel just ends; nothing is settled.
-      if (duel_ && (duel_->phase() == arena::Phase::ENTRY || duel_->phase() == arena::Phase::COUNTDOWN)) end_duel();
+      // Before the fight a PvE duel just ends; nothing is settled. Later,
+      // back only lets go of the selected fighter.
+      if (!duel_) return;
+      if (duel_->battle().phase() == arena::Phase::ENTRY || duel_->battle().phase() == arena::Phase::COUNTDOWN) {
+        end_duel();
+      } else {
+        duel_->clear_fighter_selection();
+      }
       return;
   }
 }
@@ -276,20 +283,33 @@ void ArenaLobbyView::start_entry() {
 
 void ArenaLobbyView::launch_duel() {
   const arena::DuelTables* t = tables();
-  if (!t) return end_duel();
+  if (!t || !ui || !ui->model) return end_duel();
   release_line();
   change(Stage::DUEL);
-  duel_ = std::make_unique<arena::DuelBattle>(*t);
-  duel_->setup_pve(PVE_NAME, pve_opponent_.name, get_int(scheduled, "seed"), {pve_team_, pve_opponent_.team});
-  // Until the duel screen is in the game the duel is fought out at once.
-  // The duel's time limit ends it well within this many seconds.
-  for (int second = 0; second < 600 && duel_->phase() != arena::Phase::RESULT; ++second) duel_->advance(1.0);
-  const bool draw = duel_->winner() < 0;
-  const bool won = duel_->winner() == 0;
-  const int64_t change_amount = ArenaPve::rating_change(get_int(scheduled, "rating"), pve_opponent_.rating,
-                                                        draw ? -1 : (won ? 1 : 0));
-  settle_pve(won, draw, change_amount);
-  end_duel();
+  duel_ = std::make_unique<DuelBattleView>(*t, ui->model->clock(), ui);
+  duel_exited_ = false;
+  duel_settled_ = false;
+  DuelBattleView& d = *duel_;
+  d.events.local_like_feedback = [this] {
+    if (ui) ui->receive_model_audio(Value{{"kind", "actor_spawn_sound"}, {"actor", 199}, {"x", 375}});
+  };
+  // Ended after the frame: the screen is still inside its own update here.
+  d.events.exited = [this] { duel_exited_ = true; };
+  d.events.settled = [this](bool won, int64_t change_amount) {
+    if (duel_settled_ || !duel_) return;
+    duel_settled_ = true;
+    settle_pve(won, duel_->battle().winner() < 0, change_amount);
+  };
+  d.start_pve(pve_player_name(), get_int(scheduled, "rating"), pve_team_, pve_opponent_, get_int(scheduled, "seed"));
+}
+
+std::string ArenaLobbyView::pve_player_name() const {
+  const std::string name = ui ? get_text(ui->tap_service.account, "name") : std::string();
+  return name.empty() ? PVE_NAME : name;
+}
+
+void ArenaLobbyView::finish_frame() {
+  if (duel_ && duel_exited_) end_duel();
 }
 
 void ArenaLobbyView::settle_pve(bool won, bool draw, int64_t change_amount) {
@@ -297,6 +317,7 @@ void ArenaLobbyView::settle_pve(bool won, bool draw, int64_t change_amount) {
   RuntimeState& m = *ui->model;
   m.arena["pve"] = ArenaPve::profile_value(ArenaPve::settle(ArenaPve::profile(m.arena), won, draw, change_amount));
   m.checkpoint_pending = true;
+  ui->tap_service.sync_scores(Value{{"arena_pve", TapProgress::arena_rating(get_object(m.arena, "pve"))}}, true);
 }
 
 void ArenaLobbyView::end_duel() {

@@ -14,6 +14,7 @@
 #include "arena/ArenaOnline.hpp"
 #include "arena/ArenaPve.hpp"
 #include "arena/DuelBattle.hpp"
+#include "arena/views/DuelBattleView.hpp"
 #include "base/Rng.hpp"
 #include "base/Value.hpp"
 #include "platform/Geometry.hpp"
@@ -85,7 +86,13 @@ class ArenaLobbyView final : public FeatureView {
   // Test seams: the online client and the lobby's generator.
   void set_online_for_test(std::unique_ptr<ArenaOnline> client) { online_ = std::move(client); }
   Rng& rng_for_test() { return rng_; }
-  const arena::DuelBattle* duel() const { return duel_.get(); }
+  const arena::DuelBattle* duel() const { return duel_ ? &duel_->battle() : nullptr; }
+  // The duel screen while one runs; it covers the main scene.
+  DuelBattleView* duel_view() const { return duel_.get(); }
+  // After each frame: a duel that exited in it ends here, outside its own events.
+  void finish_frame();
+  // The player's name for a duel against the computer.
+  std::string pve_player_name() const;
 
  private:
   void change(Stage next);
@@ -106,7 +113,9 @@ class ArenaLobbyView final : public FeatureView {
   const void* tables_source_ = nullptr;
   std::optional<arena::DuelTables> tables_;
   ArenaPve::PeakTeams peak_teams_;
-  std::unique_ptr<arena::DuelBattle> duel_;
+  std::unique_ptr<DuelBattleView> duel_;
+  bool duel_exited_ = false;
+  bool duel_settled_ = false;
   double line_drop_ = 1.0;
   std::vector<arena::FighterConfig> pve_team_;
   ArenaPve::Opponent pve_opponent_;
