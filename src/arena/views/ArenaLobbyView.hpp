@@ -22,6 +22,8 @@
 
 namespace tovel {
 
+class MembersView;
+
 class ArenaLobbyView final : public FeatureView {
  public:
   enum class Stage { CLOSED, PREPARE, SELECT, MATCH, ENTER, DUEL };
@@ -41,6 +43,10 @@ class ArenaLobbyView final : public FeatureView {
   static constexpr double EXIT_RUN_SPEED = 1080.0;
   static constexpr int64_t START_DELAY_MS = 650;
   static constexpr Rect MACHINE{732, 627 - 174, 177, 174};  // left edge before the camera, bottom at 627
+  // Markers this view reads from the interface layout.
+  static inline const std::vector<std::string> MARKERS = {
+      "Panel", "RatingBox", "Slot", "SlotTactics", "Close", "Match", "MatchPanel", "MatchCancel", "MatchComputer",
+      "Toggle", "SelectionCancel", "SelectionConfirm"};
 
   ArenaLobbyView();
   ~ArenaLobbyView() override;
@@ -82,6 +88,9 @@ class ArenaLobbyView final : public FeatureView {
   void paint() override;
   void paint_machine(double camera);
   Rect machine_rect(double camera) const;
+  Rect slot_rect(int64_t i) const;
+  Rect tactics_rect(int64_t i) const;
+  Rect selection_rect(bool confirm) const;
 
   // Test seams: the online client and the lobby's generator.
   void set_online_for_test(std::unique_ptr<ArenaOnline> client) { online_ = std::move(client); }
@@ -96,6 +105,7 @@ class ArenaLobbyView final : public FeatureView {
 
  private:
   void change(Stage next);
+  MembersView* card() const;
   void release_line();
   void start_entry();
   void launch_duel();
