@@ -1,6 +1,7 @@
 // The arena lobby on the real main scene, headless: the machine opens it,
 // three warriors are picked from the line-up, the offline search gives up
 // after a minute and a match against the computer settles the PvE profile.
+#include <filesystem>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -248,6 +249,54 @@ TEST(ArenaLobbyScene, MatchTheComputerPlaysTheDuelBackToCamp) {
   SaveStore store(t.rig.files, t.rig.clock, t.rig.files.user_path(MainScene::SAVE_SLOT));
   const Value payload = get(store.inspect(t.rig.files.user_path(MainScene::SAVE_SLOT)), "payload");
   EXPECT_EQ(ArenaPve::profile(get_object(payload, "arena")), settled);
+}
+
+// Runs the lobby's duel from "匹配电脑" to the camp, tapping through the pages.
+void fight_the_computer(ShellRig& rig, ArenaLobbyView& lobby) {
+  test::click(rig, "arena_match");
+  test::click(rig, "arena_match_computer");
+  for (int i = 0; i < 200 && lobby.stage != Stage::DUEL; ++i) {
+    rig.clock.advance_us(16667);
+    rig.frames(1);
+  }
+  ASSERT_EQ(lobby.stage, Stage::DUEL);
+  for (int i = 0; i < 60 * 130 && lobby.duel()->phase() != arena::Phase::RESULT; ++i) rig.frames(1);
+  for (int i = 0; i < 3; ++i) test::tap(rig, {375, 667});
+  for (int i = 0; i < 60 * 4 && lobby.stage == Stage::DUEL; ++i) rig.frames(1);
+  ASSERT_EQ(lobby.stage, Stage::CLOSED);
+}
+
+void copy_save(const std::filesystem::path& from, ShellRig& to) {
+  std::filesystem::create_directories(to.user.path() / "saves");
+  std::filesystem::copy_file(from, to.user.path() / MainScene::SAVE_SLOT,
+                             std::filesystem::copy_options::overwrite_existing);
+}
+
+// The save the README names: three warriors in the arena team, ready to
+// match the computer; the new rating is there after a restart.
+TEST(ArenaLobbyScene, TheReadmesArenaSaveFightsAndKeepsTheRating) {
+  ShellRig rig;
+  copy_save(std::filesystem::path(TOVEL_TEST_FIXTURES) / "saves/arena_three_warriors.json", rig);
+  MainScene& s = test::camp(rig);
+  ASSERT_FALSE(s.model->read_only) << s.model->last_error;
+  ArenaLobbyView& lobby = *s.arena_lobby;
+  ASSERT_EQ(lobby.team().size(), 3u);
+  press_machine(rig);
+  ASSERT_EQ(lobby.stage, Stage::PREPARE);
+  ASSERT_TRUE(s.find_hit("arena_match"));
+  fight_the_computer(rig, lobby);
+  const ArenaPve::Profile after = ArenaPve::profile(s.model->arena);
+  EXPECT_EQ(after.matches, 1);
+
+  ShellRig again;
+  copy_save(rig.user.path() / MainScene::SAVE_SLOT, again);
+  MainScene& restarted = test::camp(again);
+  ASSERT_FALSE(restarted.model->read_only) << restarted.model->last_error;
+  EXPECT_EQ(ArenaPve::profile(restarted.model->arena), after);
+  restarted.arena_lobby->open();
+  again.canvas.clear_calls();
+  again.frames(20);
+  EXPECT_TRUE(again.canvas.find_text(std::to_string(after.rating)));
 }
 
 TEST(ArenaLobbyScene, BackInTheCountdownSettlesNothing) {
