@@ -304,7 +304,7 @@ void ArenaOnline::fail(const std::string& message) {
 }
 
 void ArenaOnline::requeue(const std::string& reason) {
-  log_line("TAP_ARENA requeue reason=" + reason + " room=" + (room.empty() ? std::string("-") : room_tag(room)) +
+  log_out("TAP_ARENA requeue reason=" + reason + " room=" + (room.empty() ? std::string("-") : room_tag(room)) +
            " pending=" + (room_pending ? "1" : "0"));
   forget_room();
   room_retry = now();
@@ -376,7 +376,7 @@ void ArenaOnline::receive(const std::string& text) {
   } else if (kind == "arena_like_failed") {
     const Value& code = get(*event, "code");
     if (!code.is_null() && !is_whole(code)) return ignored(kind);
-    log_line("TAP_ARENA like_failed code=" + std::to_string(as_int(code)));
+    log_out("TAP_ARENA like_failed code=" + std::to_string(as_int(code)));
   } else if (kind == "arena_peer_entered" || kind == "arena_peer_left" || kind == "arena_peer_offline") {
     on_peer(kind, *event);
   } else if (kind == "arena_message") {
@@ -398,7 +398,7 @@ void ArenaOnline::on_connection(const std::string& kind, const Value& event) {
   if (!code_value.is_null() && !is_whole(code_value)) return ignored(kind);
   const int64_t code = as_int(code_value);
   const int64_t t = now();
-  if (is_practice() && wanted) log_line("TAP_PRACTICE_CONNECTION " + kind + " " + std::to_string(code));
+  if (is_practice() && wanted) log_out("TAP_PRACTICE_CONNECTION " + kind + " " + std::to_string(code));
   player_id.clear();
   connect_pending = false;
   connect_retry = t + CONNECT_RETRY_MS;
@@ -447,7 +447,7 @@ void ArenaOnline::on_room(const Value& event) {
                              [&](const Value& p) { return as_text(p) != player_id; });
   const int64_t wait = rng_.randi_range(ROOM_REFRESH_MIN, ROOM_REFRESH_MAX);
   room_refresh_at = t + wait;
-  log_line("TAP_ARENA room=" + room_tag(room) + " players=" + std::to_string(players.size()) +
+  log_out("TAP_ARENA room=" + room_tag(room) + " players=" + std::to_string(players.size()) +
            " wait_ms=" + std::to_string(wait));
   std::optional<Value> early;
   if (auto it = early_frame_starts.find(room); it != early_frame_starts.end()) early = it->second;
@@ -467,7 +467,7 @@ void ArenaOnline::on_room_retry(const Value& event) {
   if (is_practice()) {
     room_refresh_at = 0;
     early_frame_starts.clear();
-    log_line("TAP_PRACTICE_ROOM_RETRY " + std::to_string(as_int(code)));
+    log_out("TAP_PRACTICE_ROOM_RETRY " + std::to_string(as_int(code)));
   }
 }
 
@@ -590,7 +590,7 @@ void ArenaOnline::start_practice_match(const Value& event) {
                      {"start_local_ms", start_local_ms}};
   scheduled = true;
   opponent_left_raised_ = retreat_raised_ = false;
-  log_line("TAP_PRACTICE_READY side=" + std::to_string(side));
+  log_out("TAP_PRACTICE_READY side=" + std::to_string(side));
   const Value copy = match_info;
   match_scheduled.emit(copy);
 }
@@ -620,7 +620,7 @@ void ArenaOnline::on_peer(const std::string& kind, const Value& event) {
   if (!room_value.is_string() || !id_value.is_string()) return ignored(kind);
   const std::string id = as_text(room_value), peer = as_text(id_value);
   if (room.empty() || id != room || peer == player_id) return;
-  log_line("TAP_ARENA " + kind + " room=" + room_tag(room));
+  log_out("TAP_ARENA " + kind + " room=" + room_tag(room));
   if (!is_practice()) {
     if (!holds_match() || room != get_text(match_info, "room") || !is_opponent(peer)) return;
     peer_present = kind == "arena_peer_entered";
@@ -707,7 +707,7 @@ void ArenaOnline::send(const std::string& action, const std::string& route, Valu
   request.max_body_bytes = MAX_REPLY_BYTES;
   const HttpRequestId id = http_ ? http_->start(request) : 0;
   if (!id) {
-    log_line("TAP_ARENA request_failed action=" + action);
+    log_out("TAP_ARENA request_failed action=" + action);
     next_request = t + POLL_INTERVAL;
     return;
   }
@@ -790,13 +790,13 @@ void ArenaOnline::on_reply(const HttpResponse& response) {
     return;
   }
   if (!response.ok || response.status >= 500) {
-    log_line("TAP_ARENA reply action=" + action + (response.ok ? " status=" + std::to_string(response.status) : " failed"));
+    log_out("TAP_ARENA reply action=" + action + (response.ok ? " status=" + std::to_string(response.status) : " failed"));
     if (fetching && !wanted) fetching = false;
     return;
   }
   auto reply = json::parse(response.body);
   if (!reply || !reply->is_object()) {
-    log_line("TAP_ARENA reply action=" + action + " not_json");
+    log_out("TAP_ARENA reply action=" + action + " not_json");
     return;
   }
   if (response.status == 401 && action != "auth") {

@@ -12,6 +12,7 @@
 #include "arena/views/ArenaLobbyView.hpp"
 #include "arena/views/DuelBattleView.hpp"
 #include "platform/fake/FakeBattleService.hpp"
+#include "shell/CaptureSession.hpp"
 
 namespace tovel {
 namespace {
@@ -302,6 +303,45 @@ TEST(ArenaOnlineLobby, APracticeResultSettlesRatingWinsAndLikes) {
   EXPECT_EQ(t.lobby->pvp_rating(), 0);
   EXPECT_TRUE(m.checkpoint_pending);
   EXPECT_TRUE(m.checkpoint_if_pending()) << m.last_error;
+}
+
+// What an online duel shows once the opponent has left the room.
+TEST(ArenaOnlineCapture, TheOpponentLeavesMidDuel) {
+  test::CaptureSession capture(750, 1334);
+  ASSERT_TRUE(capture.started()) << capture.error();
+  MainScene& s = capture.scene();
+  arena_team(*s.model);
+  FakeBattleService hub(capture.clock());
+  s.tap_service.native = &hub.player("alice");
+  s.tap_service.account = Value{{"open_id", "open-alice"}, {"name", "阿岚"}};
+  ArenaOnline peer(&capture.clock());
+  peer.configure(&hub.player("bob"), "open-bob", "");
+  ArenaLobbyView* lobby = s.arena_lobby;
+  auto frames = [&](double seconds) {
+    for (double t = 0; t < seconds; t += 1.0 / 60) {
+      capture.clock().advance_us(16667);
+      hub.update();
+      hub.player("bob").poll();
+      peer.update();
+      capture.runner().frame(1.0 / 60);
+    }
+  };
+  lobby->open();
+  lobby->start_match();
+  ASSERT_TRUE(peer.search(peer_roster(), "Bob"));
+  for (int i = 0; i < 3000 && lobby->stage != Stage::DUEL; ++i) frames(1.0 / 60);
+  ASSERT_EQ(lobby->stage, Stage::DUEL);
+  DuelBattleView* duel = lobby->duel_view();
+  for (int i = 0; i < 600 && duel->battle().phase() != arena::Phase::FIGHT; ++i) frames(1.0 / 60);
+  frames(1.0);
+  capture.shot("duel_online_fight.png");
+  peer.leave_after_result();
+  frames(0.6);
+  EXPECT_TRUE(duel->opponent_left());
+  capture.shot("duel_online_opponent_left.png");
+  capture.expect_all_art();
+  lobby->interrupt();
+  s.tap_service.native = nullptr;
 }
 
 }  // namespace

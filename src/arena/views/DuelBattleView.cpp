@@ -304,7 +304,7 @@ void DuelBattleView::play_like(int64_t side, int64_t frame) {
     }
   }
   if (frame >= 0)
-    log_line("TAP_ARENA like frame=" + std::to_string(frame) + " side=" + std::to_string(side) +
+    log_out("TAP_ARENA like frame=" + std::to_string(frame) + " side=" + std::to_string(side) +
              " count=" + std::to_string(battle_.likes()[static_cast<size_t>(side)]));
 }
 
