@@ -361,8 +361,8 @@ TEST(ArenaLobbyCapture, EveryStageHasItsArt) {
   capture.expect_all_art();
 }
 
-TEST(ArenaDuelCapture, EveryStageOfTheDuel) {
-  test::CaptureSession capture(750, 1334);
+void capture_duel(int width, int height, const std::string& prefix) {
+  test::CaptureSession capture(width, height);
   ASSERT_TRUE(capture.started()) << capture.error();
   MainScene& s = capture.scene();
   add_warriors(*s.model, 4);
@@ -384,41 +384,45 @@ TEST(ArenaDuelCapture, EveryStageOfTheDuel) {
   ASSERT_EQ(lobby->stage, Stage::DUEL);
   DuelBattleView* duel = lobby->duel_view();
   frames(0.8);
-  capture.shot("duel_entry.png");
+  capture.shot(prefix + "entry.png");
   frames(2.0);
-  capture.shot("duel_countdown.png");
+  capture.shot(prefix + "countdown.png");
   for (int i = 0; i < 600 && duel->battle().phase() != arena::Phase::FIGHT; ++i) frames(1.0 / 60);
   frames(0.7);
   duel->like_press({300, 900});
   frames(0.3);
-  capture.shot("duel_fight.png");
+  capture.shot(prefix + "fight.png");
   if (duel->battle().phase() == arena::Phase::FIGHT) {
     duel->select_fighter(0);
     frames(1.0 / 60);
-    capture.shot("duel_details.png");
+    capture.shot(prefix + "details.png");
     duel->clear_fighter_selection();
   }
   for (int i = 0; i < 60 * 130 && duel->battle().phase() != arena::Phase::RESULT; ++i) frames(1.0 / 60);
   frames(0.5);
-  capture.shot("duel_result.png");
+  capture.shot(prefix + "result.png");
   duel->press({375, 667});
   duel->release({375, 667}, false);
   frames(0.1);
-  capture.shot("duel_rating_change.png");
+  capture.shot(prefix + "rating_change.png");
   duel->press({375, 667});
   duel->release({375, 667}, false);
   frames(0.1);
-  capture.shot("duel_new_rating.png");
+  capture.shot(prefix + "new_rating.png");
   duel->press({375, 667});
   duel->release({375, 667}, false);
   frames(1.2);
-  capture.shot("duel_walk_off.png");
+  capture.shot(prefix + "walk_off.png");
   frames(2.0);
   EXPECT_EQ(lobby->stage, Stage::CLOSED);
   frames(1.0);
-  capture.shot("duel_back_in_camp.png");
+  capture.shot(prefix + "back_in_camp.png");
   capture.expect_all_art();
 }
+
+TEST(ArenaDuelCapture, EveryStageOfTheDuel) { capture_duel(750, 1334, "duel_"); }
+
+TEST(ArenaDuelCapture, EveryStageOfTheDuelInLandscape) { capture_duel(1334, 750, "duel_landscape_"); }
 
 }  // namespace
 }  // namespace tovel
