@@ -2,6 +2,7 @@
 // three warriors are picked from the line-up, the offline search gives up
 // after a minute and a match against the computer settles the PvE profile.
 #include <filesystem>
+#include <functional>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -299,23 +300,55 @@ TEST(ArenaLobbyScene, TheReadmesArenaSaveFightsAndKeepsTheRating) {
   EXPECT_TRUE(again.canvas.find_text(std::to_string(after.rating)));
 }
 
-TEST(ArenaLobbyScene, BackInTheCountdownSettlesNothing) {
-  Lobby t;
-  press_machine(t.rig);
-  t.pick_three();
-  const Value before = t.s->model->arena;
-  test::click(t.rig, "arena_match");
-  test::click(t.rig, "arena_match_computer");
-  for (int i = 0; i < 200 && t.lobby->stage != Stage::DUEL; ++i) {
-    t.rig.clock.advance_us(16667);
-    t.rig.frames(1);
+// Back (the Escape key) in every stage, from a lobby with its team picked.
+TEST(ArenaLobbyScene, BackInEachStage) {
+  struct Case {
+    const char* name;
+    std::function<void(Lobby&)> reach;
+    Stage after;
+  };
+  auto to_duel = [](Lobby& t, arena::Phase phase) {
+    test::click(t.rig, "arena_match");
+    test::click(t.rig, "arena_match_computer");
+    for (int i = 0; i < 60 * 20 && !(t.lobby->duel() && t.lobby->duel()->phase() == phase); ++i) {
+      t.rig.clock.advance_us(16667);
+      t.rig.frames(1);
+    }
+    ASSERT_TRUE(t.lobby->duel() && t.lobby->duel()->phase() == phase);
+  };
+  const std::vector<Case> cases = {
+      {"prepare", [](Lobby&) {}, Stage::CLOSED},
+      {"select", [](Lobby& t) { test::click(t.rig, "arena_slot_0"); }, Stage::PREPARE},
+      {"match", [](Lobby& t) { test::click(t.rig, "arena_match"); }, Stage::PREPARE},
+      {"enter",
+       [](Lobby& t) {
+         test::click(t.rig, "arena_match");
+         test::click(t.rig, "arena_match_computer");
+       },
+       Stage::PREPARE},
+      {"entry", [&](Lobby& t) { to_duel(t, arena::Phase::ENTRY); }, Stage::CLOSED},
+      {"countdown", [&](Lobby& t) { to_duel(t, arena::Phase::COUNTDOWN); }, Stage::CLOSED},
+      {"fight",
+       [&](Lobby& t) {
+         to_duel(t, arena::Phase::FIGHT);
+         t.lobby->duel_view()->select_fighter(0);
+       },
+       Stage::DUEL},
+  };
+  for (const Case& c : cases) {
+    Lobby t;
+    press_machine(t.rig);
+    t.pick_three();
+    c.reach(t);
+    const Value arena = t.s->model->arena;
+    test::send(t.rig, {test::key(Key::Escape), test::key(Key::Escape, false)});
+    EXPECT_EQ(t.lobby->stage, c.after) << c.name;
+    if (c.after == Stage::DUEL) {
+      EXPECT_EQ(t.lobby->duel_view()->selected(), -1);
+    }
+    // Nothing is settled or chosen by going back.
+    EXPECT_EQ(t.s->model->arena, arena) << c.name;
   }
-  ASSERT_EQ(t.lobby->stage, Stage::DUEL);
-  t.rig.frames(60 * 2);
-  ASSERT_EQ(t.lobby->duel()->phase(), arena::Phase::COUNTDOWN);
-  test::send(t.rig, {test::key(Key::Escape), test::key(Key::Escape, false)});
-  EXPECT_EQ(t.lobby->stage, Stage::CLOSED);
-  EXPECT_EQ(t.s->model->arena, before);
 }
 
 TEST(ArenaLobbyScene, RefusedWhileATrainingResultWaits) {
