@@ -404,15 +404,17 @@ void capture_duel(int width, int height, const std::string& prefix) {
   Value team = Value::array();
   for (size_t i = 0; i < 3; ++i) team.push_back(warrior_uids(*s.model)[i]);
   s.model->arena["team"] = team;
-  lobby->open();
-  lobby->start_match();
-  lobby->match_computer();
   auto frames = [&](double seconds) {
     for (double t = 0; t < seconds; t += 1.0 / 60) {
       capture.clock().advance_us(16667);
       capture.runner().frame(1.0 / 60);
     }
   };
+  lobby->open();
+  frames(0.5);
+  capture.shot(prefix + "prepare.png");
+  lobby->start_match();
+  lobby->match_computer();
   for (int i = 0; i < 200 && lobby->stage != Stage::DUEL; ++i) frames(1.0 / 60);
   ASSERT_EQ(lobby->stage, Stage::DUEL);
   DuelBattleView* duel = lobby->duel_view();
