@@ -351,6 +351,23 @@ TEST(ArenaLobbyScene, BackInEachStage) {
   }
 }
 
+TEST(ArenaLobbyScene, ADepartedWarriorLeavesAnEmptySlotAndTheStoredTeamStays) {
+  Lobby t;
+  const auto uids = warrior_uids(*t.s->model);
+  const Value stored = Value::array({uids[0], 987654, uids[2]});
+  t.s->model->arena["team"] = stored;
+  press_machine(t.rig);
+  ASSERT_EQ(t.lobby->stage, Stage::PREPARE);
+  EXPECT_EQ(t.lobby->team(), (std::vector<int64_t>{uids[0], uids[2]}));
+  EXPECT_TRUE(t.s->find_hit("arena_tactics_1"));
+  EXPECT_FALSE(t.s->find_hit("arena_tactics_2"));
+  EXPECT_FALSE(t.s->find_hit("arena_match"));
+  t.rig.canvas.clear_calls();
+  t.rig.frames(1);
+  EXPECT_TRUE(t.rig.canvas.find_text(ArenaLobbyView::EMPTY_SLOT));
+  EXPECT_EQ(get(t.s->model->arena, "team"), stored);
+}
+
 TEST(ArenaLobbyScene, RefusedWhileATrainingResultWaits) {
   Lobby t;
   t.s->model->training["state"] = "finished";
