@@ -141,6 +141,28 @@ TEST(ArenaOnlineLobby, FailuresReturnToThePopupWithTheirText) {
     EXPECT_EQ(t.s->toast, ArenaOnline::TEAM_INCOMPLETE);
     EXPECT_TRUE(t.lobby->scheduled.empty());
   }
+  {
+    OnlineLobby t;  // back during the run-off calls the match off
+    t.search();
+    ASSERT_TRUE(t.peer.search(peer_roster(), "Bob"));
+    ASSERT_TRUE(t.run_until([&] { return t.lobby->stage == Stage::ENTER; }));
+    t.lobby->back();
+    EXPECT_EQ(t.lobby->stage, Stage::PREPARE);
+    EXPECT_EQ(t.s->toast, ArenaOnline::CANCELLED);
+    EXPECT_FALSE(t.lobby->online().holds_match());
+  }
+  {
+    OnlineLobby t;  // back in the duel's countdown ends it unsettled
+    t.search();
+    ASSERT_TRUE(t.peer.search(peer_roster(), "Bob"));
+    ASSERT_TRUE(t.run_until([&] { return t.lobby->stage == Stage::DUEL; }));
+    t.lobby->back();
+    t.step();
+    EXPECT_EQ(t.lobby->stage, Stage::CLOSED);
+    EXPECT_FALSE(t.lobby->online().holds_match());
+    EXPECT_TRUE(t.run_until([&] { return t.s->toast == ArenaOnline::CANCELLED; }, 3000));
+    EXPECT_EQ(get_int(t.s->model->arena, "matches"), 0);
+  }
 }
 
 TEST(ArenaOnlineLobby, LosingTheLoginDisconnects) {
