@@ -13,6 +13,7 @@
 
 #include "base/Log.hpp"
 #include "camp/views/CampScreenState.hpp"
+#include "camp/AuxiliaryEffects.hpp"
 #include "camp/views/DispatchView.hpp"
 #include "camp/views/SanctuaryUI.hpp"
 #include "camp/views/TrainingView.hpp"
@@ -191,6 +192,9 @@ void MainScene::present_offline_dialog() {
       WorldTime::busy(*model) || offline_presented) {
     return;
   }
+  // A member's level-up burst plays out first; the book comes after it.
+  for (const Value& o : get_array(model->auxiliary, "objects"))
+    if (get_int(o, "actor") == AuxiliaryEffects::BURST) return;
   offline_presented = true;
   if (WorldTime::has_offline_mail(*model)) open_letters();
 }
