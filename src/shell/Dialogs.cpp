@@ -22,6 +22,7 @@
 #include "party/views/ItemTexts.hpp"
 #include "party/views/MixerScreenState.hpp"
 #include "party/views/PartyScreenState.hpp"
+#include "party/views/TeamView.hpp"
 #include "base/Clock.hpp"
 #include "base/NumberText.hpp"
 #include "world/RecoveryWindows.hpp"
@@ -290,8 +291,6 @@ void MainScene::show_record_switch() {
   start_music();
   show_source_notice(model && model->music >= 0 ? 38 : 39);
 }
-
-bool MainScene::delete_rune(int64_t token) { return Team::delete_rune(*model, token); }
 
 bool MainScene::sell_item(int64_t iid) { return Gear::sell(*model, iid); }
 
@@ -677,14 +676,7 @@ void MainScene::advance_destructive_hold(double delta) {
   close_modal();
   if (!model) return;
   if (action == "rune_delete") {
-    if (delete_rune(token)) {
-      const int64_t language = get_int(model->settings, "language", 0);
-      show_source_notice(70, Value::array({TextFormat::localized(model->data(), language, "1_符文配置表_Table", rune_id)}),
-                         false);
-    } else {
-      reported_error = model->last_error;
-      notify(model->last_error);
-    }
+    if (auto* team = dynamic_cast<TeamView*>(feature_view("Team"))) team->delete_rune(token, rune_id);
     return;
   }
   const double before = model->gold;

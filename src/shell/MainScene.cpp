@@ -23,6 +23,7 @@
 #include "model/SaveStore.hpp"
 #include "party/views/EquipmentView.hpp"
 #include "party/views/MixerScreenState.hpp"
+#include "party/views/TeamView.hpp"
 #include "world/World.hpp"
 #include "world/WorldTime.hpp"
 #include "platform/Files.hpp"
@@ -94,6 +95,7 @@ bool MainScene::load_ui_data() {
       if (bad.empty()) bad = missing_marker(interface_layout_, "TavernView", TavernView::MARKERS);
       if (bad.empty()) bad = missing_marker(interface_layout_, "MarketView", MarketView::MARKERS);
       if (bad.empty()) bad = missing_marker(interface_layout_, "TrainingView", TrainingView::MARKERS);
+      if (bad.empty()) bad = missing_marker(interface_layout_, "TeamView", TeamView::MARKERS);
       if (!bad.empty()) ui_data_fault_ = data_load_error(files.data_path("ui_layout.json"), bad);
     }
   }

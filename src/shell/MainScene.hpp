@@ -529,7 +529,6 @@ class MainScene final : public DisplayLayoutHost {
   void draw_renovation();
 
   // Game operations the dialogs confirm.
-  bool delete_rune(int64_t token);
   bool sell_item(int64_t iid);
   // Stocks ("drink"), unstocks or signs ("contract") and reports it.
   void confirm_trade(const std::string& action, int64_t index);

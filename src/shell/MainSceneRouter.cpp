@@ -300,6 +300,7 @@ void MainScene::handle_back(const std::string& origin) {
   }
   if (live && model->training_running() && training) return training->request_training_stop();
   if (screen == "warehouse") return go("inventory");
+  if (screen == "formations" || screen == "auras") return go("team");
   if (screen == "inventory") return go(inventory_parent_screen);
   if (is_tavern(screen) && screen != "tavern") return go("tavern");
   if (screen == "tavern") return request_tavern_passage("adventure");

@@ -4,6 +4,7 @@
 #include "party/views/ItemTexts.hpp"
 #include "party/views/MixerScreenState.hpp"
 #include "party/views/PartyScreenState.hpp"
+#include "party/views/TeamView.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -608,6 +609,9 @@ void ModalView::draw_modal() {
       return;
     case ModalForm::RECORD:
       if (TavernView* tavern = ui->model ? ui->tavern_view() : nullptr) tavern->draw_record_modal();
+      return;
+    case ModalForm::RUNE:
+      if (auto* team = dynamic_cast<TeamView*>(ui->feature_view("Team"))) team->draw_rune_modal();
       return;
     default:
       // Drawn by the screens that own these forms when they land.

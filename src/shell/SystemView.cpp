@@ -12,6 +12,7 @@
 #include "model/Messages.hpp"
 #include "model/TextFormat.hpp"
 #include "party/views/BooksScreenState.hpp"
+#include "party/views/TeamView.hpp"
 #include "shell/MainScene.hpp"
 #include "shell/Routes.hpp"
 
@@ -164,6 +165,9 @@ void SystemView::draw_help_underlay() {
     if (TavernView* tavern = s.tavern_view()) tavern->draw_tavern();
   }
   if (parent == "settings") draw_settings();
+  if (parent == "team") {
+    if (auto* team = dynamic_cast<TeamView*>(s.feature_view("Team"))) team->draw_team();
+  }
 }
 
 void SystemView::draw_book_tab(int64_t row, double centre_y, Color color) {
