@@ -41,6 +41,7 @@ void on_settled_camp(benchmark::State& state, const char* folder, bool layered, 
   {
     HeadlessRunner runner(std::move(services));
     if (runner.start()) {
+      runner.scene().auto_hints = false;  // no help page over the measured screen
       runner.scene().startup.configure(false);
       runner.scene().finish_title_start();
       body(runner, host);
@@ -196,6 +197,7 @@ void BM_MemberCardFrameDotsEasing(benchmark::State& state) {
       return;
     }
     MainScene& scene = runner.scene();
+    scene.auto_hints = false;
     scene.startup.configure(false);
     scene.finish_title_start();
     runner.run(5, 1.0 / 60);

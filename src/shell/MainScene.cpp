@@ -30,6 +30,7 @@
 #include "platform/StoreBridge.hpp"
 #include "shell/PanelChromeView.hpp"
 #include "shell/Routes.hpp"
+#include "shell/SystemView.hpp"
 #include "shell/TitleView.hpp"
 #include "store/views/CloudSavePanel.hpp"
 
@@ -482,6 +483,9 @@ void MainScene::update(double delta) {
   show_startup_error();
   advance_toasts(delta);
   present_offline_dialog();
+
+  // 27. A context met for the first time opens its help.
+  if (auto* system = dynamic_cast<SystemView*>(feature_view("System"))) system->maybe_context_help();
 
   // 29. Speech lines.
   if (live_game && !startup.entry_running() && !tavern_passage.active() && !battle_transition_active()) {

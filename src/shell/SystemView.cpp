@@ -5,9 +5,11 @@
 #include <cstdio>
 
 #include "base/Utf8.hpp"
-#include "camp/views/TavernView.hpp"
 #include "heroes/Catalogue.hpp"
+#include "arena/views/ArenaLobbyView.hpp"
+#include "camp/views/CampScreenState.hpp"
 #include "model/AudioSettings.hpp"
+#include "model/HelpHints.hpp"
 #include "model/LocalRecords.hpp"
 #include "model/Messages.hpp"
 #include "model/TextFormat.hpp"
@@ -153,21 +155,35 @@ void SystemView::paint() {
   s.paint_popup([this] { draw_help_page(); });
 }
 
+void SystemView::maybe_context_help() {
+  if (!ui || !ui->model) return;
+  MainScene& s = *ui;
+  if (!s.live_game || !s.auto_hints || (s.arena_lobby && s.arena_lobby->active()) || s.startup.entry_running() ||
+      s.tavern_passage.active() || s.battle_transition_active()) {
+    return;
+  }
+  if (s.modal_open() || s.model->read_only) return;
+  const Value member = s.screen == "party" ? get(s.model->members, s.model->selected_member) : Value::object();
+  const int64_t topic = HelpHints::pending(*s.model, s.screen, member, s.member_return_screen,
+                                           s.state<CampScreenState>().hint_from_tavern);
+  if (topic > 0) s.open_help(topic - 1);
+}
+
 void SystemView::draw_help_underlay() {
   MainScene& s = *ui;
-  const std::string& parent = s.book_parent;
-  const RouteRow* route = find_route(parent);
-  if (!route || !route->panel) return;
-  s.sprite("info_bg1", 0, 681);
-  s.draw_navigation(0, parent);
-  if (parent != "inventory") s.text(s.camp_gold_line(), 95, 736, 36);
-  if (parent == "tavern") {
-    if (TavernView* tavern = s.tavern_view()) tavern->draw_tavern();
-  }
-  if (parent == "settings") draw_settings();
-  if (parent == "team") {
-    if (auto* team = dynamic_cast<TeamView*>(s.feature_view("Team"))) team->draw_team();
-  }
+  const std::string parent = s.book_parent;
+  if (parent == "help" || !find_route(parent) || !s.interface) return;
+  FeatureView* view = s.interface->active_feature(parent);
+  if (!view) return;
+  // The screen the book was opened from, drawn as it draws itself (its page
+  // too), so the book lies over what the player was looking at.
+  const std::string own = s.screen;
+  const int64_t own_page = s.page;
+  s.screen = parent;
+  s.page = s.state<BooksScreenState>().help_parent_page;
+  view->paint();
+  s.screen = own;
+  s.page = own_page;
 }
 
 void SystemView::draw_book_tab(int64_t row, double centre_y, Color color) {

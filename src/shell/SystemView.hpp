@@ -53,6 +53,10 @@ class SystemView final : public FallbackView {
   // Pages of the shown book: help by its text, the codex by its category.
   int64_t book_pages() const;
   void book_move(int64_t delta);
+  // Each frame of the live game: the help topic the shown screen holds
+  // unread opens by itself, never over a dialog or on a save that cannot
+  // be written.
+  void maybe_context_help();
   void draw_help_underlay();
   void draw_help_page();
   // A vertical tab label: the text split at every "n", centred in a column.
