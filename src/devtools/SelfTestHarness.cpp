@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "base/Clock.hpp"
+#include "devtools/PreviewState.hpp"
 #include "base/Json.hpp"
 #include "base/Log.hpp"
 #include "platform/Files.hpp"
@@ -70,10 +71,14 @@ void SelfTestHarness::frame_done() {
       watchdog_ = true;
       watchdog_seconds_ = flags_.dungeon_test ? DUNGEON_WATCHDOG_SECONDS : WATCHDOG_SECONDS;
       armed_at_ms_ = clock.monotonic_ms();
+      // A preview run has nothing to wait for: it reports the stop at once.
       if (run_ == "capture") {
-        on_failure_ = [this] { print_capture_report(); };
-      } else if (run_ == "ui_test") {
-        on_failure_ = [this] { write_regression_report(); };
+        print_capture_report();
+        return;
+      }
+      if (run_ == "ui_test") {
+        write_regression_report();
+        return;
       }
     } else if (flags_.runtime_test) {
       watchdog_ = true;
@@ -167,6 +172,13 @@ bool SelfTestHarness::press(const std::string& id) {
 }
 
 bool SelfTestHarness::blend_works() {
+  if (PreviewState* p = scene_.preview.get()) {
+    p->blend.clear();
+    scene_.rebuild();
+    if (!press("item_0") || get_text(scene_.modal, "action") != "blend") return false;
+    if (!press("modal_confirm") || p->blend.size() != 1) return false;
+    return press("blend_0") && p->blend.empty();
+  }
   if (!scene_.model) return false;
   // Emptied first, so each press shows in what the blend holds.
   scene_.model->blend = Value::array();
@@ -176,10 +188,12 @@ bool SelfTestHarness::blend_works() {
 }
 
 bool SelfTestHarness::member_selection_works() {
+  if (scene_.preview) return press("member_1") && scene_.preview->selected_member == 1;
   return scene_.model && press("member_1") && scene_.model->selected_member == 1;
 }
 
 bool SelfTestHarness::lamp_selection_works() {
+  if (scene_.preview) return press("light_4") && scene_.preview->selected_light == 4;
   return scene_.model && press("light_4") && scene_.model->selected_light == 4;
 }
 
@@ -274,9 +288,10 @@ void SelfTestHarness::schedule_ui_tests() {
   });
   then(1, [this] { scene_.go("tavern"); });
   then(2, [this, expect] {
-    double gold = scene_.model->gold;
+    PreviewState* p = scene_.preview.get();
+    const double gold = p ? p->gold : scene_.model->gold;
     bool ok = press("nav_2") && scene_.screen == "contracts" && press("row_2") && press("modal_confirm") &&
-              scene_.model->gold < gold;
+              (p ? p->gold < gold && p->owns_contract(2) : scene_.model->gold < gold);
     if (expect(ok, "contract_purchase", "contract 2 could not be bought")) checks_["contract_purchase"] = "pass";
   });
   then(1, [this] { scene_.go("party"); });
@@ -318,7 +333,9 @@ void SelfTestHarness::write_regression_report() {
   for (const std::string& e : errors_) errors.push_back(e);
   Value report{{"screens", screens_checked_}};
   for (const auto& [key, value] : checks_.items()) report[key] = value;
-  report["source_tables"] = static_cast<int64_t>(scene_.model ? scene_.model->data().tables().size() : 0);
+  int64_t tables = scene_.model ? static_cast<int64_t>(scene_.model->data().tables().size()) : 0;
+  if (scene_.preview) tables = static_cast<int64_t>(scene_.preview->tables.size());
+  report["source_tables"] = tables;
   report["missing_assets"] = missing;
   report["errors"] = errors;
   report["scope"] = "isolated legacy UI fixture regression only";

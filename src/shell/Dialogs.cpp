@@ -29,6 +29,10 @@
 #include "model/TextFormat.hpp"
 #include "shell/MainScene.hpp"
 #include "shell/ModalView.hpp"
+#ifdef TOVEL_DEV_TOOLS
+#include "devtools/PreviewState.hpp"
+#include "devtools/PreviewViews.hpp"
+#endif
 
 namespace tovel {
 
@@ -228,6 +232,9 @@ void MainScene::confirm_modal() {
   if (!modal_open()) return;
   const std::string action = get_text(modal, "action");
   const int64_t index = get_int(modal, "index", -1);
+#ifdef TOVEL_DEV_TOOLS
+  if (preview && preview_views::confirm(*this, action, index)) return;
+#endif
   const ConfirmRow* row = nullptr;
   for (const ConfirmRow& r : CONFIRM_ROWS) {
     if (action == r.action) row = &r;
@@ -298,6 +305,9 @@ bool MainScene::sell_item(int64_t iid) { return Gear::sell(*model, iid); }
 
 void MainScene::list_dialog(int64_t index) {
   if (!model || index < 0) return;
+#ifdef TOVEL_DEV_TOOLS
+  if (preview && preview_views::list_dialog(*this, index)) return;
+#endif
   if (screen == "contracts") {
     constexpr const char* CONTRACTS = "3_签约配置表_Table";
     const Value& unlocks = model->saved_table("保存_签约解锁表_Table");

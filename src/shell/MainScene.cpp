@@ -25,6 +25,9 @@
 #include "party/views/MixerScreenState.hpp"
 #include "party/views/TeamView.hpp"
 #include "world/World.hpp"
+#ifdef TOVEL_DEV_TOOLS
+#include "devtools/PreviewState.hpp"
+#endif
 #include "world/WorldTime.hpp"
 #include "platform/Files.hpp"
 #include "platform/StoreBridge.hpp"
@@ -288,6 +291,27 @@ bool MainScene::start() {
 std::unique_ptr<RuntimeState> MainScene::create_model() {
   Files& files = *services_.files;
   Clock& clock = *services_.clock;
+#ifdef TOVEL_DEV_TOOLS
+  if (!live_game) {
+    // The preview runs show the showcase model; without its tables they stop here.
+    std::string why;
+    preview = PreviewState::create(files, &why);
+    if (!preview) {
+      stop_message_ = why;
+      log_line("DATA " + why);
+      return nullptr;
+    }
+    preview->changed.connect([this] {
+      // The live screens behind the preview branches show the showcase gold.
+      if (model) {
+        model->gold = preview->gold;
+        model->owned_contracts = preview->owned_contracts;
+      }
+      rebuild();
+      invalidate_ui();
+    });
+  }
+#endif
   DataTables tables;
   std::string error;
   if (!World::load_data(files, tables, &error)) {
@@ -323,6 +347,12 @@ std::unique_ptr<RuntimeState> MainScene::create_model() {
   options.defer_offline_progress = true;
   auto made = World::open(std::move(tables), std::move(backend), clock, files, options);
   if (runtime_test) made->gold = made->number("保存_数据表_Table", 7, 1);
+#ifdef TOVEL_DEV_TOOLS
+  if (preview) {
+    made->gold = preview->gold;
+    made->owned_contracts = preview->owned_contracts;
+  }
+#endif
   return made;
 }
 

@@ -53,6 +53,7 @@ class Files;
 class SaveBackend;
 class StoreBridge;
 class DataTables;
+class PreviewState;
 class TavernView;
 namespace Dungeon {
 class BattleHost;
@@ -406,6 +407,10 @@ class MainScene final : public DisplayLayoutHost {
   // Development self-test run (never in a shipped build).
   SelfTestFlags self_test_flags;
   std::unique_ptr<SelfTestRun> self_test;
+  // The showcase model of the preview runs (development builds only).
+  std::shared_ptr<PreviewState> preview;
+  // The preview's training and battle fixture controls.
+  void bind_action_preview();
   // Called once a frame has been updated and drawn.
   void after_frame();
 

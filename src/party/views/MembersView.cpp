@@ -14,6 +14,10 @@
 #include "party/views/ItemTexts.hpp"
 #include "party/views/PartyScreenState.hpp"
 #include "shell/MainScene.hpp"
+#ifdef TOVEL_DEV_TOOLS
+#include "devtools/PreviewState.hpp"
+#include "devtools/PreviewViews.hpp"
+#endif
 
 namespace tovel {
 
@@ -134,6 +138,9 @@ double MembersView::warrior_hp(const Value& member) const {
 void MembersView::paint() {
   if (!ui || !ui->model || ui->screen != "party") return;
   MainScene& s = *ui;
+#ifdef TOVEL_DEV_TOOLS
+  if (s.preview) return draw_party();
+#endif
   // From a battle the card is the battle's own hero panel.
   if (s.member_return_screen == "battle") {
     if (FeatureView* battle = s.feature_view("Battle")) battle->paint();
@@ -336,6 +343,12 @@ void MembersView::draw_member_equipment(const Value& member) {
 bool MembersView::bind_primary() {
   if (!ui || !ui->model || ui->screen != "party") return false;
   MainScene* s = ui;
+#ifdef TOVEL_DEV_TOOLS
+  if (s->preview) {
+    preview_views::bind_sheet(*s);
+    return true;
+  }
+#endif
   const RuntimeState& m = *s->model;
   if (m.members.empty()) return true;
   s->hit("deselect_background", s->screen_rect(), [s] { s->close_member_detail(); }, {.click_cue = ui_cue::CLOSE});
@@ -366,6 +379,10 @@ bool MembersView::bind_primary() {
   s->add_scene_controls();
   return true;
 }
+
+#ifdef TOVEL_DEV_TOOLS
+void MembersView::draw_party() { preview_views::paint_sheet(*ui); }
+#endif
 
 void MembersView::bind_camp_details(const Value& member, bool arena_select) {
   MainScene* s = ui;
