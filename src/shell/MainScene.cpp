@@ -100,6 +100,7 @@ bool MainScene::load_ui_data() {
       if (bad.empty()) bad = missing_marker(interface_layout_, "MarketView", MarketView::MARKERS);
       if (bad.empty()) bad = missing_marker(interface_layout_, "TrainingView", TrainingView::MARKERS);
       if (bad.empty()) bad = missing_marker(interface_layout_, "TeamView", TeamView::MARKERS);
+      if (bad.empty()) bad = missing_marker(interface_layout_, "ArenaLobbyView", ArenaLobbyView::MARKERS);
       if (!bad.empty()) ui_data_fault_ = data_load_error(files.data_path("ui_layout.json"), bad);
     }
   }

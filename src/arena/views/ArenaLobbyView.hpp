@@ -14,12 +14,15 @@
 #include "arena/ArenaOnline.hpp"
 #include "arena/ArenaPve.hpp"
 #include "arena/DuelBattle.hpp"
+#include "arena/views/DuelBattleView.hpp"
 #include "base/Rng.hpp"
 #include "base/Value.hpp"
 #include "platform/Geometry.hpp"
 #include "shell/FeatureView.hpp"
 
 namespace tovel {
+
+class MembersView;
 
 class ArenaLobbyView final : public FeatureView {
  public:
@@ -40,6 +43,10 @@ class ArenaLobbyView final : public FeatureView {
   static constexpr double EXIT_RUN_SPEED = 1080.0;
   static constexpr int64_t START_DELAY_MS = 650;
   static constexpr Rect MACHINE{732, 627 - 174, 177, 174};  // left edge before the camera, bottom at 627
+  // Markers this view reads from the interface layout.
+  static inline const std::vector<std::string> MARKERS = {
+      "Panel", "RatingBox", "Slot", "SlotTactics", "Close", "Match", "MatchPanel", "MatchCancel", "MatchComputer",
+      "Toggle", "SelectionCancel", "SelectionConfirm"};
 
   ArenaLobbyView();
   ~ArenaLobbyView() override;
@@ -81,14 +88,24 @@ class ArenaLobbyView final : public FeatureView {
   void paint() override;
   void paint_machine(double camera);
   Rect machine_rect(double camera) const;
+  Rect slot_rect(int64_t i) const;
+  Rect tactics_rect(int64_t i) const;
+  Rect selection_rect(bool confirm) const;
 
   // Test seams: the online client and the lobby's generator.
   void set_online_for_test(std::unique_ptr<ArenaOnline> client) { online_ = std::move(client); }
   Rng& rng_for_test() { return rng_; }
-  const arena::DuelBattle* duel() const { return duel_.get(); }
+  const arena::DuelBattle* duel() const { return duel_ ? &duel_->battle() : nullptr; }
+  // The duel screen while one runs; it covers the main scene.
+  DuelBattleView* duel_view() const { return duel_.get(); }
+  // After each frame: a duel that exited in it ends here, outside its own events.
+  void finish_frame();
+  // The player's name for a duel against the computer.
+  std::string pve_player_name() const;
 
  private:
   void change(Stage next);
+  MembersView* card() const;
   void release_line();
   void start_entry();
   void launch_duel();
@@ -106,7 +123,9 @@ class ArenaLobbyView final : public FeatureView {
   const void* tables_source_ = nullptr;
   std::optional<arena::DuelTables> tables_;
   ArenaPve::PeakTeams peak_teams_;
-  std::unique_ptr<arena::DuelBattle> duel_;
+  std::unique_ptr<DuelBattleView> duel_;
+  bool duel_exited_ = false;
+  bool duel_settled_ = false;
   double line_drop_ = 1.0;
   std::vector<arena::FighterConfig> pve_team_;
   ArenaPve::Opponent pve_opponent_;
