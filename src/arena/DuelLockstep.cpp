@@ -24,6 +24,7 @@ void DuelLockstep::give(double seconds) {
 }
 
 void DuelLockstep::like(int64_t side, int64_t frame) {
+  if (apply_like) return apply_like(side, frame);
   const bool accepted = battle_->encourage(side);
   if (accepted)
     log_line("TAP_ARENA like frame=" + std::to_string(frame) + " side=" + std::to_string(side) +

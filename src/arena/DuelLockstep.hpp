@@ -35,6 +35,9 @@ class DuelLockstep {
 
   // Called for each like a frame applied: side, whether the duel took it.
   std::function<void(int64_t side, bool accepted)> on_like;
+  // When set, applies a frame's like in place of the plain encouragement
+  // (the duel screen adds its effects and log line there).
+  std::function<void(int64_t side, int64_t frame)> apply_like;
 
   int64_t current_frame() const { return current_; }
   double time_given() const { return given_; }

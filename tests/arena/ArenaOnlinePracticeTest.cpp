@@ -382,11 +382,15 @@ TEST_F(PracticeTest, MessagesCountOnlyFromTheOpponentOfThisMatchAndOnce) {
   auto payload = [](const std::string& kind, const std::string& match) {
     return *json::compact_text(Value{{"kind", kind}, {"match_id", match}});
   };
+  // A second start for the same room changes nothing.
+  pa().push(Value{{"kind", "arena_practice_started"}, {"room", a().room}, {"players", Value::array()}, {"seed", 1}});
   hub.inject_message("alice", "carol", payload("retreat", id));  // a third sender
   hub.inject_message("alice", "bob", payload("retreat", "another-match"));
   hub.inject_message("alice", "bob", "[1,2]");
   frame();
   EXPECT_TRUE(sides["alice"].retreats.empty());
+  EXPECT_EQ(sides["alice"].scheduled.size(), 1u);
+  EXPECT_EQ(get_int(a().match_info, "seed"), 254);
   b().retreat();
   frame();
   b().retreat();

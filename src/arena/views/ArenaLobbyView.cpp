@@ -45,9 +45,42 @@ bool busy(const RuntimeState& m) {
 
 }  // namespace
 
-ArenaLobbyView::ArenaLobbyView() : FeatureView("ArenaLobbyView"), online_(std::make_unique<OfflineArenaOnline>()) {
+ArenaLobbyView::ArenaLobbyView() : FeatureView("ArenaLobbyView"), online_(std::make_unique<ArenaOnline>()) {
   std::random_device entropy;
   rng_.set_seed((static_cast<uint64_t>(entropy()) << 32) ^ entropy());
+  listen_online();
+}
+
+void ArenaLobbyView::set_online_for_test(std::unique_ptr<ArenaOnline> client) {
+  online_ = std::move(client);
+  listen_online();
+}
+
+void ArenaLobbyView::listen_online() {
+  online_->match_scheduled.connect([this](const Value& match) { online_scheduled(match); });
+  online_->match_failed.connect([this](const std::string& message) { online_failed(message); });
+  online_->opponent_retreat.connect([this](int64_t side) { online_retreat(side); });
+  online_->opponent_left.connect([this](int64_t side) { online_left(side); });
+  // Peer portraits name only images the game has.
+  online_->set_image_check([this](const std::string& key) { return ui && ui->art.file_exists(key); });
+}
+
+// Practice rooms only: the empty origin keeps the ranked protocol out of reach.
+void ArenaLobbyView::configure_online() {
+  if (!ui || !ui->model) return;
+  online_->set_clock(&ui->model->clock());
+  online_->configure(ui->tap_service.native, get_text(ui->tap_service.account, "open_id"), "");
+}
+
+int64_t ArenaLobbyView::pvp_rating() const {
+  if (!ui || !ui->model) return 0;
+  const Value& a = ui->model->arena;
+  return get_int(a, "matches") > 0 ? std::max<int64_t>(0, get_int(a, "rating")) : 0;
+}
+
+std::string ArenaLobbyView::search_name() const {
+  const std::string name = ui ? get_text(ui->tap_service.account, "name") : std::string();
+  return name.empty() ? ArenaOnline::DEFAULT_NAME : name;
 }
 
 ArenaLobbyView::~ArenaLobbyView() = default;
@@ -98,6 +131,7 @@ void ArenaLobbyView::open() {
     return;
   }
   change(Stage::PREPARE);
+  configure_online();
 }
 
 void ArenaLobbyView::back() {
@@ -121,6 +155,11 @@ void ArenaLobbyView::back() {
       change(Stage::PREPARE);
       return;
     case Stage::ENTER:
+      if (!get_bool(scheduled, "pve") && online_->holds_match()) {
+        // The client's failure report brings the lobby back to the popup.
+        online_->cancel();
+        if (stage != Stage::ENTER) return;
+      }
       release_line();
       scheduled = Value::object();
       change(Stage::PREPARE);
@@ -139,7 +178,7 @@ void ArenaLobbyView::back() {
 }
 
 void ArenaLobbyView::interrupt() {
-  online_->disconnect();
+  online_->disconnect_account();
   release_line();
   duel_.reset();
   scheduled = Value::object();
@@ -237,7 +276,8 @@ Value ArenaLobbyView::roster_entries() const {
 
 void ArenaLobbyView::start_match() {
   if (!ui || !ui->model || stage != Stage::PREPARE || team().size() < 3) return;
-  searching_online = online_->search(roster_entries(), "TapTap 玩家", get_int(ui->model->arena, "rating", 1200));
+  configure_online();
+  searching_online = online_->search(roster_entries(), search_name(), pvp_rating());
   message_index = 0;
   message_age = 0;
   line_drop_ = 0;
@@ -276,6 +316,7 @@ void ArenaLobbyView::match_computer() {
 
 void ArenaLobbyView::start_entry() {
   if (!ui || !ui->model) return;
+  remote_retreat = remote_left = -1;
   const int64_t now = ui->model->clock().monotonic_ms();
   if (now >= get_int(scheduled, "start_local_ms")) return launch_duel();
   release_line();
@@ -291,6 +332,11 @@ void ArenaLobbyView::start_entry() {
 void ArenaLobbyView::launch_duel() {
   const arena::DuelTables* t = tables();
   if (!t || !ui || !ui->model) return end_duel();
+  if (!get_bool(scheduled, "pve")) {
+    // No duel screen for a room match yet: leave it unsettled.
+    online_->leave_after_result();
+    return end_duel();
+  }
   release_line();
   change(Stage::DUEL);
   duel_ = std::make_unique<DuelBattleView>(*t, ui->model->clock(), ui);
@@ -327,6 +373,48 @@ void ArenaLobbyView::settle_pve(bool won, bool draw, int64_t change_amount) {
   ui->tap_service.sync_scores(Value{{"arena_pve", TapProgress::arena_rating(get_object(m.arena, "pve"))}}, true);
 }
 
+void ArenaLobbyView::settle_practice(bool won, int64_t change_amount, int64_t likes) {
+  if (!ui || !ui->model) return;
+  RuntimeState& m = *ui->model;
+  const int64_t rating = std::max<int64_t>(0, pvp_rating() + change_amount);
+  m.arena["rating"] = rating;
+  if (won) m.arena["wins"] = get_int(m.arena, "wins") + 1;
+  m.arena["matches"] = get_int(m.arena, "matches") + 1;
+  TapProgress::record_battle_likes(m, likes);
+  m.checkpoint_pending = true;
+  ui->tap_service.submit_battle_likes(likes);
+  ui->tap_service.sync_scores(Value{{"arena_pvp", rating}}, true);
+}
+
+void ArenaLobbyView::online_scheduled(const Value& match) {
+  if (get_bool(scheduled, "pve")) return;
+  if (stage != Stage::CLOSED && stage != Stage::PREPARE && stage != Stage::MATCH) return;
+  scheduled = match;
+  searching_online = false;
+  start_entry();
+}
+
+void ArenaLobbyView::online_failed(const std::string& message) {
+  if (stage == Stage::CLOSED || get_bool(scheduled, "pve")) return;
+  searching_online = false;
+  if (stage == Stage::DUEL) {
+    end_duel();
+    if (ui) ui->notify(message, 3.0, true);
+    return;
+  }
+  fail(message);
+}
+
+void ArenaLobbyView::online_retreat(int64_t side) {
+  if (get_bool(scheduled, "pve")) return;
+  if (!duel_) remote_retreat = side;
+}
+
+void ArenaLobbyView::online_left(int64_t side) {
+  if (get_bool(scheduled, "pve")) return;
+  if (!duel_) remote_left = side;
+}
+
 void ArenaLobbyView::end_duel() {
   const std::vector<int64_t> uids = team();
   duel_.reset();
@@ -355,6 +443,10 @@ void ArenaLobbyView::advance(double delta) {
   const double target = machine_pressed ? 1.13 : 1.0;
   machine_scale = machine_scale < target ? std::min(target, machine_scale + 3.6 * delta)
                                          : std::max(target, machine_scale - 3.6 * delta);
+  if (ui && ui->model) {
+    online_->set_clock(&ui->model->clock());
+    online_->update();
+  }
   if (!active()) return;
   age += delta;
   line_drop_ = std::min(1.0, line_drop_ + delta / 0.34);
@@ -511,7 +603,7 @@ void ArenaLobbyView::paint_prepare() {
   ui->text(TITLE, panel.x, panel.y + 50, 36, palette::DIM, panel.w, MainScene::ALIGN_CENTER);
   const int64_t wins = get_int(m.arena, "wins"), matches = get_int(m.arena, "matches");
   const std::array<std::pair<const char*, int64_t>, 2> ratings = {
-      std::pair{"PvP 积分", get_int(m.arena, "rating", 1200)}, std::pair{"PvE 积分", ArenaPve::profile(m.arena).rating}};
+      std::pair{"PvP 积分", pvp_rating()}, std::pair{"PvE 积分", ArenaPve::profile(m.arena).rating}};
   for (int64_t i = 0; i < 2; ++i) {
     const Rect box = grid_cell("RatingBox", i, 2, 20);
     const double mid = box.y + box.h / 2;

@@ -62,6 +62,8 @@ class ArenaLobbyView final : public FeatureView {
   int64_t message_index = 0;
   Value scheduled = Value::object();
   bool searching_online = false;
+  // The opponent's side that retreated / left before a duel screen existed.
+  int64_t remote_retreat = -1, remote_left = -1;
   double flash = 0, flash_left = 0, machine_scale = 1.0;
   bool machine_pressed = false;
 
@@ -81,6 +83,12 @@ class ArenaLobbyView final : public FeatureView {
   std::vector<int64_t> team() const;
   // A PvE result: the profile settled and a save marked pending.
   void settle_pve(bool won, bool draw, int64_t change);
+  // A practice duel's result: PvP rating, wins and likes.
+  void settle_practice(bool won, int64_t change, int64_t likes);
+  // The PvP rating shown, sent and settled from: 0 before the first duel.
+  int64_t pvp_rating() const;
+  // The account's name for a search.
+  std::string search_name() const;
 
   void advance(double delta);
   void bind();
@@ -93,7 +101,8 @@ class ArenaLobbyView final : public FeatureView {
   Rect selection_rect(bool confirm) const;
 
   // Test seams: the online client and the lobby's generator.
-  void set_online_for_test(std::unique_ptr<ArenaOnline> client) { online_ = std::move(client); }
+  void set_online_for_test(std::unique_ptr<ArenaOnline> client);
+  ArenaOnline& online() { return *online_; }
   Rng& rng_for_test() { return rng_; }
   const arena::DuelBattle* duel() const { return duel_ ? &duel_->battle() : nullptr; }
   // The duel screen while one runs; it covers the main scene.
@@ -111,6 +120,12 @@ class ArenaLobbyView final : public FeatureView {
   void launch_duel();
   void end_duel();
   void fail(const std::string& message);
+  void listen_online();
+  void configure_online();
+  void online_scheduled(const Value& match);
+  void online_failed(const std::string& message);
+  void online_retreat(int64_t side);
+  void online_left(int64_t side);
   const arena::DuelTables* tables();
   Value roster_entries() const;
   void paint_prepare();
