@@ -45,8 +45,7 @@ void SelfTestHarness::print(const std::string& line) {
 void SelfTestHarness::fail(const std::string& error) {
   errors_.push_back(error);
   steps_.clear();
-  // A failed check stops the run; preview runs still report and quit, a
-  // runtime run is left to its watchdog.
+  // A failed check stops the run; the run still reports what it reached and quits.
   if (on_failure_) then(1, std::exchange(on_failure_, nullptr));
   log_line("UI_TEST_ERROR " + error);
 }
@@ -107,7 +106,11 @@ void SelfTestHarness::frame_done() {
     return;
   }
   if (steps_.empty()) return;
-  if (--steps_.front().frames > 0) return;
+  if (steps_.front().frames > 1) {
+    --steps_.front().frames;
+    return;
+  }
+  if (steps_.front().ready && !steps_.front().ready()) return;
   Step step = std::move(steps_.front());
   steps_.pop_front();
   if (step.act) step.act();
@@ -345,12 +348,6 @@ void SelfTestHarness::write_regression_report() {
   if (!s.files->write(path, report.dump(1, '\t') + "\n")) fail("cannot write " + path);
   print("REPLICA_UI_TEST " + report.dump());
   finish(errors_.empty() ? 0 : 1);
-}
-
-void SelfTestHarness::schedule_runtime() {
-  // The scripted runtime runs arrive with their screens; until then the
-  // watchdog ends the run.
-  then(1, [this] { fail("runtime UI run \"" + run_ + "\" is not available in this build"); });
 }
 
 }  // namespace tovel

@@ -324,6 +324,7 @@ std::unique_ptr<RuntimeState> MainScene::create_model() {
   // Runtime self-tests play on a throwaway slot; preview runs keep no save.
   const std::string slot = runtime_test ? files.user_path("qa/ui_" + std::to_string(clock.monotonic_us()) + ".json")
                                         : files.user_path(SAVE_SLOT);
+  model_slot = slot;
   // The data check already required the contract; a read that fails now
   // still stops the game rather than save against an empty contract.
   SaveCheckData check;

@@ -411,6 +411,11 @@ class MainScene final : public DisplayLayoutHost {
   std::shared_ptr<PreviewState> preview;
   // The preview's training and battle fixture controls.
   void bind_action_preview();
+  // Runtime runs: the model's save slot, a second model opened from it as a
+  // restart would, and the swap of the scene's model for such a one.
+  std::string model_slot;
+  std::unique_ptr<RuntimeState> open_saved_model(std::string* error);
+  void swap_model(std::unique_ptr<RuntimeState> next);
   // Called once a frame has been updated and drawn.
   void after_frame();
 

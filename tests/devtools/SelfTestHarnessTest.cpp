@@ -248,6 +248,10 @@ TEST(SelfTestHarness, HungRuntimeRunIsEndedByTheWatchdog) {
     MainScene& s = rig.boot(false, {c.flag}, true);
     EXPECT_TRUE(s.runtime_test);
     EXPECT_FALSE(s.startup.enabled);  // no intro in runtime runs
+    // A wait that never ends, ahead of the run's own steps.
+    auto* run = dynamic_cast<SelfTestHarness*>(s.self_test.get());
+    ASSERT_NE(run, nullptr);
+    run->wait_for([] { return false; });
     rig.play(0.5);
     rig.clock.advance_seconds(c.limit - 0.5);
     rig.play(0.2);
