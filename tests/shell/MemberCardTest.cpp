@@ -4,7 +4,9 @@
 
 #include <algorithm>
 
+#include "BattleSupport.hpp"
 #include "InputSupport.hpp"
+#include "dungeon/views/BattleView.hpp"
 #include "heroes/Gear.hpp"
 #include "heroes/Growth.hpp"
 #include "heroes/ItemCells.hpp"
@@ -274,6 +276,64 @@ TEST(MemberCard, FigureTapOpensTheCardAndAWornSlotItsPopup) {
     s.close_modal();
     break;
   }
+}
+
+TEST(MemberCard, FromABattleTheHeroPanelShowsChipsAndFilledWornSlots) {
+  ShellRig rig;
+  MainScene& s = rig.start();
+  RuntimeState& m = *s.model;
+  const int64_t uid = uid_at(m, 0);
+  // A sword worn and a trait to show.
+  for (int64_t row = 1; row <= static_cast<int64_t>(m.table(item_cells::ITEMS).size()); ++row) {
+    Value item = Gear::item(m, row);
+    if (item.empty() || Gear::category(m, item) != 11) continue;
+    Gear::assign_identity(m, item);
+    const int64_t iid = get_int(item, "iid");
+    m.inventory.push_back(std::move(item));
+    ASSERT_TRUE(Gear::equip(m, iid, uid)) << m.last_error;
+    break;
+  }
+  Value& raw = m.members[0]["raw"];
+  raw[14] = std::max<int64_t>(1, to_int(as_real(raw[14])));
+  if (to_int(as_real(raw[15])) <= 0) raw[15] = 1;
+  test::enter_battle(rig, s);
+  ASSERT_EQ(s.screen, "battle");
+  m.selected_member = 0;
+  s.go("party", "battle");
+  s.rebuild();
+  ASSERT_EQ(s.member_return_screen, "battle");
+  auto* battle = dynamic_cast<BattleView*>(s.feature_view("Battle"));
+  auto drawn = [&] {
+    RecordingCanvas c;
+    s.paint_on(c, [&] { battle->draw_battle_hero(m.members[0]); });
+    return c;
+  };
+  const std::string chip_id = "trait_0";
+  // Standing: the chips and their hold, the worn sword's slot only, the
+  // member dots and the records button.
+  ASSERT_NE(s.find_hit(chip_id), nullptr);
+  EXPECT_TRUE(s.find_hit(chip_id)->options.hold_only);
+  EXPECT_NE(s.find_hit("equipped_0"), nullptr);
+  EXPECT_EQ(s.find_hit("equipped_1"), nullptr) << "gear is locked during a run";
+  EXPECT_NE(s.find_hit("member_0"), nullptr);
+  EXPECT_EQ(s.find_hit("portrait_records")->rect, battle->region("BattleRecords"));
+  RecordingCanvas standing = drawn();
+  EXPECT_NE(standing.find_texture("itemnone_2"), nullptr);
+  EXPECT_NE(standing.find_texture(get_text(get(Gear::slots(m, uid), 0), "icon")), nullptr);
+  const size_t texts_standing = standing.of(CanvasOp::Text).size();
+  // The worn sword's card is read-only.
+  test::click(rig, "equipped_0");
+  EXPECT_EQ(get_text(s.modal, "action"), "equipment_readonly");
+  s.close_modal();
+  // Fallen: no chips and no chip hits; the slots stay.
+  m.dungeon["units"][std::to_string(uid)]["hp"] = 0;
+  s.rebuild();
+  EXPECT_EQ(s.find_hit(chip_id), nullptr);
+  EXPECT_NE(s.find_hit("equipped_0"), nullptr);
+  RecordingCanvas fallen = drawn();
+  EXPECT_LT(fallen.of(CanvasOp::Text).size(), texts_standing);
+  EXPECT_NE(fallen.find_texture("itemnone_2"), nullptr);
+  EXPECT_TRUE(rig.textures.misses().empty());
 }
 
 }  // namespace
