@@ -64,6 +64,20 @@ TEST(MemberCardCapture, WarriorCardHintAndWornItemHaveAllTheirArt) {
   capture.runner().run(10, 1.0 / 30);
   ASSERT_EQ(s.screen, "item_targets");
   capture.shot("item_targets.png");
+  // A warrior's potion: the target screen with its confirm and notice.
+  s.return_to_inventory();
+  for (int64_t row = 1; row <= static_cast<int64_t>(m.table(item_cells::ITEMS).size()); ++row) {
+    Value item = Gear::item(m, row);
+    if (item.empty() || Gear::category(m, item) != 2) continue;
+    Gear::assign_identity(m, item);
+    m.inventory.push_back(std::move(item));
+    break;
+  }
+  s.item_dialog(static_cast<int64_t>(m.inventory.size()) - 1);
+  s.item_primary();
+  capture.runner().run(10, 1.0 / 30);
+  ASSERT_EQ(s.screen, "item_targets");
+  capture.shot("item_targets_use.png");
   capture.expect_all_art();
 }
 
