@@ -218,6 +218,26 @@ void BM_MemberCardFrameDotsEasing(benchmark::State& state) {
   std::filesystem::remove_all(user);
 }
 
+// The team panel of the populated camp with a full row of runes; the camp
+// behind it walks and burns as on the camp screen.
+void BM_TeamPanelFrame(benchmark::State& state) {
+  on_settled_camp(state, "tovel-team-bench", true, [&](HeadlessRunner& runner, auto& host) {
+    runner.run(5, 1.0 / 60);
+    MainScene& scene = runner.scene();
+    if (!scene.model || !populate(*scene.model)) {
+      state.SkipWithError("no formation from the ten warriors");
+      return;
+    }
+    for (int64_t id = 1; id <= Team::rune_capacity(*scene.model); ++id) Team::add_rune(*scene.model, id);
+    scene.go("team");
+    runner.run(5, 1.0 / 60);
+    for (auto _ : state) {
+      runner.frame(1.0 / 60);
+      host->present();
+    }
+  });
+}
+
 void BM_InventoryFrameGliding(benchmark::State& state) { bag_frame(state, false); }
 void BM_InventoryFrameMixerOpen(benchmark::State& state) { bag_frame(state, true); }
 void BM_TavernFrameLayered(benchmark::State& state) { tavern_frame(state, true); }
@@ -241,3 +261,4 @@ BENCHMARK(BM_PrivacyCardFrameSingleCanvas)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CampFramePopulatedUncached)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CampFramePopulated)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemberCardFrameDotsEasing)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TeamPanelFrame)->Unit(benchmark::kMillisecond);

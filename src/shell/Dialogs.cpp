@@ -488,7 +488,9 @@ void MainScene::item_primary() {
     }
     close_modal();
     if (party.pending_target == 0) return show_source_notice(13);
-    return go("item_targets");
+    const std::string name = item_display_name(*this, item);
+    go("item_targets");
+    return show_source_notice(124, Value::array({name}));
   }
   close_modal();
   Value notice = Value::object();

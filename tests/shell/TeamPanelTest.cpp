@@ -262,6 +262,20 @@ TEST(TeamPanel, FormationsAndAurasOpenFromTheirButtonsAndBackReturns) {
   }
 }
 
+TEST(TeamPanel, HelpOverTheTeamPanelKeepsThePanelBeneath) {
+  Journey j;
+  MainScene& s = *j.s;
+  j.click("nav_1");
+  s.open_help(0);
+  ASSERT_EQ(s.screen, "help");
+  RecordingCanvas c;
+  s.paint_on(c, [&] { s.interface->active_feature("help")->paint(); });
+  const std::string rank = TextFormat::localized(s.model->data(), 0, Team::TEAM_TABLE, s.model->team_level, 2, 3);
+  EXPECT_NE(c.find_text(rank), nullptr);
+  s.handle_back("ui");
+  EXPECT_EQ(s.screen, "team");
+}
+
 TEST(TeamPanelCapture, PanelRuneCardAndListsHaveAllTheirArt) {
   test::CaptureSession capture(750, 1334);
   ASSERT_TRUE(capture.started()) << capture.error();
