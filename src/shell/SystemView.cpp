@@ -354,10 +354,8 @@ bool SystemView::bind_panel() {
     s->hit("codex", s->system_entry_rect(0), [s] { s->go("codex"); }, paging);
     s->hit("statistics", s->system_entry_rect(1), [s] { s->go("statistics"); }, paging);
     s->hit("help", s->system_entry_rect(2), [s] { s->open_help(0); }, paging);
-    s->hit("leaderboard", s->ranking_entry_rect(0), [s] {
-      // Off the phone build there is no board to open: say so.
-      if (!s->tap_service.mobile) s->tap_service.leaderboard_failed.emit("排行榜仅在移动版开放。");
-    }, paging);
+    // The store's boards; off the phone or logged out the service says why.
+    s->hit("leaderboard", s->ranking_entry_rect(0), [s] { s->open_tap_leaderboard(); }, paging);
     s->hit("achievements", s->ranking_entry_rect(1), [s] { s->go("achievements"); }, paging);
     if (s->tap_service.mobile) {
       s->hit("audio", s->system_split_rect(4, 0), [s] { s->go("audio_settings"); }, paging);
