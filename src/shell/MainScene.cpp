@@ -482,6 +482,7 @@ void MainScene::update(double delta) {
   }
 
   update_escape_camera();
+  if (auto* system = dynamic_cast<SystemView*>(feature_view("System"))) system->sync_member_records();
 
   // 22. Inspected foes that are gone.
   if (live_game && screen == "battle" && state<BattleScreenState>().inspected_foe_uid != 0 && inspected_foe().empty()) {

@@ -381,7 +381,7 @@ bool MembersView::bind_primary() {
       s->hit("staff_dismiss", region("Tactics"), [this] { request_staff_dismiss(); });
     }
   }
-  s->hit("portrait_records", region("Records"), [s, uid] { s->open_member_records(uid, 0); });
+  s->hit("portrait_records", region("Records"), [s, uid] { s->open_member_records(uid); });
   bind_camp_details(member);
   s->add_scene_controls();
   return true;
