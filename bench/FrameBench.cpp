@@ -14,6 +14,7 @@
 #include "heroes/Team.hpp"
 #include "platform/Files.hpp"
 #include "OffscreenHost.hpp"
+#include "platform/sdl/SdlCanvas.hpp"
 #include "platform/sdl/SdlGameHost.hpp"
 #include "party/views/EquipmentView.hpp"
 #include "party/views/MixerScreenState.hpp"
@@ -181,6 +182,9 @@ void bag_frame(benchmark::State& state, bool mixer) {
       kept += scene.frame_cache.last_served() == FrameCache::Served::Kept;
     }
     state.counters["kept"] = frames ? static_cast<double>(kept) / static_cast<double>(frames) : 0.0;
+    if (auto* canvas = dynamic_cast<SdlCanvas*>(&host->canvas())) {
+      state.counters["stretches_MB"] = static_cast<double>(canvas->cached_scaled_bytes()) / (1 << 20);
+    }
   });
 }
 
@@ -220,6 +224,9 @@ void BM_MemberCardFrameDotsEasing(benchmark::State& state) {
       kept += scene.frame_cache.last_served() == FrameCache::Served::Kept;
     }
     state.counters["kept"] = frame ? static_cast<double>(kept) / frame : 0.0;
+    if (auto* canvas = dynamic_cast<SdlCanvas*>(&host->canvas())) {
+      state.counters["stretches_MB"] = static_cast<double>(canvas->cached_scaled_bytes()) / (1 << 20);
+    }
   }
   std::filesystem::remove_all(user);
 }

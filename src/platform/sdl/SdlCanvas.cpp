@@ -576,10 +576,11 @@ void SdlCanvas::copy(const Image& image, Rect src, Rect dst, Color tint, Blend b
     }
     // Small pieces (nine-slice edges, item icons) and part-clear images
     // inside the clip: the renderer stretches and mixes them texel by texel
-    // on every draw; a kept stretch mixed with its stretching sums is the
-    // same draw at a fraction of the cost.
+    // on every draw; a kept stretch mixed with its stretching sums (offscreen
+    // frames, whose texels we mix ourselves) is the same draw at a fraction
+    // of the cost.
     bool inside_stretch = false;
-    if (!over_edge && inside && blend == Blend::Normal && !(same_mix && large) &&
+    if (surface_ && !over_edge && inside && blend == Blend::Normal && !(same_mix && large) &&
         SDL_IntersectRect(&s, &whole, &cut) && (cut.w != dw || cut.h != dh)) {
       keep = inside_stretch = true;
       as_stretched = !overwrite;

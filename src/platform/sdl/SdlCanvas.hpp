@@ -65,6 +65,7 @@ class SdlCanvas final : public Canvas {
   // hold the kept stretches to it).
   bool keep_stretches = true;
   size_t cached_scaled_count() const { return scaled_.size(); }
+  size_t cached_scaled_bytes() const { return scaled_bytes_; }
 
   Vec2 size() const override;
   void set_base_transform(Vec2 origin, double scale) override { stack_.set_base({origin, scale}); }
