@@ -158,6 +158,11 @@ void MembersView::paint() {
   if (member.empty()) return;
   draw_camp_details(member);
   const auto n = std::min<int64_t>(20, static_cast<int64_t>(s.model->members.size()));
+  // The dots ease up and down in their row while the card stands still, so
+  // the frame cache keeps the card and draws again only this row.
+  if (s.services().canvas == &s.frame_recorder) {
+    s.frame_recorder.add_moving({0, MainScene::H - 72, MainScene::W, 44});
+  }
   for (int64_t i = 0; i < n; ++i) {
     const int64_t uid = get_int(s.model->members[static_cast<size_t>(i)], "uid");
     const Rect dot = s.camp_member_dot(i);
