@@ -405,7 +405,7 @@ void MembersView::bind_battle_hero() {
   const Value member = display_member();
   if (member.empty()) return;
   const int64_t uid = get_int(member, "uid");
-  s->hit("portrait_records", battle->region("BattleRecords"), [s, uid] { s->open_member_records(uid, 0); });
+  s->hit("portrait_records", battle->region("BattleRecords"), [s, uid] { s->open_member_records(uid); });
   const auto& units = get_object(s->model->dungeon, "units");
   const auto n = static_cast<int64_t>(units.size());
   int64_t i = 0;
