@@ -624,9 +624,12 @@ void ArenaLobbyView::paint_prepare() {
     ui->nine_panel("btn_9px", {r.x, r.y + sink, r.w, r.h}, 8);
     if (i < static_cast<int64_t>(uids.size())) {
       const Value* member = member_of(m, uids[static_cast<size_t>(i)]);
-      ui->text(get_text(*member, "name"), r.x, r.y + 60 + sink, 26, palette::DIM, r.w, MainScene::ALIGN_CENTER);
-      ui->text("Lv." + std::to_string(get_int(*member, "level")), r.x, r.y + 100 + sink, 24, palette::DIM, r.w,
-               MainScene::ALIGN_CENTER);
+      // The warrior standing, its feet over the name (the image's foot
+      // point lies at 128, 164 of its 256 square).
+      const std::string figure = "role" + std::to_string(get_int(*member, "role", 1)) + "_stand_1";
+      constexpr double SCALE = 0.8;
+      ui->sprite(figure, r.x + r.w / 2 - 128 * SCALE, r.y + 98 - 164 * SCALE + sink, 256 * SCALE, 256 * SCALE);
+      ui->text(get_text(*member, "name"), r.x, r.y + 116 + sink, 24, palette::DIM, r.w, MainScene::ALIGN_CENTER);
       ui->text_button("btn_3_0", tactics_rect(i), "战术", 24);
     } else {
       ui->text(EMPTY_SLOT, r.x, r.y + r.h / 2 + sink, 26, palette::DIM, r.w, MainScene::ALIGN_CENTER);
