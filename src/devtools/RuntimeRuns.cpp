@@ -31,6 +31,32 @@ std::string figure(double v) {
   return out;
 }
 
+
+std::string action_of(const MainScene& s) { return get_text(s.modal, "action"); }
+
+// "" when the dialog of that action is open, else what is.
+std::string dialog_is(const MainScene& s, const std::string& action, const std::string& by) {
+  const std::string open = action_of(s);
+  if (open == action) return "";
+  return by + " opened " + (open.empty() ? std::string("no dialog") : "\"" + open + "\"") +
+         (s.toast.empty() ? "" : " (" + s.toast + ")");
+}
+
+std::string on_screen(const MainScene& s, const std::string& screen) {
+  return s.screen == screen ? "" : "on " + s.screen;
+}
+
+// Shown now or waiting its turn.
+bool toasted(const MainScene& s, const std::string& text) {
+  if (s.toast == text) return true;
+  for (const Value& t : s.toast_queue) {
+    if (get_text(t, "text") == text) return true;
+  }
+  return false;
+}
+
+int64_t first_uid(const RuntimeState& m) { return get_int(get(m.members, 0), "uid"); }
+
 }  // namespace
 
 // ---------------------------------------------------------------- drivers
@@ -114,6 +140,7 @@ void SelfTestHarness::write_runtime_report() {
   report["window"] = Value::array({scene_.screen_rect().w, scene_.screen_rect().h});
   report["source_tables"] = static_cast<int64_t>(scene_.model ? scene_.model->data().tables().size() : 0);
   report["scope"] = "fresh game model through the real screens, " + run_;
+  for (const auto& [key, value] : report_extra_.items()) report[key] = value;
   report["errors"] = errors;
   const ShellServices& s = scene_.services();
   const std::string path = qa_path(report_name_);
@@ -132,6 +159,11 @@ void SelfTestHarness::schedule_runtime() {
     marker_ = "P1_UI_TEST ";
     report_name_ = "p1_ui.json";
     return schedule_p1();
+  }
+  if (run_ == "training") {
+    marker_ = "P2_UI_TEST ";
+    report_name_ = "p2_ui.json";
+    return schedule_p2();
   }
   if (run_ == "gear") {
     marker_ = "P3_UI_TEST ";
@@ -314,35 +346,6 @@ void SelfTestHarness::schedule_p1_rest() {
 }  // namespace tovel
 
 namespace tovel {
-
-namespace {
-
-std::string action_of(const MainScene& s) { return get_text(s.modal, "action"); }
-
-// "" when the dialog of that action is open, else what is.
-std::string dialog_is(const MainScene& s, const std::string& action, const std::string& by) {
-  const std::string open = action_of(s);
-  if (open == action) return "";
-  return by + " opened " + (open.empty() ? std::string("no dialog") : "\"" + open + "\"") +
-         (s.toast.empty() ? "" : " (" + s.toast + ")");
-}
-
-std::string on_screen(const MainScene& s, const std::string& screen) {
-  return s.screen == screen ? "" : "on " + s.screen;
-}
-
-// Shown now or waiting its turn.
-bool toasted(const MainScene& s, const std::string& text) {
-  if (s.toast == text) return true;
-  for (const Value& t : s.toast_queue) {
-    if (get_text(t, "text") == text) return true;
-  }
-  return false;
-}
-
-int64_t first_uid(const RuntimeState& m) { return get_int(get(m.members, 0), "uid"); }
-
-}  // namespace
 
 // A fixture item of a table row, with its identity, in the bag.
 int64_t SelfTestHarness::fixture_item(int64_t row, int64_t level) {
@@ -557,6 +560,193 @@ void SelfTestHarness::schedule_p3() {
     return scene_.art.missing().empty() ? "" : "missing " + scene_.art.missing().front();
   });
   then(1, [this] { write_runtime_report(); });
+}
+
+}  // namespace tovel
+
+namespace tovel {
+
+namespace {
+
+double remaining(const RuntimeState& m) {
+  return get_real(m.training, "duration") - get_real(m.training, "elapsed");
+}
+
+// The first student's action phase; "" without one.
+std::string first_phase(const RuntimeState& m) {
+  const Value& students = get_array(m.training, "students");
+  if (students.empty()) return "";
+  return get_text(get(get_object(m.training, "actions"), std::to_string(as_int(students[0]))), "phase");
+}
+
+}  // namespace
+
+// Contract 0 and drink 1, then guests by minute ticks until one comes.
+void SelfTestHarness::schedule_first_guest(uint64_t seed, int ticks) {
+  RuntimeState* m = scene_.model.get();
+  go_runtime("contracts");
+  press_runtime("row_0");
+  press_runtime("modal_confirm");
+  check("contract_0_owned", [m] {
+    return std::find(m->owned_contracts.begin(), m->owned_contracts.end(), 0) != m->owned_contracts.end()
+               ? ""
+               : "contract 0 is not owned: " + m->last_error;
+  });
+  go_runtime("drinks");
+  stock_drink("drink_1_stocked_free", 1);
+  go_runtime("adventure");
+  then(1, [m, seed, ticks] {
+    m->rng.set_seed(seed);
+    for (int i = 0; i < ticks && m->guests.empty(); ++i) World::tick(*m, 60);
+  });
+  check("teacher_came", [m] {
+    if (m->guests.empty()) return std::string("no guest came");
+    const int64_t kind = get_int(m->guests[0], "kind");
+    return kind == 2 ? "" : "the first guest is of kind " + std::to_string(kind);
+  });
+  go_runtime("tavern");
+  auto before = std::make_shared<double>(0);
+  auto price = std::make_shared<double>(0);
+  then(1, [m, before, price] {
+    *before = m->gold;
+    *price = get_real(m->guests[0], "price");
+  });
+  press_runtime("guest_0");
+  press_runtime("guest_recruit");
+  press_runtime("modal_confirm");
+  check("teacher_recruited", [m] {
+    for (const Value& member : m->members) {
+      if (get_int(member, "kind") == 2) return std::string();
+    }
+    return "no teacher in the party: " + m->last_error;
+  });
+  check_amount("recruit_gold", NAN, [before, price] { return *before - *price; }, [m] { return m->gold; });
+}
+
+void SelfTestHarness::schedule_p2() {
+  schedule_tavern_evening();
+  schedule_first_guest(813, 60);
+  auto charges = std::make_shared<int64_t>(0);
+  go_runtime("adventure");
+  then(1, [this, charges] { *charges = scene_.model->training_charges(); });
+  press_runtime("training");
+  check("training_dialog", [this] { return dialog_is(scene_, "training_start", "training"); });
+  press_runtime("modal_cancel");
+  check("cancel_keeps_charges", [this, charges] {
+    const int64_t now = scene_.model->training_charges();
+    if (scene_.model->training_running()) return std::string("a training started");
+    return now == *charges ? "" : std::to_string(*charges - now) + " charges used";
+  });
+  press_runtime("training");
+  press_runtime("modal_confirm");
+  check("training_running", [this, charges] {
+    if (scene_.screen != "training") return on_screen(scene_, "training");
+    if (get_text(scene_.model->training, "state") != "running") return std::string("no running training");
+    const int64_t used = *charges - scene_.model->training_charges();
+    return used == 1 ? "" : std::to_string(used) + " charges used";
+  });
+  runtime_capture_view("training_start");
+
+  // The first student's phases in steps of 0.1 s.
+  struct Phase {
+    const char* name;
+    bool reached;  // waits until the phase is reached, else until it is left
+  };
+  for (Phase p : {Phase{"move", true}, Phase{"attack", true}, Phase{"attack", false}}) {
+    const std::string label = p.reached ? std::string("training_") + p.name : "training_recovery";
+    then(1, [this, p, label] {
+      RuntimeState& m = *scene_.model;
+      for (int i = 0; i < 400 && (first_phase(m) == p.name) != p.reached; ++i) World::tick(m, 0.1);
+      if ((first_phase(m) == p.name) != p.reached) {
+        runtime_checks_[label] = false;
+        fail("check " + label + " failed: the first student is in \"" + first_phase(m) + "\" after 400 ticks");
+        return;
+      }
+      runtime_checks_[label] = true;
+      scene_.rebuild();
+      scene_.invalidate_ui();
+    });
+    runtime_capture_view(label);
+  }
+
+  // A restart in the middle of the course.
+  auto left = std::make_shared<double>(0);
+  check("saved_running", [this, left] {
+    *left = remaining(*scene_.model);
+    // A running course is saved as it stands, as the game does on leaving.
+    return scene_.model->checkpoint(true) ? "" : "the save was refused: " + scene_.model->last_error;
+  });
+  then(1, [this] {
+    std::string why;
+    auto again = scene_.open_saved_model(&why);
+    if (!again) return fail("no second model: " + why);
+    scene_.swap_model(std::move(again));
+  });
+  check("reload_keeps_remaining_time", [this, left] {
+    const double now = remaining(*scene_.model);
+    return std::abs(now - *left) < 1e-6 ? "" : "remaining " + figure(now) + " s, " + figure(*left) + " s before";
+  });
+  go_runtime("training");
+  press_runtime("return");
+  check("stop_dialog", [this] { return dialog_is(scene_, "training_stop", "return"); });
+  press_runtime("modal_cancel");
+  check("still_running", [this] { return scene_.model->training_running() ? "" : std::string("the training stopped"); });
+  then(1, [this] { World::tick(*scene_.model, remaining(*scene_.model) + 0.2); });
+  then(2, nullptr);
+  check("training_finished", [this] {
+    if (get_text(scene_.model->training, "state") != "finished") return std::string("the training did not finish");
+    return on_screen(scene_, "training_result");
+  });
+  runtime_capture_view("training_result");
+
+  // The result read line by line from the camp.
+  auto report = std::make_shared<Value>();
+  go_runtime("adventure");
+  press_runtime("training");
+  check("result_reopened", [this, report] {
+    *report = get(scene_.model->training, "report");
+    return on_screen(scene_, "training_result");
+  });
+  then_when(
+      [this] {
+        if (scene_.screen != "training_result") return true;
+        click_control("training_ack");
+        return false;
+      },
+      nullptr);
+  check("result_acknowledged", [this] { return on_screen(scene_, "adventure"); });
+  check("result_saved", [this, report, charges] {
+    std::string why;
+    auto again = scene_.open_saved_model(&why);
+    if (!again) return "no second model: " + why;
+    if (!get_bool(again->training, "acknowledged")) return std::string("the reloaded result is not acknowledged");
+    if (get(again->training, "report") != *report) return std::string("the reloaded report differs");
+    const int64_t used = *charges - again->training_charges();
+    return used == 1 ? "" : std::to_string(used) + " charges used after the reload";
+  });
+
+  // A second course, stopped early and acknowledged by the Escape key.
+  press_runtime("training");
+  press_runtime("modal_confirm");
+  check("second_course", [this] { return scene_.model->training_running() ? "" : std::string("no second course"); });
+  then(1, [this] { World::tick(*scene_.model, 1.0); });
+  press_runtime("return");
+  press_runtime("modal_confirm");
+  check("early_stop", [this] { return on_screen(scene_, "training_result"); });
+  then(1, [this] { scene_.handle_input(KeyEvent{Key::Escape, 0, true, false}); });
+  then(1, [this] { scene_.handle_input(KeyEvent{Key::Escape, 0, false, false}); });
+  check("escape_acknowledges", [this, charges] {
+    if (scene_.screen != "adventure") return on_screen(scene_, "adventure");
+    const int64_t used = *charges - scene_.model->training_charges();
+    return used == 2 ? "" : std::to_string(used) + " charges used by two courses";
+  });
+  check("no_missing_art", [this] {
+    return scene_.art.missing().empty() ? "" : "missing " + scene_.art.missing().front();
+  });
+  then(1, [this] {
+    report_extra_["training_report"] = get(scene_.model->training, "report");
+    write_runtime_report();
+  });
 }
 
 }  // namespace tovel
