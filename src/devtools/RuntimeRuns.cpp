@@ -8,6 +8,10 @@
 #include "base/Clock.hpp"
 #include "base/Log.hpp"
 #include "devtools/SelfTestHarness.hpp"
+#include "dungeon/BattleHost.hpp"
+#include "dungeon/Dungeon.hpp"
+#include "dungeon/DungeonHazards.hpp"
+#include "dungeon/views/BattleScreenState.hpp"
 #include "heroes/Equipment032.hpp"
 #include "heroes/Gear.hpp"
 #include "heroes/ItemCells.hpp"
@@ -76,6 +80,10 @@ void SelfTestHarness::hold_runtime(const std::string& id, double seconds) {
   then_when([this, until] { return scene_.services().clock->monotonic_ms() >= *until; },
             [this, window_point] { scene_.handle_input(MouseButtonEvent{MouseButton::Left, false, *window_point}); });
   then(1, nullptr);
+}
+
+void SelfTestHarness::press_runtime_now(const std::string& id) {
+  if (!click_control(id)) fail("no control " + id + " on " + scene_.screen);
 }
 
 void SelfTestHarness::runtime_capture_view(const std::string& label) {
@@ -159,6 +167,11 @@ void SelfTestHarness::schedule_runtime() {
     marker_ = "P1_UI_TEST ";
     report_name_ = "p1_ui.json";
     return schedule_p1();
+  }
+  if (run_ == "dungeon") {
+    marker_ = "P5_UI_TEST ";
+    report_name_ = "p5_ui.json";
+    return schedule_p5();
   }
   if (run_ == "training") {
     marker_ = "P2_UI_TEST ";
@@ -747,6 +760,149 @@ void SelfTestHarness::schedule_p2() {
     report_extra_["training_report"] = get(scene_.model->training, "report");
     write_runtime_report();
   });
+}
+
+}  // namespace tovel
+
+namespace tovel {
+
+// From the title by its start control; a title without one is entered directly.
+void SelfTestHarness::schedule_start() {
+  then(2, [this] {
+    if (scene_.screen != "title") return;
+    if (!click_control("start")) scene_.finish_title_start();
+  });
+  then(2, [this] {
+    // The start's slide is skipped: runtime runs need the camp at once.
+    if (scene_.screen == "adventure" && scene_.startup.entry_running()) scene_.finish_title_start();
+  });
+  check("camp_start", [this] {
+    if (scene_.screen != "adventure") return "the run starts on " + scene_.screen;
+    if (scene_.model->gold != START_GOLD) return "gold " + figure(scene_.model->gold);
+    return std::string();
+  });
+}
+
+void SelfTestHarness::schedule_p5() {
+  RuntimeState* m = scene_.model.get();
+  schedule_start();
+  auto item = std::make_shared<int64_t>(0);
+  then(1, [this, m, item] {
+    *item = get_int(get(m->inventory, 0), "iid");
+    press_runtime_now("actor_" + std::to_string(first_uid(*m)));
+  });
+  then(2, nullptr);
+  check("warrior_card", [this] { return on_screen(scene_, "party"); });
+  press_runtime("equipped_0");
+  check("equipment_pick", [this] { return on_screen(scene_, "equipment_pick"); });
+  then(2, [this, item] { press_runtime_now("pick_equipment_" + std::to_string(*item)); });
+  then(2, nullptr);
+  check("first_item_worn", [m, item] {
+    const Value& worn = get(Gear::slots(*m, first_uid(*m)), 0);
+    return get_int(worn, "iid") == *item ? "" : "slot 0 does not hold the first bag item: " + m->last_error;
+  });
+  go_runtime("party");
+  press_runtime("deselect_background");
+  check("deselected", [this] {
+    if (scene_.screen != "adventure") return on_screen(scene_, "adventure");
+    return scene_.selected_actor_uid == 0 ? "" : std::string("a member stays selected");
+  });
+
+  press_runtime("dungeon");
+  check("dungeon_dialog", [this] { return dialog_is(scene_, "dungeon_start", "dungeon"); });
+  runtime_capture_view("dungeon_departure");
+  then(1, [m] { m->rng.set_seed(813); });
+  press_runtime("modal_confirm");
+  check("battle_started", [this, m] {
+    if (!Dungeon::active(*m)) return "no run: " + m->last_error;
+    return on_screen(scene_, "battle");
+  });
+  auto floor = std::make_shared<int64_t>(0);
+  then(1, [this, m, floor] {
+    *floor = Dungeon::floor_number(*m);
+    for (int i = 0; i < 6000 && get_int(m->dungeon, "kills") < 1 && Dungeon::active(*m); ++i) Dungeon::tick(*m, 0.1);
+    scene_.rebuild();
+    scene_.invalidate_ui();
+  });
+  check("first_kill", [m] {
+    return get_int(m->dungeon, "kills") >= 1 ? "" : "no kill in 600 s of battle (" + get_text(m->dungeon, "state") + ")";
+  });
+  runtime_capture_view("dungeon_first_kill");
+  then(1, [this, m] {
+    for (int i = 0; i < 30 && Dungeon::active(*m); ++i) Dungeon::tick(*m, 0.1);
+    scene_.rebuild();
+    scene_.invalidate_ui();
+  });
+  check("run_goes_on", [m] { return Dungeon::active(*m) ? "" : "the run ended: " + get_text(m->dungeon, "state"); });
+  runtime_capture_view("dungeon_combat");
+
+  // Every hazard on the floor at once, for the picture only.
+  auto real_run = std::make_shared<Value>();
+  then(1, [this, m, real_run] {
+    *real_run = m->dungeon;
+    m->dungeon["hazards"] = Value::array();
+    for (int64_t affix : {19, 20, 21, 22, 29, 30, 31}) DungeonHazards::spawn_npc(*m, affix);
+    Dungeon::ModelHost host(*m);
+    double x = 700;
+    for (const DungeonHazards::TrapActor& trap : DungeonHazards::TRAPS) {
+      if (Value* h = DungeonHazards::record(host, trap.affix, trap.actor, x, 710, "trap")) {
+        (*h)["phase"] = trap.affix == 27 ? "landed" : "up";
+      }
+      x += 100;
+    }
+    scene_.rebuild();
+    scene_.invalidate_ui();
+  });
+  check("hazard_fixture", [m] {
+    return get_array(m->dungeon, "hazards").size() >= 4 ? "" : std::string("the hazards were not placed");
+  });
+  runtime_capture_view("dungeon_hazards");
+  then(1, [this, m, real_run] {
+    m->dungeon = *real_run;
+    scene_.rebuild();
+    scene_.invalidate_ui();
+  });
+
+  check("saved_in_battle", [m] { return m->checkpoint() ? "" : "the save was refused: " + m->last_error; });
+  check("reload_is_before_the_battle", [this, m] {
+    std::string why;
+    auto again = scene_.open_saved_model(&why);
+    if (!again) return "no second model: " + why;
+    const std::string state = get_text(again->dungeon, "state", "idle");
+    if (state != "idle") return "the reloaded run is " + state;
+    const int64_t saved = Dungeon::floor_number(*again), running = Dungeon::floor_number(*m);
+    return saved < running ? ""
+                           : "the reloaded floor " + std::to_string(saved) + " is not below " + std::to_string(running);
+  });
+
+  // The retreat: refused once, then taken; the coins come on leaving.
+  auto gold = std::make_shared<double>(0);
+  auto coins = std::make_shared<double>(0);
+  then(1, [this, m, gold] {
+    *gold = m->gold;
+    scene_.handle_back("ui");
+  });
+  check("retreat_dialog", [this] { return dialog_is(scene_, "dungeon_retreat", "back"); });
+  press_runtime("modal_cancel");
+  check("still_in_battle", [m] { return Dungeon::active(*m) ? "" : std::string("the run ended"); });
+  then(1, [this] { scene_.handle_back("ui"); });
+  press_runtime("modal_confirm");
+  check("result_screen", [this, m, gold, coins] {
+    *coins = get_real(m->dungeon, "gold");
+    if (scene_.screen != "dungeon_result") return on_screen(scene_, "dungeon_result");
+    return m->gold == *gold ? "" : "the retreat paid " + figure(m->gold - *gold) + " at once";
+  });
+  then(1, [this] {
+    scene_.state<BattleScreenState>().battle_result_age = BattleScreenState::REWARD_EXIT_AT;
+    scene_.rebuild();
+  });
+  press_runtime("dungeon_finish");
+  check("back_in_camp", [this] { return on_screen(scene_, "adventure"); });
+  check_amount("coins_paid_once", NAN, [gold, coins] { return *gold + *coins; }, [m] { return m->gold; });
+  check("no_missing_art", [this] {
+    return scene_.art.missing().empty() ? "" : "missing " + scene_.art.missing().front();
+  });
+  then(1, [this] { write_runtime_report(); });
 }
 
 }  // namespace tovel

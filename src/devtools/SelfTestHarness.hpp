@@ -90,6 +90,10 @@ class SelfTestHarness final : public SelfTestRun {
   void schedule_p1_rest();
   void schedule_p3();
   void schedule_p2();
+  void schedule_p5();
+  void schedule_start();
+  // A click of a control whose id is known only when the step runs.
+  void press_runtime_now(const std::string& id);
   void schedule_first_guest(uint64_t seed, int ticks);
   int64_t fixture_item(int64_t row, int64_t level = 0);
   std::string drink_row(int64_t drink) const;
