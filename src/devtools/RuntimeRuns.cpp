@@ -13,6 +13,8 @@
 #include "dungeon/DungeonHazards.hpp"
 #include "dungeon/views/BattleScreenState.hpp"
 #include "heroes/Equipment032.hpp"
+#include "heroes/TacticRadar.hpp"
+#include "shell/TacticsState.hpp"
 #include "heroes/Gear.hpp"
 #include "heroes/ItemCells.hpp"
 #include "heroes/Mixer.hpp"
@@ -79,6 +81,24 @@ void SelfTestHarness::hold_runtime(const std::string& id, double seconds) {
   });
   then_when([this, until] { return scene_.services().clock->monotonic_ms() >= *until; },
             [this, window_point] { scene_.handle_input(MouseButtonEvent{MouseButton::Left, false, *window_point}); });
+  then(1, nullptr);
+}
+
+void SelfTestHarness::drag_tactics_radar(Vec2 relative) {
+  // The dialog first comes to rest, so the marker is where it is drawn.
+  then_when([this] { return !scene_.popup_sliding(); }, [this, relative] {
+    if (get_text(scene_.modal, "action") != "tactics") return fail("no tactics dialog to drag on " + scene_.screen);
+    const TacticsState& t = scene_.state<TacticsState>();
+    const TacticRadar::Rect marker = TacticRadar::marker_rect(t.pending_tactic_point, scene_.tactic_marker_size());
+    const Vec2 from{marker.x + marker.w / 2, marker.y + marker.h / 2};
+    const Vec2 to{TacticRadar::AREA.x + TacticRadar::AREA.w * relative.x,
+                  TacticRadar::AREA.y + TacticRadar::AREA.h * relative.y};
+    CanvasTransform view = scene_.display_layout.installed ? scene_.display_layout.canvas_transform() : CanvasTransform{};
+    const Vec2 a = view.apply(from), b = view.apply(to);
+    scene_.handle_input(MouseButtonEvent{MouseButton::Left, true, a});
+    scene_.handle_input(MouseMotionEvent{b, {b.x - a.x, b.y - a.y}, button_mask(MouseButton::Left), false});
+    scene_.handle_input(MouseButtonEvent{MouseButton::Left, false, b});
+  });
   then(1, nullptr);
 }
 
@@ -183,6 +203,10 @@ void SelfTestHarness::schedule_runtime() {
     report_name_ = "p3_ui.json";
     return schedule_p3();
   }
+  // The selection run drives the team panel and its runes, which this build
+  // does not have yet.
+  marker_ = "P4_UI_TEST ";
+  report_name_ = "p4_ui.json";
   then(1, [this] { fail("runtime UI run \"" + run_ + "\" is not available in this build"); });
 }
 
