@@ -8,7 +8,13 @@
 #include "base/Clock.hpp"
 #include "base/Log.hpp"
 #include "devtools/SelfTestHarness.hpp"
+#include "dungeon/BattleHost.hpp"
+#include "dungeon/Dungeon.hpp"
+#include "dungeon/DungeonHazards.hpp"
+#include "dungeon/views/BattleScreenState.hpp"
 #include "heroes/Equipment032.hpp"
+#include "heroes/TacticRadar.hpp"
+#include "shell/TacticsState.hpp"
 #include "heroes/Gear.hpp"
 #include "heroes/ItemCells.hpp"
 #include "heroes/Mixer.hpp"
@@ -31,6 +37,32 @@ std::string figure(double v) {
   return out;
 }
 
+
+std::string action_of(const MainScene& s) { return get_text(s.modal, "action"); }
+
+// "" when the dialog of that action is open, else what is.
+std::string dialog_is(const MainScene& s, const std::string& action, const std::string& by) {
+  const std::string open = action_of(s);
+  if (open == action) return "";
+  return by + " opened " + (open.empty() ? std::string("no dialog") : "\"" + open + "\"") +
+         (s.toast.empty() ? "" : " (" + s.toast + ")");
+}
+
+std::string on_screen(const MainScene& s, const std::string& screen) {
+  return s.screen == screen ? "" : "on " + s.screen;
+}
+
+// Shown now or waiting its turn.
+bool toasted(const MainScene& s, const std::string& text) {
+  if (s.toast == text) return true;
+  for (const Value& t : s.toast_queue) {
+    if (get_text(t, "text") == text) return true;
+  }
+  return false;
+}
+
+int64_t first_uid(const RuntimeState& m) { return get_int(get(m.members, 0), "uid"); }
+
 }  // namespace
 
 // ---------------------------------------------------------------- drivers
@@ -50,6 +82,28 @@ void SelfTestHarness::hold_runtime(const std::string& id, double seconds) {
   then_when([this, until] { return scene_.services().clock->monotonic_ms() >= *until; },
             [this, window_point] { scene_.handle_input(MouseButtonEvent{MouseButton::Left, false, *window_point}); });
   then(1, nullptr);
+}
+
+void SelfTestHarness::drag_tactics_radar(Vec2 relative) {
+  // The dialog first comes to rest, so the marker is where it is drawn.
+  then_when([this] { return !scene_.popup_sliding(); }, [this, relative] {
+    if (get_text(scene_.modal, "action") != "tactics") return fail("no tactics dialog to drag on " + scene_.screen);
+    const TacticsState& t = scene_.state<TacticsState>();
+    const TacticRadar::Rect marker = TacticRadar::marker_rect(t.pending_tactic_point, scene_.tactic_marker_size());
+    const Vec2 from{marker.x + marker.w / 2, marker.y + marker.h / 2};
+    const Vec2 to{TacticRadar::AREA.x + TacticRadar::AREA.w * relative.x,
+                  TacticRadar::AREA.y + TacticRadar::AREA.h * relative.y};
+    CanvasTransform view = scene_.display_layout.installed ? scene_.display_layout.canvas_transform() : CanvasTransform{};
+    const Vec2 a = view.apply(from), b = view.apply(to);
+    scene_.handle_input(MouseButtonEvent{MouseButton::Left, true, a});
+    scene_.handle_input(MouseMotionEvent{b, {b.x - a.x, b.y - a.y}, button_mask(MouseButton::Left), false});
+    scene_.handle_input(MouseButtonEvent{MouseButton::Left, false, b});
+  });
+  then(1, nullptr);
+}
+
+void SelfTestHarness::press_runtime_now(const std::string& id) {
+  if (!click_control(id)) fail("no control " + id + " on " + scene_.screen);
 }
 
 void SelfTestHarness::runtime_capture_view(const std::string& label) {
@@ -114,6 +168,7 @@ void SelfTestHarness::write_runtime_report() {
   report["window"] = Value::array({scene_.screen_rect().w, scene_.screen_rect().h});
   report["source_tables"] = static_cast<int64_t>(scene_.model ? scene_.model->data().tables().size() : 0);
   report["scope"] = "fresh game model through the real screens, " + run_;
+  for (const auto& [key, value] : report_extra_.items()) report[key] = value;
   report["errors"] = errors;
   const ShellServices& s = scene_.services();
   const std::string path = qa_path(report_name_);
@@ -133,11 +188,25 @@ void SelfTestHarness::schedule_runtime() {
     report_name_ = "p1_ui.json";
     return schedule_p1();
   }
+  if (run_ == "dungeon") {
+    marker_ = "P5_UI_TEST ";
+    report_name_ = "p5_ui.json";
+    return schedule_p5();
+  }
+  if (run_ == "training") {
+    marker_ = "P2_UI_TEST ";
+    report_name_ = "p2_ui.json";
+    return schedule_p2();
+  }
   if (run_ == "gear") {
     marker_ = "P3_UI_TEST ";
     report_name_ = "p3_ui.json";
     return schedule_p3();
   }
+  // The selection run drives the team panel and its runes, which this build
+  // does not have yet.
+  marker_ = "P4_UI_TEST ";
+  report_name_ = "p4_ui.json";
   then(1, [this] { fail("runtime UI run \"" + run_ + "\" is not available in this build"); });
 }
 
@@ -314,35 +383,6 @@ void SelfTestHarness::schedule_p1_rest() {
 }  // namespace tovel
 
 namespace tovel {
-
-namespace {
-
-std::string action_of(const MainScene& s) { return get_text(s.modal, "action"); }
-
-// "" when the dialog of that action is open, else what is.
-std::string dialog_is(const MainScene& s, const std::string& action, const std::string& by) {
-  const std::string open = action_of(s);
-  if (open == action) return "";
-  return by + " opened " + (open.empty() ? std::string("no dialog") : "\"" + open + "\"") +
-         (s.toast.empty() ? "" : " (" + s.toast + ")");
-}
-
-std::string on_screen(const MainScene& s, const std::string& screen) {
-  return s.screen == screen ? "" : "on " + s.screen;
-}
-
-// Shown now or waiting its turn.
-bool toasted(const MainScene& s, const std::string& text) {
-  if (s.toast == text) return true;
-  for (const Value& t : s.toast_queue) {
-    if (get_text(t, "text") == text) return true;
-  }
-  return false;
-}
-
-int64_t first_uid(const RuntimeState& m) { return get_int(get(m.members, 0), "uid"); }
-
-}  // namespace
 
 // A fixture item of a table row, with its identity, in the bag.
 int64_t SelfTestHarness::fixture_item(int64_t row, int64_t level) {
@@ -553,6 +593,336 @@ void SelfTestHarness::schedule_p3() {
     return seen;
   });
   runtime_capture_view("fusion_probability");
+  check("no_missing_art", [this] {
+    return scene_.art.missing().empty() ? "" : "missing " + scene_.art.missing().front();
+  });
+  then(1, [this] { write_runtime_report(); });
+}
+
+}  // namespace tovel
+
+namespace tovel {
+
+namespace {
+
+double remaining(const RuntimeState& m) {
+  return get_real(m.training, "duration") - get_real(m.training, "elapsed");
+}
+
+// The first student's action phase; "" without one.
+std::string first_phase(const RuntimeState& m) {
+  const Value& students = get_array(m.training, "students");
+  if (students.empty()) return "";
+  return get_text(get(get_object(m.training, "actions"), std::to_string(as_int(students[0]))), "phase");
+}
+
+}  // namespace
+
+// Contract 0 and drink 1, then guests by minute ticks until one comes.
+void SelfTestHarness::schedule_first_guest(uint64_t seed, int ticks) {
+  RuntimeState* m = scene_.model.get();
+  go_runtime("contracts");
+  press_runtime("row_0");
+  press_runtime("modal_confirm");
+  check("contract_0_owned", [m] {
+    return std::find(m->owned_contracts.begin(), m->owned_contracts.end(), 0) != m->owned_contracts.end()
+               ? ""
+               : "contract 0 is not owned: " + m->last_error;
+  });
+  go_runtime("drinks");
+  stock_drink("drink_1_stocked_free", 1);
+  go_runtime("adventure");
+  then(1, [m, seed, ticks] {
+    m->rng.set_seed(seed);
+    for (int i = 0; i < ticks && m->guests.empty(); ++i) World::tick(*m, 60);
+  });
+  check("teacher_came", [m] {
+    if (m->guests.empty()) return std::string("no guest came");
+    const int64_t kind = get_int(m->guests[0], "kind");
+    return kind == 2 ? "" : "the first guest is of kind " + std::to_string(kind);
+  });
+  go_runtime("tavern");
+  auto before = std::make_shared<double>(0);
+  auto price = std::make_shared<double>(0);
+  then(1, [m, before, price] {
+    *before = m->gold;
+    *price = get_real(m->guests[0], "price");
+  });
+  press_runtime("guest_0");
+  press_runtime("guest_recruit");
+  press_runtime("modal_confirm");
+  check("teacher_recruited", [m] {
+    for (const Value& member : m->members) {
+      if (get_int(member, "kind") == 2) return std::string();
+    }
+    return "no teacher in the party: " + m->last_error;
+  });
+  check_amount("recruit_gold", NAN, [before, price] { return *before - *price; }, [m] { return m->gold; });
+}
+
+void SelfTestHarness::schedule_p2() {
+  schedule_tavern_evening();
+  schedule_first_guest(813, 60);
+  auto charges = std::make_shared<int64_t>(0);
+  go_runtime("adventure");
+  then(1, [this, charges] { *charges = scene_.model->training_charges(); });
+  press_runtime("training");
+  check("training_dialog", [this] { return dialog_is(scene_, "training_start", "training"); });
+  press_runtime("modal_cancel");
+  check("cancel_keeps_charges", [this, charges] {
+    const int64_t now = scene_.model->training_charges();
+    if (scene_.model->training_running()) return std::string("a training started");
+    return now == *charges ? "" : std::to_string(*charges - now) + " charges used";
+  });
+  press_runtime("training");
+  press_runtime("modal_confirm");
+  check("training_running", [this, charges] {
+    if (scene_.screen != "training") return on_screen(scene_, "training");
+    if (get_text(scene_.model->training, "state") != "running") return std::string("no running training");
+    const int64_t used = *charges - scene_.model->training_charges();
+    return used == 1 ? "" : std::to_string(used) + " charges used";
+  });
+  runtime_capture_view("training_start");
+
+  // The first student's phases in steps of 0.1 s.
+  struct Phase {
+    const char* name;
+    bool reached;  // waits until the phase is reached, else until it is left
+  };
+  for (Phase p : {Phase{"move", true}, Phase{"attack", true}, Phase{"attack", false}}) {
+    const std::string label = p.reached ? std::string("training_") + p.name : "training_recovery";
+    then(1, [this, p, label] {
+      RuntimeState& m = *scene_.model;
+      for (int i = 0; i < 400 && (first_phase(m) == p.name) != p.reached; ++i) World::tick(m, 0.1);
+      if ((first_phase(m) == p.name) != p.reached) {
+        runtime_checks_[label] = false;
+        fail("check " + label + " failed: the first student is in \"" + first_phase(m) + "\" after 400 ticks");
+        return;
+      }
+      runtime_checks_[label] = true;
+      scene_.rebuild();
+      scene_.invalidate_ui();
+    });
+    runtime_capture_view(label);
+  }
+
+  // A restart in the middle of the course.
+  auto left = std::make_shared<double>(0);
+  check("saved_running", [this, left] {
+    *left = remaining(*scene_.model);
+    // A running course is saved as it stands, as the game does on leaving.
+    return scene_.model->checkpoint(true) ? "" : "the save was refused: " + scene_.model->last_error;
+  });
+  then(1, [this] {
+    std::string why;
+    auto again = scene_.open_saved_model(&why);
+    if (!again) return fail("no second model: " + why);
+    scene_.swap_model(std::move(again));
+  });
+  check("reload_keeps_remaining_time", [this, left] {
+    const double now = remaining(*scene_.model);
+    return std::abs(now - *left) < 1e-6 ? "" : "remaining " + figure(now) + " s, " + figure(*left) + " s before";
+  });
+  go_runtime("training");
+  press_runtime("return");
+  check("stop_dialog", [this] { return dialog_is(scene_, "training_stop", "return"); });
+  press_runtime("modal_cancel");
+  check("still_running", [this] { return scene_.model->training_running() ? "" : std::string("the training stopped"); });
+  then(1, [this] { World::tick(*scene_.model, remaining(*scene_.model) + 0.2); });
+  then(2, nullptr);
+  check("training_finished", [this] {
+    if (get_text(scene_.model->training, "state") != "finished") return std::string("the training did not finish");
+    return on_screen(scene_, "training_result");
+  });
+  runtime_capture_view("training_result");
+
+  // The result read line by line from the camp.
+  auto report = std::make_shared<Value>();
+  go_runtime("adventure");
+  press_runtime("training");
+  check("result_reopened", [this, report] {
+    *report = get(scene_.model->training, "report");
+    return on_screen(scene_, "training_result");
+  });
+  then_when(
+      [this] {
+        if (scene_.screen != "training_result") return true;
+        click_control("training_ack");
+        return false;
+      },
+      nullptr);
+  check("result_acknowledged", [this] { return on_screen(scene_, "adventure"); });
+  check("result_saved", [this, report, charges] {
+    std::string why;
+    auto again = scene_.open_saved_model(&why);
+    if (!again) return "no second model: " + why;
+    if (!get_bool(again->training, "acknowledged")) return std::string("the reloaded result is not acknowledged");
+    if (get(again->training, "report") != *report) return std::string("the reloaded report differs");
+    const int64_t used = *charges - again->training_charges();
+    return used == 1 ? "" : std::to_string(used) + " charges used after the reload";
+  });
+
+  // A second course, stopped early and acknowledged by the Escape key.
+  press_runtime("training");
+  press_runtime("modal_confirm");
+  check("second_course", [this] { return scene_.model->training_running() ? "" : std::string("no second course"); });
+  then(1, [this] { World::tick(*scene_.model, 1.0); });
+  press_runtime("return");
+  press_runtime("modal_confirm");
+  check("early_stop", [this] { return on_screen(scene_, "training_result"); });
+  then(1, [this] { scene_.handle_input(KeyEvent{Key::Escape, 0, true, false}); });
+  then(1, [this] { scene_.handle_input(KeyEvent{Key::Escape, 0, false, false}); });
+  check("escape_acknowledges", [this, charges] {
+    if (scene_.screen != "adventure") return on_screen(scene_, "adventure");
+    const int64_t used = *charges - scene_.model->training_charges();
+    return used == 2 ? "" : std::to_string(used) + " charges used by two courses";
+  });
+  check("no_missing_art", [this] {
+    return scene_.art.missing().empty() ? "" : "missing " + scene_.art.missing().front();
+  });
+  then(1, [this] {
+    report_extra_["training_report"] = get(scene_.model->training, "report");
+    write_runtime_report();
+  });
+}
+
+}  // namespace tovel
+
+namespace tovel {
+
+// From the title by its start control; a title without one is entered directly.
+void SelfTestHarness::schedule_start() {
+  then(2, [this] {
+    if (scene_.screen != "title") return;
+    if (!click_control("start")) scene_.finish_title_start();
+  });
+  then(2, [this] {
+    // The start's slide is skipped: runtime runs need the camp at once.
+    if (scene_.screen == "adventure" && scene_.startup.entry_running()) scene_.finish_title_start();
+  });
+  check("camp_start", [this] {
+    if (scene_.screen != "adventure") return "the run starts on " + scene_.screen;
+    if (scene_.model->gold != START_GOLD) return "gold " + figure(scene_.model->gold);
+    return std::string();
+  });
+}
+
+void SelfTestHarness::schedule_p5() {
+  RuntimeState* m = scene_.model.get();
+  schedule_start();
+  auto item = std::make_shared<int64_t>(0);
+  then(1, [this, m, item] {
+    *item = get_int(get(m->inventory, 0), "iid");
+    press_runtime_now("actor_" + std::to_string(first_uid(*m)));
+  });
+  then(2, nullptr);
+  check("warrior_card", [this] { return on_screen(scene_, "party"); });
+  press_runtime("equipped_0");
+  check("equipment_pick", [this] { return on_screen(scene_, "equipment_pick"); });
+  then(2, [this, item] { press_runtime_now("pick_equipment_" + std::to_string(*item)); });
+  then(2, nullptr);
+  check("first_item_worn", [m, item] {
+    const Value& worn = get(Gear::slots(*m, first_uid(*m)), 0);
+    return get_int(worn, "iid") == *item ? "" : "slot 0 does not hold the first bag item: " + m->last_error;
+  });
+  go_runtime("party");
+  press_runtime("deselect_background");
+  check("deselected", [this] {
+    if (scene_.screen != "adventure") return on_screen(scene_, "adventure");
+    return scene_.selected_actor_uid == 0 ? "" : std::string("a member stays selected");
+  });
+
+  press_runtime("dungeon");
+  check("dungeon_dialog", [this] { return dialog_is(scene_, "dungeon_start", "dungeon"); });
+  runtime_capture_view("dungeon_departure");
+  then(1, [m] { m->rng.set_seed(813); });
+  press_runtime("modal_confirm");
+  check("battle_started", [this, m] {
+    if (!Dungeon::active(*m)) return "no run: " + m->last_error;
+    return on_screen(scene_, "battle");
+  });
+  auto floor = std::make_shared<int64_t>(0);
+  then(1, [this, m, floor] {
+    *floor = Dungeon::floor_number(*m);
+    for (int i = 0; i < 6000 && get_int(m->dungeon, "kills") < 1 && Dungeon::active(*m); ++i) Dungeon::tick(*m, 0.1);
+    scene_.rebuild();
+    scene_.invalidate_ui();
+  });
+  check("first_kill", [m] {
+    return get_int(m->dungeon, "kills") >= 1 ? "" : "no kill in 600 s of battle (" + get_text(m->dungeon, "state") + ")";
+  });
+  runtime_capture_view("dungeon_first_kill");
+  then(1, [this, m] {
+    for (int i = 0; i < 30 && Dungeon::active(*m); ++i) Dungeon::tick(*m, 0.1);
+    scene_.rebuild();
+    scene_.invalidate_ui();
+  });
+  check("run_goes_on", [m] { return Dungeon::active(*m) ? "" : "the run ended: " + get_text(m->dungeon, "state"); });
+  runtime_capture_view("dungeon_combat");
+
+  // Every hazard on the floor at once, for the picture only.
+  auto real_run = std::make_shared<Value>();
+  then(1, [this, m, real_run] {
+    *real_run = m->dungeon;
+    m->dungeon["hazards"] = Value::array();
+    for (int64_t affix : {19, 20, 21, 22, 29, 30, 31}) DungeonHazards::spawn_npc(*m, affix);
+    Dungeon::ModelHost host(*m);
+    double x = 700;
+    for (const DungeonHazards::TrapActor& trap : DungeonHazards::TRAPS) {
+      if (Value* h = DungeonHazards::record(host, trap.affix, trap.actor, x, 710, "trap")) {
+        (*h)["phase"] = trap.affix == 27 ? "landed" : "up";
+      }
+      x += 100;
+    }
+    scene_.rebuild();
+    scene_.invalidate_ui();
+  });
+  check("hazard_fixture", [m] {
+    return get_array(m->dungeon, "hazards").size() >= 4 ? "" : std::string("the hazards were not placed");
+  });
+  runtime_capture_view("dungeon_hazards");
+  then(1, [this, m, real_run] {
+    m->dungeon = *real_run;
+    scene_.rebuild();
+    scene_.invalidate_ui();
+  });
+
+  check("saved_in_battle", [m] { return m->checkpoint() ? "" : "the save was refused: " + m->last_error; });
+  check("reload_is_before_the_battle", [this, m] {
+    std::string why;
+    auto again = scene_.open_saved_model(&why);
+    if (!again) return "no second model: " + why;
+    const std::string state = get_text(again->dungeon, "state", "idle");
+    if (state != "idle") return "the reloaded run is " + state;
+    const int64_t saved = Dungeon::floor_number(*again), running = Dungeon::floor_number(*m);
+    return saved < running ? ""
+                           : "the reloaded floor " + std::to_string(saved) + " is not below " + std::to_string(running);
+  });
+
+  // The retreat: refused once, then taken; the coins come on leaving.
+  auto gold = std::make_shared<double>(0);
+  auto coins = std::make_shared<double>(0);
+  then(1, [this, m, gold] {
+    *gold = m->gold;
+    scene_.handle_back("ui");
+  });
+  check("retreat_dialog", [this] { return dialog_is(scene_, "dungeon_retreat", "back"); });
+  press_runtime("modal_cancel");
+  check("still_in_battle", [m] { return Dungeon::active(*m) ? "" : std::string("the run ended"); });
+  then(1, [this] { scene_.handle_back("ui"); });
+  press_runtime("modal_confirm");
+  check("result_screen", [this, m, gold, coins] {
+    *coins = get_real(m->dungeon, "gold");
+    if (scene_.screen != "dungeon_result") return on_screen(scene_, "dungeon_result");
+    return m->gold == *gold ? "" : "the retreat paid " + figure(m->gold - *gold) + " at once";
+  });
+  then(1, [this] {
+    scene_.state<BattleScreenState>().battle_result_age = BattleScreenState::REWARD_EXIT_AT;
+    scene_.rebuild();
+  });
+  press_runtime("dungeon_finish");
+  check("back_in_camp", [this] { return on_screen(scene_, "adventure"); });
+  check_amount("coins_paid_once", NAN, [gold, coins] { return *gold + *coins; }, [m] { return m->gold; });
   check("no_missing_art", [this] {
     return scene_.art.missing().empty() ? "" : "missing " + scene_.art.missing().front();
   });

@@ -90,7 +90,7 @@ void SelfTestHarness::frame_done() {
       schedule_capture();
     } else if (run_ == "ui_test") {
       schedule_ui_tests();
-    } else {
+    } else if (!run_.empty()) {
       schedule_runtime();
     }
   }

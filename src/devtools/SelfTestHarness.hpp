@@ -89,6 +89,12 @@ class SelfTestHarness final : public SelfTestRun {
   void schedule_p1();
   void schedule_p1_rest();
   void schedule_p3();
+  void schedule_p2();
+  void schedule_p5();
+  void schedule_start();
+  // A click of a control whose id is known only when the step runs.
+  void press_runtime_now(const std::string& id);
+  void schedule_first_guest(uint64_t seed, int ticks);
   int64_t fixture_item(int64_t row, int64_t level = 0);
   std::string drink_row(int64_t drink) const;
   void stock_drink(const std::string& check_name, int64_t drink);
@@ -119,6 +125,7 @@ class SelfTestHarness final : public SelfTestRun {
   Value checks_ = Value::object();
   Value runtime_checks_ = Value::object();
   Value amounts_ = Value::object();
+  Value report_extra_ = Value::object();
   std::string marker_;
   std::string report_name_;
 };

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "devtools/SelfTestHarness.hpp"
+#include "heroes/TacticRadar.hpp"
+#include "shell/TacticsState.hpp"
 #include "shell/TitleRig.hpp"
 
 namespace tovel {
@@ -46,6 +48,35 @@ TEST(RuntimeRuns, AnUnaffordableFirstContractFailsTheTavernRunAtThatCheck) {
   auto printed = json::parse(marker(rig.lines, "P1_UI_TEST "));
   ASSERT_TRUE(printed);
   EXPECT_EQ(*printed, *report);
+}
+
+// The radar driver drags the marker through the real input path: the point
+// moves while the dialog is open, the stored weights only when it closes.
+TEST(RuntimeRuns, TheRadarDragMovesTheMarkerAndClosingStoresIt) {
+  test::TitleRig rig;
+  MainScene& s = rig.boot();
+  test::enter_camp(s);
+  const int64_t uid = get_int(get(s.model->members, 0), "uid");
+  auto weight = [&s, uid] { return as_real(get(get_array(s.model->member_by_uid(uid), "raw"), 42)); };
+  const double before = weight();
+  s.open_tactics_for(uid);
+  ASSERT_EQ(get_text(s.modal, "action"), "tactics");
+  SelfTestHarness h(s, SelfTestFlags{});
+  const Vec2 start{s.state<TacticsState>().pending_tactic_point.x, s.state<TacticsState>().pending_tactic_point.y};
+  h.drag_tactics_radar({0.95, 0.95});
+  for (int i = 0; i < 60; ++i) {
+    rig.frames(1);
+    h.frame_done();
+  }
+  const TacticRadar::Point moved = s.state<TacticsState>().pending_tactic_point;
+  EXPECT_TRUE(moved.x != start.x || moved.y != start.y) << "the marker did not move";
+  EXPECT_FALSE(s.state<TacticsState>().tactic_drag) << "the drag was released";
+  EXPECT_EQ(weight(), before) << "nothing is stored while the dialog is open";
+  EXPECT_TRUE(h.errors().empty());
+  ASSERT_NE(s.find_hit("modal_cancel"), nullptr);
+  ASSERT_TRUE(h.click_control("modal_cancel"));
+  EXPECT_FALSE(s.modal_open());
+  EXPECT_GT(weight(), 8000) << "a drag to the far corner weights the fourth action";
 }
 
 }  // namespace
