@@ -6,6 +6,7 @@
 
 #include "camp/Dispatch.hpp"
 #include "heroes/Gear.hpp"
+#include "heroes/Recruitment.hpp"
 #include "shell/CaptureSession.hpp"
 #include "world/WorldTime.hpp"
 
@@ -79,6 +80,19 @@ TEST(LettersCapture, OfflineRowLootMailLetterAndRosterHaveTheirArt) {
   s.open_frontline();
   ASSERT_EQ(s.screen, "frontline");
   shot("frontline_roster_empty.png");
+  // Seven warriors at the front: a full first page and the page buttons.
+  for (int i = 0; i < 7; ++i) {
+    Value guest = Recruitment::generate(m, 1, 0, 0.03);
+    const int64_t uid = get_int(guest, "uid");
+    m.guests.push_back(std::move(guest));
+    m.gold = 1e9;
+    ASSERT_TRUE(m.recruit(uid)) << m.last_error;
+    ASSERT_TRUE(Dispatch::send(m, uid)) << m.last_error;
+  }
+  ASSERT_TRUE(m.checkpoint()) << m.last_error;
+  s.rebuild();
+  shot("frontline_roster.png");
+  ASSERT_NE(s.find_hit("next_page"), nullptr);
   // The dispatch confirm, in the camp's box.
   s.show_dialog("", "确定派遣阿尔文前往前线吗？派遣后将无法召回。", "dispatch_send", 1);
   s.rebuild();
