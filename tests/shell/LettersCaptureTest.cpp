@@ -46,7 +46,7 @@ TEST(LettersCapture, OfflineRowLootMailLetterAndRosterHaveTheirArt) {
     }
     return out;
   };
-  m.world_time["pending_loot"] = items({4, 5, 6, 7});
+  m.world_time["pending_loot"] = items({4, 5, 6, 7, 8, 9});
   Dispatch::deliver_loot(m, items({4, 5}));
   const int64_t letter_id = get_int(m.dispatch, "next_letter_id");
   m.dispatch["next_letter_id"] = letter_id + 1;

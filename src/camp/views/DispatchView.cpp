@@ -623,6 +623,8 @@ void DispatchView::draw_offline_rewards() {
       s.text(pages.lines[i], 146, y, 28, ink, 458);
     }
   }
+  // The page row first: the cells' counts run down onto it.
+  if (s.interface && s.interface->overlay) s.interface->overlay->draw_detail_pagination(pages.page, pages.pages);
   const Value& rewards = get_array(s.modal, "rewards");
   Value held;
   for (int64_t i = 0; i < RecoveryWindows::CELLS_PER_PAGE; ++i) {
@@ -644,7 +646,6 @@ void DispatchView::draw_offline_rewards() {
     }
     if (s.reward_hint_control == id) held = reward;
   }
-  if (s.interface && s.interface->overlay) s.interface->overlay->draw_detail_pagination(pages.page, pages.pages);
   s.text_button("btn_3_0", RecoveryWindows::OFFLINE_CONFIRM, ui_text(s, 89), 28);
   if (const std::string status = offline_status(s); !status.empty())
     s.text(status, 113, 865, 18, palette::DIM, 524, MainScene::ALIGN_CENTER);
