@@ -29,6 +29,12 @@
 #include "model/TextFormat.hpp"
 #include "shell/MainScene.hpp"
 #include "shell/ModalView.hpp"
+#ifdef TOVEL_DEV_TOOLS
+#include "devtools/PreviewState.hpp"
+#include "devtools/PreviewViews.hpp"
+#endif
+#include "shell/SystemView.hpp"
+#include "party/views/BooksScreenState.hpp"
 
 namespace tovel {
 
@@ -228,6 +234,9 @@ void MainScene::confirm_modal() {
   if (!modal_open()) return;
   const std::string action = get_text(modal, "action");
   const int64_t index = get_int(modal, "index", -1);
+#ifdef TOVEL_DEV_TOOLS
+  if (preview && preview_views::confirm(*this, action, index)) return;
+#endif
   const ConfirmRow* row = nullptr;
   for (const ConfirmRow& r : CONFIRM_ROWS) {
     if (action == r.action) row = &r;
@@ -298,6 +307,9 @@ bool MainScene::sell_item(int64_t iid) { return Gear::sell(*model, iid); }
 
 void MainScene::list_dialog(int64_t index) {
   if (!model || index < 0) return;
+#ifdef TOVEL_DEV_TOOLS
+  if (preview && preview_views::list_dialog(*this, index)) return;
+#endif
   if (screen == "contracts") {
     constexpr const char* CONTRACTS = "3_签约配置表_Table";
     const Value& unlocks = model->saved_table("保存_签约解锁表_Table");
@@ -511,10 +523,12 @@ void MainScene::sync_reading_panel() {
                       l.body, l.rows, false, action == "privacy");
     return;
   }
-  if (live_game && screen == "member_records" && !modal_open()) {
+  auto* system = dynamic_cast<SystemView*>(feature_view("System"));
+  if (live_game && screen == "member_records" && !modal_open() && system) {
     const bool from_battle = member_return_screen == "battle";
+    BooksScreenState& books = state<BooksScreenState>();
     std::vector<ContentRow> rows;
-    for (const std::string& line : battle_log_lines()) {
+    for (const std::string& line : system->member_record_lines()) {
       ContentRow row;
       row.text = line;
       row.color = from_battle ? palette::INK : palette::DIM;
@@ -522,14 +536,14 @@ void MainScene::sync_reading_panel() {
     }
     const Rect rect = from_battle ? Rect{70, 118, 610, 1120} : Rect{145, 410, 460, 480};
     reading_panel_base_y = rect.y;
-    panel().configure("records:" + std::to_string(record_member_uid) + ":" + std::to_string(record_category), rect,
-                      rows, false, true);
+    panel().configure("records:" + std::to_string(books.record_member_uid) + ":" + std::to_string(books.record_category),
+                      rect, rows, books.record_to_bottom, true);
+    books.record_to_bottom = false;
     return;
   }
   if (reading_panel) reading_panel->hide();
 }
 
-std::vector<std::string> MainScene::battle_log_lines() const { return {}; }
 
 bool MainScene::reading_panel_input(const InputEvent& event, Vec2 point) {
   if (!reading_panel || !reading_panel->visible()) return false;

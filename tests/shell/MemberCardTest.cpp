@@ -8,6 +8,7 @@
 #include "BattleSupport.hpp"
 #include "InputSupport.hpp"
 #include "dungeon/views/BattleView.hpp"
+#include "party/views/BooksScreenState.hpp"
 #include "heroes/Gear.hpp"
 #include "heroes/Growth.hpp"
 #include "heroes/ItemCells.hpp"
@@ -254,7 +255,7 @@ TEST(MemberCard, ClosingReturnsWhereTheCardCameFrom) {
   s.select_member(uid);
   test::click(rig, "portrait_records");
   EXPECT_EQ(s.screen, "member_records");
-  EXPECT_EQ(s.record_member_uid, uid);
+  EXPECT_EQ(s.state<BooksScreenState>().record_member_uid, uid);
   s.handle_back("ui");
   EXPECT_EQ(s.screen, "party");
   s.handle_back("ui");

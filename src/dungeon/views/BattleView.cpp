@@ -72,6 +72,12 @@ void BattleView::paint() {
 bool BattleView::bind_primary() {
   if (!ui || !ui->model) return true;
   MainScene& s = *ui;
+#ifdef TOVEL_DEV_TOOLS
+  if (s.preview && s.screen == "battle") {
+    s.bind_action_preview();
+    return true;
+  }
+#endif
   if (s.screen == "dungeon_result") {
     for (const QuestChestView::Row& row : s.quest_chests.rows(*s.model)) {
       if (!row.landed) continue;

@@ -16,6 +16,10 @@
 #include "party/views/ItemTexts.hpp"
 #include "party/views/PartyScreenState.hpp"
 #include "shell/MainScene.hpp"
+#ifdef TOVEL_DEV_TOOLS
+#include "devtools/PreviewState.hpp"
+#include "devtools/PreviewViews.hpp"
+#endif
 
 namespace tovel {
 
@@ -136,6 +140,9 @@ double MembersView::warrior_hp(const Value& member) const {
 void MembersView::paint() {
   if (!ui || !ui->model || ui->screen != "party") return;
   MainScene& s = *ui;
+#ifdef TOVEL_DEV_TOOLS
+  if (s.preview) return draw_party();
+#endif
   // From a battle the card is the battle's own hero panel.
   if (s.member_return_screen == "battle") {
     auto* battle = dynamic_cast<BattleView*>(s.feature_view("Battle"));
@@ -151,6 +158,11 @@ void MembersView::paint() {
   if (member.empty()) return;
   draw_camp_details(member);
   const auto n = std::min<int64_t>(20, static_cast<int64_t>(s.model->members.size()));
+  // The dots ease up and down in their row while the card stands still, so
+  // the frame cache keeps the card and draws again only this row.
+  if (s.services().canvas == &s.frame_recorder) {
+    s.frame_recorder.add_moving({0, MainScene::H - 72, MainScene::W, 44});
+  }
   for (int64_t i = 0; i < n; ++i) {
     const int64_t uid = get_int(s.model->members[static_cast<size_t>(i)], "uid");
     const Rect dot = s.camp_member_dot(i);
@@ -347,6 +359,12 @@ void MembersView::draw_member_equipment(const Value& member) {
 bool MembersView::bind_primary() {
   if (!ui || !ui->model || ui->screen != "party") return false;
   MainScene* s = ui;
+#ifdef TOVEL_DEV_TOOLS
+  if (s->preview) {
+    preview_views::bind_sheet(*s);
+    return true;
+  }
+#endif
   const RuntimeState& m = *s->model;
   if (m.members.empty()) return true;
   s->hit("deselect_background", s->screen_rect(), [s] { s->close_member_detail(); }, {.click_cue = ui_cue::CLOSE});
@@ -371,11 +389,15 @@ bool MembersView::bind_primary() {
       s->hit("staff_dismiss", region("Tactics"), [this] { request_staff_dismiss(); });
     }
   }
-  s->hit("portrait_records", region("Records"), [s, uid] { s->open_member_records(uid, 0); });
+  s->hit("portrait_records", region("Records"), [s, uid] { s->open_member_records(uid); });
   bind_camp_details(member);
   s->add_scene_controls();
   return true;
 }
+
+#ifdef TOVEL_DEV_TOOLS
+void MembersView::draw_party() { preview_views::paint_sheet(*ui); }
+#endif
 
 void MembersView::bind_battle_hero() {
   MainScene* s = ui;
@@ -386,7 +408,7 @@ void MembersView::bind_battle_hero() {
   const Value member = display_member();
   if (member.empty()) return;
   const int64_t uid = get_int(member, "uid");
-  s->hit("portrait_records", battle->region("BattleRecords"), [s, uid] { s->open_member_records(uid, 0); });
+  s->hit("portrait_records", battle->region("BattleRecords"), [s, uid] { s->open_member_records(uid); });
   const auto& units = get_object(s->model->dungeon, "units");
   const auto n = static_cast<int64_t>(units.size());
   int64_t i = 0;

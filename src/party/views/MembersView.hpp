@@ -55,6 +55,8 @@ class MembersView final : public FeatureView {
   // A worn slot: its item card, or nothing yet for an empty one.
   void equipped_dialog(int64_t slot, int64_t uid = 0, bool read_only = false);
   void request_staff_dismiss();
+  // The preview runs' member sheet over the showcase model.
+  void draw_party();
 
  private:
   void draw_side_button(const std::string& id, const std::string& marker, int64_t row, bool plate);
