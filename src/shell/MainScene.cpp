@@ -23,6 +23,7 @@
 #include "model/SaveStore.hpp"
 #include "party/views/EquipmentView.hpp"
 #include "party/views/MixerScreenState.hpp"
+#include "party/views/TeamView.hpp"
 #include "world/World.hpp"
 #ifdef TOVEL_DEV_TOOLS
 #include "devtools/PreviewState.hpp"
@@ -32,6 +33,7 @@
 #include "platform/StoreBridge.hpp"
 #include "shell/PanelChromeView.hpp"
 #include "shell/Routes.hpp"
+#include "shell/SystemView.hpp"
 #include "shell/TitleView.hpp"
 #include "store/views/CloudSavePanel.hpp"
 
@@ -97,6 +99,8 @@ bool MainScene::load_ui_data() {
       if (bad.empty()) bad = missing_marker(interface_layout_, "TavernView", TavernView::MARKERS);
       if (bad.empty()) bad = missing_marker(interface_layout_, "MarketView", MarketView::MARKERS);
       if (bad.empty()) bad = missing_marker(interface_layout_, "TrainingView", TrainingView::MARKERS);
+      if (bad.empty()) bad = missing_marker(interface_layout_, "TeamView", TeamView::MARKERS);
+      if (bad.empty()) bad = missing_marker(interface_layout_, "ArenaLobbyView", ArenaLobbyView::MARKERS);
       if (!bad.empty()) ui_data_fault_ = data_load_error(files.data_path("ui_layout.json"), bad);
     }
   }
@@ -478,6 +482,7 @@ void MainScene::update(double delta) {
   }
 
   update_escape_camera();
+  if (auto* system = dynamic_cast<SystemView*>(feature_view("System"))) system->sync_member_records();
 
   // 22. Inspected foes that are gone.
   if (live_game && screen == "battle" && state<BattleScreenState>().inspected_foe_uid != 0 && inspected_foe().empty()) {
@@ -511,6 +516,9 @@ void MainScene::update(double delta) {
   show_startup_error();
   advance_toasts(delta);
   present_offline_dialog();
+
+  // 27. A context met for the first time opens its help.
+  if (auto* system = dynamic_cast<SystemView*>(feature_view("System"))) system->maybe_context_help();
 
   // 29. Speech lines.
   if (live_game && !startup.entry_running() && !tavern_passage.active() && !battle_transition_active()) {

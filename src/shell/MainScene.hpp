@@ -539,7 +539,6 @@ class MainScene final : public DisplayLayoutHost {
   void draw_renovation();
 
   // Game operations the dialogs confirm.
-  bool delete_rune(int64_t token);
   bool sell_item(int64_t iid);
   // Stocks ("drink"), unstocks or signs ("contract") and reports it.
   void confirm_trade(const std::string& action, int64_t index);
@@ -589,9 +588,6 @@ class MainScene final : public DisplayLayoutHost {
   // Brings the reading panel in line with the open card or hides it; the
   // control rebuild calls it last.
   void sync_reading_panel();
-  // The wrapped lines of the member records being read. Stand-in: empty
-  // until the records book lands with the party screens.
-  std::vector<std::string> battle_log_lines() const;
   // Offered every pointer event after the control pointer layer.
   bool reading_panel_input(const InputEvent& event, Vec2 point);
 
@@ -656,9 +652,8 @@ class MainScene final : public DisplayLayoutHost {
   void return_to_inventory();
   void equipment_back();
   void close_member_detail();
-  // Stand-in until the records book: remembers whose log and which, and
-  // opens it.
-  void open_member_records(int64_t uid, int64_t category);
+  // The card's member's records (the system view's book).
+  void open_member_records(int64_t uid);
   // Route names the last `go` refused or took, for tests and logs.
   std::string last_go_refusal;
 
@@ -714,10 +709,6 @@ class MainScene final : public DisplayLayoutHost {
   int64_t page = 0;
   Value modal = Value::object();
   std::string member_return_screen = "adventure";
-  // The member records being read: whose, and which log (0 messages, 1
-  // battles, 2 training).
-  int64_t record_member_uid = 0;
-  int64_t record_category = 0;
   std::string inventory_parent_screen = "adventure";
   std::string book_parent = "settings";
   int64_t inventory_return_page = 0;

@@ -13,6 +13,7 @@
 
 #include "base/Log.hpp"
 #include "camp/views/CampScreenState.hpp"
+#include "camp/AuxiliaryEffects.hpp"
 #include "camp/views/DispatchView.hpp"
 #include "camp/views/SanctuaryUI.hpp"
 #include "camp/views/TrainingView.hpp"
@@ -25,6 +26,7 @@
 #include "model/TextFormat.hpp"
 #include "world/WorldTime.hpp"
 #include "party/views/BooksScreenState.hpp"
+#include "shell/SystemView.hpp"
 #include "party/views/EquipmentView.hpp"
 #include "party/views/MixerScreenState.hpp"
 #include "party/views/PartyScreenState.hpp"
@@ -191,6 +193,9 @@ void MainScene::present_offline_dialog() {
       WorldTime::busy(*model) || offline_presented) {
     return;
   }
+  // A member's level-up burst plays out first; the book comes after it.
+  for (const Value& o : get_array(model->auxiliary, "objects"))
+    if (get_int(o, "actor") == AuxiliaryEffects::BURST) return;
   offline_presented = true;
   if (WorldTime::has_offline_mail(*model)) open_letters();
 }
@@ -296,6 +301,7 @@ void MainScene::handle_back(const std::string& origin) {
   }
   if (live && model->training_running() && training) return training->request_training_stop();
   if (screen == "warehouse") return go("inventory");
+  if (screen == "formations" || screen == "auras") return go("team");
   if (screen == "inventory") return go(inventory_parent_screen);
   if (is_tavern(screen) && screen != "tavern") return go("tavern");
   if (screen == "tavern") return request_tavern_passage("adventure");
@@ -316,7 +322,9 @@ void MainScene::handle_back(const std::string& origin) {
 void MainScene::close_guest() {
   if (TavernView* tavern = tavern_view()) tavern->close_guest();
 }
-void MainScene::close_member_records() { go("party"); }
+void MainScene::close_member_records() {
+  if (auto* system = dynamic_cast<SystemView*>(feature_view("System"))) system->close_member_records();
+}
 void MainScene::close_source_book() {
   if (screen == "help") {
     go(book_parent, "", state<BooksScreenState>().help_parent_page);
@@ -342,11 +350,8 @@ void MainScene::close_member_detail() {
   if (member_return_screen == "inventory") return return_to_inventory();
   go(member_return_screen.empty() || member_return_screen == "party" ? "adventure" : member_return_screen);
 }
-void MainScene::open_member_records(int64_t uid, int64_t category) {
-  if (!model || model->member_index(uid) < 0) return;
-  record_member_uid = uid;
-  record_category = std::clamp<int64_t>(category, 0, 2);
-  go("member_records");
+void MainScene::open_member_records(int64_t uid) {
+  if (auto* system = dynamic_cast<SystemView*>(feature_view("System"))) system->open_member_records(uid);
 }
 
 // ---------------------------------------------------------------- camp and tavern dialogs

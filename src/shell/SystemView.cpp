@@ -5,13 +5,16 @@
 #include <cstdio>
 
 #include "base/Utf8.hpp"
-#include "camp/views/TavernView.hpp"
 #include "heroes/Catalogue.hpp"
+#include "arena/views/ArenaLobbyView.hpp"
+#include "camp/views/CampScreenState.hpp"
 #include "model/AudioSettings.hpp"
+#include "model/HelpHints.hpp"
 #include "model/LocalRecords.hpp"
 #include "model/Messages.hpp"
 #include "model/TextFormat.hpp"
 #include "party/views/BooksScreenState.hpp"
+#include "party/views/TeamView.hpp"
 #include "shell/MainScene.hpp"
 #include "shell/Routes.hpp"
 
@@ -138,6 +141,11 @@ void SystemView::paint() {
     });
     return;
   }
+  if (s.live_game && s.screen == "member_records") {
+    s.draw_popup_shade(records_from_battle() ? 0.92 : 0.75);
+    s.paint_popup([this] { draw_member_records(); });
+    return;
+  }
   if (s.live_game && s.screen == "messages") {
     s.draw_popup_shade(0.92);
     s.paint_popup([this] { draw_messages_book(); });
@@ -152,18 +160,35 @@ void SystemView::paint() {
   s.paint_popup([this] { draw_help_page(); });
 }
 
+void SystemView::maybe_context_help() {
+  if (!ui || !ui->model) return;
+  MainScene& s = *ui;
+  if (!s.live_game || !s.auto_hints || (s.arena_lobby && s.arena_lobby->active()) || s.startup.entry_running() ||
+      s.tavern_passage.active() || s.battle_transition_active()) {
+    return;
+  }
+  if (s.modal_open() || s.model->read_only) return;
+  const Value member = s.screen == "party" ? get(s.model->members, s.model->selected_member) : Value::object();
+  const int64_t topic = HelpHints::pending(*s.model, s.screen, member, s.member_return_screen,
+                                           s.state<CampScreenState>().hint_from_tavern);
+  if (topic > 0) s.open_help(topic - 1);
+}
+
 void SystemView::draw_help_underlay() {
   MainScene& s = *ui;
-  const std::string& parent = s.book_parent;
-  const RouteRow* route = find_route(parent);
-  if (!route || !route->panel) return;
-  s.sprite("info_bg1", 0, 681);
-  s.draw_navigation(0, parent);
-  if (parent != "inventory") s.text(s.camp_gold_line(), 95, 736, 36);
-  if (parent == "tavern") {
-    if (TavernView* tavern = s.tavern_view()) tavern->draw_tavern();
-  }
-  if (parent == "settings") draw_settings();
+  const std::string parent = s.book_parent;
+  if (parent == "help" || !find_route(parent) || !s.interface) return;
+  FeatureView* view = s.interface->active_feature(parent);
+  if (!view) return;
+  // The screen the book was opened from, drawn as it draws itself (its page
+  // too), so the book lies over what the player was looking at.
+  const std::string own = s.screen;
+  const int64_t own_page = s.page;
+  s.screen = parent;
+  s.page = s.state<BooksScreenState>().help_parent_page;
+  view->paint();
+  s.screen = own;
+  s.page = own_page;
 }
 
 void SystemView::draw_book_tab(int64_t row, double centre_y, Color color) {
@@ -243,6 +268,7 @@ bool SystemView::bind_primary() {
     if (books.battle_log_page + 1 < pages) s->hit("book_next", PAPER_NEXT, turn(1), paging);
     return true;
   }
+  if (s->screen == "member_records") return bind_member_records();
   if (s->screen == "messages") {
     s->hit("book_return", MESSAGE_CLOSE, [s] { s->go(s->book_parent); }, {.click_cue = ui_cue::NONE});
     s->hit("book_refresh", MESSAGE_REFRESH, [this] { refresh_messages(); });
@@ -329,10 +355,8 @@ bool SystemView::bind_panel() {
     s->hit("codex", s->system_entry_rect(0), [s] { s->go("codex"); }, paging);
     s->hit("statistics", s->system_entry_rect(1), [s] { s->go("statistics"); }, paging);
     s->hit("help", s->system_entry_rect(2), [s] { s->open_help(0); }, paging);
-    s->hit("leaderboard", s->ranking_entry_rect(0), [s] {
-      // Off the phone build there is no board to open: say so.
-      if (!s->tap_service.mobile) s->tap_service.leaderboard_failed.emit("排行榜仅在移动版开放。");
-    }, paging);
+    // The store's boards; off the phone or logged out the service says why.
+    s->hit("leaderboard", s->ranking_entry_rect(0), [s] { s->open_tap_leaderboard(); }, paging);
     s->hit("achievements", s->ranking_entry_rect(1), [s] { s->go("achievements"); }, paging);
     if (s->tap_service.mobile) {
       s->hit("audio", s->system_split_rect(4, 0), [s] { s->go("audio_settings"); }, paging);
@@ -564,7 +588,7 @@ void SystemView::draw_battle_log() {
   const int64_t page = std::clamp<int64_t>(books.battle_log_page, 0, pages - 1);
   s.nine_panel("msgbook_3", {93, 264.5, 564, 739});
   s.text("战斗记录", 145, 327, 32, palette::INK, 460, MainScene::ALIGN_CENTER);
-  if (lines.empty()) s.text("这次冒险还没有记录。", 145, 402, 28, palette::DIM, 460);
+  if (lines.empty()) s.text("暂无战斗记录", 145, 402, 28, palette::DIM, 460);
   for (int64_t i = 0; i < PAPER_ROWS && page * PAPER_ROWS + i < count; ++i) {
     s.text(lines[static_cast<size_t>(page * PAPER_ROWS + i)], 145, 402 + 40.0 * static_cast<double>(i), 28,
            palette::DIM, 460);

@@ -53,10 +53,36 @@ class SystemView final : public FallbackView {
   // Pages of the shown book: help by its text, the codex by its category.
   int64_t book_pages() const;
   void book_move(int64_t delta);
+  // A member's records (MemberRecordsBook.cpp): the card's member, the log
+  // by where the card was opened from.
+  void open_member_records(int64_t uid);
+  void refresh_member_records();
+  void switch_record_category(int64_t category);
+  // Each frame on the records: rows added to the source are read in.
+  void sync_member_records();
+  // Back to the card, or to the result its battle or training reached, or,
+  // when the member has left, to where the card came from with a notice.
+  void close_member_records();
+  std::vector<std::string> member_record_lines();
+  // "[旧记录]" for a row from before times were kept, else "[MM/DD hh:mm]".
+  static std::string record_date_prefix(int64_t unix_seconds, int offset_minutes);
+  static Rect category_rect(int64_t index);
+  bool records_from_battle() const;
+  void draw_member_records();
+  bool bind_member_records();
+
+  // Each frame of the live game: the help topic the shown screen holds
+  // unread opens by itself, never over a dialog or on a save that cannot
+  // be written.
+  void maybe_context_help();
   void draw_help_underlay();
   void draw_help_page();
   // A vertical tab label: the text split at every "n", centred in a column.
   void draw_book_tab(int64_t row, double centre_y, Color color);
+
+ private:
+  void draw_record_lines();
+  const std::vector<std::string>& wrapped_record(const std::string& line, int size, double width);
 };
 
 }  // namespace tovel

@@ -44,6 +44,7 @@
 #include "heroes/GrowthTraining.hpp"
 #include "heroes/ItemDataCheck.hpp"
 #include "heroes/MemberDataCheck.hpp"
+#include "heroes/PartyScreenDataCheck.hpp"
 #include "heroes/Progression.hpp"
 #include "heroes/Team.hpp"
 #include "model/AudioSettings.hpp"
@@ -359,7 +360,7 @@ const DataCheck::ModuleNeeds MODULE_NEEDS[] = {MemberDataCheck::add_needs, Balan
                                                TrainingDataCheck::add_needs, DungeonSource::add_data_needs,
                                                Dispatch::add_data_needs, TavernDevices::add_data_needs,
                                                Sanctuary::add_data_needs, CampScreenDataCheck::add_needs,
-                                               TavernScreenDataCheck::add_needs};
+                                               TavernScreenDataCheck::add_needs, PartyScreenDataCheck::add_needs};
 // At start-up the shipped files loaded with the tables are checked too.
 const DataCheck::ModuleNeeds SHIPPED_NEEDS[] = {MemberDataCheck::add_needs, BalanceDataCheck::add_needs,
                                                 Gear::add_data_needs, ArenaDataCheck::add_needs,
@@ -369,7 +370,8 @@ const DataCheck::ModuleNeeds SHIPPED_NEEDS[] = {MemberDataCheck::add_needs, Bala
                                                 BattleVisuals::add_data_needs, TrainingDataCheck::add_needs,
                                                 DungeonSource::add_data_needs, Dispatch::add_data_needs,
                                                 TavernDevices::add_data_needs, Sanctuary::add_data_needs,
-                                                CampScreenDataCheck::add_needs, TavernScreenDataCheck::add_needs};
+                                                CampScreenDataCheck::add_needs, TavernScreenDataCheck::add_needs,
+                                                PartyScreenDataCheck::add_needs};
 }  // namespace
 
 bool load_data(Files& files, DataTables& out, std::string* error) {

@@ -1,6 +1,7 @@
 // The letters book and the frontline roster rendered offscreen on the
 // software renderer, kept under <build>/qa/ for a look: the offline report,
-// a loot mail, a letter from the front, the roster and the camp's mailbox.
+// its window, a loot mail, a letter from the front, the roster and the
+// camp's mailbox.
 #include <gtest/gtest.h>
 
 #include "camp/Dispatch.hpp"
@@ -62,6 +63,12 @@ TEST(LettersCapture, OfflineRowLootMailLetterAndRosterHaveTheirArt) {
   s.open_letters();
   ASSERT_EQ(s.screen, "letters");
   shot("letters_offline.png");
+  // Four items wait: the report's own window shows them all.
+  ASSERT_NE(s.find_hit("offline_mail_details"), nullptr);
+  s.offline_dialog();
+  shot("offline_report.png");
+  EXPECT_TRUE(lit({375, 717})) << "the reward cells";
+  s.close_modal();
   s.page = 1;
   s.rebuild();
   shot("letters_loot_mail.png");

@@ -3,6 +3,8 @@
 // page drag.
 #include <cstdint>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "base/Value.hpp"
 #include "platform/Geometry.hpp"
@@ -31,6 +33,21 @@ struct BooksScreenState {
   double book_drag_start_y = 0.0;
   bool book_drag = false;
   bool book_dragged = false;
+
+  // A member's records: whose (the name kept for after they leave), which
+  // log (0 long-term events, 1 this battle, 2 this training), the rows read
+  // and what the source looked like then, so new rows are noticed.
+  int64_t record_member_uid = 0;
+  std::string record_member_name;
+  int64_t record_category = 0;
+  Value record_snapshot = Value::array();
+  int64_t record_source_size = -1;
+  Value record_source_tail;
+  // The panel goes to the last line on the next sync.
+  bool record_to_bottom = false;
+  // Wrapped lines by "size:width:line"; emptied whole when it fills up.
+  static constexpr size_t WRAP_CACHE_LIMIT = 4096;
+  std::unordered_map<std::string, std::vector<std::string>> record_wrap_cache;
 };
 
 }  // namespace tovel

@@ -42,6 +42,9 @@ class MembersView final : public FeatureView {
   void draw_camp_details(const Value& member, bool arena_select = false);
   void bind_camp_details(const Value& member, bool arena_select = false);
   void bind_member_traits(const Value& member);
+  // The card opened from a battle: the battle's controls, its member dots,
+  // the filled worn slots and, for a standing hero, the chips.
+  void bind_battle_hero();
   void draw_member_traits(const Value& member);
   void draw_member_trait(const Value& member, int64_t slot, bool held, bool guest = false);
   void draw_member_trait_hint(const Value& member, int64_t slot, bool guest = false);
