@@ -14,6 +14,8 @@
 #include "dungeon/views/BattleScreenState.hpp"
 #include "heroes/Equipment032.hpp"
 #include "heroes/TacticRadar.hpp"
+#include "heroes/Team.hpp"
+#include "party/views/EquipmentView.hpp"
 #include "shell/TacticsState.hpp"
 #include "heroes/Gear.hpp"
 #include "heroes/ItemCells.hpp"
@@ -203,10 +205,11 @@ void SelfTestHarness::schedule_runtime() {
     report_name_ = "p3_ui.json";
     return schedule_p3();
   }
-  // The selection run drives the team panel and its runes, which this build
-  // does not have yet.
-  marker_ = "P4_UI_TEST ";
-  report_name_ = "p4_ui.json";
+  if (run_ == "selection") {
+    marker_ = "P4_UI_TEST ";
+    report_name_ = "p4_ui.json";
+    return schedule_p4();
+  }
   then(1, [this] { fail("runtime UI run \"" + run_ + "\" is not available in this build"); });
 }
 
@@ -923,6 +926,211 @@ void SelfTestHarness::schedule_p5() {
   press_runtime("dungeon_finish");
   check("back_in_camp", [this] { return on_screen(scene_, "adventure"); });
   check_amount("coins_paid_once", NAN, [gold, coins] { return *gold + *coins; }, [m] { return m->gold; });
+  check("no_missing_art", [this] {
+    return scene_.art.missing().empty() ? "" : "missing " + scene_.art.missing().front();
+  });
+  then(1, [this] { write_runtime_report(); });
+}
+
+}  // namespace tovel
+
+namespace tovel {
+
+namespace {
+
+int64_t rune_in_slot(const RuntimeState& m, int64_t index) {
+  return to_int(as_real(get(get(m.saved_table(Team::RUNE_TABLE), index), 0)));
+}
+
+double fourth_weight(const RuntimeState& m, int64_t uid) {
+  return as_real(get(get_array(m.member_by_uid(uid), "raw"), 42));
+}
+
+int64_t uid_of_kind(const RuntimeState& m, int64_t kind) {
+  for (const Value& member : m.members) {
+    if (get_int(member, "kind") == kind) return get_int(member, "uid");
+  }
+  return 0;
+}
+
+}  // namespace
+
+void SelfTestHarness::schedule_p4() {
+  RuntimeState* m = scene_.model.get();
+  schedule_start();
+  const char* bar[] = {"adventure", "team", "inventory", "shop", "settings"};
+  for (int i = 0; i < 5; ++i) {
+    press_runtime("nav_" + std::to_string(i));
+    const std::string screen = bar[i];
+    check("nav_" + std::to_string(i) + "_" + screen, [this, screen] { return on_screen(scene_, screen); });
+  }
+  go_runtime("team");
+  runtime_capture_view("team_empty");
+
+  // The warrior's card from the team panel, and its first worn slot.
+  auto weapon = std::make_shared<int64_t>(0);
+  then(1, [this, m] { press_runtime_now("actor_" + std::to_string(first_uid(*m))); });
+  then(2, nullptr);
+  check("card_from_team", [this] {
+    if (scene_.screen != "party") return on_screen(scene_, "party");
+    return scene_.member_return_screen == "team" ? "" : "the card returns to " + scene_.member_return_screen;
+  });
+  runtime_capture_view("selected_warrior");
+  press_runtime("equipped_0");
+  check("pick_lists_the_weapon", [this, m, weapon] {
+    if (scene_.screen != "equipment_pick") return on_screen(scene_, "equipment_pick");
+    const auto choices = EquipmentView::equipment_choices(*m, 0);
+    if (choices.size() != 1) return std::to_string(choices.size()) + " choices for slot 0";
+    *weapon = choices.front();
+    return std::string();
+  });
+  press_runtime("equipment_back");
+  check("back_equips_nothing", [m] {
+    return get(Gear::slots(*m, first_uid(*m)), 0).empty() ? "" : std::string("slot 0 holds an item");
+  });
+  press_runtime("equipped_0");
+  then(2, [this, weapon] { press_runtime_now("pick_equipment_" + std::to_string(*weapon)); });
+  then(2, nullptr);
+  check("weapon_worn", [m, weapon] {
+    return get_int(get(Gear::slots(*m, first_uid(*m)), 0), "iid") == *weapon ? "" : "slot 0 does not hold the weapon";
+  });
+  press_runtime("equipped_0");
+  check("equipment_manage", [this] { return dialog_is(scene_, "equipment_manage", "equipped_0"); });
+  press_runtime("equipment_change");
+  check("change_grid_empty", [this, m] {
+    if (scene_.screen != "equipment_pick") return on_screen(scene_, "equipment_pick");
+    const auto choices = EquipmentView::equipment_choices(*m, 0);
+    return choices.empty() ? "" : std::to_string(choices.size()) + " other weapons offered";
+  });
+  press_runtime("equipment_back");
+  press_runtime("equipped_0");
+  press_runtime("modal_confirm");
+  check("unequipped", [m] {
+    return get(Gear::slots(*m, first_uid(*m)), 0).empty() ? "" : std::string("slot 0 still holds an item");
+  });
+
+  // The tactics radar: a drag changes nothing stored until the dialog closes.
+  auto weight = std::make_shared<double>(0);
+  then(1, [m, weight] { *weight = fourth_weight(*m, first_uid(*m)); });
+  press_runtime("portrait_tactics");
+  check("tactics_dialog", [this] { return dialog_is(scene_, "tactics", "portrait_tactics"); });
+  drag_tactics_radar({0.1, 0.2});
+  check("drag_stores_nothing", [m, weight] {
+    const double now = fourth_weight(*m, first_uid(*m));
+    return now == *weight ? "" : "the fourth weight moved to " + figure(now) + " with the dialog open";
+  });
+  drag_tactics_radar({0.95, 0.95});
+  press_runtime("modal_cancel");
+  check("closing_stores_the_point", [m] {
+    const double now = fourth_weight(*m, first_uid(*m));
+    return now > 8000 ? "" : "the fourth weight is " + figure(now);
+  });
+  press_runtime("deselect_background");
+  check("return_to_team", [this] {
+    if (scene_.screen != "team") return on_screen(scene_, "team");
+    return scene_.selected_actor_uid == 0 ? "" : std::string("a member stays selected");
+  });
+
+  // The tavern's tabs, then a teacher.
+  go_runtime("tavern");
+  const char* tabs[] = {"tavern", "drinks", "contracts", "expand", "music"};
+  for (int i = 0; i < 5; ++i) {
+    press_runtime("nav_" + std::to_string(i));
+    const std::string screen = tabs[i];
+    check("tab_" + std::to_string(i) + "_" + screen, [this, screen] { return on_screen(scene_, screen); });
+  }
+  schedule_first_guest(813, 60);
+  go_runtime("adventure");
+  // A moment in the camp gives the new teacher its place on the stage.
+  then(1, [this, m] {
+    World::tick(*m, 0.5);
+    scene_.rebuild();
+  });
+  then(2, [this, m] { press_runtime_now("actor_" + std::to_string(uid_of_kind(*m, 2))); });
+  then(2, [this, m] {
+    const int64_t teacher = uid_of_kind(*m, 2);
+    if (scene_.screen != "party" || scene_.selected_actor_uid != teacher) {
+      return fail("check card_switches failed: the teacher's figure opened no card of the teacher");
+    }
+    press_runtime_now("actor_" + std::to_string(first_uid(*m)));
+  });
+  check("card_switches", [this, m] {
+    return scene_.screen == "party" && scene_.selected_actor_uid == first_uid(*m)
+               ? ""
+               : std::string("the warrior's figure did not switch the card");
+  });
+  press_runtime("deselect_background");
+  check("return_to_camp", [this] { return on_screen(scene_, "adventure"); });
+
+  // A figure on the training floor keeps its tap as it walks.
+  press_runtime("training");
+  press_runtime("modal_confirm");
+  check("training_running", [this] { return on_screen(scene_, "training"); });
+  then(2, [this, m] { press_runtime_now("actor_" + std::to_string(first_uid(*m))); });
+  then(2, nullptr);
+  check("card_over_training", [this] {
+    if (scene_.screen != "party") return on_screen(scene_, "party");
+    return scene_.member_return_screen == "training" ? "" : "the card returns to " + scene_.member_return_screen;
+  });
+  then(1, [this] { World::tick(*scene_.model, 12.0); });
+  then(3, nullptr);
+  check("figure_target_follows", [this, m] {
+    const Value& warrior = m->member_by_uid(first_uid(*m));
+    const Vec2 foot = scene_.scene_member_point(warrior);
+    const HitTarget* h = scene_.find_hit("actor_" + std::to_string(first_uid(*m)));
+    if (!h) return std::string("the figure has no target");
+    const double dx = std::abs(h->rect.x - (foot.x - 40)), dy = std::abs(h->rect.y - (foot.y - 104));
+    return dx <= 1 && dy <= 1 ? "" : "the target is " + figure(dx) + ", " + figure(dy) + " px off the figure";
+  });
+  press_runtime("deselect_background");
+  check("back_to_training", [this] { return on_screen(scene_, "training"); });
+  press_runtime("return");
+  press_runtime("modal_confirm");
+  check("stopped_early", [this] { return on_screen(scene_, "training_result"); });
+  then_when(
+      [this] {
+        if (scene_.screen != "training_result") return true;
+        click_control("training_ack");
+        return false;
+      },
+      nullptr);
+  check("training_acknowledged", [this] { return on_screen(scene_, "adventure"); });
+
+  // A rune placed from the bag, kept by a cancel, removed by a hold after a restart.
+  then(1, [this, m] {
+    fixture_item(1555);
+    if (!m->checkpoint()) return fail("the rune fixture cannot be saved: " + m->last_error);
+    scene_.go("inventory");
+  });
+  then(2, [this, m] { press_runtime_now("item_" + std::to_string(m->inventory.size() - 1)); });
+  press_runtime("item_primary");
+  check("rune_placed", [m] {
+    const int64_t count = Team::rune_count(*m), id = rune_in_slot(*m, 0);
+    if (count != 1) return std::to_string(count) + " runes placed";
+    return id >= 46 && id <= 90 ? "" : "the first rune slot holds rune " + std::to_string(id);
+  });
+  go_runtime("team");
+  press_runtime("rune_0");
+  check("rune_dialog", [this] { return dialog_is(scene_, "rune_delete", "rune_0"); });
+  press_runtime("modal_cancel");
+  check("cancel_keeps_rune", [this] {
+    return Team::rune_count(*scene_.model) == 1 ? "" : std::string("the rune went");
+  });
+  check("rune_saved", [this] {
+    return scene_.model->checkpoint() ? "" : "the save was refused: " + scene_.model->last_error;
+  });
+  then(1, [this] {
+    std::string why;
+    auto again = scene_.open_saved_model(&why);
+    if (!again) return fail("no second model: " + why);
+    scene_.swap_model(std::move(again));
+    scene_.go("team");
+  });
+  press_runtime("rune_0");
+  hold_runtime("modal_confirm", scene_.destructive_hold_time() + 0.15);
+  check("hold_removes_rune", [this] {
+    return Team::rune_count(*scene_.model) == 0 ? "" : std::string("the rune stayed after the hold");
+  });
   check("no_missing_art", [this] {
     return scene_.art.missing().empty() ? "" : "missing " + scene_.art.missing().front();
   });

@@ -91,6 +91,7 @@ class SelfTestHarness final : public SelfTestRun {
   void schedule_p3();
   void schedule_p2();
   void schedule_p5();
+  void schedule_p4();
   void schedule_start();
   // A click of a control whose id is known only when the step runs.
   void press_runtime_now(const std::string& id);
