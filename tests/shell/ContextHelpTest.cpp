@@ -64,7 +64,7 @@ TEST(ContextHelp, EachContextOpensItsTopicOnceOverItsOwnScreen) {
     }
     rig.frames(2);
     ASSERT_EQ(topic_shown(s), c.topic);
-    EXPECT_EQ(s.book_parent, context);
+    EXPECT_EQ(s.state<BooksScreenState>().book_parent, context);
     EXPECT_TRUE(HelpHints::seen(m, c.topic));
     // The book lies over the screen it opened on: its panel and navigation.
     rig.frames(30);
