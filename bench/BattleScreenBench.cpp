@@ -37,6 +37,7 @@ void BM_BusyBattleFrame(benchmark::State& state) {
       return;
     }
     MainScene& scene = runner.scene();
+    scene.auto_hints = false;  // no help page over the measured screen
     scene.startup.configure(false);
     scene.finish_title_start();
     runner.run(3, 1.0 / 60);

@@ -14,6 +14,7 @@
 #include "heroes/Team.hpp"
 #include "platform/Files.hpp"
 #include "OffscreenHost.hpp"
+#include "platform/sdl/SdlCanvas.hpp"
 #include "platform/sdl/SdlGameHost.hpp"
 #include "party/views/EquipmentView.hpp"
 #include "party/views/MixerScreenState.hpp"
@@ -21,6 +22,11 @@
 #include "camp/TavernDevices.hpp"
 #include "heroes/Recruitment.hpp"
 #include "model/DataRows.hpp"
+#include "heroes/Catalogue.hpp"
+#include "model/Messages.hpp"
+#include "party/views/AchievementsView.hpp"
+#include "party/views/BooksScreenState.hpp"
+#include "shell/SystemView.hpp"
 
 namespace {
 
@@ -41,6 +47,7 @@ void on_settled_camp(benchmark::State& state, const char* folder, bool layered, 
   {
     HeadlessRunner runner(std::move(services));
     if (runner.start()) {
+      runner.scene().auto_hints = false;  // no help page over the measured screen
       runner.scene().startup.configure(false);
       runner.scene().finish_title_start();
       body(runner, host);
@@ -141,7 +148,8 @@ void tavern_frame(benchmark::State& state, bool layered) {
 }
 
 // The bag with 500 items, kept gliding (a new flick whenever it stops);
-// with `mixer` the mixer panel is open above it, an item inside.
+// with `mixer` the mixer panel is open above it, an item inside. "kept":
+// the share of frames served from the kept frame.
 void bag_frame(benchmark::State& state, bool mixer) {
   on_settled_camp(state, "tovel-bag-bench", true, [&](HeadlessRunner& runner, auto& host) {
     MainScene& scene = runner.scene();
@@ -166,6 +174,7 @@ void bag_frame(benchmark::State& state, bool mixer) {
       return;
     }
     double direction = 1;
+    int64_t frames = 0, kept = 0;
     for (auto _ : state) {
       if (!bag->gliding) {
         if (bag->compact_scroll >= bag->max_scroll()) direction = -1;
@@ -175,6 +184,12 @@ void bag_frame(benchmark::State& state, bool mixer) {
       }
       runner.frame(1.0 / 60);
       host->present();
+      ++frames;
+      kept += scene.frame_cache.last_served() == FrameCache::Served::Kept;
+    }
+    state.counters["kept"] = frames ? static_cast<double>(kept) / static_cast<double>(frames) : 0.0;
+    if (auto* canvas = dynamic_cast<SdlCanvas*>(&host->canvas())) {
+      state.counters["stretches_MB"] = static_cast<double>(canvas->cached_scaled_bytes()) / (1 << 20);
     }
   });
 }
@@ -196,6 +211,7 @@ void BM_MemberCardFrameDotsEasing(benchmark::State& state) {
       return;
     }
     MainScene& scene = runner.scene();
+    scene.auto_hints = false;
     scene.startup.configure(false);
     scene.finish_title_start();
     runner.run(5, 1.0 / 60);
@@ -207,13 +223,39 @@ void BM_MemberCardFrameDotsEasing(benchmark::State& state) {
     scene.select_member(get_int(scene.model->members[0], "uid"));
     runner.run(5, 1.0 / 60);
     int frame = 0;
+    int64_t kept = 0;
     for (auto _ : state) {
       if (++frame % 6 == 0) scene.cycle_member(1);
       runner.frame(1.0 / 60);
       host->present();
+      kept += scene.frame_cache.last_served() == FrameCache::Served::Kept;
+    }
+    state.counters["kept"] = frame ? static_cast<double>(kept) / frame : 0.0;
+    if (auto* canvas = dynamic_cast<SdlCanvas*>(&host->canvas())) {
+      state.counters["stretches_MB"] = static_cast<double>(canvas->cached_scaled_bytes()) / (1 << 20);
     }
   }
   std::filesystem::remove_all(user);
+}
+
+// The team panel of the populated camp with a full row of runes; the camp
+// behind it walks and burns as on the camp screen.
+void BM_TeamPanelFrame(benchmark::State& state) {
+  on_settled_camp(state, "tovel-team-bench", true, [&](HeadlessRunner& runner, auto& host) {
+    runner.run(5, 1.0 / 60);
+    MainScene& scene = runner.scene();
+    if (!scene.model || !populate(*scene.model)) {
+      state.SkipWithError("no formation from the ten warriors");
+      return;
+    }
+    for (int64_t id = 1; id <= Team::rune_capacity(*scene.model); ++id) Team::add_rune(*scene.model, id);
+    scene.go("team");
+    runner.run(5, 1.0 / 60);
+    for (auto _ : state) {
+      runner.frame(1.0 / 60);
+      host->present();
+    }
+  });
 }
 
 void BM_InventoryFrameGliding(benchmark::State& state) { bag_frame(state, false); }
@@ -239,3 +281,106 @@ BENCHMARK(BM_PrivacyCardFrameSingleCanvas)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CampFramePopulatedUncached)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CampFramePopulated)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemberCardFrameDotsEasing)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TeamPanelFrame)->Unit(benchmark::kMillisecond);
+
+// ---------------------------------------------------------------- books
+namespace {
+
+// A book opened from the settings, settled past its slide, then framed.
+template <typename Setup, typename Ready>
+void book_frame(benchmark::State& state, const char* folder, const char* route, Setup&& setup, Ready&& ready) {
+  on_settled_camp(state, folder, true, [&](HeadlessRunner& runner, auto& host) {
+    MainScene& scene = runner.scene();
+    runner.run(5, 1.0 / 60);
+    if (!scene.model || !setup(scene)) {
+      state.SkipWithError("the book could not be set up");
+      return;
+    }
+    scene.go("settings");
+    runner.run(5, 1.0 / 60);
+    scene.state<BooksScreenState>().book_parent = "settings";
+    scene.go(route);
+    runner.run(60, 1.0 / 60);  // past the slide-in
+    if (scene.screen != route || !ready(scene)) {
+      state.SkipWithError("the book did not open as measured");
+      return;
+    }
+    for (auto _ : state) {
+      runner.frame(1.0 / 60);
+      host->present();
+    }
+  });
+}
+
+// Six rows, each condition too wide for its strip: the marquee slides and
+// the page is redrawn every frame.
+void BM_AchievementBookScrolling(benchmark::State& state) {
+  book_frame(state, "tovel-achievement-bench", "achievements", [](MainScene& scene) {
+    Value entries = scene.model->data().achievements();
+    if (entries.size() < 6) return false;
+    for (size_t i = 0; i < entries.size(); ++i) {
+      entries[i]["condition"] = get_text(entries[i], "condition") + "，并且在同一次冒险里再做到一遍，才算真正达成";
+    }
+    scene.model->mutable_data().set_achievements(entries);
+    for (size_t i = 0; i < 3; ++i) scene.model->achievement_state["unlocked"][get_text(entries[i], "id")] = 1;
+    return true;
+  }, [](MainScene& scene) {
+    auto* book = dynamic_cast<AchievementsView*>(scene.feature_view("Achievements"));
+    return book && book->scrolls_descriptions;
+  });
+}
+
+// The codex on an unlocked job: its standing figure animates.
+void BM_CodexFigureFrame(benchmark::State& state) {
+  book_frame(state, "tovel-codex-bench", "codex", [](MainScene& scene) {
+    Value& unlocks = scene.model->saved_table_mut(Catalogue::UNLOCK_TABLE);
+    if (!unlocks.is_array() || unlocks.empty() || !unlocks[0].is_array()) return false;
+    unlocks[0][0] = 1;
+    return true;
+  }, [](MainScene& scene) {
+    auto* system = dynamic_cast<SystemView*>(scene.feature_view("System"));
+    return system && system->codex_figure_rect().w > 0;
+  });
+}
+
+// The messages book over a log of 1,000 messages, a line scrolled every
+// few frames.
+void BM_MessagesBookThousand(benchmark::State& state) {
+  on_settled_camp(state, "tovel-messages-bench", true, [&](HeadlessRunner& runner, auto& host) {
+    MainScene& scene = runner.scene();
+    runner.run(5, 1.0 / 60);
+    RuntimeState& m = *scene.model;
+    for (int i = 0; i < 1000; ++i) {
+      Messages::add(m, "第" + std::to_string(i + 1) + "封消息：勇者们从地下城归来，带回了金币、经验和一些新的装备。", 0, 0,
+                    "event", 1767225600 + i);
+    }
+    scene.go("settings");
+    runner.run(5, 1.0 / 60);
+    scene.state<BooksScreenState>().book_parent = "settings";
+    scene.go("messages");
+    runner.run(60, 1.0 / 60);
+    auto* system = dynamic_cast<SystemView*>(scene.feature_view("System"));
+    if (scene.screen != "messages" || !system) {
+      state.SkipWithError("the messages book did not open");
+      return;
+    }
+    state.counters["lines"] = static_cast<double>(system->message_lines().size());
+    int frame = 0;
+    int64_t direction = 1;
+    for (auto _ : state) {
+      if (++frame % 6 == 0) {
+        const int64_t before = scene.state<BooksScreenState>().battle_log_page;
+        system->scroll_messages(direction);
+        if (scene.state<BooksScreenState>().battle_log_page == before) direction = -direction;
+      }
+      runner.frame(1.0 / 60);
+      host->present();
+    }
+  });
+}
+
+}  // namespace
+
+BENCHMARK(BM_AchievementBookScrolling)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CodexFigureFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MessagesBookThousand)->Unit(benchmark::kMillisecond);

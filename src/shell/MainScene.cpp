@@ -19,16 +19,22 @@
 #include "dungeon/views/BattleView.hpp"
 #include "model/DataCheck.hpp"
 #include "model/MemorySaveBackend.hpp"
+#include "party/views/BooksScreenState.hpp"
 #include "model/Messages.hpp"
 #include "model/SaveStore.hpp"
 #include "party/views/EquipmentView.hpp"
 #include "party/views/MixerScreenState.hpp"
+#include "party/views/TeamView.hpp"
 #include "world/World.hpp"
+#ifdef TOVEL_DEV_TOOLS
+#include "devtools/PreviewState.hpp"
+#endif
 #include "world/WorldTime.hpp"
 #include "platform/Files.hpp"
 #include "platform/StoreBridge.hpp"
 #include "shell/PanelChromeView.hpp"
 #include "shell/Routes.hpp"
+#include "shell/SystemView.hpp"
 #include "shell/TitleView.hpp"
 #include "store/views/CloudSavePanel.hpp"
 
@@ -94,6 +100,7 @@ bool MainScene::load_ui_data() {
       if (bad.empty()) bad = missing_marker(interface_layout_, "TavernView", TavernView::MARKERS);
       if (bad.empty()) bad = missing_marker(interface_layout_, "MarketView", MarketView::MARKERS);
       if (bad.empty()) bad = missing_marker(interface_layout_, "TrainingView", TrainingView::MARKERS);
+      if (bad.empty()) bad = missing_marker(interface_layout_, "TeamView", TeamView::MARKERS);
       if (bad.empty()) bad = missing_marker(interface_layout_, "ArenaLobbyView", ArenaLobbyView::MARKERS);
       if (!bad.empty()) ui_data_fault_ = data_load_error(files.data_path("ui_layout.json"), bad);
     }
@@ -286,6 +293,27 @@ bool MainScene::start() {
 std::unique_ptr<RuntimeState> MainScene::create_model() {
   Files& files = *services_.files;
   Clock& clock = *services_.clock;
+#ifdef TOVEL_DEV_TOOLS
+  if (!live_game) {
+    // The preview runs show the showcase model; without its tables they stop here.
+    std::string why;
+    preview = PreviewState::create(files, &why);
+    if (!preview) {
+      stop_message_ = why;
+      log_line("DATA " + why);
+      return nullptr;
+    }
+    preview->changed.connect([this] {
+      // The live screens behind the preview branches show the showcase gold.
+      if (model) {
+        model->gold = preview->gold;
+        model->owned_contracts = preview->owned_contracts;
+      }
+      rebuild();
+      invalidate_ui();
+    });
+  }
+#endif
   DataTables tables;
   std::string error;
   if (!World::load_data(files, tables, &error)) {
@@ -297,6 +325,7 @@ std::unique_ptr<RuntimeState> MainScene::create_model() {
   // Runtime self-tests play on a throwaway slot; preview runs keep no save.
   const std::string slot = runtime_test ? files.user_path("qa/ui_" + std::to_string(clock.monotonic_us()) + ".json")
                                         : files.user_path(SAVE_SLOT);
+  model_slot = slot;
   // The data check already required the contract; a read that fails now
   // still stops the game rather than save against an empty contract.
   SaveCheckData check;
@@ -321,6 +350,12 @@ std::unique_ptr<RuntimeState> MainScene::create_model() {
   options.defer_offline_progress = true;
   auto made = World::open(std::move(tables), std::move(backend), clock, files, options);
   if (runtime_test) made->gold = made->number("保存_数据表_Table", 7, 1);
+#ifdef TOVEL_DEV_TOOLS
+  if (preview) {
+    made->gold = preview->gold;
+    made->owned_contracts = preview->owned_contracts;
+  }
+#endif
   return made;
 }
 
@@ -448,6 +483,7 @@ void MainScene::update(double delta) {
   }
 
   update_escape_camera();
+  if (auto* system = dynamic_cast<SystemView*>(feature_view("System"))) system->sync_member_records();
 
   // 22. Inspected foes that are gone.
   if (live_game && screen == "battle" && state<BattleScreenState>().inspected_foe_uid != 0 && inspected_foe().empty()) {
@@ -481,6 +517,9 @@ void MainScene::update(double delta) {
   show_startup_error();
   advance_toasts(delta);
   present_offline_dialog();
+
+  // 27. A context met for the first time opens its help.
+  if (auto* system = dynamic_cast<SystemView*>(feature_view("System"))) system->maybe_context_help();
 
   // 29. Speech lines.
   if (live_game && !startup.entry_running() && !tavern_passage.active() && !battle_transition_active()) {
@@ -678,6 +717,10 @@ bool MainScene::is_tavern(const std::string& route) const {
   return r && r->tavern;
 }
 
+bool MainScene::is_tavern() const {
+  return is_tavern(screen) || (screen == "help" && is_tavern(state<BooksScreenState>().book_parent));
+}
+
 bool MainScene::title_presentation() const {
   return screen == "title" || startup.intro_running() || startup.entry_running();
 }
@@ -752,7 +795,7 @@ std::string MainScene::camera_context() const {
   if (is_tavern()) return "tavern";
   if (screen == "dungeon_result") return "result";
   bool run = model && model->run_active();
-  if (screen == "battle" || (screen == "help" && book_parent == "battle") ||
+  if (screen == "battle" || (screen == "help" && state<BooksScreenState>().book_parent == "battle") ||
       (screen == "member_records" && member_return_screen == "battle") ||
       ((screen == "party" || screen == "equipment_pick") && member_return_screen == "battle" && run)) {
     return "battle";

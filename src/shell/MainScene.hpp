@@ -53,6 +53,7 @@ class Files;
 class SaveBackend;
 class StoreBridge;
 class DataTables;
+class PreviewState;
 class TavernView;
 namespace Dungeon {
 class BattleHost;
@@ -267,7 +268,7 @@ class MainScene final : public DisplayLayoutHost {
   bool camp_wandering() const;
   void sprite_mirrored(const std::string& key, Rect rect, bool mirrored, Color tint = WHITE);
   bool is_tavern(const std::string& route) const;
-  bool is_tavern() const { return is_tavern(screen) || (screen == "help" && is_tavern(book_parent)); }
+  bool is_tavern() const;
   bool title_presentation() const;
   bool battle_transition_active() const;
   // The close-up on a fleeing hero.
@@ -337,9 +338,8 @@ class MainScene final : public DisplayLayoutHost {
   // The lamps and their beams are drawn again (a lamp is being dragged).
   void redraw_tavern_lights() { redraw_requested_ = true; }
   // The help book on a topic (from 0), marked read; an unknown topic is
-  // refused with a notice and opens nothing. help_move steps the topic.
+  // refused with a notice and opens nothing.
   void open_help(int64_t topic = 0);
-  void help_move(int64_t delta);
 
   // ---- drawing primitives ----
   void sprite(const std::string& key, double x, double y, double width = -1, double height = -1, Color tint = WHITE);
@@ -406,6 +406,15 @@ class MainScene final : public DisplayLayoutHost {
   // Development self-test run (never in a shipped build).
   SelfTestFlags self_test_flags;
   std::unique_ptr<SelfTestRun> self_test;
+  // The showcase model of the preview runs (development builds only).
+  std::shared_ptr<PreviewState> preview;
+  // The preview's training and battle fixture controls.
+  void bind_action_preview();
+  // Runtime runs: the model's save slot, a second model opened from it as a
+  // restart would, and the swap of the scene's model for such a one.
+  std::string model_slot;
+  std::unique_ptr<RuntimeState> open_saved_model(std::string* error);
+  void swap_model(std::unique_ptr<RuntimeState> next);
   // Called once a frame has been updated and drawn.
   void after_frame();
 
@@ -529,7 +538,6 @@ class MainScene final : public DisplayLayoutHost {
   void draw_renovation();
 
   // Game operations the dialogs confirm.
-  bool delete_rune(int64_t token);
   bool sell_item(int64_t iid);
   // Stocks ("drink"), unstocks or signs ("contract") and reports it.
   void confirm_trade(const std::string& action, int64_t index);
@@ -579,9 +587,6 @@ class MainScene final : public DisplayLayoutHost {
   // Brings the reading panel in line with the open card or hides it; the
   // control rebuild calls it last.
   void sync_reading_panel();
-  // The wrapped lines of the member records being read. Stand-in: empty
-  // until the records book lands with the party screens.
-  std::vector<std::string> battle_log_lines() const;
   // Offered every pointer event after the control pointer layer.
   bool reading_panel_input(const InputEvent& event, Vec2 point);
 
@@ -638,7 +643,6 @@ class MainScene final : public DisplayLayoutHost {
   // along the route the screen remembers.
   void close_guest();
   void close_member_records();
-  void close_source_book();
   void return_from_letters();
   // The letters book over the screen it opens from, and the frontline roster.
   void open_letters();
@@ -646,9 +650,8 @@ class MainScene final : public DisplayLayoutHost {
   void return_to_inventory();
   void equipment_back();
   void close_member_detail();
-  // Stand-in until the records book: remembers whose log and which, and
-  // opens it.
-  void open_member_records(int64_t uid, int64_t category);
+  // The card's member's records (the system view's book).
+  void open_member_records(int64_t uid);
   // Route names the last `go` refused or took, for tests and logs.
   std::string last_go_refusal;
 
@@ -704,12 +707,7 @@ class MainScene final : public DisplayLayoutHost {
   int64_t page = 0;
   Value modal = Value::object();
   std::string member_return_screen = "adventure";
-  // The member records being read: whose, and which log (0 messages, 1
-  // battles, 2 training).
-  int64_t record_member_uid = 0;
-  int64_t record_category = 0;
   std::string inventory_parent_screen = "adventure";
-  std::string book_parent = "settings";
   int64_t inventory_return_page = 0;
   std::string tap_resume_screen;
   Value ui_routes = Value::object();

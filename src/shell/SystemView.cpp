@@ -5,13 +5,16 @@
 #include <cstdio>
 
 #include "base/Utf8.hpp"
-#include "camp/views/TavernView.hpp"
 #include "heroes/Catalogue.hpp"
+#include "arena/views/ArenaLobbyView.hpp"
+#include "camp/views/CampScreenState.hpp"
 #include "model/AudioSettings.hpp"
+#include "model/HelpHints.hpp"
 #include "model/LocalRecords.hpp"
 #include "model/Messages.hpp"
 #include "model/TextFormat.hpp"
 #include "party/views/BooksScreenState.hpp"
+#include "party/views/TeamView.hpp"
 #include "shell/MainScene.hpp"
 #include "shell/Routes.hpp"
 
@@ -138,6 +141,11 @@ void SystemView::paint() {
     });
     return;
   }
+  if (s.live_game && s.screen == "member_records") {
+    s.draw_popup_shade(records_from_battle() ? 0.92 : 0.75);
+    s.paint_popup([this] { draw_member_records(); });
+    return;
+  }
   if (s.live_game && s.screen == "messages") {
     s.draw_popup_shade(0.92);
     s.paint_popup([this] { draw_messages_book(); });
@@ -152,18 +160,62 @@ void SystemView::paint() {
   s.paint_popup([this] { draw_help_page(); });
 }
 
+void SystemView::help_move(int64_t delta) {
+  if (!ui || !ui->model) return;
+  MainScene& s = *ui;
+  BooksScreenState& books = s.state<BooksScreenState>();
+  const int64_t rows = static_cast<int64_t>(s.model->table("1_帮助配表_Table").size());
+  const int64_t next = std::clamp<int64_t>(books.help_topic + delta, 0, std::max<int64_t>(0, rows - 1));
+  if (next == books.help_topic) return;
+  if (!HelpHints::opened(*s.model, next + 1)) {
+    s.reported_error = s.model->last_error;
+    return s.notify(s.model->last_error);
+  }
+  books.help_topic = next;
+  books.help_page = 0;
+  s.rebuild();
+  s.invalidate_ui();
+}
+
+void SystemView::close_source_book() {
+  MainScene& s = *ui;
+  const BooksScreenState& books = s.state<BooksScreenState>();
+  if (s.screen == "help") {
+    s.go(books.book_parent, "", books.help_parent_page);
+  } else {
+    s.go("settings");
+  }
+}
+
+void SystemView::maybe_context_help() {
+  if (!ui || !ui->model) return;
+  MainScene& s = *ui;
+  if (!s.live_game || !s.auto_hints || (s.arena_lobby && s.arena_lobby->active()) || s.startup.entry_running() ||
+      s.tavern_passage.active() || s.battle_transition_active()) {
+    return;
+  }
+  if (s.modal_open() || s.model->read_only) return;
+  const Value member = s.screen == "party" ? get(s.model->members, s.model->selected_member) : Value::object();
+  const int64_t topic = HelpHints::pending(*s.model, s.screen, member, s.member_return_screen,
+                                           s.state<CampScreenState>().hint_from_tavern);
+  if (topic > 0) s.open_help(topic - 1);
+}
+
 void SystemView::draw_help_underlay() {
   MainScene& s = *ui;
-  const std::string& parent = s.book_parent;
-  const RouteRow* route = find_route(parent);
-  if (!route || !route->panel) return;
-  s.sprite("info_bg1", 0, 681);
-  s.draw_navigation(0, parent);
-  if (parent != "inventory") s.text(s.camp_gold_line(), 95, 736, 36);
-  if (parent == "tavern") {
-    if (TavernView* tavern = s.tavern_view()) tavern->draw_tavern();
-  }
-  if (parent == "settings") draw_settings();
+  const std::string parent = s.state<BooksScreenState>().book_parent;
+  if (parent == "help" || !find_route(parent) || !s.interface) return;
+  FeatureView* view = s.interface->active_feature(parent);
+  if (!view) return;
+  // The screen the book was opened from, drawn as it draws itself (its page
+  // too), so the book lies over what the player was looking at.
+  const std::string own = s.screen;
+  const int64_t own_page = s.page;
+  s.screen = parent;
+  s.page = s.state<BooksScreenState>().help_parent_page;
+  view->paint();
+  s.screen = own;
+  s.page = own_page;
 }
 
 void SystemView::draw_book_tab(int64_t row, double centre_y, Color color) {
@@ -237,14 +289,15 @@ bool SystemView::bind_primary() {
         s->invalidate_ui();
       };
     };
-    s->hit("book_return", PAPER_CLOSE, [s] { s->go(s->book_parent); }, {.click_cue = ui_cue::CLOSE});
+    s->hit("book_return", PAPER_CLOSE, [s] { s->go(s->state<BooksScreenState>().book_parent); }, {.click_cue = ui_cue::CLOSE});
     s->hit("book_refresh", PAPER_REFRESH, [this] { refresh_battle_log(); });
     if (books.battle_log_page > 0) s->hit("book_previous", PAPER_PREVIOUS, turn(-1), paging);
     if (books.battle_log_page + 1 < pages) s->hit("book_next", PAPER_NEXT, turn(1), paging);
     return true;
   }
+  if (s->screen == "member_records") return bind_member_records();
   if (s->screen == "messages") {
-    s->hit("book_return", MESSAGE_CLOSE, [s] { s->go(s->book_parent); }, {.click_cue = ui_cue::NONE});
+    s->hit("book_return", MESSAGE_CLOSE, [s] { s->go(s->state<BooksScreenState>().book_parent); }, {.click_cue = ui_cue::NONE});
     s->hit("book_refresh", MESSAGE_REFRESH, [this] { refresh_messages(); });
     return true;
   }
@@ -253,12 +306,12 @@ bool SystemView::bind_primary() {
     return true;
   }
   if (s->screen == "statistics") {
-    s->hit("book_return", BooksScreenState::STATISTICS_RETURN, [s] { s->close_source_book(); },
+    s->hit("book_return", BooksScreenState::STATISTICS_RETURN, [this] { close_source_book(); },
            {.click_cue = ui_cue::CLOSE});
     return true;
   }
   if (s->screen == "codex") {
-    s->hit("book_return", BooksScreenState::BOOK_RETURN, [s] { s->close_source_book(); }, {.click_cue = ui_cue::CLOSE});
+    s->hit("book_return", BooksScreenState::BOOK_RETURN, [this] { close_source_book(); }, {.click_cue = ui_cue::CLOSE});
     const int64_t page = codex_page();
     if (page > 0) s->hit("book_previous", BooksScreenState::BOOK_PREVIOUS, [this] { book_move(-1); }, paging);
     if (page + 1 < book_pages()) s->hit("book_next", BooksScreenState::BOOK_NEXT, [this] { book_move(1); }, paging);
@@ -268,12 +321,12 @@ bool SystemView::bind_primary() {
     return true;
   }
   if (s->screen != "help") return false;
-  s->hit("book_return", BooksScreenState::BOOK_RETURN, [s] { s->close_source_book(); }, {.click_cue = ui_cue::CLOSE});
+  s->hit("book_return", BooksScreenState::BOOK_RETURN, [this] { close_source_book(); }, {.click_cue = ui_cue::CLOSE});
   const int64_t page = s->state<BooksScreenState>().help_page;
   if (page > 0) s->hit("book_previous", BooksScreenState::BOOK_PREVIOUS, [this] { book_move(-1); }, paging);
   if (page + 1 < help_pages()) s->hit("book_next", BooksScreenState::BOOK_NEXT, [this] { book_move(1); }, paging);
-  s->hit("help_previous_topic", PREVIOUS_TOPIC, [s] { s->help_move(-1); }, paging);
-  s->hit("help_next_topic", NEXT_TOPIC, [s] { s->help_move(1); }, paging);
+  s->hit("help_previous_topic", PREVIOUS_TOPIC, [this] { help_move(-1); }, paging);
+  s->hit("help_next_topic", NEXT_TOPIC, [this] { help_move(1); }, paging);
   return true;
 }
 
@@ -329,10 +382,8 @@ bool SystemView::bind_panel() {
     s->hit("codex", s->system_entry_rect(0), [s] { s->go("codex"); }, paging);
     s->hit("statistics", s->system_entry_rect(1), [s] { s->go("statistics"); }, paging);
     s->hit("help", s->system_entry_rect(2), [s] { s->open_help(0); }, paging);
-    s->hit("leaderboard", s->ranking_entry_rect(0), [s] {
-      // Off the phone build there is no board to open: say so.
-      if (!s->tap_service.mobile) s->tap_service.leaderboard_failed.emit("排行榜仅在移动版开放。");
-    }, paging);
+    // The store's boards; off the phone or logged out the service says why.
+    s->hit("leaderboard", s->ranking_entry_rect(0), [s] { s->open_tap_leaderboard(); }, paging);
     s->hit("achievements", s->ranking_entry_rect(1), [s] { s->go("achievements"); }, paging);
     if (s->tap_service.mobile) {
       s->hit("audio", s->system_split_rect(4, 0), [s] { s->go("audio_settings"); }, paging);
@@ -342,7 +393,7 @@ bool SystemView::bind_panel() {
     }
     auto book = [s](const char* route) {
       return [s, route] {
-        s->book_parent = "settings";
+        s->state<BooksScreenState>().book_parent = "settings";
         s->go(route);
       };
     };
@@ -487,6 +538,7 @@ void SystemView::draw_local_records() {
 void SystemView::refresh_messages() {
   BooksScreenState& books = ui->state<BooksScreenState>();
   books.book_log_snapshot = get_array(ui->model->messages, "entries");
+  books.book_log_lines_of.clear();
   books.history_error.clear();
   if (!books.book_log_snapshot.empty()) {
     const int64_t last = get_int(books.book_log_snapshot.back(), "id");
@@ -497,19 +549,23 @@ void SystemView::refresh_messages() {
   ui->invalidate_ui();
 }
 
-std::vector<std::string> SystemView::message_lines() {
-  const Value& rows = ui->state<BooksScreenState>().book_log_snapshot;
+const std::vector<std::string>& SystemView::message_lines() {
+  BooksScreenState& books = ui->state<BooksScreenState>();
+  if (books.book_log_lines_of == "messages") return books.book_log_lines_cache;
+  const Value& rows = books.book_log_snapshot;
   std::vector<std::string> out;
   for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
     for (std::string& line : ui->wrap_lines(get_text(*it, "text"), 28, 610)) out.push_back(std::move(line));
   }
-  return out;
+  books.book_log_lines_cache = std::move(out);
+  books.book_log_lines_of = "messages";
+  return books.book_log_lines_cache;
 }
 
 void SystemView::draw_messages_book() {
   MainScene& s = *ui;
   const BooksScreenState& books = s.state<BooksScreenState>();
-  const std::vector<std::string> lines = message_lines();
+  const std::vector<std::string>& lines = message_lines();
   const auto count = static_cast<int64_t>(lines.size());
   const int64_t positions = std::max<int64_t>(1, count - MESSAGE_ROWS + 1);
   const int64_t first = std::clamp<int64_t>(books.battle_log_page, 0, positions - 1);
@@ -540,31 +596,36 @@ std::string SystemView::time_prefix(double seconds) {
 void SystemView::refresh_battle_log() {
   BooksScreenState& books = ui->state<BooksScreenState>();
   books.book_log_snapshot = get_array(ui->model->dungeon, "log");
+  books.book_log_lines_of.clear();
   const auto lines = static_cast<int64_t>(battle_log_lines().size());
   books.battle_log_page = std::max<int64_t>(0, (lines + PAPER_ROWS - 1) / PAPER_ROWS - 1);
   ui->rebuild();
   ui->invalidate_ui();
 }
 
-std::vector<std::string> SystemView::battle_log_lines() {
+const std::vector<std::string>& SystemView::battle_log_lines() {
+  BooksScreenState& books = ui->state<BooksScreenState>();
+  if (books.book_log_lines_of == "battle_log") return books.book_log_lines_cache;
   std::vector<std::string> out;
-  for (const Value& row : ui->state<BooksScreenState>().book_log_snapshot) {
+  for (const Value& row : books.book_log_snapshot) {
     const std::string text = time_prefix(get_real(row, "time")) + " " + get_text(row, "text");
     for (std::string& line : ui->wrap_lines(text, 28, 460)) out.push_back(std::move(line));
   }
-  return out;
+  books.book_log_lines_cache = std::move(out);
+  books.book_log_lines_of = "battle_log";
+  return books.book_log_lines_cache;
 }
 
 void SystemView::draw_battle_log() {
   MainScene& s = *ui;
   const BooksScreenState& books = s.state<BooksScreenState>();
-  const std::vector<std::string> lines = battle_log_lines();
+  const std::vector<std::string>& lines = battle_log_lines();
   const auto count = static_cast<int64_t>(lines.size());
   const int64_t pages = std::max<int64_t>(1, (count + PAPER_ROWS - 1) / PAPER_ROWS);
   const int64_t page = std::clamp<int64_t>(books.battle_log_page, 0, pages - 1);
   s.nine_panel("msgbook_3", {93, 264.5, 564, 739});
   s.text("战斗记录", 145, 327, 32, palette::INK, 460, MainScene::ALIGN_CENTER);
-  if (lines.empty()) s.text("这次冒险还没有记录。", 145, 402, 28, palette::DIM, 460);
+  if (lines.empty()) s.text("暂无战斗记录", 145, 402, 28, palette::DIM, 460);
   for (int64_t i = 0; i < PAPER_ROWS && page * PAPER_ROWS + i < count; ++i) {
     s.text(lines[static_cast<size_t>(page * PAPER_ROWS + i)], 145, 402 + 40.0 * static_cast<double>(i), 28,
            palette::DIM, 460);
@@ -616,7 +677,7 @@ bool SystemView::book_scroll_input(const InputEvent& event, Vec2 point) {
     const bool tap = !books.book_dragged && std::abs(point.y - books.book_drag_start_y) < DRAG_STEP && !button->cancelled;
     books.book_drag = false;
     books.book_dragged = false;
-    if (tap) ui->go(ui->book_parent);
+    if (tap) ui->go(books.book_parent);
     return true;
   }
   if (std::get_if<MouseMotionEvent>(&event) && books.book_drag) {

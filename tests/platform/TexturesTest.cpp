@@ -66,6 +66,29 @@ TEST_F(SdlTexturesTest, MissingBrokenAndEscapingKeysAreMissing) {
   EXPECT_EQ(textures->loaded_count(), 0u);
 }
 
+TEST_F(SdlTexturesTest, TheLockedLookIsMadeOnceInGreysAt256) {
+  // Two colours of equal luma apart: both turn into the same grey.
+  ASSERT_TRUE(test::write_png((root.path() / "images" / "medal.png").string(), 2, 1,
+                              {test::Rgba8{200, 40, 40, 255}, test::Rgba8{40, 90, 200, 255}}));
+  const Texture* grey = textures->locked("medal");
+  ASSERT_NE(grey, nullptr);
+  EXPECT_EQ(grey->width(), 256);
+  EXPECT_EQ(grey->height(), 256);
+  EXPECT_EQ(textures->locked("medal"), grey) << "made once, then kept";
+  EXPECT_NE(textures->get("medal"), grey) << "the earned look stays as drawn";
+  canvas->clear(Color{0, 0, 0, 1});
+  canvas->draw_texture(*grey, {0, 0, 8, 8}, SpriteOptions{});
+  for (auto [x, want] : {std::pair{1, 88}, std::pair{6, 88}}) {
+    const auto px = canvas->read_pixel(x, 4);
+    EXPECT_EQ(px[0], px[1]);
+    EXPECT_EQ(px[1], px[2]);
+    EXPECT_NEAR(px[0], want, 1) << "the brightness is kept";
+  }
+  // A missing image has no locked look, asked as often as it likes.
+  EXPECT_EQ(textures->locked("no_medal"), nullptr);
+  EXPECT_EQ(textures->locked("no_medal"), nullptr);
+}
+
 TEST(FakeTexturesTest, ClaimsItsKeysAndRemembersMisses) {
   FakeTextures t({"a", "b"}, 10, 20);
   ASSERT_NE(t.get("a"), nullptr);

@@ -2,6 +2,8 @@
 // list, its pages by control, the counts and the sliding conditions.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "InputSupport.hpp"
 #include "party/views/AchievementsView.hpp"
 
@@ -91,6 +93,41 @@ TEST(AchievementBook, AConditionTooWideRestsSlidesAndComesBack) {
                                              {3.9, 26}, {4.9, 0},  {5.7, 0},  {5.8 + 1.9, 26}};
   for (auto [t, offset] : cases) EXPECT_DOUBLE_EQ(AchievementsView::marquee_offset(52, t), offset) << t;
   EXPECT_DOUBLE_EQ(AchievementsView::marquee_offset(-3, 2.0), 0);
+}
+
+}  // namespace
+}  // namespace tovel
+
+namespace tovel {
+namespace {
+
+// Every shipped achievement has its medal among the built images, and the
+// book draws the earned one as it is and the locked ones in their grey look.
+TEST(AchievementBook, EveryShippedAchievementHasItsIconAndAMissingOneDrawsNothing) {
+  ShellRig rig;
+  MainScene& s = test::camp(rig);
+  const Value& shipped = s.model->data().achievements();
+  ASSERT_FALSE(shipped.empty());
+  for (const Value& entry : shipped) {
+    const std::string key = "achievements_" + get_text(entry, "id");
+    EXPECT_TRUE(std::filesystem::is_regular_file(test::assets_dir() / "images" / (key + ".png"))) << key;
+  }
+  Value entries = catalogue(2, 0);
+  const std::string earned = get_text(shipped[0], "id");
+  entries[0]["id"] = earned;
+  entries[1]["id"] = "NOPE";
+  s.model->mutable_data().set_achievements(entries);
+  s.model->achievement_state["unlocked"][earned] = 1;
+  s.go("settings");
+  rig.frames(2);
+  s.go("achievements");
+  rig.frames(40);
+  rig.canvas.clear_calls();
+  s.invalidate_ui();
+  rig.frames(1);
+  EXPECT_TRUE(rig.canvas.find_texture("achievements_" + earned));
+  EXPECT_FALSE(rig.canvas.find_texture("achievements_NOPE"));
+  EXPECT_TRUE(rig.canvas.find_text("成就1")) << "the row itself still reads";
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "InputSupport.hpp"
+#include "party/views/BooksScreenState.hpp"
 #include "party/views/PartyScreenState.hpp"
 #include "camp/views/CampScreenState.hpp"
 
@@ -26,12 +27,13 @@ TEST(BackChain, EachScreenStepsBackAlongTheTable) {
       {"guest", "drinks", [](MainScene& s) { s.state<CampScreenState>().guest_return_screen = "drinks"; }},
       {"audio_settings", "settings", nullptr},
       {"achievements", "settings", nullptr},
-      {"member_records", "party", nullptr},
+      {"member_records", "party",
+       [](MainScene& s) { s.state<BooksScreenState>().record_member_uid = get_int(s.model->members[0], "uid"); }},
       {"codex", "settings", nullptr},
       {"statistics", "settings", nullptr},
-      {"help", "tavern", [](MainScene& s) { s.book_parent = "tavern"; }},
-      {"battle_log", "settings", [](MainScene& s) { s.book_parent = "settings"; }},
-      {"messages", "settings", [](MainScene& s) { s.book_parent = "settings"; }},
+      {"help", "tavern", [](MainScene& s) { s.state<BooksScreenState>().book_parent = "tavern"; }},
+      {"battle_log", "settings", [](MainScene& s) { s.state<BooksScreenState>().book_parent = "settings"; }},
+      {"messages", "settings", [](MainScene& s) { s.state<BooksScreenState>().book_parent = "settings"; }},
       {"local_records", "settings", nullptr},
       {"letters", "team", [](MainScene& s) { s.state<CampScreenState>().letters_return_screen = "team"; }},
       {"frontline", "adventure",

@@ -40,6 +40,7 @@ class CaptureSession {
       error_ = runner_->scene().stop_message();
       return;
     }
+    runner_->scene().auto_hints = false;
     runner_->scene().startup.configure(false);  // no entry slide
     runner_->scene().finish_title_start();
     runner_->run(3, 1.0 / 60);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "InputSupport.hpp"
+#include "party/views/BooksScreenState.hpp"
 #include "camp/views/AdventureView.hpp"
 #include "camp/views/TavernView.hpp"
 #include "base/NumberText.hpp"
@@ -463,8 +464,8 @@ TEST(DialogOpeners, TheTavernRefreshSpendsItsItemOnlyWhileItIsStillThere) {
 TEST(DialogOpeners, TheMemberRecordsReadInTheGlidingPanel) {
   ShellRig rig;
   MainScene& s = test::camp(rig);
-  s.record_member_uid = 7;
-  s.record_category = 1;
+  s.state<BooksScreenState>().record_member_uid = 7;
+  s.state<BooksScreenState>().record_category = 1;
   for (const char* from : {"party", "battle"}) {
     SCOPED_TRACE(from);
     s.member_return_screen = from;

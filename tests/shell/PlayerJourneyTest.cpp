@@ -12,6 +12,7 @@
 #include "model/DataRows.hpp"
 #include "model/SaveStore.hpp"
 #include "model/TextFormat.hpp"
+#include "party/views/BooksScreenState.hpp"
 
 namespace tovel {
 namespace {
@@ -86,6 +87,15 @@ struct Journey : test::ShellRig {
   }
 
   double play_seconds() { return get_real(scene().model->world_time, "play_seconds"); }
+
+  // Help pages that opened by themselves, by topic (from 1), each read and
+  // closed by its return button.
+  std::vector<int64_t> helps;
+  void read_help() {
+    if (scene().screen != "help") return;
+    helps.push_back(scene().state<BooksScreenState>().help_topic + 1);
+    click("book_return");
+  }
 };
 
 const std::vector<std::string> CAMP_CONTROLS = {"nav_0", "nav_1", "nav_2", "nav_3", "nav_4", "enter_tavern"};
@@ -129,6 +139,7 @@ void start_from_title(Journey& j, double title_begins) {
   EXPECT_EQ(j.play_seconds(), still);
 
   j.play(0.8);
+  j.read_help();
   EXPECT_FALSE(s.startup.entry_running());
   EXPECT_FALSE(s.startup.enabled);
   EXPECT_TRUE(s.scene_camera.manual);
@@ -148,6 +159,7 @@ void start_from_title(Journey& j, double title_begins) {
 
 TEST(PlayerJourney, NewPlayerFromTheIntroThroughTheCampToTheNextStart) {
   Journey j;
+  j.auto_hints = true;
   MainScene& s = j.boot();
   ASSERT_TRUE(s.model) << s.stop_message();
   ASSERT_EQ(s.screen, "title");
@@ -193,6 +205,7 @@ TEST(PlayerJourney, NewPlayerFromTheIntroThroughTheCampToTheNextStart) {
   {
     SCOPED_TRACE("first start");
     start_from_title(j, 3.0);
+    EXPECT_EQ(j.helps, std::vector<int64_t>{1}) << "the first camp opens its help";
   }
 
   {
@@ -207,6 +220,11 @@ TEST(PlayerJourney, NewPlayerFromTheIntroThroughTheCampToTheNextStart) {
                              Step{"nav_0", "adventure", "mainbtn_1_1"}}) {
       SCOPED_TRACE(step.control);
       j.click(step.control);
+      // The team's page explains itself the first time.
+      if (s.screen == "help") {
+        EXPECT_EQ(s.state<BooksScreenState>().book_parent, step.screen);
+        j.read_help();
+      }
       EXPECT_EQ(s.screen, step.screen);
       j.fresh_frame();
       EXPECT_TRUE(j.drew(step.lit));
@@ -267,6 +285,7 @@ TEST(PlayerJourney, NewPlayerFromTheIntroThroughTheCampToTheNextStart) {
     EXPECT_GT(get_int(saved, "last_seen"), first_seen);
     EXPECT_TRUE(j.errors.empty()) << j.errors.front();
     EXPECT_TRUE(s.art.missing().empty());
+    EXPECT_EQ(j.helps, (std::vector<int64_t>{1, 11})) << "each page once, the second start opens none";
   }
   {
     SCOPED_TRACE("next start");

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "InputSupport.hpp"
+#include "TitleRig.hpp"
 #include "base/Utf8.hpp"
 #include "heroes/Catalogue.hpp"
 #include "model/DataRows.hpp"
@@ -292,6 +293,60 @@ TEST(MessagesBook, ADragMovesALinePerFivePixelsAndATapCloses) {
   test::tap(rig, {375, 600});
   rig.frames(2);
   EXPECT_EQ(s.screen, "settings");
+}
+
+}  // namespace
+}  // namespace tovel
+
+namespace tovel {
+namespace {
+
+// A phone player logged in to the store: the settings hand the boards, the
+// achievements and the cloud save to the store's own pages.
+TEST(SettingsMenu, OnAPhoneTheStoreButtonsOpenTheStoresPages) {
+  test::TitleRig rig;
+  rig.android(true);
+  rig.bridge.on_call("login", [](const Value& args) {
+    Value e{{"kind", "login_success"}, {"request", args[3]}, {"open_id", "oid-1"}, {"name", "甲"}};
+    return ScriptedBridge::Reply{Value(), {e.dump()}};
+  });
+  MainScene& s = rig.boot();
+  s.tap_service.config = Value{{"client_id", "id"}, {"client_token", "token"}};
+  rig.play(3.0 + SourceStartup::START_TOUCH_DELAY + 0.1, 0.2);
+  s.find_hit("tap_title_login")->action();
+  rig.play(4.0, 0.2);
+  ASSERT_EQ(s.screen, "adventure");
+  ASSERT_TRUE(s.tap_service.ready());
+  if (s.modal_open()) s.close_modal();
+  s.go("settings");
+  rig.play(0.5);
+  const HitTarget* sound = s.find_hit("audio");
+  ASSERT_TRUE(sound);
+  EXPECT_DOUBLE_EQ(sound->rect.w, s.system_split_rect(4, 0).w);
+
+  test::click(rig, "cloud_save");
+  EXPECT_EQ(get_text(s.modal, "action"), "cloud_save") << "the cloud panel";
+  s.close_modal();
+  rig.play(0.3);
+  test::click(rig, "leaderboard");
+  EXPECT_EQ(get_text(s.modal, "action"), "leaderboard_picker") << "the board picker";
+  s.close_modal();
+  rig.play(0.3);
+  test::click(rig, "achievements");
+  rig.play(1.0);
+  ASSERT_EQ(s.screen, "achievements");
+  test::click(rig, "achievement_more");
+  EXPECT_EQ(rig.bridge.calls_to("openAchievements").size(), 1u);
+}
+
+TEST(SettingsMenu, OnTheDesktopTheBoardsSayTheyAreOnThePhone) {
+  ShellRig rig;
+  MainScene& s = settings(rig);
+  test::clear_toasts(s);
+  test::click(rig, "leaderboard");
+  rig.frames(1);
+  EXPECT_EQ(s.toast, "排行榜仅在移动版开放。");
+  EXPECT_FALSE(s.modal_open());
 }
 
 }  // namespace

@@ -83,6 +83,8 @@ struct ShellRig {
   std::string quest_time_endpoint;
   // When set, the model's slot is this memory backend (kept alive here).
   MemorySaveBackend* memory = nullptr;
+  // Help that opens by itself stays shut unless a test is about it.
+  bool auto_hints = false;
   std::unique_ptr<HeadlessRunner> runner;
 
   // Log lines of the scene while the rig lives: trace lines and errors.
@@ -133,6 +135,7 @@ struct ShellRig {
     }
     runner = std::make_unique<HeadlessRunner>(std::move(s));
     runner->start();
+    if (!auto_hints) runner->scene().auto_hints = false;
     return runner->scene();
   }
   MainScene& scene() { return runner->scene(); }

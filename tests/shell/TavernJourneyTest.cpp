@@ -11,6 +11,7 @@
 #include "TavernSupport.hpp"
 #include "camp/TavernDevices.hpp"
 #include "model/HelpHints.hpp"
+#include "party/views/BooksScreenState.hpp"
 
 namespace tovel {
 namespace {
@@ -48,15 +49,23 @@ void nav(ShellRig& rig, const std::string& screen) {
 
 TEST(TavernJourney, AnEveningFromTheCampAndBack) {
   ShellRig rig;
+  rig.auto_hints = true;
   MainScene& s = test::camp(rig);
   RuntimeState& m = *s.model;
   ASSERT_TRUE(s.auto_hints);
   m.gold = 500000;
 
+  // 0. The first camp opens its own help page, once.
+  ASSERT_EQ(s.screen, "help");
+  EXPECT_EQ(s.state<BooksScreenState>().help_topic, 0);
+  test::click(rig, "book_return");
+  rig.frames(5);
+  ASSERT_EQ(s.screen, "adventure");
+
   // 1. In through the door: the first visit opens the help page.
   through_the_door(rig, "tavern");
   ASSERT_EQ(s.screen, "help");
-  EXPECT_EQ(s.book_parent, "tavern");
+  EXPECT_EQ(s.state<BooksScreenState>().book_parent, "tavern");
   test::click(rig, "book_return");
   EXPECT_EQ(s.screen, "tavern");
   finish_passage(rig);

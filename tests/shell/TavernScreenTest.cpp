@@ -456,8 +456,12 @@ TEST(TavernPassageTimeline, DarknessAndTheCameraOnTheWayBack) {
 
 TEST(TavernHelp, TheFirstVisitOpensItsTopicOnceAndLeavingNeedsATeacher) {
   ShellRig rig;
-  MainScene& s = test::camp(rig);
+  rig.auto_hints = true;
+  MainScene& s = rig.start();
   RuntimeState& m = *s.model;
+  ASSERT_TRUE(HelpHints::opened(m, 1)) << "the camp's own topic read";
+  test::enter_camp(s);
+  rig.frames(2);
   ASSERT_FALSE(HelpHints::seen(m, 10));
   auto walk = [&](const std::string& to) {
     s.request_tavern_passage(to);
@@ -501,7 +505,7 @@ TEST(TavernHelp, PagesTabsAndUnknownTopics) {
   m.set_data(data);
   s.open_help(0);
   ASSERT_EQ(s.screen, "help");
-  EXPECT_EQ(s.book_parent, "tavern");
+  EXPECT_EQ(s.state<BooksScreenState>().book_parent, "tavern");
   EXPECT_EQ(s.find_hit("book_previous"), nullptr);
   ASSERT_NE(s.find_hit("book_next"), nullptr);
   test::click(rig, "book_next");

@@ -57,6 +57,7 @@ struct TitleRig : ShellRig {
     }
     runner = std::make_unique<HeadlessRunner>(std::move(s));
     runner->start();
+    if (!auto_hints) runner->scene().auto_hints = false;
     return runner->scene();
   }
 

@@ -148,10 +148,8 @@ bool AchievementsView::bind_primary() {
   const int64_t count = static_cast<int64_t>(rows().size());
   page = std::clamp<int64_t>(page, 0, page_count(count) - 1);
   const HitOptions paging{.click_cue = ui_cue::PAGE};
-  s->hit("achievement_more", region("More"), [s] {
-    // Off the phone build the store's own page is not there: say so.
-    if (!s->tap_service.mobile) s->tap_service.achievement_view_failed.emit("请在移动版打开 TapTap 成就。");
-  });
+  // The store's own page; off the phone or logged out the service says why.
+  s->hit("achievement_more", region("More"), [s] { s->open_tap_achievements(); });
   s->hit("achievement_close", region("Close"), [s] { s->go("settings"); }, {.click_cue = ui_cue::CLOSE});
   if (page > 0) s->hit("achievement_prev", region("Previous"), [this] { turn(-1); }, paging);
   if ((page + 1) * PAGE_SIZE < count) s->hit("achievement_next", region("Next"), [this] { turn(1); }, paging);
