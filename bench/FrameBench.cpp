@@ -22,6 +22,11 @@
 #include "camp/TavernDevices.hpp"
 #include "heroes/Recruitment.hpp"
 #include "model/DataRows.hpp"
+#include "heroes/Catalogue.hpp"
+#include "model/Messages.hpp"
+#include "party/views/AchievementsView.hpp"
+#include "party/views/BooksScreenState.hpp"
+#include "shell/SystemView.hpp"
 
 namespace {
 
@@ -277,3 +282,105 @@ BENCHMARK(BM_CampFramePopulatedUncached)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CampFramePopulated)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemberCardFrameDotsEasing)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TeamPanelFrame)->Unit(benchmark::kMillisecond);
+
+// ---------------------------------------------------------------- books
+namespace {
+
+// A book opened from the settings, settled past its slide, then framed.
+template <typename Setup, typename Ready>
+void book_frame(benchmark::State& state, const char* folder, const char* route, Setup&& setup, Ready&& ready) {
+  on_settled_camp(state, folder, true, [&](HeadlessRunner& runner, auto& host) {
+    MainScene& scene = runner.scene();
+    runner.run(5, 1.0 / 60);
+    if (!scene.model || !setup(scene)) {
+      state.SkipWithError("the book could not be set up");
+      return;
+    }
+    scene.go("settings");
+    runner.run(5, 1.0 / 60);
+    scene.state<BooksScreenState>().book_parent = "settings";
+    scene.go(route);
+    runner.run(60, 1.0 / 60);  // past the slide-in
+    if (scene.screen != route || !ready(scene)) {
+      state.SkipWithError("the book did not open as measured");
+      return;
+    }
+    for (auto _ : state) {
+      runner.frame(1.0 / 60);
+      host->present();
+    }
+  });
+}
+
+// Six rows, each condition too wide for its strip: the marquee slides and
+// the page is redrawn every frame.
+void BM_AchievementBookScrolling(benchmark::State& state) {
+  book_frame(state, "tovel-achievement-bench", "achievements", [](MainScene& scene) {
+    Value entries = scene.model->data().achievements();
+    if (entries.size() < 6) return false;
+    for (size_t i = 0; i < entries.size(); ++i) {
+      entries[i]["condition"] = get_text(entries[i], "condition") + "，并且在同一次冒险里再做到一遍，才算真正达成";
+    }
+    scene.model->mutable_data().set_achievements(entries);
+    for (size_t i = 0; i < 3; ++i) scene.model->achievement_state["unlocked"][get_text(entries[i], "id")] = 1;
+    return true;
+  }, [](MainScene& scene) {
+    auto* book = dynamic_cast<AchievementsView*>(scene.feature_view("Achievements"));
+    return book && book->scrolls_descriptions;
+  });
+}
+
+// The codex on an unlocked job: its standing figure animates.
+void BM_CodexFigureFrame(benchmark::State& state) {
+  book_frame(state, "tovel-codex-bench", "codex", [](MainScene& scene) {
+    Value& unlocks = scene.model->saved_table_mut(Catalogue::UNLOCK_TABLE);
+    if (!unlocks.is_array() || unlocks.empty() || !unlocks[0].is_array()) return false;
+    unlocks[0][0] = 1;
+    return true;
+  }, [](MainScene& scene) {
+    auto* system = dynamic_cast<SystemView*>(scene.feature_view("System"));
+    return system && system->codex_figure_rect().w > 0;
+  });
+}
+
+// The messages book over a log of 1,000 messages, a line scrolled every
+// few frames.
+void BM_MessagesBookThousand(benchmark::State& state) {
+  on_settled_camp(state, "tovel-messages-bench", true, [&](HeadlessRunner& runner, auto& host) {
+    MainScene& scene = runner.scene();
+    runner.run(5, 1.0 / 60);
+    RuntimeState& m = *scene.model;
+    for (int i = 0; i < 1000; ++i) {
+      Messages::add(m, "第" + std::to_string(i + 1) + "封消息：勇者们从地下城归来，带回了金币、经验和一些新的装备。", 0, 0,
+                    "event", 1767225600 + i);
+    }
+    scene.go("settings");
+    runner.run(5, 1.0 / 60);
+    scene.state<BooksScreenState>().book_parent = "settings";
+    scene.go("messages");
+    runner.run(60, 1.0 / 60);
+    auto* system = dynamic_cast<SystemView*>(scene.feature_view("System"));
+    if (scene.screen != "messages" || !system) {
+      state.SkipWithError("the messages book did not open");
+      return;
+    }
+    state.counters["lines"] = static_cast<double>(system->message_lines().size());
+    int frame = 0;
+    int64_t direction = 1;
+    for (auto _ : state) {
+      if (++frame % 6 == 0) {
+        const int64_t before = scene.state<BooksScreenState>().battle_log_page;
+        system->scroll_messages(direction);
+        if (scene.state<BooksScreenState>().battle_log_page == before) direction = -direction;
+      }
+      runner.frame(1.0 / 60);
+      host->present();
+    }
+  });
+}
+
+}  // namespace
+
+BENCHMARK(BM_AchievementBookScrolling)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CodexFigureFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MessagesBookThousand)->Unit(benchmark::kMillisecond);

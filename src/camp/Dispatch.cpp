@@ -512,7 +512,6 @@ bool loot_waits(const ArrivalSummary& s, int64_t mail_now) { return s.any_loot &
 bool has_loot_mail(const RuntimeState& m) { return loot_waits(summed(m), m.mail_time()); }
 
 bool expire_loot(RuntimeState& m) {
-  const LettersChange change;
   const Value& letters = get_array(m.dispatch, "letters");
   if (letters.empty()) return false;
   const int64_t now = m.mail_time();
@@ -526,6 +525,8 @@ bool expire_loot(RuntimeState& m) {
     }
   }
   if (removed == 0) return false;
+  // Asked every second: the summary goes stale only when mail went.
+  const LettersChange change;
   Value before = m.snapshot();
   m.dispatch["letters"] = std::move(kept);
   return m.commit(before, "loot_mail_expire", {{"count", removed}});

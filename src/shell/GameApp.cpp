@@ -24,7 +24,7 @@ DuelBattleView* top_scene(MainScene& scene) { return scene.arena_lobby ? scene.a
 void frame_input(MainScene& scene, const std::vector<InputEvent>& events) {
   for (const InputEvent& e : events) {
     // Found again for each event: a key may have ended the duel.
-    DuelBattleView* top = top_scene(scene);
+    DuelBattleView* top = scene.suspended ? nullptr : top_scene(scene);
     if (top && top->handle_input(e)) continue;
     scene.handle_input(e);
   }

@@ -19,6 +19,7 @@
 #include "dungeon/views/BattleView.hpp"
 #include "model/DataCheck.hpp"
 #include "model/MemorySaveBackend.hpp"
+#include "party/views/BooksScreenState.hpp"
 #include "model/Messages.hpp"
 #include "model/SaveStore.hpp"
 #include "party/views/EquipmentView.hpp"
@@ -716,6 +717,10 @@ bool MainScene::is_tavern(const std::string& route) const {
   return r && r->tavern;
 }
 
+bool MainScene::is_tavern() const {
+  return is_tavern(screen) || (screen == "help" && is_tavern(state<BooksScreenState>().book_parent));
+}
+
 bool MainScene::title_presentation() const {
   return screen == "title" || startup.intro_running() || startup.entry_running();
 }
@@ -790,7 +795,7 @@ std::string MainScene::camera_context() const {
   if (is_tavern()) return "tavern";
   if (screen == "dungeon_result") return "result";
   bool run = model && model->run_active();
-  if (screen == "battle" || (screen == "help" && book_parent == "battle") ||
+  if (screen == "battle" || (screen == "help" && state<BooksScreenState>().book_parent == "battle") ||
       (screen == "member_records" && member_return_screen == "battle") ||
       ((screen == "party" || screen == "equipment_pick") && member_return_screen == "battle" && run)) {
     return "battle";

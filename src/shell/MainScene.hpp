@@ -268,7 +268,7 @@ class MainScene final : public DisplayLayoutHost {
   bool camp_wandering() const;
   void sprite_mirrored(const std::string& key, Rect rect, bool mirrored, Color tint = WHITE);
   bool is_tavern(const std::string& route) const;
-  bool is_tavern() const { return is_tavern(screen) || (screen == "help" && is_tavern(book_parent)); }
+  bool is_tavern() const;
   bool title_presentation() const;
   bool battle_transition_active() const;
   // The close-up on a fleeing hero.
@@ -338,9 +338,8 @@ class MainScene final : public DisplayLayoutHost {
   // The lamps and their beams are drawn again (a lamp is being dragged).
   void redraw_tavern_lights() { redraw_requested_ = true; }
   // The help book on a topic (from 0), marked read; an unknown topic is
-  // refused with a notice and opens nothing. help_move steps the topic.
+  // refused with a notice and opens nothing.
   void open_help(int64_t topic = 0);
-  void help_move(int64_t delta);
 
   // ---- drawing primitives ----
   void sprite(const std::string& key, double x, double y, double width = -1, double height = -1, Color tint = WHITE);
@@ -644,7 +643,6 @@ class MainScene final : public DisplayLayoutHost {
   // along the route the screen remembers.
   void close_guest();
   void close_member_records();
-  void close_source_book();
   void return_from_letters();
   // The letters book over the screen it opens from, and the frontline roster.
   void open_letters();
@@ -710,7 +708,6 @@ class MainScene final : public DisplayLayoutHost {
   Value modal = Value::object();
   std::string member_return_screen = "adventure";
   std::string inventory_parent_screen = "adventure";
-  std::string book_parent = "settings";
   int64_t inventory_return_page = 0;
   std::string tap_resume_screen;
   Value ui_routes = Value::object();

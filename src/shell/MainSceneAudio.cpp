@@ -7,6 +7,7 @@
 #include "base/BuildInfo.hpp"
 #include "base/Log.hpp"
 #include "model/AudioSettings.hpp"
+#include "party/views/BooksScreenState.hpp"
 #include "platform/audio/Mixer.hpp"
 #include "camp/views/SanctuaryUI.hpp"
 #include "shell/MainScene.hpp"
@@ -141,7 +142,7 @@ AudioFrame MainScene::audio_frame(double delta) const {
   } else if (screen == "member_records") {
     f.view = member_return_screen;
   } else if (screen == "help" || screen == "battle_log" || screen == "messages") {
-    f.view = book_parent;
+    f.view = state<BooksScreenState>().book_parent;
   } else {
     f.view = screen;
   }

@@ -14,6 +14,7 @@
 #include "camp/views/TavernView.hpp"
 #include "dungeon/views/BattleScreenState.hpp"
 #include "model/TextFormat.hpp"
+#include "party/views/BooksScreenState.hpp"
 #include "platform/TextLayout.hpp"
 #include "shell/MainScene.hpp"
 #include "arena/views/ArenaLobbyView.hpp"
@@ -173,7 +174,7 @@ void MainScene::draw_stage(bool camp_underlay, bool vignette) {
   const std::string& r = screen;
   bool combat = !camp_underlay && (r == "battle" || r == "dungeon_result" ||
                                    (r == "member_records" && member_return_screen == "battle") ||
-                                   (r == "help" && book_parent == "battle") ||
+                                   (r == "help" && state<BooksScreenState>().book_parent == "battle") ||
                                    (r == "party" && member_return_screen == "battle" && model && model->run_active()));
   bool training_view = live_game && model && model->training_running() &&
                        (r == "training" || r == "party" || r == "equipment_pick");

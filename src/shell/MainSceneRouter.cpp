@@ -58,7 +58,7 @@ bool paged_route(const std::string& s) {
 // ---------------------------------------------------------------- go
 
 bool MainScene::crossing_save_due(const std::string& to) const {
-  const std::string context = to == "help" ? book_parent : to;
+  const std::string context = to == "help" ? state<BooksScreenState>().book_parent : to;
   bool to_tavern = is_tavern(context);
   bool camp_entry = screen == "title" && to == "adventure" && !startup.entry_running();
   bool tavern_boundary = to_tavern != is_tavern();
@@ -80,7 +80,7 @@ void MainScene::go(const std::string& to_route, const std::string& member_origin
   // 4. The crossing save: the warriors' walking record follows the camp, and
   // the pending save is written at the camp and tavern thresholds.
   if (live_game && model && !model->read_only) {
-    const std::string context = to == "help" ? book_parent : to;
+    const std::string context = to == "help" ? state<BooksScreenState>().book_parent : to;
     bool visible = !is_tavern(context);
     if (!RoleActorParameters::set_visible(*model, visible, crossing_save_due(to))) {
       last_go_refusal = "save";
@@ -135,14 +135,14 @@ void MainScene::go(const std::string& to_route, const std::string& member_origin
     return;
   }
   if (to == "inventory" && !one_of(screen, {"inventory", "warehouse", "party", "equipment_pick", "item_targets"}) &&
-      !(screen == "help" && book_parent == "inventory")) {
+      !(screen == "help" && state<BooksScreenState>().book_parent == "inventory")) {
     inventory_parent_screen = screen == "dungeon_result" ? "dungeon_result" : "adventure";
   }
   // 16. The selected figure follows the screen.
   if (to == "party" && live_game && model) {
     if (!member_origin.empty()) {
       member_return_screen = member_origin;
-    } else if (screen != "party" && screen != "member_records" && !(screen == "help" && book_parent == "party")) {
+    } else if (screen != "party" && screen != "member_records" && !(screen == "help" && state<BooksScreenState>().book_parent == "party")) {
       member_return_screen = screen == "item_targets" ? "inventory" : screen == "title" ? "adventure" : screen;
     }
     const Value& shown = get(model->members, model->selected_member);
@@ -274,8 +274,11 @@ void MainScene::handle_back(const std::string& origin) {
   if (screen == "guest") return close_guest();
   if (screen == "audio_settings" || screen == "achievements") return go("settings");
   if (screen == "member_records") return close_member_records();
-  if (live && (screen == "codex" || screen == "help" || screen == "statistics")) return close_source_book();
-  if (screen == "help" || screen == "battle_log" || screen == "messages") return go(book_parent);
+  if (live && (screen == "codex" || screen == "help" || screen == "statistics")) {
+    if (auto* system = dynamic_cast<SystemView*>(feature_view("System"))) system->close_source_book();
+    return;
+  }
+  if (screen == "help" || screen == "battle_log" || screen == "messages") return go(state<BooksScreenState>().book_parent);
   if (screen == "local_records") return go("settings");
   if (screen == "letters" || screen == "frontline") return return_from_letters();
   if (screen == "item_targets") return return_to_inventory();
@@ -324,13 +327,6 @@ void MainScene::close_guest() {
 }
 void MainScene::close_member_records() {
   if (auto* system = dynamic_cast<SystemView*>(feature_view("System"))) system->close_member_records();
-}
-void MainScene::close_source_book() {
-  if (screen == "help") {
-    go(book_parent, "", state<BooksScreenState>().help_parent_page);
-  } else {
-    go("settings");
-  }
 }
 void MainScene::return_from_letters() {
   if (auto* mail = dynamic_cast<DispatchView*>(feature_view("Dispatch"))) mail->return_from_letters();
@@ -410,7 +406,7 @@ void MainScene::open_help(int64_t topic) {
   }
   BooksScreenState& books = state<BooksScreenState>();
   if (screen != "help") {
-    book_parent = screen;
+    state<BooksScreenState>().book_parent = screen;
     books.help_parent_page = page;
   }
   books.help_topic = topic;
@@ -421,22 +417,6 @@ void MainScene::open_help(int64_t topic) {
     return;
   }
   go("help");
-}
-
-void MainScene::help_move(int64_t delta) {
-  if (!model) return;
-  BooksScreenState& books = state<BooksScreenState>();
-  const int64_t rows = static_cast<int64_t>(model->table("1_帮助配表_Table").size());
-  const int64_t next = std::clamp<int64_t>(books.help_topic + delta, 0, std::max<int64_t>(0, rows - 1));
-  if (next == books.help_topic) return;
-  if (!HelpHints::opened(*model, next + 1)) {
-    reported_error = model->last_error;
-    return notify(model->last_error);
-  }
-  books.help_topic = next;
-  books.help_page = 0;
-  rebuild();
-  invalidate_ui();
 }
 
 void MainScene::request_tavern_passage(const std::string& destination) {

@@ -10,8 +10,8 @@ Rect PanelChromeView::navigation_rect(int64_t index) const { return grid_cell("N
 namespace {
 
 const std::vector<std::string>& gold_line_routes() {
-  static const std::vector<std::string> r = {"adventure", "team",  "tavern", "drinks", "contracts",
-                                             "music",     "expand", "shop",  "quests", "settings"};
+  static const std::vector<std::string> r = {"adventure", "team",  "tavern", "drinks",   "contracts", "music",
+                                             "expand",    "shop",  "quests", "settings", "formations", "auras"};
   return r;
 }
 

@@ -160,6 +160,33 @@ void SystemView::paint() {
   s.paint_popup([this] { draw_help_page(); });
 }
 
+void SystemView::help_move(int64_t delta) {
+  if (!ui || !ui->model) return;
+  MainScene& s = *ui;
+  BooksScreenState& books = s.state<BooksScreenState>();
+  const int64_t rows = static_cast<int64_t>(s.model->table("1_帮助配表_Table").size());
+  const int64_t next = std::clamp<int64_t>(books.help_topic + delta, 0, std::max<int64_t>(0, rows - 1));
+  if (next == books.help_topic) return;
+  if (!HelpHints::opened(*s.model, next + 1)) {
+    s.reported_error = s.model->last_error;
+    return s.notify(s.model->last_error);
+  }
+  books.help_topic = next;
+  books.help_page = 0;
+  s.rebuild();
+  s.invalidate_ui();
+}
+
+void SystemView::close_source_book() {
+  MainScene& s = *ui;
+  const BooksScreenState& books = s.state<BooksScreenState>();
+  if (s.screen == "help") {
+    s.go(books.book_parent, "", books.help_parent_page);
+  } else {
+    s.go("settings");
+  }
+}
+
 void SystemView::maybe_context_help() {
   if (!ui || !ui->model) return;
   MainScene& s = *ui;
@@ -176,7 +203,7 @@ void SystemView::maybe_context_help() {
 
 void SystemView::draw_help_underlay() {
   MainScene& s = *ui;
-  const std::string parent = s.book_parent;
+  const std::string parent = s.state<BooksScreenState>().book_parent;
   if (parent == "help" || !find_route(parent) || !s.interface) return;
   FeatureView* view = s.interface->active_feature(parent);
   if (!view) return;
@@ -262,7 +289,7 @@ bool SystemView::bind_primary() {
         s->invalidate_ui();
       };
     };
-    s->hit("book_return", PAPER_CLOSE, [s] { s->go(s->book_parent); }, {.click_cue = ui_cue::CLOSE});
+    s->hit("book_return", PAPER_CLOSE, [s] { s->go(s->state<BooksScreenState>().book_parent); }, {.click_cue = ui_cue::CLOSE});
     s->hit("book_refresh", PAPER_REFRESH, [this] { refresh_battle_log(); });
     if (books.battle_log_page > 0) s->hit("book_previous", PAPER_PREVIOUS, turn(-1), paging);
     if (books.battle_log_page + 1 < pages) s->hit("book_next", PAPER_NEXT, turn(1), paging);
@@ -270,7 +297,7 @@ bool SystemView::bind_primary() {
   }
   if (s->screen == "member_records") return bind_member_records();
   if (s->screen == "messages") {
-    s->hit("book_return", MESSAGE_CLOSE, [s] { s->go(s->book_parent); }, {.click_cue = ui_cue::NONE});
+    s->hit("book_return", MESSAGE_CLOSE, [s] { s->go(s->state<BooksScreenState>().book_parent); }, {.click_cue = ui_cue::NONE});
     s->hit("book_refresh", MESSAGE_REFRESH, [this] { refresh_messages(); });
     return true;
   }
@@ -279,12 +306,12 @@ bool SystemView::bind_primary() {
     return true;
   }
   if (s->screen == "statistics") {
-    s->hit("book_return", BooksScreenState::STATISTICS_RETURN, [s] { s->close_source_book(); },
+    s->hit("book_return", BooksScreenState::STATISTICS_RETURN, [this] { close_source_book(); },
            {.click_cue = ui_cue::CLOSE});
     return true;
   }
   if (s->screen == "codex") {
-    s->hit("book_return", BooksScreenState::BOOK_RETURN, [s] { s->close_source_book(); }, {.click_cue = ui_cue::CLOSE});
+    s->hit("book_return", BooksScreenState::BOOK_RETURN, [this] { close_source_book(); }, {.click_cue = ui_cue::CLOSE});
     const int64_t page = codex_page();
     if (page > 0) s->hit("book_previous", BooksScreenState::BOOK_PREVIOUS, [this] { book_move(-1); }, paging);
     if (page + 1 < book_pages()) s->hit("book_next", BooksScreenState::BOOK_NEXT, [this] { book_move(1); }, paging);
@@ -294,12 +321,12 @@ bool SystemView::bind_primary() {
     return true;
   }
   if (s->screen != "help") return false;
-  s->hit("book_return", BooksScreenState::BOOK_RETURN, [s] { s->close_source_book(); }, {.click_cue = ui_cue::CLOSE});
+  s->hit("book_return", BooksScreenState::BOOK_RETURN, [this] { close_source_book(); }, {.click_cue = ui_cue::CLOSE});
   const int64_t page = s->state<BooksScreenState>().help_page;
   if (page > 0) s->hit("book_previous", BooksScreenState::BOOK_PREVIOUS, [this] { book_move(-1); }, paging);
   if (page + 1 < help_pages()) s->hit("book_next", BooksScreenState::BOOK_NEXT, [this] { book_move(1); }, paging);
-  s->hit("help_previous_topic", PREVIOUS_TOPIC, [s] { s->help_move(-1); }, paging);
-  s->hit("help_next_topic", NEXT_TOPIC, [s] { s->help_move(1); }, paging);
+  s->hit("help_previous_topic", PREVIOUS_TOPIC, [this] { help_move(-1); }, paging);
+  s->hit("help_next_topic", NEXT_TOPIC, [this] { help_move(1); }, paging);
   return true;
 }
 
@@ -366,7 +393,7 @@ bool SystemView::bind_panel() {
     }
     auto book = [s](const char* route) {
       return [s, route] {
-        s->book_parent = "settings";
+        s->state<BooksScreenState>().book_parent = "settings";
         s->go(route);
       };
     };
@@ -511,6 +538,7 @@ void SystemView::draw_local_records() {
 void SystemView::refresh_messages() {
   BooksScreenState& books = ui->state<BooksScreenState>();
   books.book_log_snapshot = get_array(ui->model->messages, "entries");
+  books.book_log_lines_of.clear();
   books.history_error.clear();
   if (!books.book_log_snapshot.empty()) {
     const int64_t last = get_int(books.book_log_snapshot.back(), "id");
@@ -521,19 +549,23 @@ void SystemView::refresh_messages() {
   ui->invalidate_ui();
 }
 
-std::vector<std::string> SystemView::message_lines() {
-  const Value& rows = ui->state<BooksScreenState>().book_log_snapshot;
+const std::vector<std::string>& SystemView::message_lines() {
+  BooksScreenState& books = ui->state<BooksScreenState>();
+  if (books.book_log_lines_of == "messages") return books.book_log_lines_cache;
+  const Value& rows = books.book_log_snapshot;
   std::vector<std::string> out;
   for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
     for (std::string& line : ui->wrap_lines(get_text(*it, "text"), 28, 610)) out.push_back(std::move(line));
   }
-  return out;
+  books.book_log_lines_cache = std::move(out);
+  books.book_log_lines_of = "messages";
+  return books.book_log_lines_cache;
 }
 
 void SystemView::draw_messages_book() {
   MainScene& s = *ui;
   const BooksScreenState& books = s.state<BooksScreenState>();
-  const std::vector<std::string> lines = message_lines();
+  const std::vector<std::string>& lines = message_lines();
   const auto count = static_cast<int64_t>(lines.size());
   const int64_t positions = std::max<int64_t>(1, count - MESSAGE_ROWS + 1);
   const int64_t first = std::clamp<int64_t>(books.battle_log_page, 0, positions - 1);
@@ -564,25 +596,30 @@ std::string SystemView::time_prefix(double seconds) {
 void SystemView::refresh_battle_log() {
   BooksScreenState& books = ui->state<BooksScreenState>();
   books.book_log_snapshot = get_array(ui->model->dungeon, "log");
+  books.book_log_lines_of.clear();
   const auto lines = static_cast<int64_t>(battle_log_lines().size());
   books.battle_log_page = std::max<int64_t>(0, (lines + PAPER_ROWS - 1) / PAPER_ROWS - 1);
   ui->rebuild();
   ui->invalidate_ui();
 }
 
-std::vector<std::string> SystemView::battle_log_lines() {
+const std::vector<std::string>& SystemView::battle_log_lines() {
+  BooksScreenState& books = ui->state<BooksScreenState>();
+  if (books.book_log_lines_of == "battle_log") return books.book_log_lines_cache;
   std::vector<std::string> out;
-  for (const Value& row : ui->state<BooksScreenState>().book_log_snapshot) {
+  for (const Value& row : books.book_log_snapshot) {
     const std::string text = time_prefix(get_real(row, "time")) + " " + get_text(row, "text");
     for (std::string& line : ui->wrap_lines(text, 28, 460)) out.push_back(std::move(line));
   }
-  return out;
+  books.book_log_lines_cache = std::move(out);
+  books.book_log_lines_of = "battle_log";
+  return books.book_log_lines_cache;
 }
 
 void SystemView::draw_battle_log() {
   MainScene& s = *ui;
   const BooksScreenState& books = s.state<BooksScreenState>();
-  const std::vector<std::string> lines = battle_log_lines();
+  const std::vector<std::string>& lines = battle_log_lines();
   const auto count = static_cast<int64_t>(lines.size());
   const int64_t pages = std::max<int64_t>(1, (count + PAPER_ROWS - 1) / PAPER_ROWS);
   const int64_t page = std::clamp<int64_t>(books.battle_log_page, 0, pages - 1);
@@ -640,7 +677,7 @@ bool SystemView::book_scroll_input(const InputEvent& event, Vec2 point) {
     const bool tap = !books.book_dragged && std::abs(point.y - books.book_drag_start_y) < DRAG_STEP && !button->cancelled;
     books.book_drag = false;
     books.book_dragged = false;
-    if (tap) ui->go(ui->book_parent);
+    if (tap) ui->go(books.book_parent);
     return true;
   }
   if (std::get_if<MouseMotionEvent>(&event) && books.book_drag) {

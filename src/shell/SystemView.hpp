@@ -27,7 +27,7 @@ class SystemView final : public FallbackView {
   // line and the book reads on.
   void refresh_messages();
   // The messages book's lines: newest message first, each wrapped.
-  std::vector<std::string> message_lines();
+  const std::vector<std::string>& message_lines();
   static constexpr int64_t MESSAGE_ROWS = 24;
   static constexpr int64_t PAPER_ROWS = 10;
   // The messages book's scroll: a line per wheel notch or per 5 px of
@@ -37,7 +37,7 @@ class SystemView final : public FallbackView {
   void draw_battle_log();
   // The run's log again, on its last page.
   void refresh_battle_log();
-  std::vector<std::string> battle_log_lines();
+  const std::vector<std::string>& battle_log_lines();
   // "[0007.0]" for a row 7 s into the run.
   static std::string time_prefix(double seconds);
   // The channel moved by a quarter; a refusal shows the model's text.
@@ -53,6 +53,12 @@ class SystemView final : public FallbackView {
   // Pages of the shown book: help by its text, the codex by its category.
   int64_t book_pages() const;
   void book_move(int64_t delta);
+  // The next or previous help topic, marked read; a refusal shows and
+  // nothing moves.
+  void help_move(int64_t delta);
+  // Help back to the screen (and page) it was opened from; the codex and
+  // statistics back to the settings.
+  void close_source_book();
   // A member's records (MemberRecordsBook.cpp): the card's member, the log
   // by where the card was opened from.
   void open_member_records(int64_t uid);

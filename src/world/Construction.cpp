@@ -53,6 +53,7 @@
 #include "model/Messages.hpp"
 #include "platform/Files.hpp"
 #include "store/TapProgress.hpp"
+#include "store/TapTapService.hpp"
 #include "world/World.hpp"
 #include "world/WorldSteps.hpp"
 #include "world/WorldTime.hpp"
@@ -371,7 +372,8 @@ const DataCheck::ModuleNeeds SHIPPED_NEEDS[] = {MemberDataCheck::add_needs, Bala
                                                 DungeonSource::add_data_needs, Dispatch::add_data_needs,
                                                 TavernDevices::add_data_needs, Sanctuary::add_data_needs,
                                                 CampScreenDataCheck::add_needs, TavernScreenDataCheck::add_needs,
-                                                PartyScreenDataCheck::add_needs};
+                                                PartyScreenDataCheck::add_needs,
+                                                TapTapService::add_data_needs};
 }  // namespace
 
 bool load_data(Files& files, DataTables& out, std::string* error) {

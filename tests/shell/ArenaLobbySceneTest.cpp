@@ -2,6 +2,7 @@
 // three warriors are picked from the line-up, the offline search gives up
 // after a minute and a match against the computer settles the PvE profile.
 #include <filesystem>
+#include <functional>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -299,23 +300,72 @@ TEST(ArenaLobbyScene, TheReadmesArenaSaveFightsAndKeepsTheRating) {
   EXPECT_TRUE(again.canvas.find_text(std::to_string(after.rating)));
 }
 
-TEST(ArenaLobbyScene, BackInTheCountdownSettlesNothing) {
-  Lobby t;
-  press_machine(t.rig);
-  t.pick_three();
-  const Value before = t.s->model->arena;
-  test::click(t.rig, "arena_match");
-  test::click(t.rig, "arena_match_computer");
-  for (int i = 0; i < 200 && t.lobby->stage != Stage::DUEL; ++i) {
-    t.rig.clock.advance_us(16667);
-    t.rig.frames(1);
+// Back (the Escape key) in every stage, from a lobby with its team picked.
+TEST(ArenaLobbyScene, BackInEachStage) {
+  struct Case {
+    const char* name;
+    std::function<void(Lobby&)> reach;
+    Stage after;
+  };
+  auto to_duel = [](Lobby& t, arena::Phase phase) {
+    test::click(t.rig, "arena_match");
+    test::click(t.rig, "arena_match_computer");
+    for (int i = 0; i < 60 * 20 && !(t.lobby->duel() && t.lobby->duel()->phase() == phase); ++i) {
+      t.rig.clock.advance_us(16667);
+      t.rig.frames(1);
+    }
+    ASSERT_TRUE(t.lobby->duel() && t.lobby->duel()->phase() == phase);
+  };
+  const std::vector<Case> cases = {
+      {"prepare", [](Lobby&) {}, Stage::CLOSED},
+      {"select", [](Lobby& t) { test::click(t.rig, "arena_slot_0"); }, Stage::PREPARE},
+      {"match", [](Lobby& t) { test::click(t.rig, "arena_match"); }, Stage::PREPARE},
+      {"enter",
+       [](Lobby& t) {
+         test::click(t.rig, "arena_match");
+         test::click(t.rig, "arena_match_computer");
+       },
+       Stage::PREPARE},
+      {"entry", [&](Lobby& t) { to_duel(t, arena::Phase::ENTRY); }, Stage::CLOSED},
+      {"countdown", [&](Lobby& t) { to_duel(t, arena::Phase::COUNTDOWN); }, Stage::CLOSED},
+      {"fight",
+       [&](Lobby& t) {
+         to_duel(t, arena::Phase::FIGHT);
+         t.lobby->duel_view()->select_fighter(0);
+       },
+       Stage::DUEL},
+  };
+  for (const Case& c : cases) {
+    Lobby t;
+    press_machine(t.rig);
+    t.pick_three();
+    c.reach(t);
+    const Value arena = t.s->model->arena;
+    test::send(t.rig, {test::key(Key::Escape), test::key(Key::Escape, false)});
+    EXPECT_EQ(t.lobby->stage, c.after) << c.name;
+    if (c.after == Stage::DUEL) {
+      EXPECT_EQ(t.lobby->duel_view()->selected(), -1);
+    }
+    // Nothing is settled or chosen by going back.
+    EXPECT_EQ(t.s->model->arena, arena) << c.name;
   }
-  ASSERT_EQ(t.lobby->stage, Stage::DUEL);
-  t.rig.frames(60 * 2);
-  ASSERT_EQ(t.lobby->duel()->phase(), arena::Phase::COUNTDOWN);
-  test::send(t.rig, {test::key(Key::Escape), test::key(Key::Escape, false)});
-  EXPECT_EQ(t.lobby->stage, Stage::CLOSED);
-  EXPECT_EQ(t.s->model->arena, before);
+}
+
+TEST(ArenaLobbyScene, ADepartedWarriorLeavesAnEmptySlotAndTheStoredTeamStays) {
+  Lobby t;
+  const auto uids = warrior_uids(*t.s->model);
+  const Value stored = Value::array({uids[0], 987654, uids[2]});
+  t.s->model->arena["team"] = stored;
+  press_machine(t.rig);
+  ASSERT_EQ(t.lobby->stage, Stage::PREPARE);
+  EXPECT_EQ(t.lobby->team(), (std::vector<int64_t>{uids[0], uids[2]}));
+  EXPECT_TRUE(t.s->find_hit("arena_tactics_1"));
+  EXPECT_FALSE(t.s->find_hit("arena_tactics_2"));
+  EXPECT_FALSE(t.s->find_hit("arena_match"));
+  t.rig.canvas.clear_calls();
+  t.rig.frames(1);
+  EXPECT_TRUE(t.rig.canvas.find_text(ArenaLobbyView::EMPTY_SLOT));
+  EXPECT_EQ(get(t.s->model->arena, "team"), stored);
 }
 
 TEST(ArenaLobbyScene, RefusedWhileATrainingResultWaits) {
@@ -361,8 +411,8 @@ TEST(ArenaLobbyCapture, EveryStageHasItsArt) {
   capture.expect_all_art();
 }
 
-TEST(ArenaDuelCapture, EveryStageOfTheDuel) {
-  test::CaptureSession capture(750, 1334);
+void capture_duel(int width, int height, const std::string& prefix) {
+  test::CaptureSession capture(width, height);
   ASSERT_TRUE(capture.started()) << capture.error();
   MainScene& s = capture.scene();
   add_warriors(*s.model, 4);
@@ -371,54 +421,60 @@ TEST(ArenaDuelCapture, EveryStageOfTheDuel) {
   Value team = Value::array();
   for (size_t i = 0; i < 3; ++i) team.push_back(warrior_uids(*s.model)[i]);
   s.model->arena["team"] = team;
-  lobby->open();
-  lobby->start_match();
-  lobby->match_computer();
   auto frames = [&](double seconds) {
     for (double t = 0; t < seconds; t += 1.0 / 60) {
       capture.clock().advance_us(16667);
       capture.runner().frame(1.0 / 60);
     }
   };
+  lobby->open();
+  frames(0.5);
+  capture.shot(prefix + "prepare.png");
+  lobby->start_match();
+  lobby->match_computer();
   for (int i = 0; i < 200 && lobby->stage != Stage::DUEL; ++i) frames(1.0 / 60);
   ASSERT_EQ(lobby->stage, Stage::DUEL);
   DuelBattleView* duel = lobby->duel_view();
   frames(0.8);
-  capture.shot("duel_entry.png");
+  capture.shot(prefix + "entry.png");
   frames(2.0);
-  capture.shot("duel_countdown.png");
+  capture.shot(prefix + "countdown.png");
   for (int i = 0; i < 600 && duel->battle().phase() != arena::Phase::FIGHT; ++i) frames(1.0 / 60);
   frames(0.7);
   duel->like_press({300, 900});
   frames(0.3);
-  capture.shot("duel_fight.png");
+  capture.shot(prefix + "fight.png");
   if (duel->battle().phase() == arena::Phase::FIGHT) {
     duel->select_fighter(0);
     frames(1.0 / 60);
-    capture.shot("duel_details.png");
+    capture.shot(prefix + "details.png");
     duel->clear_fighter_selection();
   }
   for (int i = 0; i < 60 * 130 && duel->battle().phase() != arena::Phase::RESULT; ++i) frames(1.0 / 60);
   frames(0.5);
-  capture.shot("duel_result.png");
+  capture.shot(prefix + "result.png");
   duel->press({375, 667});
   duel->release({375, 667}, false);
   frames(0.1);
-  capture.shot("duel_rating_change.png");
+  capture.shot(prefix + "rating_change.png");
   duel->press({375, 667});
   duel->release({375, 667}, false);
   frames(0.1);
-  capture.shot("duel_new_rating.png");
+  capture.shot(prefix + "new_rating.png");
   duel->press({375, 667});
   duel->release({375, 667}, false);
   frames(1.2);
-  capture.shot("duel_walk_off.png");
+  capture.shot(prefix + "walk_off.png");
   frames(2.0);
   EXPECT_EQ(lobby->stage, Stage::CLOSED);
   frames(1.0);
-  capture.shot("duel_back_in_camp.png");
+  capture.shot(prefix + "back_in_camp.png");
   capture.expect_all_art();
 }
+
+TEST(ArenaDuelCapture, EveryStageOfTheDuel) { capture_duel(750, 1334, "duel_"); }
+
+TEST(ArenaDuelCapture, EveryStageOfTheDuelInLandscape) { capture_duel(1334, 750, "duel_landscape_"); }
 
 }  // namespace
 }  // namespace tovel

@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "InputSupport.hpp"
 #include "arena/ArenaOnline.hpp"
+#include "arena/DuelBattle.hpp"
 #include "arena/views/ArenaLobbyView.hpp"
+#include "arena/views/DuelBattleView.hpp"
 #include "platform/fake/FakeBattleService.hpp"
 
 namespace tovel {
@@ -20,6 +23,21 @@ Value peer_roster() {
   Value out = Value::array();
   for (int64_t role : {4, 5, 6}) out.push_back(Value{{"uid", role}, {"role", role}, {"name", "对手"}, {"level", 5}});
   return out;
+}
+
+// Three warriors in the arena team.
+void arena_team(RuntimeState& m) {
+  std::vector<int64_t> team;
+  for (const Value& member : m.members)
+    if (get_int(member, "kind") == 1 && team.size() < 3) team.push_back(get_int(member, "uid"));
+  while (team.size() < 3) {
+    Value raw = get(m.members[0], "raw");
+    const int64_t uid = m.next_id++;
+    raw[1] = uid;
+    m.members.push_back(m.member_from_raw(raw, uid));
+    if (get_int(m.members.back(), "kind") == 1) team.push_back(uid);
+  }
+  m.arena["team"] = Value::array({team[0], team[1], team[2]});
 }
 
 struct OnlineLobby {
@@ -36,17 +54,7 @@ struct OnlineLobby {
     // A logged-in store account with the battle service behind its bridge.
     s->tap_service.native = &hub.player("alice");
     s->tap_service.account = Value{{"open_id", "open-alice"}, {"name", "阿岚"}};
-    std::vector<int64_t> team;
-    for (const Value& m : s->model->members)
-      if (get_int(m, "kind") == 1 && team.size() < 3) team.push_back(get_int(m, "uid"));
-    while (team.size() < 3) {
-      Value raw = get(s->model->members[0], "raw");
-      const int64_t uid = s->model->next_id++;
-      raw[1] = uid;
-      s->model->members.push_back(s->model->member_from_raw(raw, uid));
-      if (get_int(s->model->members.back(), "kind") == 1) team.push_back(uid);
-    }
-    s->model->arena["team"] = Value::array({team[0], team[1], team[2]});
+    arena_team(*s->model);
     peer.configure(&hub.player("bob"), "open-bob", "");
     peer.match_failed.connect([this](const std::string& m) { peer_failures.push_back(m); });
     rig.frames(2);
@@ -156,6 +164,127 @@ TEST(ArenaOnlineLobby, WithoutABridgeTheSearchIsOffline) {
   test::click(t.rig, "arena_match");
   EXPECT_EQ(t.lobby->stage, Stage::MATCH);
   EXPECT_FALSE(t.lobby->searching_online);
+}
+
+// Two real main scenes meet in a room, fight the same duel from its frames,
+// settle, save and walk back into their camps.
+TEST(ArenaOnlineLobby, TwoScenesPlayOneDuelAndBothSettle) {
+  OnlineLobby a;
+  ShellRig rig_b;
+  MainScene& sb = test::camp(rig_b);
+  ArenaLobbyView* lobby_b = sb.arena_lobby;
+  sb.tap_service.native = &a.hub.player("bob");
+  sb.tap_service.account = Value{{"open_id", "open-bob"}, {"name", "Bob"}};
+  arena_team(*sb.model);
+  rig_b.frames(2);
+  a.peer.disconnect_account();  // bob is the second scene here
+  rig_b.clock.advance_us(a.rig.clock.monotonic_us() - rig_b.clock.monotonic_us());
+  a.search();
+  lobby_b->open();
+  test::click(rig_b, "arena_match");
+  ASSERT_TRUE(lobby_b->searching_online);
+
+  std::array<ArenaLobbyView*, 2> lobbies{a.lobby, lobby_b};
+  std::array<ShellRig*, 2> rigs{&a.rig, &rig_b};
+  std::array<Value, 2> matches;
+  std::array<std::optional<arena::DuelBattle>, 2> results;
+  const double dt = 1.0 / 30;
+  for (int i = 0; i < 30 * 400; ++i) {
+    for (ShellRig* r : rigs) r->clock.advance_us(33333);
+    a.hub.update();
+    for (size_t k = 0; k < 2; ++k) {
+      rigs[k]->frames(1, dt);
+      ArenaLobbyView* l = lobbies[k];
+      if (l->stage == Stage::DUEL && matches[k].is_null()) matches[k] = l->scheduled;
+      DuelBattleView* d = l->duel_view();
+      if (d && d->battle().phase() == arena::Phase::RESULT) {
+        if (!results[k]) results[k] = d->battle();
+        // Through the result pages and off.
+        if (i % 10 == 0 && !d->walking_off()) {
+          d->press({375, 700});
+          d->release({375, 700}, false);
+        }
+      }
+    }
+    if (matches[0].is_object() && matches[1].is_object() && a.lobby->stage == Stage::CLOSED &&
+        lobby_b->stage == Stage::CLOSED)
+      break;
+  }
+  ASSERT_TRUE(results[0] && results[1]);
+  EXPECT_EQ(a.lobby->stage, Stage::CLOSED);
+  EXPECT_EQ(lobby_b->stage, Stage::CLOSED);
+  EXPECT_EQ(get(matches[0], "seats"), get(matches[1], "seats"));
+  EXPECT_EQ(get_int(matches[0], "side") + get_int(matches[1], "side"), 1);
+  EXPECT_EQ(results[0]->fighters(), results[1]->fighters());
+  EXPECT_EQ(results[0]->winner(), results[1]->winner());
+
+  // Without likes the duel is the one the seed and teams give anywhere.
+  const auto tables = arena::DuelTables::from_legacy(a.s->model->tables());
+  ASSERT_TRUE(tables);
+  arena::DuelBattle alone(*tables);
+  std::array<std::vector<arena::RosterEntry>, 2> teams;
+  std::array<std::string, 2> names;
+  for (int64_t seat = 0; seat < 2; ++seat) {
+    const Value& record = get(get_array(matches[0], "seats"), seat);
+    names[static_cast<size_t>(seat)] = get_text(record, "name");
+    for (const Value& e : get_array(record, "team")) teams[static_cast<size_t>(seat)].push_back(ArenaOnline::roster_entry(e));
+  }
+  alone.setup_ranked(names[0], names[1], get_int(matches[0], "seed"), teams);
+  for (int n = 0; n < 200 && alone.phase() != arena::Phase::RESULT; ++n) alone.advance(1.0);
+  EXPECT_EQ(alone.winner(), results[0]->winner());
+  EXPECT_EQ(alone.win_reason(), results[0]->win_reason());
+
+  for (MainScene* scene : {a.s, &sb}) {
+    RuntimeState& m = *scene->model;
+    EXPECT_EQ(get_int(m.arena, "matches"), 1);
+    EXPECT_TRUE(m.checkpoint_if_pending()) << m.last_error;
+  }
+  const int64_t winner = results[0]->winner();
+  if (winner >= 0) {
+    const int64_t winner_side_a = get_int(matches[0], "side") == winner ? 1 : 0;
+    EXPECT_EQ(get_int(a.s->model->arena, "wins"), winner_side_a);
+    EXPECT_EQ(get_int(sb.model->arena, "wins"), 1 - winner_side_a);
+    EXPECT_EQ(get_int((winner_side_a ? a.s : &sb)->model->arena, "rating"), 16);  // 0 v 0, a win
+  }
+  lobby_b->interrupt();
+  sb.tap_service.native = nullptr;
+}
+
+TEST(ArenaOnlineLobby, AStalledRoomEndsTheDuelUnsettled) {
+  OnlineLobby t;
+  t.search();
+  ASSERT_TRUE(t.peer.search(peer_roster(), "Bob"));
+  ASSERT_TRUE(t.run_until([&] { return t.lobby->stage == Stage::DUEL; }));
+  t.run_until([&] { return t.lobby->duel_view()->battle().phase() == arena::Phase::FIGHT; });
+  t.hub.switches.stall_after = 0;  // no more frames
+  ASSERT_TRUE(t.run_until([&] { return t.lobby->stage != Stage::DUEL; }, 8000));
+  EXPECT_EQ(t.lobby->stage, Stage::CLOSED);
+  // Shown once the camp is back.
+  EXPECT_TRUE(t.run_until([&] { return t.s->toast == ArenaOnline::SYNC_BROKEN; }, 3000));
+  EXPECT_EQ(get_int(t.s->model->arena, "matches"), 0);
+  EXPECT_FALSE(t.lobby->online().holds_match());
+}
+
+TEST(ArenaOnlineLobby, AMatchPastItsStartSkipsTheRunOff) {
+  OnlineLobby t;
+  t.search();
+  Value team = Value::array();
+  for (int64_t role : {1, 2, 3}) team.push_back(Value{{"role", role}, {"name", "F"}});
+  const Value seats = Value::array({Value{{"id", "a"}, {"name", "甲"}, {"team", team}, {"rating", 0}},
+                                    Value{{"id", "b"}, {"name", "乙"}, {"team", team}, {"rating", 0}}});
+  // The client's report of a match whose start is already behind us.
+  t.lobby->online().match_scheduled.emit(Value{{"id", "r"}, {"state", "running"}, {"practice", true}, {"seed", 5},
+                                               {"seats", seats}, {"side", 0},
+                                               {"start_local_ms", t.rig.clock.monotonic_ms() - 100}});
+  EXPECT_EQ(t.lobby->stage, Stage::DUEL);
+  ASSERT_TRUE(t.lobby->duel_view());
+  EXPECT_EQ(t.lobby->duel_view()->mode(), DuelBattleView::Mode::PRACTICE);
+  EXPECT_TRUE(t.lobby->line.empty());
+  // Back before the fight ends it without a result.
+  t.lobby->back();
+  t.rig.frames(1);
+  EXPECT_EQ(t.lobby->stage, Stage::CLOSED);
+  EXPECT_EQ(get_int(t.s->model->arena, "matches"), 0);
 }
 
 TEST(ArenaOnlineLobby, APracticeResultSettlesRatingWinsAndLikes) {

@@ -8,6 +8,8 @@
 #include "model/DataRows.hpp"
 #include "model/HelpHints.hpp"
 #include "party/views/BooksScreenState.hpp"
+#include "shell/CaptureSession.hpp"
+#include "shell/SystemView.hpp"
 
 namespace tovel {
 namespace {
@@ -64,7 +66,7 @@ TEST(ContextHelp, EachContextOpensItsTopicOnceOverItsOwnScreen) {
     }
     rig.frames(2);
     ASSERT_EQ(topic_shown(s), c.topic);
-    EXPECT_EQ(s.book_parent, context);
+    EXPECT_EQ(s.state<BooksScreenState>().book_parent, context);
     EXPECT_TRUE(HelpHints::seen(m, c.topic));
     // The book lies over the screen it opened on: its panel and navigation.
     rig.frames(30);
@@ -140,6 +142,34 @@ TEST(ContextHelp, NeverOverADialogNorOnASaveThatCannotBeWritten) {
   m.read_only = false;
   rig.frames(2);
   EXPECT_EQ(topic_shown(s), 1) << "once the way is clear it opens";
+}
+
+}  // namespace
+}  // namespace tovel
+
+namespace tovel {
+namespace {
+
+// Kept under <build>/qa/ for a look: the help page over a warrior's card
+// and over the camp.
+TEST(ContextHelp, CaptureOverTheCardAndTheCamp) {
+  test::CaptureSession capture(750, 1334);
+  ASSERT_TRUE(capture.started()) << capture.error();
+  MainScene& s = capture.scene();
+  s.auto_hints = true;
+  capture.runner().run(40, 1.0 / 30);
+  ASSERT_EQ(s.screen, "help");
+  capture.shot("help_over_camp.png");
+  s.state<BooksScreenState>().help_topic = 0;
+  SystemView* system = dynamic_cast<SystemView*>(s.feature_view("System"));
+  ASSERT_TRUE(system);
+  system->close_source_book();
+  capture.runner().run(5, 1.0 / 30);
+  s.select_member(first_warrior(*s.model));
+  capture.runner().run(40, 1.0 / 30);
+  ASSERT_EQ(s.screen, "help");
+  capture.shot("help_over_card.png");
+  capture.expect_all_art();
 }
 
 }  // namespace

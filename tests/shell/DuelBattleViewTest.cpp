@@ -409,17 +409,18 @@ TEST(DuelBattleView, WalkInFromOutsideAndWarmUp) {
 
 TEST(DuelBattleView, OpponentLeavingShowsTheTipAndDropsItsPlate) {
   Rig r;
-  r.view.start("甲方玩家", "乙方玩家", 254);
+  // A name is put in place, never read as a format.
+  r.view.start("甲方玩家", "乙方%s玩家", 254);
   r.run_to(Phase::FIGHT);
   DuelBattleView::StepInput left;
   left.left_side = 1;
   r.view.apply_input(left);
   r.draw();
-  EXPECT_TRUE(r.canvas.find_text("玩家乙方玩家 离开了"));
-  EXPECT_FALSE(r.canvas.find_text("乙方玩家"));
+  EXPECT_TRUE(r.canvas.find_text("玩家乙方%s玩家 离开了"));
+  EXPECT_FALSE(r.canvas.find_text("乙方%s玩家"));
   r.run(3.3);
   r.draw();
-  EXPECT_FALSE(r.canvas.find_text("玩家乙方玩家 离开了"));
+  EXPECT_FALSE(r.canvas.find_text("玩家乙方%s玩家 离开了"));
   // Its walk-off waits for the result.
   EXPECT_LT(r.view.battle().retreat_ages()[1], 0);
   r.run_to(Phase::RESULT);

@@ -218,6 +218,16 @@ TEST(MemberCard, TraitLinesChipsAndMax) {
   EXPECT_TRUE(chip(true).ends_with("+" + std::to_string(static_cast<int64_t>(m.constant(17))))) << chip(true);
   member["raw"][23] = 3;
   EXPECT_TRUE(chip(false).ends_with("+3")) << chip(false);
+  // A held skill's hint: its description over its stamina cost.
+  member["raw"][15] = 4;
+  {
+    RecordingCanvas c;
+    s.paint_on(c, [&] { view.draw_member_trait_hint(member, 0); });
+    EXPECT_TRUE(has_text(c, TextFormat::localized(m.data(), 0, "2_角色特性配置表_Table", 4, 3, 4)));
+    const auto texts = c.of(CanvasOp::Text);
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_TRUE(texts[1].text.starts_with(ui(193).substr(0, ui(193).find("%d")))) << texts[1].text;
+  }
   // A short record reads 0 and paints without trouble.
   member["raw"] = Value::array({"短", uid_at(m, 0)});
   EXPECT_EQ(MembersView::member_trait_count(member), 0);

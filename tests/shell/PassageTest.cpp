@@ -129,7 +129,7 @@ TEST(Passage, HelpOpensAtTheRevealWhenUnread) {
   s.request_tavern_passage("tavern");
   for (int i = 0; i < 16 && s.screen != "help"; ++i) rig.frames(1, 0.25);
   EXPECT_EQ(s.screen, "help");
-  EXPECT_EQ(s.book_parent, "tavern");
+  EXPECT_EQ(s.state<BooksScreenState>().book_parent, "tavern");
   EXPECT_EQ(s.state<BooksScreenState>().help_topic, 9);
   EXPECT_NEAR(s.tavern_passage.age, 3.5, 1e-9);
 }

@@ -222,7 +222,7 @@ TEST(PlayerJourney, NewPlayerFromTheIntroThroughTheCampToTheNextStart) {
       j.click(step.control);
       // The team's page explains itself the first time.
       if (s.screen == "help") {
-        EXPECT_EQ(s.book_parent, step.screen);
+        EXPECT_EQ(s.state<BooksScreenState>().book_parent, step.screen);
         j.read_help();
       }
       EXPECT_EQ(s.screen, step.screen);

@@ -47,7 +47,7 @@ TEST(SettingsCapture, MenuSoundCodexAndStatisticsHaveAllTheirArt) {
   capture.shot("achievements.png");
   for (const char* route : {"messages", "battle_log", "local_records"}) {
     s.go("settings");
-    s.book_parent = "settings";
+    s.state<BooksScreenState>().book_parent = "settings";
     s.go(route);
     capture.runner().run(30, 1.0 / 30);
     capture.shot(std::string("history_") + route + ".png");

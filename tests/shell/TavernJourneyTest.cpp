@@ -65,7 +65,7 @@ TEST(TavernJourney, AnEveningFromTheCampAndBack) {
   // 1. In through the door: the first visit opens the help page.
   through_the_door(rig, "tavern");
   ASSERT_EQ(s.screen, "help");
-  EXPECT_EQ(s.book_parent, "tavern");
+  EXPECT_EQ(s.state<BooksScreenState>().book_parent, "tavern");
   test::click(rig, "book_return");
   EXPECT_EQ(s.screen, "tavern");
   finish_passage(rig);

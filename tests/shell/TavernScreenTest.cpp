@@ -505,7 +505,7 @@ TEST(TavernHelp, PagesTabsAndUnknownTopics) {
   m.set_data(data);
   s.open_help(0);
   ASSERT_EQ(s.screen, "help");
-  EXPECT_EQ(s.book_parent, "tavern");
+  EXPECT_EQ(s.state<BooksScreenState>().book_parent, "tavern");
   EXPECT_EQ(s.find_hit("book_previous"), nullptr);
   ASSERT_NE(s.find_hit("book_next"), nullptr);
   test::click(rig, "book_next");

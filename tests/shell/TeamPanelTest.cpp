@@ -240,8 +240,12 @@ TEST(TeamPanel, FormationsAndAurasOpenFromTheirButtonsAndBackReturns) {
     SCOPED_TRACE(list);
     j.click(std::string("team_") + list);
     ASSERT_EQ(s.screen, list);
-    // The list's rows answer, the navigation stays.
+    // The list's rows answer, the navigation and the camp's gold line stay.
     ASSERT_NE(s.find_hit("row_0"), nullptr);
+    RecordingCanvas c;
+    s.paint_on(c, [&] { team(s).paint(); });
+    EXPECT_NE(c.find_text(s.camp_gold_line()), nullptr);
+    EXPECT_NE(c.find_texture("mainbtn_2_1"), nullptr) << "the team tab stays lit";
     EXPECT_NE(s.find_hit("nav_1"), nullptr);
     j.click("row_0");
     EXPECT_TRUE(s.modal_open());

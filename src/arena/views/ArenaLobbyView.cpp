@@ -169,6 +169,11 @@ void ArenaLobbyView::back() {
       // back only lets go of the selected fighter.
       if (!duel_) return;
       if (duel_->battle().phase() == arena::Phase::ENTRY || duel_->battle().phase() == arena::Phase::COUNTDOWN) {
+        // An online duel is called off through the client; its failure ends the duel.
+        if (!get_bool(scheduled, "pve") && online_->holds_match()) {
+          online_->cancel();
+          if (stage != Stage::DUEL || duel_exited_) return;
+        }
         end_duel();
       } else {
         duel_->clear_fighter_selection();
@@ -332,15 +337,11 @@ void ArenaLobbyView::start_entry() {
 void ArenaLobbyView::launch_duel() {
   const arena::DuelTables* t = tables();
   if (!t || !ui || !ui->model) return end_duel();
-  if (!get_bool(scheduled, "pve")) {
-    // No duel screen for a room match yet: leave it unsettled.
-    online_->leave_after_result();
-    return end_duel();
-  }
   release_line();
   change(Stage::DUEL);
   duel_ = std::make_unique<DuelBattleView>(*t, ui->model->clock(), ui);
   duel_exited_ = false;
+  duel_failure_.clear();
   duel_settled_ = false;
   DuelBattleView& d = *duel_;
   d.events.local_like_feedback = [this] {
@@ -348,6 +349,25 @@ void ArenaLobbyView::launch_duel() {
   };
   // Ended after the frame: the screen is still inside its own update here.
   d.events.exited = [this] { duel_exited_ = true; };
+  if (!get_bool(scheduled, "pve")) {
+    d.events.like_requested = [this] { online_->send_practice_like(); };
+    d.events.retreat_requested = [this](int64_t) { online_->retreat(); };
+    d.events.sync_failed = [this] { online_->abort_practice_sync(); };
+    d.events.room_leave_requested = [this](int64_t) { online_->leave_after_result(); };
+    d.events.settled = [this](bool won, int64_t change_amount) {
+      if (duel_settled_ || !duel_) return;
+      duel_settled_ = true;
+      settle_practice(won, change_amount, duel_->local_battle_likes());
+    };
+    d.start_practice(scheduled, [this] { return online_->take_practice_frames(); });
+    // What the opponent did before the screen existed.
+    if (remote_left >= 0) {
+      d.room_player_left(remote_left);
+    } else if (remote_retreat >= 0) {
+      d.opponent_retreat_started(remote_retreat);
+    }
+    return;
+  }
   d.events.settled = [this](bool won, int64_t change_amount) {
     if (duel_settled_ || !duel_) return;
     duel_settled_ = true;
@@ -362,7 +382,13 @@ std::string ArenaLobbyView::pve_player_name() const {
 }
 
 void ArenaLobbyView::finish_frame() {
-  if (duel_ && duel_exited_) end_duel();
+  // The main scene's frame stands still in a duel; the client still runs.
+  if (stage == Stage::DUEL && ui && ui->model) online_->update();
+  if (duel_ && duel_exited_) {
+    end_duel();
+    if (!duel_failure_.empty() && ui) ui->notify(duel_failure_, 3.0, true);
+    duel_failure_.clear();
+  }
 }
 
 void ArenaLobbyView::settle_pve(bool won, bool draw, int64_t change_amount) {
@@ -398,8 +424,9 @@ void ArenaLobbyView::online_failed(const std::string& message) {
   if (stage == Stage::CLOSED || get_bool(scheduled, "pve")) return;
   searching_online = false;
   if (stage == Stage::DUEL) {
-    end_duel();
-    if (ui) ui->notify(message, 3.0, true);
+    // Possibly from inside the duel screen's own update: ended after the frame.
+    duel_failure_ = message;
+    duel_exited_ = true;
     return;
   }
   fail(message);
@@ -407,12 +434,20 @@ void ArenaLobbyView::online_failed(const std::string& message) {
 
 void ArenaLobbyView::online_retreat(int64_t side) {
   if (get_bool(scheduled, "pve")) return;
-  if (!duel_) remote_retreat = side;
+  if (duel_) {
+    duel_->opponent_retreat_started(side);
+  } else {
+    remote_retreat = side;
+  }
 }
 
 void ArenaLobbyView::online_left(int64_t side) {
   if (get_bool(scheduled, "pve")) return;
-  if (!duel_) remote_left = side;
+  if (duel_) {
+    duel_->room_player_left(side);
+  } else {
+    remote_left = side;
+  }
 }
 
 void ArenaLobbyView::end_duel() {
@@ -624,9 +659,12 @@ void ArenaLobbyView::paint_prepare() {
     ui->nine_panel("btn_9px", {r.x, r.y + sink, r.w, r.h}, 8);
     if (i < static_cast<int64_t>(uids.size())) {
       const Value* member = member_of(m, uids[static_cast<size_t>(i)]);
-      ui->text(get_text(*member, "name"), r.x, r.y + 60 + sink, 26, palette::DIM, r.w, MainScene::ALIGN_CENTER);
-      ui->text("Lv." + std::to_string(get_int(*member, "level")), r.x, r.y + 100 + sink, 24, palette::DIM, r.w,
-               MainScene::ALIGN_CENTER);
+      // The warrior standing, its feet over the name (the image's foot
+      // point lies at 128, 164 of its 256 square).
+      const std::string figure = "role" + std::to_string(get_int(*member, "role", 1)) + "_stand_1";
+      constexpr double SCALE = 0.8;
+      ui->sprite(figure, r.x + r.w / 2 - 128 * SCALE, r.y + 98 - 164 * SCALE + sink, 256 * SCALE, 256 * SCALE);
+      ui->text(get_text(*member, "name"), r.x, r.y + 116 + sink, 24, palette::DIM, r.w, MainScene::ALIGN_CENTER);
       ui->text_button("btn_3_0", tactics_rect(i), "战术", 24);
     } else {
       ui->text(EMPTY_SLOT, r.x, r.y + r.h / 2 + sink, 26, palette::DIM, r.w, MainScene::ALIGN_CENTER);

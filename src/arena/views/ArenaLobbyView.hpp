@@ -141,6 +141,7 @@ class ArenaLobbyView final : public FeatureView {
   std::unique_ptr<DuelBattleView> duel_;
   bool duel_exited_ = false;
   bool duel_settled_ = false;
+  std::string duel_failure_;  // shown once a failed online duel has ended
   double line_drop_ = 1.0;
   std::vector<arena::FighterConfig> pve_team_;
   ArenaPve::Opponent pve_opponent_;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "arena/ArenaOnline.hpp"
 #include "base/Clock.hpp"
 #include "base/Log.hpp"
 #include "dungeon/BattleVisuals.hpp"
@@ -79,6 +80,8 @@ DuelBattleView::DuelBattleView(const arena::DuelTables& tables, const Clock& clo
                                Textures* textures)
     : FeatureView("DuelBattleView"), tables_(&tables), clock_(&clock), textures_(textures), battle_(tables) {
   ui = host;
+  // A room's likes land with the screen's own effects and log line.
+  lockstep_.apply_like = [this](int64_t side, int64_t frame) { play_like(side, frame); };
 }
 
 DuelBattleView::~DuelBattleView() = default;
@@ -101,7 +104,49 @@ void DuelBattleView::start_pve(const std::string& player_name, int64_t rating,
   reset(Mode::PVE, 0, rating, {std::max<int64_t>(0, rating), opponent.rating});
 }
 
+void DuelBattleView::start_networked(Mode kind, const Value& match_info) {
+  const Value& seats = get_array(match_info, "seats");
+  std::array<std::vector<arena::RosterEntry>, 2> teams;
+  std::array<std::string, 2> names;
+  std::array<int64_t, 2> ratings{0, 0};
+  for (int64_t seat = 0; seat < 2; ++seat) {
+    const Value& s = get(seats, seat);
+    names[static_cast<size_t>(seat)] = get_text(s, "name");
+    ratings[static_cast<size_t>(seat)] = std::max<int64_t>(0, get_int(s, "rating"));
+    // The client hands over validated entries only.
+    for (const Value& entry : get_array(s, "team")) teams[static_cast<size_t>(seat)].push_back(ArenaOnline::roster_entry(entry));
+  }
+  battle_.setup_ranked(names[0], names[1], get_int(match_info, "seed"), teams);
+  const int64_t side = std::clamp<int64_t>(get_int(match_info, "side"), 0, 1);
+  reset(kind, side, ratings[static_cast<size_t>(side)], ratings);
+  start_local_ms_ = get_int(match_info, "start_local_ms");
+}
+
+void DuelBattleView::start_practice(const Value& match_info, FrameSource frame_source) {
+  start_networked(Mode::PRACTICE, match_info);
+  frame_source_ = std::move(frame_source);
+}
+
+void DuelBattleView::start_ranked(const Value& match_info) { start_networked(Mode::RANKED, match_info); }
+
+void DuelBattleView::apply_ranked_result(const Value& result) {
+  if (!official_.empty() || !result.is_object()) return;
+  official_ = result;
+  if (battle_.phase() == Phase::RESULT) show_official_result();
+}
+
+void DuelBattleView::show_official_result() {
+  const int64_t reason = std::clamp<int64_t>(get_int(official_, "reason"), 0, 3);
+  battle_.apply_official_result(std::clamp<int64_t>(get_int(official_, "winner", -1), -1, 1),
+                                static_cast<arena::WinReason>(reason));
+  queue_redraw();
+}
+
 void DuelBattleView::reset(Mode kind, int64_t side, int64_t rating, std::array<int64_t, 2> ratings) {
+  frame_source_ = nullptr;
+  official_ = Value::object();
+  start_local_ms_ = 0;
+  lockstep_.reset(clock_ms());
   mode_ = kind;
   started_ = true;
   running_ = true;
@@ -147,10 +192,17 @@ int64_t DuelBattleView::rating_change() const {
     case Mode::DEMO:
       return ArenaPve::demo_change(initial_rating_, result);
     case Mode::PRACTICE:
+      return arena::practice_rating_change(initial_rating_, seat_ratings_[static_cast<size_t>(opponent_side())],
+                                           winner < 0 ? 0.5 : (winner == local_side_ ? 1.0 : 0.0));
     case Mode::RANKED:
-      break;
+      return get_int(official_, "delta");
   }
   return 0;
+}
+
+int64_t DuelBattleView::new_rating() const {
+  if (mode_ == Mode::RANKED) return get_int(official_, "rating", initial_rating_);
+  return initial_rating_ + rating_change();
 }
 
 // ---------------------------------------------------------------- frame
@@ -167,7 +219,19 @@ void DuelBattleView::update(double delta) {
   const Phase before = battle_.phase();
   // Networked duels get their time through apply_input until the result.
   const bool networked = mode_ == Mode::PRACTICE || mode_ == Mode::RANKED;
-  if (!networked || before == Phase::RESULT) battle_.advance(delta);
+  if (frame_source_ && before != Phase::RESULT) {
+    lockstep_.feed(frame_source_(), clock_ms());
+    if (lockstep_.check_stall(clock_ms())) {
+      // The room went quiet: stop here, unsettled; the lobby ends the duel.
+      running_ = false;
+      if (events.sync_failed) events.sync_failed();
+      return;
+    }
+  } else if (mode_ == Mode::RANKED && before != Phase::RESULT) {
+    lockstep_.run_by_clock(clock_ms(), start_local_ms_);
+  } else if (!networked || before == Phase::RESULT) {
+    battle_.advance(delta);
+  }
   if (before != Phase::RESULT && battle_.phase() == Phase::RESULT) reached_result();
 
   if (leave_tip_age_ >= 0) leave_tip_age_ += delta;
@@ -193,7 +257,11 @@ void DuelBattleView::update(double delta) {
 void DuelBattleView::reached_result() {
   hearts_.clear();
   stars_.clear();
-  if (mode_ == Mode::RANKED || settled_) return;
+  if (mode_ == Mode::RANKED) {
+    if (!official_.empty()) show_official_result();
+    return;
+  }
+  if (settled_) return;
   settled_ = true;
   const int64_t winner = battle_.winner();
   if (events.settled) events.settled(winner >= 0 && winner == local_side_, rating_change());
@@ -401,7 +469,7 @@ void DuelBattleView::release(Vec2 point, bool cancelled) {
     if (std::sqrt(dx * dx + dy * dy) <= TAP_SLOP) fight_tap(point);
     return;
   }
-  if (result && !cancelled && battle_.phase() == Phase::RESULT) turn_result_page();
+  if (result && !cancelled && battle_.phase() == Phase::RESULT && !awaiting_official()) turn_result_page();
 }
 
 void DuelBattleView::turn_result_page() {
@@ -824,6 +892,10 @@ void DuelBattleView::draw_centre(Canvas& c, const Frame& f) {
       break;
   }
   if (walking_off()) return;
+  if (awaiting_official()) {
+    label(c, CONFIRMING, centre, 36, BattleRanking::BRIGHT);
+    return;
+  }
   const bool pve = mode_ == Mode::PVE;
   if (result_page_ == 1) {
     const int64_t change = rating_change();

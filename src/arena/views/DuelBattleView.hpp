@@ -9,12 +9,14 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "arena/ArenaPve.hpp"
 #include "arena/DuelBattle.hpp"
+#include "arena/DuelLockstep.hpp"
 #include "base/Rng.hpp"
 #include "base/Value.hpp"
 #include "platform/Canvas.hpp"
@@ -38,6 +40,7 @@ class DuelBattleView final : public FeatureView {
   static constexpr double EFFECT_LIFE = 1.0;
   static constexpr double LEAVE_TIP_TIME = 3.24;
   static constexpr double DRAW_ORDER = 1001;
+  static constexpr const char* CONFIRMING = "正在确认战斗结果…";
   static constexpr int64_t LIKE_ACTOR = 199;
   static constexpr int64_t SLEEP_ACTOR = 82;
   static constexpr Color LEFT_COLOR{0x54 / 255.0f, 0x99 / 255.0f, 0xed / 255.0f, 1};
@@ -95,6 +98,14 @@ class DuelBattleView final : public FeatureView {
              int64_t initial_rating = 1200, const std::vector<int64_t>& roles = {});
   void start_pve(const std::string& player_name, int64_t rating, const std::vector<arena::FighterConfig>& player_team,
                  const ArenaPve::Opponent& opponent, int64_t seed_value);
+  // Networked duels from the online client's match record: a practice duel
+  // plays the room's frames from `frame_source` in lockstep; a ranked one
+  // runs by the clock from the agreed start and waits for the official result.
+  using FrameSource = std::function<std::map<int64_t, int64_t>()>;
+  void start_practice(const Value& match_info, FrameSource frame_source);
+  void start_ranked(const Value& match_info);
+  // The server's result of a ranked duel; only the first counts.
+  void apply_ranked_result(const Value& result);
   // The common reset of every start; networked starts set up the duel
   // themselves and then call this with their mode and seat ratings.
   void reset(Mode kind, int64_t side, int64_t rating, std::array<int64_t, 2> ratings);
@@ -128,7 +139,9 @@ class DuelBattleView final : public FeatureView {
   int64_t opponent_side() const { return 1 - local_side_; }
   int64_t local_battle_likes() const { return battle_.likes()[static_cast<size_t>(local_side_)]; }
   int64_t rating_change() const;
-  int64_t new_rating() const { return initial_rating_ + rating_change(); }
+  int64_t new_rating() const;
+  const Value& official_result() const { return official_; }
+  const arena::DuelLockstep& lockstep() const { return lockstep_; }
   int64_t result_page() const { return result_page_; }
   bool walking_off() const;
   double walk_off_age() const;
@@ -161,6 +174,9 @@ class DuelBattleView final : public FeatureView {
 
  private:
   void play_like(int64_t side, int64_t frame);
+  void start_networked(Mode kind, const Value& match_info);
+  void show_official_result();
+  bool awaiting_official() const { return mode_ == Mode::RANKED && official_.empty(); }
   void reached_result();
   void begin_opponent_walk(int64_t side);
   void turn_result_page();
@@ -191,6 +207,11 @@ class DuelBattleView final : public FeatureView {
   const Clock* clock_;
   Textures* textures_;
   arena::DuelBattle battle_;
+  // Lockstep play of a practice room's frames into battle_.
+  arena::DuelLockstep lockstep_{battle_};
+  FrameSource frame_source_;
+  int64_t start_local_ms_ = 0;
+  Value official_ = Value::object();
   Mode mode_ = Mode::DEMO;
   bool started_ = false;
   bool running_ = false;

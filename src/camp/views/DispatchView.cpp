@@ -31,7 +31,8 @@ constexpr int64_t NEW_LETTER_NOTICE = 121;
 constexpr int64_t EMPTY_MAILBOX_NOTICE = 120;
 // Inside the book paper's border.
 constexpr double LEFT = 165;
-// The book's paper is light: its writing is darker than the panels' ink.
+// The book's paper and the roster's panel are light: their writing is
+// darker than the panels' ink.
 constexpr Color PAPER_INK{0.24f, 0.18f, 0.12f, 1};
 constexpr double TEXT_WIDTH = 430;
 // Counts under the reward cells, outlined where they run onto the panel.
@@ -565,7 +566,7 @@ void DispatchView::frontline_dialog(int64_t uid) {
 void DispatchView::draw_frontline(int64_t page) {
   MainScene& s = *ui;
   s.draw_navigation(0, "frontline");
-  s.text("前线服役", 95, 816, 40, palette::INK);
+  s.text("前线服役", 95, 816, 40, PAPER_INK);
   const Rect back = frontline_return_rect();
   s.text_button("btn_3_0", back, "返回", 22);
   const Value& roster = get_array(s.model->dispatch, "roster");
@@ -574,7 +575,7 @@ void DispatchView::draw_frontline(int64_t page) {
   for (int64_t i = 0; i < ROSTER_ROWS && first + i < static_cast<int64_t>(roster.size()); ++i) {
     const Value& u = get(roster, first + i);
     const double y = 891 + 49.0 * static_cast<double>(i);
-    s.text(utf8::left(get_text(u, "name"), 10), 95, y, 26, palette::INK);
+    s.text(utf8::left(get_text(u, "name"), 10), 95, y, 26, PAPER_INK);
     const std::string rank = as_text(s.model->cell(Dispatch::RANKS, get_int(u, "rank", 1), 1));
     s.text(rank + TextFormat::replace_values(" · %d次", {Value(get_int(u, "remaining"))}), 300, y, 23, palette::DIM,
            back.right() - 8 - 300, MainScene::ALIGN_RIGHT);
@@ -622,6 +623,8 @@ void DispatchView::draw_offline_rewards() {
       s.text(pages.lines[i], 146, y, 28, ink, 458);
     }
   }
+  // The page row first: the cells' counts run down onto it.
+  if (s.interface && s.interface->overlay) s.interface->overlay->draw_detail_pagination(pages.page, pages.pages);
   const Value& rewards = get_array(s.modal, "rewards");
   Value held;
   for (int64_t i = 0; i < RecoveryWindows::CELLS_PER_PAGE; ++i) {
@@ -643,7 +646,6 @@ void DispatchView::draw_offline_rewards() {
     }
     if (s.reward_hint_control == id) held = reward;
   }
-  if (s.interface && s.interface->overlay) s.interface->overlay->draw_detail_pagination(pages.page, pages.pages);
   s.text_button("btn_3_0", RecoveryWindows::OFFLINE_CONFIRM, ui_text(s, 89), 28);
   if (const std::string status = offline_status(s); !status.empty())
     s.text(status, 113, 865, 18, palette::DIM, 524, MainScene::ALIGN_CENTER);

@@ -18,6 +18,8 @@ struct BooksScreenState {
   static constexpr Rect BOOK_RETURN{181, 910.5, 461, 55};
   static constexpr Rect STATISTICS_RETURN{144.5, 910.5, 461, 55};
 
+  // The screen the help book and the history books return to.
+  std::string book_parent = "settings";
   int64_t codex_category = 0;
   Value codex_pages = Value::array({0, 0, 0});
   double codex_frame_start = 0.0;
@@ -27,6 +29,9 @@ struct BooksScreenState {
   // The messages book: the log as it was when opened or refreshed, the
   // first line shown and the line of a refused read mark.
   Value book_log_snapshot = Value::array();
+  // The snapshot's wrapped lines, made once per snapshot and book.
+  std::vector<std::string> book_log_lines_cache;
+  std::string book_log_lines_of;
   int64_t battle_log_page = 0;
   std::string history_error;
   double book_drag_y = 0.0;

@@ -320,6 +320,9 @@ void MembersView::draw_member_trait_hint(const Value& member, int64_t slot, bool
                                   (1 + Growth::trait_value(m, raw, 47)));
     detail = fill(detail, {std::to_string(to_int(cost))});
     if (m.number(HERO_TRAITS, id, 5) == 1) {
+      // The skill's line gives way to its cost; with no effect text of its
+      // own the skill's description takes the first line.
+      if (detail.empty()) detail = note;
       note = TextFormat::replace_values(ui_text(s, 193), {Value(to_int(cost))});
     }
     detail = Descriptions::warrior_effect_text(id, detail);

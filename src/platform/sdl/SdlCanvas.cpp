@@ -37,7 +37,7 @@ SDL_FRect frect(Rect r) {
 Vec2 snap(Vec2 p) { return {std::round(p.x), std::round(p.y)}; }
 
 // Stretches over the output's edge smaller than this are cheap enough to
-// leave to the renderer.
+// leave to the renderer; inside the output smaller ones are kept (see copy).
 constexpr int64_t SCALED_MIN_PIXELS = 16384;
 
 // Far-off or broken coordinates are dropped rather than handed to SDL.
@@ -574,13 +574,13 @@ void SdlCanvas::copy(const Image& image, Rect src, Rect dst, Color tint, Blend b
       keep = cut_by_clip = true;
       as_stretched = !(same_mix && large) && !overwrite;
     }
-    // Small pieces (nine-slice edges, item icons) and part-clear images
-    // inside the clip: the renderer stretches and mixes them texel by texel
-    // on every draw; a kept stretch mixed with its stretching sums (offscreen
-    // frames, whose texels we mix ourselves) is the same draw at a fraction
-    // of the cost.
+    // Small pieces inside the clip (nine-slice edges, item icons): the
+    // renderer stretches and mixes them texel by texel on every draw; a kept
+    // stretch mixed with its stretching sums (offscreen frames, whose texels
+    // we mix ourselves) is the same draw at a fraction of the cost. Being
+    // small, one drawn at a new size every frame costs the cache little.
     bool inside_stretch = false;
-    if (surface_ && !over_edge && inside && blend == Blend::Normal && !(same_mix && large) &&
+    if (surface_ && !over_edge && inside && blend == Blend::Normal && !large &&
         SDL_IntersectRect(&s, &whole, &cut) && (cut.w != dw || cut.h != dh)) {
       keep = inside_stretch = true;
       as_stretched = !overwrite;
