@@ -152,12 +152,23 @@ void BM_BattleRulesOnlyCounted(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(rules_step(*rig.model));
 }
 
+// The same for a full step, snapshot and commit included:
+// valgrind --tool=callgrind --toggle-collect='*full_step*' ... --benchmark_filter=BattleFullStepCounted
+__attribute__((noinline)) bool full_step(RuntimeState& m) { return BattleStep::step(m); }
+
+void BM_BattleFullStepCounted(benchmark::State& state) {
+  Rig rig;
+  if (!rig.model) return state.SkipWithError("no data");
+  for (auto _ : state) benchmark::DoNotOptimize(full_step(*rig.model));
+}
+
 BENCHMARK(BM_BattleFullStep)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BattleRulesOnly)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BattleCommitsPer1000Steps)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_BattleThreeSecondFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BattleDigest)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_BattleRulesOnlyCounted)->Unit(benchmark::kMicrosecond)->Iterations(200);
+BENCHMARK(BM_BattleFullStepCounted)->Unit(benchmark::kMicrosecond)->Iterations(200);
 
 }  // namespace
 }  // namespace tovel

@@ -14,6 +14,7 @@
 #include "heroes/Team.hpp"
 #include "platform/Files.hpp"
 #include "OffscreenHost.hpp"
+#include "platform/sdl/SdlCanvas.hpp"
 #include "platform/sdl/SdlGameHost.hpp"
 #include "party/views/EquipmentView.hpp"
 #include "party/views/MixerScreenState.hpp"
@@ -147,7 +148,8 @@ void tavern_frame(benchmark::State& state, bool layered) {
 }
 
 // The bag with 500 items, kept gliding (a new flick whenever it stops);
-// with `mixer` the mixer panel is open above it, an item inside.
+// with `mixer` the mixer panel is open above it, an item inside. "kept":
+// the share of frames served from the kept frame.
 void bag_frame(benchmark::State& state, bool mixer) {
   on_settled_camp(state, "tovel-bag-bench", true, [&](HeadlessRunner& runner, auto& host) {
     MainScene& scene = runner.scene();
@@ -172,6 +174,7 @@ void bag_frame(benchmark::State& state, bool mixer) {
       return;
     }
     double direction = 1;
+    int64_t frames = 0, kept = 0;
     for (auto _ : state) {
       if (!bag->gliding) {
         if (bag->compact_scroll >= bag->max_scroll()) direction = -1;
@@ -181,6 +184,12 @@ void bag_frame(benchmark::State& state, bool mixer) {
       }
       runner.frame(1.0 / 60);
       host->present();
+      ++frames;
+      kept += scene.frame_cache.last_served() == FrameCache::Served::Kept;
+    }
+    state.counters["kept"] = frames ? static_cast<double>(kept) / static_cast<double>(frames) : 0.0;
+    if (auto* canvas = dynamic_cast<SdlCanvas*>(&host->canvas())) {
+      state.counters["stretches_MB"] = static_cast<double>(canvas->cached_scaled_bytes()) / (1 << 20);
     }
   });
 }
@@ -214,13 +223,39 @@ void BM_MemberCardFrameDotsEasing(benchmark::State& state) {
     scene.select_member(get_int(scene.model->members[0], "uid"));
     runner.run(5, 1.0 / 60);
     int frame = 0;
+    int64_t kept = 0;
     for (auto _ : state) {
       if (++frame % 6 == 0) scene.cycle_member(1);
       runner.frame(1.0 / 60);
       host->present();
+      kept += scene.frame_cache.last_served() == FrameCache::Served::Kept;
+    }
+    state.counters["kept"] = frame ? static_cast<double>(kept) / frame : 0.0;
+    if (auto* canvas = dynamic_cast<SdlCanvas*>(&host->canvas())) {
+      state.counters["stretches_MB"] = static_cast<double>(canvas->cached_scaled_bytes()) / (1 << 20);
     }
   }
   std::filesystem::remove_all(user);
+}
+
+// The team panel of the populated camp with a full row of runes; the camp
+// behind it walks and burns as on the camp screen.
+void BM_TeamPanelFrame(benchmark::State& state) {
+  on_settled_camp(state, "tovel-team-bench", true, [&](HeadlessRunner& runner, auto& host) {
+    runner.run(5, 1.0 / 60);
+    MainScene& scene = runner.scene();
+    if (!scene.model || !populate(*scene.model)) {
+      state.SkipWithError("no formation from the ten warriors");
+      return;
+    }
+    for (int64_t id = 1; id <= Team::rune_capacity(*scene.model); ++id) Team::add_rune(*scene.model, id);
+    scene.go("team");
+    runner.run(5, 1.0 / 60);
+    for (auto _ : state) {
+      runner.frame(1.0 / 60);
+      host->present();
+    }
+  });
 }
 
 void BM_InventoryFrameGliding(benchmark::State& state) { bag_frame(state, false); }
@@ -246,6 +281,7 @@ BENCHMARK(BM_PrivacyCardFrameSingleCanvas)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CampFramePopulatedUncached)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CampFramePopulated)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemberCardFrameDotsEasing)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TeamPanelFrame)->Unit(benchmark::kMillisecond);
 
 // ---------------------------------------------------------------- books
 namespace {

@@ -73,13 +73,15 @@ BENCHMARK(BM_FrameScoreSyncAndPump);
 namespace tovel {
 namespace {
 
-const std::filesystem::path SAVES = std::filesystem::path(__FILE__).parent_path() / "../tests/fixtures/saves";
+// From the source tree, wherever the bench is run from.
+const std::filesystem::path SAVES = std::filesystem::path(build_info::SOURCE_DIR) / "tests/fixtures/saves";
 
+// Null when the file is missing or no JSON.
 Value fixture(const std::string& name) {
   std::ifstream in(SAVES / name);
   std::stringstream ss;
   ss << in.rdbuf();
-  return json::parse(ss.str()).value_or(Value::object());
+  return json::parse(ss.str()).value_or(Value());
 }
 
 struct BenchHost : CloudHost {
@@ -99,21 +101,37 @@ struct BenchHost : CloudHost {
   void cloud_redraw() override {}
 };
 
+// Argument 0: the game's own save of a new game. Argument 1: the rich save
+// fixture (a late state with a running run and every record filled). The
+// fixture is written for the fixtures' check data (its shrine materials and
+// visual actors are not the shipped ones), so the store checks against it.
 void BM_UploadPreparation(benchmark::State& state) {
   const std::filesystem::path home = std::filesystem::temp_directory_path() / "tovel_store_bench";
   std::filesystem::remove_all(home);
-  std::filesystem::create_directories(home);
+  std::filesystem::create_directories(home / "saves");
   LocalFiles files(build_info::DATA_DIR, home.string());
   FakeClock clock;
   DataTables tables;
   std::string error;
   if (!World::load_data(files, tables, &error)) return state.SkipWithError(error.c_str());
   Value check = fixture("check_data.json");
-  auto store = std::make_unique<SaveStore>(files, clock, files.user_path("saves/tovel_v1.json"),
-                                           SaveCheckData{get(check, "visual_contract"), get(check, "sanctuary_rules")});
+  if (!check.is_object()) return state.SkipWithError("no fixture check data");
+  const std::string path = files.user_path("saves/tovel_v1.json");
+  const bool rich = state.range(0) == 1;
+  const Value saved = rich ? fixture("rich_payload.json") : Value::object();
+  if (rich && !saved.is_object()) return state.SkipWithError("no fixture save");
+  if (rich && !files.write(path, SaveStore::envelope_text(saved)))
+    return state.SkipWithError("cannot write the fixture save");
+  SaveCheckData check_data{get(check, "visual_contract"), get(check, "sanctuary_rules")};
+  // The game's own save is checked as the game checks it.
+  if (!rich && !load_check_data(files, tables.rules(), check_data)) return state.SkipWithError("no shipped check data");
+  auto store = std::make_unique<SaveStore>(files, clock, path, std::move(check_data));
   SaveStore* slot = store.get();
-  auto model = World::open(std::move(tables), std::move(store), clock, files, ModelOptions{});
-  // The game's own save of a new game.
+  ModelOptions options;
+  options.load_existing = rich;
+  auto model = World::open(std::move(tables), std::move(store), clock, files, std::move(options));
+  if (rich && (model->read_only || model->gold != get_real(saved, "gold")))
+    return state.SkipWithError(("the fixture save did not load: " + model->store->error()).c_str());
   model->checkpoint_pending = true;
   if (!model->checkpoint()) return state.SkipWithError(model->last_error.c_str());
   state.counters["bytes"] = static_cast<double>(files.read(slot->path())->size());
@@ -131,18 +149,25 @@ void BM_UploadPreparation(benchmark::State& state) {
   cloud.tick();
   cloud.settings.set("enabled", true);
   cloud.compared = true;
+  // The fixture's run is running, when no automatic upload starts; the
+  // player's backup from the panel prepares the same transfer.
+  const std::string expected = rich ? "upload" : "auto_upload";
   for (auto _ : state) {
     cloud.uploaded_revision = 0;
     cloud.local_revision = 1;
     cloud.next_request_at = 0;
-    cloud.flush_checkpoint();
-    if (cloud.phase != "auto_upload") return state.SkipWithError(cloud.status.c_str());
+    if (rich) {
+      cloud.upload(false);
+    } else {
+      cloud.flush_checkpoint();
+    }
+    if (cloud.phase != expected) return state.SkipWithError(("no upload: " + cloud.status).c_str());
     cloud.phase.clear();
     files.remove(cloud.transfer_path);
   }
   std::filesystem::remove_all(home);
 }
-BENCHMARK(BM_UploadPreparation)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UploadPreparation)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tovel

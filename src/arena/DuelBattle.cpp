@@ -310,6 +310,14 @@ void DuelBattle::set_pose(Fighter& f, Pose pose, bool restart) {
   f.pose_age = 0;
 }
 
+bool DuelBattle::apply_official_result(int64_t winner, WinReason reason) {
+  if (phase_ != Phase::RESULT || winner < -1 || winner > 1) return false;
+  winner_ = winner;
+  win_reason_ = reason;
+  age_ = 0;
+  return true;
+}
+
 void DuelBattle::change_phase(Phase phase) {
   phase_ = phase;
   age_ = 0;

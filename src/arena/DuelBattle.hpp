@@ -181,6 +181,9 @@ class DuelBattle {
   bool encourage(int64_t side);
   bool begin_retreat(int64_t side);
   bool surrender_pve();
+  // A server's official result replaces the one reached here (ranked
+  // duels); only in RESULT, whose age starts again so the result shows anew.
+  bool apply_official_result(int64_t winner, WinReason reason);
   int64_t seconds_remaining() const;
 
   Phase phase() const { return phase_; }

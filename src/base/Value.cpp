@@ -124,43 +124,97 @@ std::string as_text(const Value& v, const std::string& def) {
   }
 }
 
+namespace {
+
+// The kind is checked by the caller; get_ref would check it again out of line.
+template <typename T>
+inline const T& raw_ref(const Value& v) {
+  return *v.get_ptr<const T*>();
+}
+template <typename T>
+inline T& raw_ref(Value& v) {
+  return *v.get_ptr<T*>();
+}
+
+// same_value of two values of one kind that are neither lists nor records;
+// false for the other kinds, which the caller compares in full.
+inline bool same_leaf(const Value& a, const Value& b, bool& settled) {
+  settled = true;
+  switch (a.type()) {
+    case Value::value_t::number_integer:
+      return raw_ref<Value::number_integer_t>(a) == raw_ref<Value::number_integer_t>(b);
+    case Value::value_t::number_float: {
+      const double x = raw_ref<Value::number_float_t>(a);
+      const double y = raw_ref<Value::number_float_t>(b);
+      return x == y && std::signbit(x) == std::signbit(y);
+    }
+    case Value::value_t::string:
+      return same_text(raw_ref<Value::string_t>(a), raw_ref<Value::string_t>(b));
+    case Value::value_t::boolean:
+      return raw_ref<Value::boolean_t>(a) == raw_ref<Value::boolean_t>(b);
+    case Value::value_t::null:
+      return true;
+    default:
+      settled = false;
+      return false;
+  }
+}
+
+// Writes a number or truth value of the same kind in place: writing it is as
+// cheap as comparing, and an equal one (a float of the same sign) stays the
+// same. False for the other kinds.
+inline bool assign_leaf(Value& dst, const Value& src) {
+  switch (src.type()) {
+    case Value::value_t::number_integer:
+      raw_ref<Value::number_integer_t>(dst) = raw_ref<Value::number_integer_t>(src);
+      return true;
+    case Value::value_t::number_float:
+      raw_ref<Value::number_float_t>(dst) = raw_ref<Value::number_float_t>(src);
+      return true;
+    case Value::value_t::boolean:
+      raw_ref<Value::boolean_t>(dst) = raw_ref<Value::boolean_t>(src);
+      return true;
+    case Value::value_t::null:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
 bool same_value(const Value& a, const Value& b) {
   if (a.type() != b.type()) return false;
   switch (a.type()) {
     case Value::value_t::array: {
-      const auto& x = a.get_ref<const Value::array_t&>();
-      const auto& y = b.get_ref<const Value::array_t&>();
+      const auto& x = raw_ref<Value::array_t>(a);
+      const auto& y = raw_ref<Value::array_t>(b);
       if (x.size() != y.size()) return false;
       for (size_t i = 0; i < x.size(); ++i) {
-        if (!same_value(x[i], y[i])) return false;
+        if (x[i].type() != y[i].type()) return false;
+        bool settled;
+        const bool same = same_leaf(x[i], y[i], settled);
+        if (settled ? !same : !same_value(x[i], y[i])) return false;
       }
       return true;
     }
     case Value::value_t::object: {
-      const auto& x = a.get_ref<const Value::object_t&>();
-      const auto& y = b.get_ref<const Value::object_t&>();
+      const auto& x = raw_ref<Value::object_t>(a);
+      const auto& y = raw_ref<Value::object_t>(b);
       if (x.size() != y.size()) return false;
       for (auto i = x.begin(), j = y.begin(); i != x.end(); ++i, ++j) {
-        if (!same_text(i->first, j->first) || !same_value(i->second, j->second)) return false;
+        if (!same_text(i->first, j->first) || i->second.type() != j->second.type()) return false;
+        bool settled;
+        const bool same = same_leaf(i->second, j->second, settled);
+        if (settled ? !same : !same_value(i->second, j->second)) return false;
       }
       return true;
     }
-    case Value::value_t::number_float: {
-      double x = a.get_ref<const Value::number_float_t&>();
-      double y = b.get_ref<const Value::number_float_t&>();
-      return x == y && std::signbit(x) == std::signbit(y);
+    default: {
+      bool settled;
+      const bool same = same_leaf(a, b, settled);
+      return settled ? same : a == b;
     }
-    // The kinds most cells hold, compared without the general equality.
-    case Value::value_t::number_integer:
-      return a.get_ref<const Value::number_integer_t&>() == b.get_ref<const Value::number_integer_t&>();
-    case Value::value_t::string:
-      return same_text(a.get_ref<const Value::string_t&>(), b.get_ref<const Value::string_t&>());
-    case Value::value_t::boolean:
-      return a.get_ref<const Value::boolean_t&>() == b.get_ref<const Value::boolean_t&>();
-    case Value::value_t::null:
-      return true;
-    default:
-      return a == b;
   }
 }
 
@@ -175,6 +229,48 @@ void drop_front(Value& list, size_t n) {
   items.erase(items.end() - static_cast<std::ptrdiff_t>(n), items.end());
 }
 
+bool value_detail::equal_value_other(const Value& a, const Value& b) {
+  const Value::value_t kind = a.type();
+  if (kind != b.type()) {
+    // Whole and real numbers compare by value, as the library does.
+    if (kind == Value::value_t::number_integer && b.is_number_float())
+      return static_cast<double>(raw_ref<Value::number_integer_t>(a)) == raw_ref<Value::number_float_t>(b);
+    if (kind == Value::value_t::number_float && b.is_number_integer())
+      return raw_ref<Value::number_float_t>(a) == static_cast<double>(raw_ref<Value::number_integer_t>(b));
+    return a == b;
+  }
+  switch (kind) {
+    case Value::value_t::array: {
+      const auto& x = raw_ref<Value::array_t>(a);
+      const auto& y = raw_ref<Value::array_t>(b);
+      if (x.size() != y.size()) return false;
+      for (size_t i = 0; i < x.size(); ++i)
+        if (!equal_value(x[i], y[i])) return false;
+      return true;
+    }
+    case Value::value_t::object: {
+      const auto& x = raw_ref<Value::object_t>(a);
+      const auto& y = raw_ref<Value::object_t>(b);
+      if (x.size() != y.size()) return false;
+      for (auto i = x.begin(), j = y.begin(); i != x.end(); ++i, ++j)
+        if (!same_text(i->first, j->first) || !equal_value(i->second, j->second)) return false;
+      return true;
+    }
+    case Value::value_t::number_integer:
+      return raw_ref<Value::number_integer_t>(a) == raw_ref<Value::number_integer_t>(b);
+    case Value::value_t::number_float:
+      return raw_ref<Value::number_float_t>(a) == raw_ref<Value::number_float_t>(b);
+    case Value::value_t::string:
+      return same_text(raw_ref<Value::string_t>(a), raw_ref<Value::string_t>(b));
+    case Value::value_t::boolean:
+      return raw_ref<Value::boolean_t>(a) == raw_ref<Value::boolean_t>(b);
+    case Value::value_t::null:
+      return true;
+    default:
+      return a == b;
+  }
+}
+
 void assign(Value& dst, const Value& src) {
   if (&dst == &src) return;
   const Value::value_t kind = src.type();
@@ -182,31 +278,36 @@ void assign(Value& dst, const Value& src) {
     dst = src;
     return;
   }
+  // Most members of a list or record are numbers that kept their kind: they
+  // are written here without a call.
+  auto member = [](Value& d, const Value& s) {
+    if (d.type() != s.type() || !assign_leaf(d, s)) assign(d, s);
+  };
   switch (kind) {
     case Value::value_t::array: {
-      auto& d = dst.get_ref<Value::array_t&>();
-      const auto& s = src.get_ref<const Value::array_t&>();
+      auto& d = raw_ref<Value::array_t>(dst);
+      const auto& s = raw_ref<Value::array_t>(src);
       if (d.size() > s.size()) d.erase(d.begin() + static_cast<std::ptrdiff_t>(s.size()), d.end());
       const size_t kept = d.size();
-      for (size_t i = 0; i < kept; ++i) assign(d[i], s[i]);
+      for (size_t i = 0; i < kept; ++i) member(d[i], s[i]);
       for (size_t i = kept; i < s.size(); ++i) d.push_back(s[i]);
       return;
     }
     case Value::value_t::object: {
-      auto& d = dst.get_ref<Value::object_t&>();
-      const auto& s = src.get_ref<const Value::object_t&>();
+      auto& d = raw_ref<Value::object_t>(dst);
+      const auto& s = raw_ref<Value::object_t>(src);
       if (d.size() == s.size()) {
         // The same keys in the same order: each value in its place. A
         // value brought up to date before a differing key is found is
         // reused below all the same.
         auto j = s.begin();
         auto i = d.begin();
-        for (; i != d.end() && same_text(i->first, j->first); ++i, ++j) assign(i->second, j->second);
+        for (; i != d.end() && same_text(i->first, j->first); ++i, ++j) member(i->second, j->second);
         if (i == d.end()) return;
       }
       // Keys came or went: rebuild in the new order, reusing what is left.
       Value out = Value::object();
-      auto& o = out.get_ref<Value::object_t&>();
+      auto& o = raw_ref<Value::object_t>(out);
       o.reserve(s.size());
       for (const auto& [key, value] : s) {
         if (Value* old = find(dst, key)) {
@@ -220,29 +321,17 @@ void assign(Value& dst, const Value& src) {
       dst = std::move(out);
       return;
     }
-    // A number or a truth value of the same kind: writing it is as cheap as
-    // comparing, and an equal one (a float of the same sign) stays the same.
-    case Value::value_t::number_integer:
-      dst.get_ref<Value::number_integer_t&>() = src.get_ref<const Value::number_integer_t&>();
-      return;
     case Value::value_t::number_unsigned:
-      dst.get_ref<Value::number_unsigned_t&>() = src.get_ref<const Value::number_unsigned_t&>();
-      return;
-    case Value::value_t::number_float:
-      dst.get_ref<Value::number_float_t&>() = src.get_ref<const Value::number_float_t&>();
-      return;
-    case Value::value_t::boolean:
-      dst.get_ref<Value::boolean_t&>() = src.get_ref<const Value::boolean_t&>();
-      return;
-    case Value::value_t::null:
+      raw_ref<Value::number_unsigned_t>(dst) = raw_ref<Value::number_unsigned_t>(src);
       return;
     case Value::value_t::string: {
-      auto& d = dst.get_ref<Value::string_t&>();
-      const auto& v = src.get_ref<const Value::string_t&>();
+      auto& d = raw_ref<Value::string_t>(dst);
+      const auto& v = raw_ref<Value::string_t>(src);
       if (!same_text(d, v)) d = v;
       return;
     }
     default:
+      if (assign_leaf(dst, src)) return;
       if (!same_value(dst, src)) dst = src;
       return;
   }

@@ -239,6 +239,20 @@ inline const Value& get_array(const Value& v, std::string_view key) {
 // a save must keep whichever was stored.
 bool same_value(const Value& a, const Value& b);
 
+// a == b as the library has it (1 equals 1.0, NaN equals nothing), with
+// lists and records of numbers and texts compared without its general
+// compare, which costs several times as much.
+namespace value_detail {
+bool equal_value_other(const Value& a, const Value& b);
+}
+inline bool equal_value(const Value& a, const Value& b) {
+  if (a.is_number_integer() && b.is_number_integer())
+    return *a.get_ptr<const Value::number_integer_t*>() == *b.get_ptr<const Value::number_integer_t*>();
+  if (a.is_number_float() && b.is_number_float())
+    return *a.get_ptr<const Value::number_float_t*>() == *b.get_ptr<const Value::number_float_t*>();
+  return value_detail::equal_value_other(a, b);
+}
+
 // dst = src, keeping the parts of dst that already match: a record is
 // rewritten key by key, a list item by item, so a copy brought up to date
 // allocates only for what changed. The result is the same record, key order

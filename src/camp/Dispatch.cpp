@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <tuple>
+#include <utility>
 
 #include "base/Clock.hpp"
 #include "base/NumberText.hpp"
@@ -23,6 +25,7 @@ namespace tovel::Dispatch {
 namespace {
 
 constexpr const char* ENEMY_TABLE = "4_BOSS配置表_Table";
+constexpr const char* PROMPTS = "1_提示文本表_Table";
 constexpr const char* RETIRED_TAIL = "已完成前线服役，向你告别。";
 
 int64_t language(const RuntimeState& m) { return get_int(m.settings, "language", 1); }
@@ -108,6 +111,46 @@ LetterFields fields(const Value& l) {
   return f;
 }
 
+// What the mailbox asks every frame, kept over the letters so the frame
+// does not walk every letter ever written. Any change through this module
+// marks it stale; `initialize`, which runs after every load, rollback and
+// snapshot, notices a letters list replaced under it.
+struct ArrivalSummary {
+  const RuntimeState* model = nullptr;
+  const void* letters = nullptr;
+  size_t size = 0;
+  bool stale = true;
+  // An unclaimed letter without a delivery time: due by the day's hour.
+  bool by_day = false;
+  bool any_loot = false;
+  int64_t loot_until = 0;  // the latest expiry of unclaimed loot
+  bool any_letter = false;
+  int64_t letters_from = 0;  // the earliest delivery of unclaimed letters
+};
+
+thread_local ArrivalSummary summary;
+
+std::pair<const void*, size_t> letters_key(const RuntimeState& m) {
+  const Value& letters = get_array(m.dispatch, "letters");
+  if (!letters.is_array()) return {nullptr, 0};
+  const auto& list = letters.get_ref<const Value::array_t&>();
+  return {list.data(), list.size()};
+}
+
+bool summary_current(const RuntimeState& m) {
+  const auto [at, size] = letters_key(m);
+  return !summary.stale && summary.model == &m && summary.letters == at && summary.size == size;
+}
+
+// Marks the summary stale when it leaves this scope (after the commit, or
+// the rollback of a refused one).
+struct LettersChange {
+  LettersChange() {}
+  LettersChange(const LettersChange&) = delete;
+  LettersChange& operator=(const LettersChange&) = delete;
+  ~LettersChange() { summary.stale = true; }
+};
+
 void check_data(const DataTables& data, DataCheck::Faults& out) {
   auto fault = [&](std::string what) { out.push_back({DataCheck::TABLES_FILE, std::move(what)}); };
   const int64_t ranks = static_cast<int64_t>(data.table(RANKS).size());
@@ -149,13 +192,40 @@ void check_data(const DataTables& data, DataCheck::Faults& out) {
   }
 }
 
+// What the letters book, the roster, its cards, the dispatch confirm and the
+// offline report window show.
+void check_screen_texts(const DataTables& data, DataCheck::Faults& out) {
+  auto fault = [&](std::string what) { out.push_back({DataCheck::TABLES_FILE, std::move(what)}); };
+  for (int64_t row : {33, 34, 50, 52, 89, 123, 219, 220, 221, 222}) {
+    if (as_text(data.cell(UI_TEXT, row, 1)).empty())
+      fault(std::string(UI_TEXT) + " row " + std::to_string(row) + ": the letters' text is empty");
+  }
+  // The dispatch question names the warrior in its one "%d".
+  const std::string ask = as_text(data.cell(PROMPTS, 3, 1));
+  if (ask.find("%d") == std::string::npos)
+    fault(std::string(PROMPTS) + " row 3: the dispatch question has no \"%d\" for the name");
+  const Value& notices = data.notifications();
+  for (int64_t id : {3, 9, 55, 118, 120, 121}) {
+    const Value& entry = get(notices, std::to_string(id));
+    if (!notices.empty() && (!entry.is_object() || !get_bool(entry, "enabled") || get_array(entry, "texts").empty()))
+      fault("notice " + std::to_string(id) + " of the letters is not an enabled notice with a text");
+  }
+  const int64_t ranks = static_cast<int64_t>(data.table(RANKS).size());
+  for (int64_t r = 1; r <= ranks; ++r) {
+    if (as_text(data.cell(RANKS, r, 1)).empty())
+      fault(std::string(RANKS) + " row " + std::to_string(r) + ": the rank has no name");
+  }
+}
+
 }  // namespace
 
 void add_data_needs(DataCheck::Registry& r) {
   r.require_exact_rows(RANKS, 7);
   r.require_row("3_道具配置表_Table", EXPERIENCE_ITEM_ROW, 7);
   for (int64_t row : {45, 223, 224, 225}) r.require_row(UI_TEXT, row);
+  r.require_row(PROMPTS, 3);
   r.add_check("frontline dispatch", check_data);
+  r.add_check("letters and frontline texts", check_screen_texts);
 }
 
 void initialize(RuntimeState& m) {
@@ -165,6 +235,15 @@ void initialize(RuntimeState& m) {
                                  {"last_day", ""},           {"history", Value::array()}};
   for (const auto& [key, value] : defaults.items()) {
     if (!has(m.dispatch, key)) m.dispatch[key] = value;
+  }
+  // A list loaded or rolled back in place of the one summed up.
+  if (summary.model == &m) {
+    const auto [at, size] = letters_key(m);
+    if (summary.letters != at || summary.size != size) {
+      summary.stale = true;
+      summary.letters = at;
+      summary.size = size;
+    }
   }
 }
 
@@ -281,6 +360,7 @@ std::string letter_text(const RuntimeState& m, const std::string& day, int64_t u
 }
 
 bool daily_internal(RuntimeState& m, int64_t now, int64_t offset) {
+  const LettersChange change;
   initialize(m);
   const std::string day = Clock::day_key(now, static_cast<int>(offset));
   // A clock that went back rolls nothing.
@@ -371,6 +451,7 @@ Value unclaimed(const RuntimeState& m) {
 }
 
 void deliver_loot(RuntimeState& m, const Value& items, bool quest_victory) {
+  const LettersChange change;
   if (!items.is_array() || items.empty()) return;
   initialize(m);
   const int64_t now = m.mail_time();
@@ -397,14 +478,38 @@ bool loot_expired(const Value& letter, int64_t now) {
   return is_loot(letter) && now >= get_int(letter, "expires_at");
 }
 
-bool has_loot_mail(const RuntimeState& m) {
-  const int64_t now = m.mail_time();
+namespace {
+
+const ArrivalSummary& summed(const RuntimeState& m) {
+  if (summary_current(m)) return summary;
+  ArrivalSummary s;
+  s.model = &m;
+  std::tie(s.letters, s.size) = letters_key(m);
+  s.stale = false;
   for (const Value& l : get_array(m.dispatch, "letters")) {
     const LetterFields f = fields(l);
-    if (f.loot && !f.claimed && now < (f.expires ? as_int(*f.expires) : 0)) return true;
+    if (!f.letter || f.claimed) continue;
+    if (f.loot) {
+      const int64_t until = f.expires ? as_int(*f.expires) : 0;
+      s.loot_until = s.any_loot ? std::max(s.loot_until, until) : until;
+      s.any_loot = true;
+    } else if (f.delivery && f.delivery->is_number()) {
+      const int64_t from = as_int(*f.delivery);
+      s.letters_from = s.any_letter ? std::min(s.letters_from, from) : from;
+      s.any_letter = true;
+    } else {
+      s.by_day = true;
+    }
   }
-  return false;
+  summary = s;
+  return summary;
 }
+
+bool loot_waits(const ArrivalSummary& s, int64_t mail_now) { return s.any_loot && mail_now < s.loot_until; }
+
+}  // namespace
+
+bool has_loot_mail(const RuntimeState& m) { return loot_waits(summed(m), m.mail_time()); }
 
 bool expire_loot(RuntimeState& m) {
   const Value& letters = get_array(m.dispatch, "letters");
@@ -420,6 +525,8 @@ bool expire_loot(RuntimeState& m) {
     }
   }
   if (removed == 0) return false;
+  // Asked every second: the summary goes stale only when mail went.
+  const LettersChange change;
   Value before = m.snapshot();
   m.dispatch["letters"] = std::move(kept);
   return m.commit(before, "loot_mail_expire", {{"count", removed}});
@@ -454,6 +561,9 @@ std::vector<const Value*> arrived(const RuntimeState& m, std::optional<int64_t> 
 bool any_arrived(const RuntimeState& m) {
   const int64_t mail_now = m.mail_time();
   const int64_t letter_now = m.clock().unix_seconds();
+  const ArrivalSummary& s = summed(m);
+  if (loot_waits(s, mail_now) || (s.any_letter && letter_now >= s.letters_from)) return true;
+  if (!s.by_day) return false;
   const int64_t letter_offset = m.clock().tz_offset_minutes();
   for (const Value& l : get_array(m.dispatch, "letters"))
     if (due_now(m, l, mail_now, letter_now, letter_offset)) return true;
@@ -461,6 +571,7 @@ bool any_arrived(const RuntimeState& m) {
 }
 
 bool read_letter(RuntimeState& m, int64_t id) {
+  const LettersChange change;
   for (const Value* l : arrived(m)) {
     if (get_int(*l, "id") != id) continue;
     if (get_bool(*l, "read")) return true;
@@ -473,6 +584,7 @@ bool read_letter(RuntimeState& m, int64_t id) {
 }
 
 bool claim(RuntimeState& m, int64_t id) {
+  const LettersChange change;
   Value ids = Value::array();
   double xp = 0;
   double gold = 0;
@@ -518,6 +630,7 @@ bool claim(RuntimeState& m, int64_t id) {
 }
 
 bool claim_loot(RuntimeState& m, int64_t id) {
+  const LettersChange change;
   if (m.training_running() || m.run_active() || get_text(m.dungeon, "state") == "finished")
     return m.fail("请先处理训练或战斗结果");
   const std::vector<const Value*> due = arrived(m);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "base/NumberText.hpp"
 #include "dungeon/Dungeon.hpp"
@@ -15,11 +16,10 @@
 #include "model/RuntimeState.hpp"
 #include "model/SaveBackend.hpp"
 
-namespace tovel::Sanctuary {
+namespace tovel {
 
 namespace {
 
-constexpr const char* PREVIEW_SLOT = "preview_unused.json";
 constexpr int64_t MAX_ROW = 100000;
 
 // An item-table row written as plain decimal text, else 0.
@@ -31,13 +31,15 @@ int64_t row_of_key(const std::string& key) {
   return row;
 }
 
-// The configured materials by item row, read once per call: the rules keep
+}  // namespace
+
+// The configured materials by item row, read once per data: the rules keep
 // them as a map of texts, which would be a linear search per held item.
-struct Index {
+struct SanctuaryMaterials {
   std::vector<int64_t> stage;  // 0: not a material
   std::vector<double> value;
 
-  explicit Index(const Value& rules) {
+  explicit SanctuaryMaterials(const Value& rules) {
     const Value& materials = get(rules, "materials");
     if (!materials.is_object()) return;
     int64_t top = 0;
@@ -57,6 +59,15 @@ struct Index {
   int64_t stage_of(int64_t row) const { return has(row) ? stage[static_cast<size_t>(row)] : 0; }
   double value_of(int64_t row) const { return has(row) ? value[static_cast<size_t>(row)] : 0.0; }
 };
+
+}  // namespace tovel
+
+namespace tovel::Sanctuary {
+
+namespace {
+
+constexpr const char* PREVIEW_SLOT = "preview_unused.json";
+using Index = SanctuaryMaterials;
 
 int64_t row_of(const Value& item) {
   if (!item.is_object()) return 0;
@@ -197,7 +208,13 @@ Value material(const RuntimeState& m, int64_t row) {
 }
 
 void observe(RuntimeState& m) {
-  const Index index(config(m));
+  // Every commit asks; the materials are read from the rules once per data.
+  std::shared_ptr<const SanctuaryMaterials> cached = m.data().sanctuary_materials();
+  if (!cached) {
+    cached = std::make_shared<const SanctuaryMaterials>(config(m));
+    m.data().set_sanctuary_materials(cached);
+  }
+  const Index& index = *cached;
   if (index.stage.empty()) return;
   Value& s = state(m);
   Value& known = s["known"];

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "base/Clock.hpp"
+#include "devtools/PreviewState.hpp"
 #include "base/Json.hpp"
 #include "base/Log.hpp"
 #include "platform/Files.hpp"
@@ -44,8 +45,7 @@ void SelfTestHarness::print(const std::string& line) {
 void SelfTestHarness::fail(const std::string& error) {
   errors_.push_back(error);
   steps_.clear();
-  // A failed check stops the run; preview runs still report and quit, a
-  // runtime run is left to its watchdog.
+  // A failed check stops the run; the run still reports what it reached and quits.
   if (on_failure_) then(1, std::exchange(on_failure_, nullptr));
   log_line("UI_TEST_ERROR " + error);
 }
@@ -70,10 +70,14 @@ void SelfTestHarness::frame_done() {
       watchdog_ = true;
       watchdog_seconds_ = flags_.dungeon_test ? DUNGEON_WATCHDOG_SECONDS : WATCHDOG_SECONDS;
       armed_at_ms_ = clock.monotonic_ms();
+      // A preview run has nothing to wait for: it reports the stop at once.
       if (run_ == "capture") {
-        on_failure_ = [this] { print_capture_report(); };
-      } else if (run_ == "ui_test") {
-        on_failure_ = [this] { write_regression_report(); };
+        print_capture_report();
+        return;
+      }
+      if (run_ == "ui_test") {
+        write_regression_report();
+        return;
       }
     } else if (flags_.runtime_test) {
       watchdog_ = true;
@@ -86,7 +90,7 @@ void SelfTestHarness::frame_done() {
       schedule_capture();
     } else if (run_ == "ui_test") {
       schedule_ui_tests();
-    } else {
+    } else if (!run_.empty()) {
       schedule_runtime();
     }
   }
@@ -102,7 +106,11 @@ void SelfTestHarness::frame_done() {
     return;
   }
   if (steps_.empty()) return;
-  if (--steps_.front().frames > 0) return;
+  if (steps_.front().frames > 1) {
+    --steps_.front().frames;
+    return;
+  }
+  if (steps_.front().ready && !steps_.front().ready()) return;
   Step step = std::move(steps_.front());
   steps_.pop_front();
   if (step.act) step.act();
@@ -167,6 +175,13 @@ bool SelfTestHarness::press(const std::string& id) {
 }
 
 bool SelfTestHarness::blend_works() {
+  if (PreviewState* p = scene_.preview.get()) {
+    p->blend.clear();
+    scene_.rebuild();
+    if (!press("item_0") || get_text(scene_.modal, "action") != "blend") return false;
+    if (!press("modal_confirm") || p->blend.size() != 1) return false;
+    return press("blend_0") && p->blend.empty();
+  }
   if (!scene_.model) return false;
   // Emptied first, so each press shows in what the blend holds.
   scene_.model->blend = Value::array();
@@ -176,10 +191,12 @@ bool SelfTestHarness::blend_works() {
 }
 
 bool SelfTestHarness::member_selection_works() {
+  if (scene_.preview) return press("member_1") && scene_.preview->selected_member == 1;
   return scene_.model && press("member_1") && scene_.model->selected_member == 1;
 }
 
 bool SelfTestHarness::lamp_selection_works() {
+  if (scene_.preview) return press("light_4") && scene_.preview->selected_light == 4;
   return scene_.model && press("light_4") && scene_.model->selected_light == 4;
 }
 
@@ -274,9 +291,10 @@ void SelfTestHarness::schedule_ui_tests() {
   });
   then(1, [this] { scene_.go("tavern"); });
   then(2, [this, expect] {
-    double gold = scene_.model->gold;
+    PreviewState* p = scene_.preview.get();
+    const double gold = p ? p->gold : scene_.model->gold;
     bool ok = press("nav_2") && scene_.screen == "contracts" && press("row_2") && press("modal_confirm") &&
-              scene_.model->gold < gold;
+              (p ? p->gold < gold && p->owns_contract(2) : scene_.model->gold < gold);
     if (expect(ok, "contract_purchase", "contract 2 could not be bought")) checks_["contract_purchase"] = "pass";
   });
   then(1, [this] { scene_.go("party"); });
@@ -318,7 +336,9 @@ void SelfTestHarness::write_regression_report() {
   for (const std::string& e : errors_) errors.push_back(e);
   Value report{{"screens", screens_checked_}};
   for (const auto& [key, value] : checks_.items()) report[key] = value;
-  report["source_tables"] = static_cast<int64_t>(scene_.model ? scene_.model->data().tables().size() : 0);
+  int64_t tables = scene_.model ? static_cast<int64_t>(scene_.model->data().tables().size()) : 0;
+  if (scene_.preview) tables = static_cast<int64_t>(scene_.preview->tables.size());
+  report["source_tables"] = tables;
   report["missing_assets"] = missing;
   report["errors"] = errors;
   report["scope"] = "isolated legacy UI fixture regression only";
@@ -328,12 +348,6 @@ void SelfTestHarness::write_regression_report() {
   if (!s.files->write(path, report.dump(1, '\t') + "\n")) fail("cannot write " + path);
   print("REPLICA_UI_TEST " + report.dump());
   finish(errors_.empty() ? 0 : 1);
-}
-
-void SelfTestHarness::schedule_runtime() {
-  // The scripted runtime runs arrive with their screens; until then the
-  // watchdog ends the run.
-  then(1, [this] { fail("runtime UI run \"" + run_ + "\" is not available in this build"); });
 }
 
 }  // namespace tovel

@@ -73,7 +73,7 @@ void each_changed_warrior(RuntimeState& m, const Value& before, Fn&& fn) {
     int64_t index = index_of(uid);
     if (index < 0) continue;
     const Value& now = m.members[static_cast<size_t>(index)];
-    if (raw_of(now) == raw_of(old_member)) continue;
+    if (equal_value(raw_of(now), raw_of(old_member))) continue;
     fn(raw_of(old_member), raw_of(now), uid);
   }
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -357,23 +358,19 @@ void wear_after_battle(RuntimeState& m) {
 
 namespace {
 // The library's equality and inequality (a whole number equals the same
-// number written with a point; inequality treats NaN as unordered), with
-// whole numbers, the common cells, compared directly.
-inline bool equal(const Value& a, const Value& b) {
-  if (a.is_number_integer() && b.is_number_integer())
-    return a.get_ref<const Value::number_integer_t&>() == b.get_ref<const Value::number_integer_t&>();
-  return a == b;
-}
+// number written with a point; inequality treats NaN as unordered).
+inline bool nan_number(const Value& v) { return v.is_number_float() && std::isnan(v.get_ref<const double&>()); }
+inline bool equal(const Value& a, const Value& b) { return equal_value(a, b); }
 inline bool differ(const Value& a, const Value& b) {
-  if (a.is_number_integer() && b.is_number_integer())
-    return a.get_ref<const Value::number_integer_t&>() != b.get_ref<const Value::number_integer_t&>();
-  return a != b;
+  if ((nan_number(a) && b.is_number()) || (nan_number(b) && a.is_number())) return false;
+  return !equal_value(a, b);
 }
 }  // namespace
 
 void project(RuntimeState& m, bool mixer) {
   Value& table = m.saved_table_mut(EQUIPMENT_TABLE);
   if (!table.is_array()) table = Value::array();
+  auto& rows = table.get_ref<Value::array_t&>();
   for (size_t i = 0; i < m.members.size(); ++i) {
     Value& member = m.members[i];
     const Value& list = slots(m, get_int(member, "uid"));
@@ -385,15 +382,19 @@ void project(RuntimeState& m, bool mixer) {
       const Value* r = is_item(it) ? &get_array(it, "raw") : nullptr;
       auto cell = [&](int64_t c) -> const Value& { return r ? get(*r, c) : ZERO; };
       if (cells && cells->is_array() && static_cast<int64_t>(cells->size()) > MEMBER_DURABILITY_CELL + s) {
+        auto& member_cells = cells->get_ref<Value::array_t&>();
         const int64_t id = as_int(cell(0));
-        Value item_cell = id == 0 ? Value(1) : Value(id);
-        if (differ(((*cells)[static_cast<size_t>(MEMBER_ITEM_CELL + s)]), item_cell))
-          (*cells)[static_cast<size_t>(MEMBER_ITEM_CELL + s)] = std::move(item_cell);
-        if (differ((*cells)[static_cast<size_t>(MEMBER_DURABILITY_CELL + s)], cell(1)))
-          (*cells)[static_cast<size_t>(MEMBER_DURABILITY_CELL + s)] = cell(1);
+        Value& worn = member_cells[static_cast<size_t>(MEMBER_ITEM_CELL + s)];
+        const int64_t shown = id == 0 ? 1 : id;
+        if (!worn.is_number_integer() || *worn.get_ptr<const Value::number_integer_t*>() != shown) {
+          Value item_cell = shown;
+          if (differ(worn, item_cell)) worn = std::move(item_cell);
+        }
+        Value& durability = member_cells[static_cast<size_t>(MEMBER_DURABILITY_CELL + s)];
+        if (differ(durability, cell(1))) durability = cell(1);
       }
       const size_t at = i * SLOTS + static_cast<size_t>(s);
-      const Value& stored = at < table.size() ? table[at] : null_value();
+      const Value& stored = at < rows.size() ? rows[at] : null_value();
       bool same = stored.is_array() && static_cast<int64_t>(stored.size()) == RAW_CELLS;
       if (same) {
         const auto& row = stored.get_ref<const Value::array_t&>();

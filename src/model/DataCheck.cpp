@@ -166,6 +166,9 @@ void check_templates(const DataTables& data, Faults& out) {
 void Registry::require_file(std::string name) {
   if (std::find(files.begin(), files.end(), name) == files.end()) files.push_back(std::move(name));
 }
+void Registry::check_optional_file(std::string name, FileCheck check) {
+  optional_files.push_back({std::move(name), std::move(check)});
+}
 void Registry::require_list_file(std::string name) {
   if (std::find(list_files.begin(), list_files.end(), name) == list_files.end()) list_files.push_back(std::move(name));
 }
@@ -396,6 +399,17 @@ Faults check_files(Files& files, const Registry& registry) {
   for (const std::string& name : registry.list_files) {
     JsonFileError why;
     if (!read_json_file(files, files.data_path(name), JsonShape::ARRAY, &why)) out.push_back({name, why.reason});
+  }
+  for (const auto& [name, check] : registry.optional_files) {
+    JsonFileError why;
+    auto content = read_json_file(files, files.data_path(name), JsonShape::OBJECT, &why);
+    if (!content) {
+      if (!why.missing()) out.push_back({name, why.reason});
+      continue;
+    }
+    std::vector<std::string> faults;
+    check(*content, faults);
+    for (std::string& what : faults) out.push_back({name, std::move(what)});
   }
   return out;
 }

@@ -35,6 +35,8 @@ struct Fault {
 
 using Faults = std::vector<Fault>;
 using CustomCheck = std::function<void(const DataTables&, Faults&)>;
+// What is wrong with a data file's content, one text a fault.
+using FileCheck = std::function<void(const Value& content, std::vector<std::string>& faults)>;
 
 class Registry {
  public:
@@ -56,6 +58,9 @@ class Registry {
   void require_positive_constant(int64_t row);
   void require_constant_at_most(int64_t row, double max);
   void add_check(std::string name, CustomCheck check);
+  // A data file that may be missing; when there it must hold one JSON
+  // object that `check` finds nothing wrong with.
+  void check_optional_file(std::string name, FileCheck check);
 
   struct RowsNeed {
     std::string table;
@@ -90,6 +95,11 @@ class Registry {
   std::vector<RuleFloor> rule_floors;
   std::vector<ConstantBound> constants;
   std::vector<Named> checks;
+  struct OptionalFile {
+    std::string name;
+    FileCheck check;
+  };
+  std::vector<OptionalFile> optional_files;
 };
 
 // The needs of the game model, time and tavern (the data they read now).

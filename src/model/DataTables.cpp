@@ -134,6 +134,7 @@ DataTables DataTables::from_values(Value tables, Value rules) {
 
 void DataTables::reindex() {
   recipe_index_.reset();
+  sanctuary_materials_.reset();
   battle_contracts_.reset();
   source_contract_.reset();
   index_.clear();

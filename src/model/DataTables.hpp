@@ -21,6 +21,8 @@ struct RecipeIndex;
 // (dungeon/BattleVisuals.cpp builds them from the files below).
 struct BattleContracts;
 struct SourceContract;
+// The wish shrine's materials by item row (camp/Sanctuary.cpp builds it).
+struct SanctuaryMaterials;
 
 // Why load() refused a data file: what the shell shows on its stop screen
 // (`message`, Chinese) and what goes to the log (`log_line`).
@@ -97,6 +99,11 @@ class DataTables {
   // And the floor hazards' source contract, kept the same way.
   const std::shared_ptr<const SourceContract>& source_contract() const { return source_contract_; }
   void set_source_contract(std::shared_ptr<const SourceContract> c) const { source_contract_ = std::move(c); }
+  // And the shrine's materials, read from the rules on first use.
+  const std::shared_ptr<const SanctuaryMaterials>& sanctuary_materials() const { return sanctuary_materials_; }
+  void set_sanctuary_materials(std::shared_ptr<const SanctuaryMaterials> c) const {
+    sanctuary_materials_ = std::move(c);
+  }
 
   // The other data files read with the tables at start-up: the notification
   // contract's "entries" (empty when it was refused) and the achievement
@@ -126,6 +133,7 @@ class DataTables {
   mutable std::shared_ptr<const RecipeIndex> recipe_index_;
   mutable std::shared_ptr<const BattleContracts> battle_contracts_;
   mutable std::shared_ptr<const SourceContract> source_contract_;
+  mutable std::shared_ptr<const SanctuaryMaterials> sanctuary_materials_;
 };
 
 }  // namespace tovel

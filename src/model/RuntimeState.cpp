@@ -47,16 +47,18 @@ const char* const SAVED_MESSAGES = "保存_消息记录表_Table";
 // Tables a battle-step snapshot shares with the live model instead of
 // copying: the warehouse (a step never reads its old rows) and the message
 // texts (a step only appends).
-bool is_shared_table(const std::string& name) { return name == SAVED_WAREHOUSE || name == SAVED_MESSAGES; }
+bool is_shared_table(std::string_view name) {
+  return same_text(name, SAVED_WAREHOUSE) || same_text(name, SAVED_MESSAGES);
+}
 
 // Tables a battle-step snapshot leaves out because they are rebuilt from its
 // own records: the member table is the members' raw records, exactly as the
 // snapshot's projection wrote them.
-bool is_derived_table(const std::string& name) { return name == SAVED_MEMBERS; }
+bool is_derived_table(std::string_view name) { return same_text(name, SAVED_MEMBERS); }
 
 // The one table a step's observers read from the state before it (the
 // personal records' counters); a step that can only commit shares the rest.
-bool is_observed_table(const std::string& name) { return name == data_row::TABLE; }
+bool is_observed_table(std::string_view name) { return same_text(name, data_row::TABLE); }
 
 // The run record's battle log.
 const char* const RUN_LOG = "log";
@@ -143,7 +145,7 @@ Value copy_reusing_without(Value* old, const Value& v, std::string_view held) {
     auto& o = rebuilt.get_ref<Value::object_t&>();
     o.reserve(s.size());
     for (const auto& [k, value] : s) {
-      if (k == held) {
+      if (same_text(k, held)) {
         o.emplace_back(k, nullptr);
       } else if (Value* kept = find(out, k)) {
         Value reused = std::move(*kept);
@@ -157,7 +159,7 @@ Value copy_reusing_without(Value* old, const Value& v, std::string_view held) {
   }
   j = s.begin();
   for (auto i = d.begin(); i != d.end(); ++i, ++j) {
-    if (i->first == held) {
+    if (same_text(i->first, held)) {
       i->second = nullptr;
     } else {
       assign(i->second, j->second);

@@ -296,6 +296,7 @@ void FrameCache::drop() {
 
 void FrameCache::present(const FrameRecorder& frame, Canvas& target) {
   const std::vector<CanvasCall>& calls = frame.calls();
+  const bool was_still = served_ == Served::Kept;
   served_ = Served::Drawn;
   target.set_base_transform({0, 0}, 1);
   // A frame starts by clearing all of it, so a picture is the whole output
@@ -410,15 +411,17 @@ void FrameCache::present(const FrameRecorder& frame, Canvas& target) {
   }
 
   // Keep a picture only once it has come back unchanged, so frames that
-  // change all over cost no copies. Every picture starts with the frame
-  // and they end in the order their calls come, so they nest.
+  // change all over cost no copies; but a frame that changes after standing
+  // still (a tap, another member's card) most likely stands still again, so
+  // it is kept at once. Every picture starts with the frame and they end in
+  // the order their calls come, so they nest.
   struct Keep {
     size_t end;
     std::unique_ptr<CanvasPicture>* picture;
     std::function<void()> done;
   };
   std::vector<Keep> keeps;
-  if (keys.frame == last_.frame && !frame_holds) {
+  if ((keys.frame == last_.frame || was_still) && !frame_holds) {
     keeps.push_back({n, &frame_, [&] { frame_kept_ = true, kept_.frame = keys.frame; }});
   }
   for (size_t k = 0; k < regions.size(); ++k) {

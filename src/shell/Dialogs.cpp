@@ -22,12 +22,17 @@
 #include "party/views/ItemTexts.hpp"
 #include "party/views/MixerScreenState.hpp"
 #include "party/views/PartyScreenState.hpp"
+#include "party/views/TeamView.hpp"
 #include "base/Clock.hpp"
 #include "base/NumberText.hpp"
 #include "world/RecoveryWindows.hpp"
 #include "model/TextFormat.hpp"
 #include "shell/MainScene.hpp"
 #include "shell/ModalView.hpp"
+#ifdef TOVEL_DEV_TOOLS
+#include "devtools/PreviewState.hpp"
+#include "devtools/PreviewViews.hpp"
+#endif
 #include "shell/SystemView.hpp"
 #include "party/views/BooksScreenState.hpp"
 
@@ -229,6 +234,9 @@ void MainScene::confirm_modal() {
   if (!modal_open()) return;
   const std::string action = get_text(modal, "action");
   const int64_t index = get_int(modal, "index", -1);
+#ifdef TOVEL_DEV_TOOLS
+  if (preview && preview_views::confirm(*this, action, index)) return;
+#endif
   const ConfirmRow* row = nullptr;
   for (const ConfirmRow& r : CONFIRM_ROWS) {
     if (action == r.action) row = &r;
@@ -293,14 +301,15 @@ void MainScene::show_record_switch() {
   show_source_notice(model && model->music >= 0 ? 38 : 39);
 }
 
-bool MainScene::delete_rune(int64_t token) { return Team::delete_rune(*model, token); }
-
 bool MainScene::sell_item(int64_t iid) { return Gear::sell(*model, iid); }
 
 // ---------------------------------------------------------------- list and item openers
 
 void MainScene::list_dialog(int64_t index) {
   if (!model || index < 0) return;
+#ifdef TOVEL_DEV_TOOLS
+  if (preview && preview_views::list_dialog(*this, index)) return;
+#endif
   if (screen == "contracts") {
     constexpr const char* CONTRACTS = "3_签约配置表_Table";
     const Value& unlocks = model->saved_table("保存_签约解锁表_Table");
@@ -481,7 +490,9 @@ void MainScene::item_primary() {
     }
     close_modal();
     if (party.pending_target == 0) return show_source_notice(13);
-    return go("item_targets");
+    const std::string name = item_display_name(*this, item);
+    go("item_targets");
+    return show_source_notice(124, Value::array({name}));
   }
   close_modal();
   Value notice = Value::object();
@@ -681,14 +692,7 @@ void MainScene::advance_destructive_hold(double delta) {
   close_modal();
   if (!model) return;
   if (action == "rune_delete") {
-    if (delete_rune(token)) {
-      const int64_t language = get_int(model->settings, "language", 0);
-      show_source_notice(70, Value::array({TextFormat::localized(model->data(), language, "1_符文配置表_Table", rune_id)}),
-                         false);
-    } else {
-      reported_error = model->last_error;
-      notify(model->last_error);
-    }
+    if (auto* team = dynamic_cast<TeamView*>(feature_view("Team"))) team->delete_rune(token, rune_id);
     return;
   }
   const double before = model->gold;

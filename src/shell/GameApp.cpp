@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <string>
 
+#include "arena/views/ArenaLobbyView.hpp"
+#include "arena/views/DuelBattleView.hpp"
 #include "base/BuildInfo.hpp"
 #include "base/Clock.hpp"
 #include "base/Json.hpp"
@@ -17,11 +19,41 @@
 
 namespace tovel {
 
-void run_frame(MainScene& scene, std::vector<InputEvent> events, double delta) {
-  for (const InputEvent& e : events) scene.handle_input(e);
+DuelBattleView* top_scene(MainScene& scene) { return scene.arena_lobby ? scene.arena_lobby->duel_view() : nullptr; }
+
+void frame_input(MainScene& scene, const std::vector<InputEvent>& events) {
+  for (const InputEvent& e : events) {
+    // Found again for each event: a key may have ended the duel.
+    DuelBattleView* top = scene.suspended ? nullptr : top_scene(scene);
+    if (top && top->handle_input(e)) continue;
+    scene.handle_input(e);
+  }
+}
+
+void frame_update(MainScene& scene, double delta) {
   scene.update(delta);
+  if (DuelBattleView* top = top_scene(scene)) top->update(std::isfinite(delta) && delta > 0 ? delta : 0);
+}
+
+void frame_draw(MainScene& scene) {
+  DuelBattleView* top = top_scene(scene);
+  if (top && top->started() && scene.services().canvas) {
+    top->draw(*scene.services().canvas);
+    return;
+  }
   scene.draw();
+}
+
+void frame_end(MainScene& scene) {
   scene.after_frame();
+  if (scene.arena_lobby) scene.arena_lobby->finish_frame();
+}
+
+void run_frame(MainScene& scene, std::vector<InputEvent> events, double delta) {
+  frame_input(scene, events);
+  frame_update(scene, delta);
+  frame_draw(scene);
+  frame_end(scene);
 }
 
 double FrameClock::next(int64_t now_us, bool paused) {
@@ -151,14 +183,14 @@ int run_game(int argc, char** argv) {
         continue;
       }
       bool paused_before = scene.suspended || scene.tap_service.community_open;
-      for (const InputEvent& e : events) scene.handle_input(e);
+      frame_input(scene, events);
       if (quit) break;
       bool paused = paused_before || scene.suspended || scene.tap_service.community_open;
       double delta = frames.next(clock.monotonic_us(), paused);
-      scene.update(delta);
-      scene.draw();
+      frame_update(scene, delta);
+      frame_draw(scene);
       host->present();
-      scene.after_frame();
+      frame_end(scene);
       host->wait(1.0 / 60.0);
     }
     scene.removed();

@@ -10,6 +10,7 @@
 namespace tovel {
 
 class SdlGameHost;
+class DuelBattleView;
 
 // Services that draw on the host's canvas, textures and display and run on
 // these files and clock; the caller fills in the rest.
@@ -21,6 +22,17 @@ int run_game(int argc, char** argv);
 
 // One frame: the queued input, the update, the drawing.
 void run_frame(MainScene& scene, std::vector<InputEvent> events, double delta);
+
+// The frame loop's top-scene slot: a screen drawn over the main scene (the
+// arena's duel). While there is one it takes the pointer, updates after the
+// main scene (whose own update stands still in the duel) and, as it covers
+// the whole screen, draws alone: the main scene is not drawn under it.
+DuelBattleView* top_scene(MainScene& scene);
+void frame_input(MainScene& scene, const std::vector<InputEvent>& events);
+void frame_update(MainScene& scene, double delta);
+void frame_draw(MainScene& scene);
+// After the frame is shown: ends a top scene that finished in it.
+void frame_end(MainScene& scene);
 
 // The frame clock: seconds since the last frame, leaving out time spent
 // suspended or behind the store's community panel.

@@ -24,7 +24,11 @@
 #include "model/SaveStore.hpp"
 #include "party/views/EquipmentView.hpp"
 #include "party/views/MixerScreenState.hpp"
+#include "party/views/TeamView.hpp"
 #include "world/World.hpp"
+#ifdef TOVEL_DEV_TOOLS
+#include "devtools/PreviewState.hpp"
+#endif
 #include "world/WorldTime.hpp"
 #include "platform/Files.hpp"
 #include "platform/StoreBridge.hpp"
@@ -96,6 +100,8 @@ bool MainScene::load_ui_data() {
       if (bad.empty()) bad = missing_marker(interface_layout_, "TavernView", TavernView::MARKERS);
       if (bad.empty()) bad = missing_marker(interface_layout_, "MarketView", MarketView::MARKERS);
       if (bad.empty()) bad = missing_marker(interface_layout_, "TrainingView", TrainingView::MARKERS);
+      if (bad.empty()) bad = missing_marker(interface_layout_, "TeamView", TeamView::MARKERS);
+      if (bad.empty()) bad = missing_marker(interface_layout_, "ArenaLobbyView", ArenaLobbyView::MARKERS);
       if (!bad.empty()) ui_data_fault_ = data_load_error(files.data_path("ui_layout.json"), bad);
     }
   }
@@ -287,6 +293,27 @@ bool MainScene::start() {
 std::unique_ptr<RuntimeState> MainScene::create_model() {
   Files& files = *services_.files;
   Clock& clock = *services_.clock;
+#ifdef TOVEL_DEV_TOOLS
+  if (!live_game) {
+    // The preview runs show the showcase model; without its tables they stop here.
+    std::string why;
+    preview = PreviewState::create(files, &why);
+    if (!preview) {
+      stop_message_ = why;
+      log_line("DATA " + why);
+      return nullptr;
+    }
+    preview->changed.connect([this] {
+      // The live screens behind the preview branches show the showcase gold.
+      if (model) {
+        model->gold = preview->gold;
+        model->owned_contracts = preview->owned_contracts;
+      }
+      rebuild();
+      invalidate_ui();
+    });
+  }
+#endif
   DataTables tables;
   std::string error;
   if (!World::load_data(files, tables, &error)) {
@@ -298,6 +325,7 @@ std::unique_ptr<RuntimeState> MainScene::create_model() {
   // Runtime self-tests play on a throwaway slot; preview runs keep no save.
   const std::string slot = runtime_test ? files.user_path("qa/ui_" + std::to_string(clock.monotonic_us()) + ".json")
                                         : files.user_path(SAVE_SLOT);
+  model_slot = slot;
   // The data check already required the contract; a read that fails now
   // still stops the game rather than save against an empty contract.
   SaveCheckData check;
@@ -322,6 +350,12 @@ std::unique_ptr<RuntimeState> MainScene::create_model() {
   options.defer_offline_progress = true;
   auto made = World::open(std::move(tables), std::move(backend), clock, files, options);
   if (runtime_test) made->gold = made->number("保存_数据表_Table", 7, 1);
+#ifdef TOVEL_DEV_TOOLS
+  if (preview) {
+    made->gold = preview->gold;
+    made->owned_contracts = preview->owned_contracts;
+  }
+#endif
   return made;
 }
 

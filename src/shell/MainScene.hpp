@@ -53,6 +53,7 @@ class Files;
 class SaveBackend;
 class StoreBridge;
 class DataTables;
+class PreviewState;
 class TavernView;
 namespace Dungeon {
 class BattleHost;
@@ -405,6 +406,15 @@ class MainScene final : public DisplayLayoutHost {
   // Development self-test run (never in a shipped build).
   SelfTestFlags self_test_flags;
   std::unique_ptr<SelfTestRun> self_test;
+  // The showcase model of the preview runs (development builds only).
+  std::shared_ptr<PreviewState> preview;
+  // The preview's training and battle fixture controls.
+  void bind_action_preview();
+  // Runtime runs: the model's save slot, a second model opened from it as a
+  // restart would, and the swap of the scene's model for such a one.
+  std::string model_slot;
+  std::unique_ptr<RuntimeState> open_saved_model(std::string* error);
+  void swap_model(std::unique_ptr<RuntimeState> next);
   // Called once a frame has been updated and drawn.
   void after_frame();
 
@@ -528,7 +538,6 @@ class MainScene final : public DisplayLayoutHost {
   void draw_renovation();
 
   // Game operations the dialogs confirm.
-  bool delete_rune(int64_t token);
   bool sell_item(int64_t iid);
   // Stocks ("drink"), unstocks or signs ("contract") and reports it.
   void confirm_trade(const std::string& action, int64_t index);

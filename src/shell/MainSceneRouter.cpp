@@ -13,6 +13,7 @@
 
 #include "base/Log.hpp"
 #include "camp/views/CampScreenState.hpp"
+#include "camp/AuxiliaryEffects.hpp"
 #include "camp/views/DispatchView.hpp"
 #include "camp/views/SanctuaryUI.hpp"
 #include "camp/views/TrainingView.hpp"
@@ -192,6 +193,9 @@ void MainScene::present_offline_dialog() {
       WorldTime::busy(*model) || offline_presented) {
     return;
   }
+  // A member's level-up burst plays out first; the book comes after it.
+  for (const Value& o : get_array(model->auxiliary, "objects"))
+    if (get_int(o, "actor") == AuxiliaryEffects::BURST) return;
   offline_presented = true;
   if (WorldTime::has_offline_mail(*model)) open_letters();
 }
@@ -300,6 +304,7 @@ void MainScene::handle_back(const std::string& origin) {
   }
   if (live && model->training_running() && training) return training->request_training_stop();
   if (screen == "warehouse") return go("inventory");
+  if (screen == "formations" || screen == "auras") return go("team");
   if (screen == "inventory") return go(inventory_parent_screen);
   if (is_tavern(screen) && screen != "tavern") return go("tavern");
   if (screen == "tavern") return request_tavern_passage("adventure");

@@ -7,6 +7,10 @@
 #include "party/views/EquipmentView.hpp"
 #include "party/views/PartyScreenState.hpp"
 #include "shell/MainScene.hpp"
+#ifdef TOVEL_DEV_TOOLS
+#include "devtools/PreviewState.hpp"
+#include "devtools/PreviewViews.hpp"
+#endif
 
 namespace tovel {
 
@@ -73,6 +77,9 @@ void MainScene::select_member(int64_t uid) {
 }
 
 void MainScene::cycle_member(int64_t direction) {
+#ifdef TOVEL_DEV_TOOLS
+  if (preview) return preview_views::cycle_member(*this, direction);
+#endif
   if (!model || model->members.empty()) return;
   const auto n = static_cast<int64_t>(model->members.size());
   const int64_t next = ((model->selected_member + direction) % n + n) % n;

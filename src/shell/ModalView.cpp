@@ -4,6 +4,7 @@
 #include "party/views/ItemTexts.hpp"
 #include "party/views/MixerScreenState.hpp"
 #include "party/views/PartyScreenState.hpp"
+#include "party/views/TeamView.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -12,6 +13,7 @@
 
 #include "base/NumberText.hpp"
 #include "camp/views/AdventureView.hpp"
+#include "camp/views/DispatchView.hpp"
 #include "camp/views/TavernView.hpp"
 #include "heroes/Equipment032.hpp"
 #include "heroes/Gear.hpp"
@@ -160,7 +162,7 @@ void ModalView::bind_modal() {
   ui->hit("modal_blocker", screen, nullptr, blocker);
   switch (form) {
     case ModalForm::OFFLINE_REPORT: {
-      // Painted by the dispatch screens; the window's controls are here.
+      // Painted by the dispatch view; the window's controls are here.
       MainScene::PageLayout pages = ui->modal_layout();
       ui->hit("modal_confirm", RecoveryWindows::OFFLINE_CONFIRM, confirm);
       const auto rewards = static_cast<int64_t>(get_array(ui->modal, "rewards").size());
@@ -593,6 +595,10 @@ void ModalView::draw_modal() {
       return;
     case ModalForm::CLOUD_SAVE:
       return CloudSavePanel::draw(*ui, ui->cloud_save);
+    case ModalForm::OFFLINE_REPORT:
+      if (auto* mail = ui->model ? dynamic_cast<DispatchView*>(ui->feature_view("Dispatch")) : nullptr)
+        mail->draw_offline_rewards();
+      return;
     case ModalForm::TACTICS:
       return ui->draw_tactics(ui->model ? ui->model->member_by_uid(get_int(ui->modal, "index", 0)) : Value());
     case ModalForm::TRADE:
@@ -603,6 +609,9 @@ void ModalView::draw_modal() {
       return;
     case ModalForm::RECORD:
       if (TavernView* tavern = ui->model ? ui->tavern_view() : nullptr) tavern->draw_record_modal();
+      return;
+    case ModalForm::RUNE:
+      if (auto* team = dynamic_cast<TeamView*>(ui->feature_view("Team"))) team->draw_rune_modal();
       return;
     default:
       // Drawn by the screens that own these forms when they land.

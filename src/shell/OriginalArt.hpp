@@ -32,13 +32,14 @@ class OriginalArt {
   // Keys a saved record or data file may name are plain file names: a key
   // that would leave the images folder is treated as missing.
   static bool plain_key(std::string_view key);
+  // A plain key whose image file is there (nothing is loaded).
+  bool file_exists(const std::string& key);
 
   const std::vector<std::string>& missing() const { return missing_; }
   size_t cached_count() const { return textures_cache_.size(); }
   // Where the missing-asset lines go; stderr when unset.
 
  private:
-  bool file_exists(const std::string& key);
 
   Textures& textures_;
   std::map<std::string, const Texture*, std::less<>> textures_cache_;

@@ -10,8 +10,8 @@ Rect PanelChromeView::navigation_rect(int64_t index) const { return grid_cell("N
 namespace {
 
 const std::vector<std::string>& gold_line_routes() {
-  static const std::vector<std::string> r = {"adventure", "team",  "tavern", "drinks", "contracts",
-                                             "music",     "expand", "shop",  "quests", "settings"};
+  static const std::vector<std::string> r = {"adventure", "team",  "tavern", "drinks",   "contracts", "music",
+                                             "expand",    "shop",  "quests", "settings", "formations", "auras"};
   return r;
 }
 
@@ -38,7 +38,9 @@ void PanelChromeView::draw_navigation(double offset_x, const std::string& view) 
   for (size_t i = 0; i < list.size(); ++i) {
     const Value& entry = list[i];
     int64_t index = static_cast<int64_t>(i);
-    bool active = shown == get_text(entry, "screen") || (ui->live_game && shown == "quests" && index == 0);
+    // The formations and auras lists are reached from the team panel.
+    const bool team_list = (shown == "formations" || shown == "auras") && get_text(entry, "screen") == "team";
+    bool active = shown == get_text(entry, "screen") || (ui->live_game && shown == "quests" && index == 0) || team_list;
     Rect r = navigation_rect(index);
     std::string key = "mainbtn_" + std::to_string(get_int(entry, "id")) + "_" + (active ? "1" : "0");
     ui->sprite(key, r.x + offset_x, r.y + ui->ui_button_offset("nav_" + std::to_string(index)), r.w, r.h);

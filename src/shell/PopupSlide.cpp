@@ -14,6 +14,10 @@
 #include "shell/MainScene.hpp"
 #include "shell/PanelChromeView.hpp"
 #include "shell/Routes.hpp"
+#ifdef TOVEL_DEV_TOOLS
+#include "devtools/PreviewState.hpp"
+#include "devtools/PreviewViews.hpp"
+#endif
 
 namespace tovel {
 
@@ -150,6 +154,9 @@ int64_t MainScene::max_page() const {
   }
   if (screen == "inventory") {
     int64_t rows = live_game ? Gear::capacity(*model) : static_cast<int64_t>(model->inventory.size());
+#ifdef TOVEL_DEV_TOOLS
+    if (preview) rows = static_cast<int64_t>(preview->inventory.size());
+#endif
     return last_page(rows, PartyScreenState::INVENTORY_PAGE_SIZE);
   }
   // The lists page what they hold: the records owned, not the record table.

@@ -11,6 +11,7 @@
 #include "party/views/AchievementsView.hpp"
 #include "party/views/EquipmentView.hpp"
 #include "party/views/MembersView.hpp"
+#include "party/views/TeamView.hpp"
 #include "shell/FeatureView.hpp"
 #include "shell/SystemView.hpp"
 #include "shell/TitleView.hpp"
@@ -106,6 +107,7 @@ std::unique_ptr<FeatureView> make_route_view(std::string_view view) {
   if (view == "DispatchView") return std::make_unique<DispatchView>();
   if (view == "MembersView") return std::make_unique<MembersView>();
   if (view == "AchievementsView") return std::make_unique<AchievementsView>();
+  if (view == "TeamView") return std::make_unique<TeamView>();
   return std::make_unique<FallbackView>(std::string(view));
 }
 

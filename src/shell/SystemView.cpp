@@ -15,6 +15,7 @@
 #include "model/Messages.hpp"
 #include "model/TextFormat.hpp"
 #include "party/views/BooksScreenState.hpp"
+#include "party/views/TeamView.hpp"
 #include "shell/MainScene.hpp"
 #include "shell/Routes.hpp"
 

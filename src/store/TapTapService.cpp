@@ -6,6 +6,7 @@
 #include "base/Clock.hpp"
 #include "base/Json.hpp"
 #include "base/Log.hpp"
+#include "model/DataCheck.hpp"
 #include "platform/Files.hpp"
 #include "store/TapProgress.hpp"
 
@@ -92,6 +93,12 @@ std::vector<std::string> TapTapService::board_id_faults(const Value& ids) {
     }
   }
   return out;
+}
+
+void TapTapService::add_data_needs(DataCheck::Registry& r) {
+  r.check_optional_file(BOARD_SETTINGS, [](const Value& ids, std::vector<std::string>& faults) {
+    for (std::string& f : board_id_faults(ids)) faults.push_back(std::move(f));
+  });
 }
 
 void TapTapService::load_config(Files& files) {

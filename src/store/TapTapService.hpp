@@ -20,6 +20,9 @@ namespace tovel {
 
 class Clock;
 class Files;
+namespace DataCheck {
+class Registry;
+}
 
 class TapTapService {
  public:
@@ -133,6 +136,8 @@ class TapTapService {
   // The faults name the key; a refused id leaves its board unconfigured.
   static std::vector<std::string> board_id_faults(const Value& ids);
   static bool valid_board_id(const std::string& id);
+  // The start-up data check refuses a boards file with such faults.
+  static void add_data_needs(DataCheck::Registry& r);
 
  private:
   bool consent_call(const char* method);

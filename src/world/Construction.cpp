@@ -44,6 +44,7 @@
 #include "heroes/GrowthTraining.hpp"
 #include "heroes/ItemDataCheck.hpp"
 #include "heroes/MemberDataCheck.hpp"
+#include "heroes/PartyScreenDataCheck.hpp"
 #include "heroes/Progression.hpp"
 #include "heroes/Team.hpp"
 #include "model/AudioSettings.hpp"
@@ -52,6 +53,7 @@
 #include "model/Messages.hpp"
 #include "platform/Files.hpp"
 #include "store/TapProgress.hpp"
+#include "store/TapTapService.hpp"
 #include "world/World.hpp"
 #include "world/WorldSteps.hpp"
 #include "world/WorldTime.hpp"
@@ -359,7 +361,7 @@ const DataCheck::ModuleNeeds MODULE_NEEDS[] = {MemberDataCheck::add_needs, Balan
                                                TrainingDataCheck::add_needs, DungeonSource::add_data_needs,
                                                Dispatch::add_data_needs, TavernDevices::add_data_needs,
                                                Sanctuary::add_data_needs, CampScreenDataCheck::add_needs,
-                                               TavernScreenDataCheck::add_needs};
+                                               TavernScreenDataCheck::add_needs, PartyScreenDataCheck::add_needs};
 // At start-up the shipped files loaded with the tables are checked too.
 const DataCheck::ModuleNeeds SHIPPED_NEEDS[] = {MemberDataCheck::add_needs, BalanceDataCheck::add_needs,
                                                 Gear::add_data_needs, ArenaDataCheck::add_needs,
@@ -369,7 +371,9 @@ const DataCheck::ModuleNeeds SHIPPED_NEEDS[] = {MemberDataCheck::add_needs, Bala
                                                 BattleVisuals::add_data_needs, TrainingDataCheck::add_needs,
                                                 DungeonSource::add_data_needs, Dispatch::add_data_needs,
                                                 TavernDevices::add_data_needs, Sanctuary::add_data_needs,
-                                                CampScreenDataCheck::add_needs, TavernScreenDataCheck::add_needs};
+                                                CampScreenDataCheck::add_needs, TavernScreenDataCheck::add_needs,
+                                                PartyScreenDataCheck::add_needs,
+                                                TapTapService::add_data_needs};
 }  // namespace
 
 bool load_data(Files& files, DataTables& out, std::string* error) {

@@ -95,6 +95,42 @@ TEST(ValueAssign, GivesACopyOfTheSource) {
   EXPECT_EQ(self.dump(), R"({"a":1})");
 }
 
+// Lists and records are compared and copied member by member without the
+// library's general calls; each kind must still come out as the library has
+// it (equal_value) or exactly (same_value, assign), number kinds and signs
+// included.
+TEST(ValueCompare, EachKindInsideListsAndRecords) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  auto is_nan = [](const Value& v) { return v.is_number_float() && std::isnan(v.get<double>()); };
+  const Value leaves[] = {Value(1),        Value(1.0),     Value(-0.0),          Value(0.0), Value(0),
+                          Value(uint64_t{1}), Value(nan),  Value(true),          Value(false),
+                          Value(nullptr),  Value("x"),     Value("a longer text"), Value(2.5)};
+  for (const Value& a : leaves) {
+    for (const Value& b : leaves) {
+      const Value in_lists[][2] = {{a, b},
+                                   {Value::array({7, a, "k"}), Value::array({7, b, "k"})},
+                                   {Value{{"k", a}, {"n", 1}}, Value{{"k", b}, {"n", 1}}},
+                                   {Value{{"k", Value::array({a})}}, Value{{"k", Value::array({b})}}}};
+      for (const auto& [x, y] : in_lists) {
+        EXPECT_EQ(equal_value(x, y), x == y) << x.dump() << " / " << y.dump();
+        EXPECT_EQ(same_value(x, y), x.dump() == y.dump() && a.type() == b.type() && !is_nan(a))
+            << x.dump() << " / " << y.dump();
+        Value copy = x;
+        assign(copy, y);
+        EXPECT_EQ(copy.dump(), y.dump());
+        EXPECT_EQ(copy.type(), y.type());
+        if (!is_nan(b)) {
+          EXPECT_TRUE(same_value(copy, y)) << x.dump() << " -> " << y.dump();
+        }
+      }
+    }
+  }
+  // Records with the same members in another order, or another size.
+  EXPECT_FALSE(equal_value(Value{{"a", 1}, {"b", 2}}, Value{{"b", 2}, {"a", 1}}));
+  EXPECT_FALSE(equal_value(Value::array({1, 2}), Value::array({1, 2, 3})));
+  EXPECT_FALSE(same_value(Value{{"a", 1}}, Value{{"b", 1}}));
+}
+
 // One key read in records of different layouts in turn, including copies
 // and keys of one to three bytes that differ in one place.
 TEST(ValueFind, RecordsOfOtherLayoutsAndShortKeys) {

@@ -363,5 +363,63 @@ TEST(Dispatch, LootMailPartClaimAndExpiry) {
   EXPECT_TRUE(get_array(r.dispatch, "letters").empty());
 }
 
+// The mailbox's per-frame answers are kept between changes; after every way
+// the letters change they must agree with a walk over every letter.
+TEST(Dispatch, TheMailboxSummaryFollowsEveryChangeOfTheLetters) {
+  test::Camp camp;
+  RuntimeState* m = &camp.m();
+  Value& unit = frontline(*m, 1e9, 1e9, 30);
+  unit["merits"] = 0;
+  auto item = [&] {
+    Value it = Gear::item(*m, 4);
+    Gear::assign_identity(*m, it);
+    return it;
+  };
+  auto agree = [&](const char* after) {
+    bool loot = false;
+    for (const Value* l : D::arrived(*m)) loot = loot || has(*l, "items");
+    EXPECT_EQ(D::any_arrived(*m), !D::arrived(*m).empty()) << after;
+    EXPECT_EQ(D::has_loot_mail(*m), loot) << after;
+  };
+  agree("nothing written");
+
+  seed_quiet(*m, false);
+  const int64_t day = DAY0 + 86400 + 60;
+  camp.clock.set_unix(day);
+  ASSERT_TRUE(D::daily_internal(*m, day, OFFSET));
+  agree("the roll wrote a letter");
+  const int64_t at = get_int(only_letter(*m), "delivery_at");
+  camp.clock.set_unix(at - 1);
+  agree("before its hour");
+  camp.clock.set_unix(at);
+  agree("at its hour");
+  ASSERT_TRUE(D::read_letter(*m, get_int(only_letter(*m), "id")));
+  agree("read");
+  ASSERT_TRUE(D::claim(*m)) << m->last_error;
+  agree("claimed");
+
+  m->inventory = Value::array();
+  while (static_cast<int64_t>(m->inventory.size()) < Gear::capacity(*m) - 1) m->inventory.push_back(item());
+  D::deliver_loot(*m, Value::array({item(), item()}));
+  agree("loot delivered");
+  const int64_t id = get_int(get_array(m->dispatch, "letters")[0], "id");
+  ASSERT_TRUE(D::claim_loot(*m, id)) << m->last_error;
+  agree("loot claimed in part");
+
+  // A refused commit rolls the claim back.
+  m->inventory.erase(m->inventory.begin());
+  m->read_only = true;
+  EXPECT_FALSE(D::claim_loot(*m, id));
+  m->read_only = false;
+  agree("a claim rolled back");
+
+  m = &camp.reload();
+  agree("loaded");
+  camp.clock.set_unix(get_int(get_array(m->dispatch, "letters")[0], "expires_at"));
+  agree("loot past its time");
+  ASSERT_TRUE(D::expire_loot(*m));
+  agree("loot expired");
+}
+
 }  // namespace
 }  // namespace tovel

@@ -248,6 +248,10 @@ TEST(SelfTestHarness, HungRuntimeRunIsEndedByTheWatchdog) {
     MainScene& s = rig.boot(false, {c.flag}, true);
     EXPECT_TRUE(s.runtime_test);
     EXPECT_FALSE(s.startup.enabled);  // no intro in runtime runs
+    // A wait that never ends, ahead of the run's own steps.
+    auto* run = dynamic_cast<SelfTestHarness*>(s.self_test.get());
+    ASSERT_NE(run, nullptr);
+    run->wait_for([] { return false; });
     rig.play(0.5);
     rig.clock.advance_seconds(c.limit - 0.5);
     rig.play(0.2);
@@ -262,35 +266,44 @@ TEST(SelfTestHarness, HungRuntimeRunIsEndedByTheWatchdog) {
   }
 }
 
-// A development run on an install with a data file gone: the scene stops
-// at start-up, and the watchdog still ends the run with its report.
-TEST(SelfTestHarness, RunsOnABrokenInstallEndByTheWatchdogWithTheirReport) {
-  for (const char* flag : {"--capture-ui", "--ui-test"}) {
-    SCOPED_TRACE(flag);
+// A preview run on an install with a data file gone stops at creation and
+// reports the fault at once: no check it did not reach, exit 1.
+TEST(SelfTestHarness, PreviewRunsOnABrokenInstallReportTheStopAtOnce) {
+  struct Case {
+    const char* flag;
+    const char* removed;
+  };
+  const Case cases[] = {{"--capture-ui", "legacy_tables.json"},
+                        {"--ui-test", "legacy_tables.json"},
+                        {"--capture-ui", "original_tables.json"},
+                        {"--ui-test", "original_tables.json"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.flag) + " without " + c.removed);
     test::TempDir data;
     for (const auto& entry : fs::directory_iterator(test::data_dir())) {
-      if (entry.path().filename() != "legacy_tables.json") fs::copy(entry.path(), data.path() / entry.path().filename());
+      if (entry.path().filename() != c.removed) fs::copy(entry.path(), data.path() / entry.path().filename());
     }
     test::TitleRig rig;
     rig.files = LocalFiles(data.str(), rig.user.str());
     test::TempDir qa;
     rig.qa = qa.str();
     rig.capture_to_files = true;
-    MainScene& s = rig.boot(false, {flag}, true);
+    MainScene& s = rig.boot(false, {c.flag}, true);
     ASSERT_EQ(s.model, nullptr);
     ASSERT_NE(s.self_test, nullptr);
-    rig.play(1.0);
-    EXPECT_EQ(rig.quits, 0);
-    rig.clock.advance_seconds(SelfTestHarness::WATCHDOG_SECONDS);
-    rig.play(0.2);
+    rig.play(0.5);
     ASSERT_EQ(rig.quits, 1);
     EXPECT_EQ(rig.last_exit, 1);
     EXPECT_TRUE(rig.captures.empty()) << "no capture shows the stop screen";
-    std::string report = std::string(flag) == "--capture-ui" ? marker(rig.lines, "REPLICA_CAPTURE_COMPLETE ")
-                                                             : marker(rig.lines, "REPLICA_UI_TEST ");
+    const bool capture = std::string(c.flag) == "--capture-ui";
+    std::string report = capture ? marker(rig.lines, "REPLICA_CAPTURE_COMPLETE ") : marker(rig.lines, "REPLICA_UI_TEST ");
     auto parsed = json::parse(report);
     ASSERT_TRUE(parsed) << report;
-    EXPECT_NE(get_array(*parsed, "errors").dump().find("legacy_tables.json"), std::string::npos) << report;
+    EXPECT_NE(get_array(*parsed, "errors").dump().find(c.removed), std::string::npos) << report;
+    EXPECT_EQ(get_int(*parsed, "screens"), 0);
+    if (!capture) {
+      EXPECT_EQ(get_text(*parsed, "navigation"), "not run") << "no check is reported that did not run";
+    }
     rig.play(1.0);
     EXPECT_EQ(rig.quits, 1) << "it quits once";
   }
@@ -317,6 +330,10 @@ TEST(SelfTestHarness, CommandLineCaptureWritesPngFiles) {
   EXPECT_TRUE(fs::exists(qa / "adventure.png"));
   EXPECT_GT(fs::file_size(qa / "adventure.png"), 1000u);
   EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_NE(out.find("REPLICA_CAPTURE_COMPLETE {\"screens\":12,\"missing_assets\":[]"), std::string::npos) << out;
+  EXPECT_EQ(WEXITSTATUS(status), 0) << out;
+  // The item card lies over the bag: its capture is no copy of the bag's.
+  EXPECT_NE(test::read_text(qa / "item_dialog.png"), test::read_text(qa / "inventory.png"));
 }
 
 }  // namespace

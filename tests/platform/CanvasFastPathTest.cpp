@@ -100,7 +100,10 @@ TEST_F(CanvasFastPathTest, StretchedImagesDrawTheSamePixelsAsTheRenderer) {
   const Rect dests[] = {{-37, -11, 200, 150},  // over the top-left edge
                         {150, 90, 200, 150},   // over the bottom-right edge
                         {10, 10, 160, 120},    // inside, whole multiple
-                        {5, 7, 173, 131}};     // inside, uneven stretch
+                        {5, 7, 173, 131},      // inside, uneven stretch
+                        {12, 14, 26, 19},      // small, shrunk (an item icon)
+                        {100, 60, 58, 30},     // small, stretched one way (a nine-slice edge)
+                        {31, 120, 67, 71}};    // small, uneven
   struct Look {
     Color tint;
     Blend blend;

@@ -8,6 +8,8 @@
 #include "InputSupport.hpp"
 #include "heroes/Gear.hpp"
 #include "heroes/ItemCells.hpp"
+#include "model/Messages.hpp"
+#include "party/views/ItemTexts.hpp"
 #include "party/views/EquipmentView.hpp"
 #include "party/views/PartyScreenState.hpp"
 
@@ -191,6 +193,33 @@ TEST(ItemTargets, ATeacherItemOnAWarriorLeavesTheConfirmDimAndUnbound) {
   bag.item_target(0);
   EXPECT_EQ(s.screen, "inventory");
   EXPECT_EQ(s.toast, "物品已经不在仓库");
+}
+
+TEST(ItemTargets, AWarriorItemFromTheBagIsUsedByTheConfirmAndSaved) {
+  Journey j;
+  MainScene& s = *j.s;
+  RuntimeState& m = *s.model;
+  m.inventory = Value::array();
+  const int64_t potion = give(s, 2);
+  s.go("inventory");
+  j.rig.frames(2);
+  j.click("item_0");
+  test::clear_toasts(s);
+  j.click("item_primary");
+  ASSERT_EQ(s.screen, "item_targets");
+  // The first warrior is the target at once, and notice 124 names the item.
+  EXPECT_EQ(s.state<PartyScreenState>().target_action, "item_use");
+  EXPECT_EQ(s.selected_actor_uid, j.uid);
+  const std::string name = item_display_name(s, m.inventory[static_cast<size_t>(Gear::index_of(m, potion))]);
+  EXPECT_EQ(s.toast, Messages::render(m, 124, Value::array({name})));
+  EXPECT_NE(s.toast.find(name), std::string::npos) << s.toast;
+  const size_t events = m.events.size();
+  j.click("target_apply");
+  EXPECT_EQ(s.screen, "inventory");
+  EXPECT_GT(m.events.size(), events);
+  EXPECT_EQ(Gear::index_of(m, potion), -1) << "a single use is spent";
+  ASSERT_TRUE(j.rig.memory->checks_writes());
+  EXPECT_TRUE(s.checkpoint_on_exit()) << m.last_error;
 }
 
 }  // namespace

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include "InputSupport.hpp"
+
 #include "heroes/Gear.hpp"
 #include "heroes/Growth.hpp"
+#include "heroes/ItemCells.hpp"
 #include "heroes/Mixer.hpp"
 #include "model/DataRows.hpp"
 #include "party/views/EquipmentView.hpp"
 #include "party/views/MixerScreenState.hpp"
+#include "party/views/PartyScreenState.hpp"
 #include "shell/CaptureSession.hpp"
 #include "shell/SourceStartup.hpp"
 
@@ -87,8 +91,24 @@ TEST_P(FrameCacheSizes, KeptFramesMatchFramesDrawnWhole) {
 INSTANTIATE_TEST_SUITE_P(FrameCache, FrameCacheSizes,
                          testing::Values(std::pair{750, 1334}, std::pair{2048, 1536}));
 
-// The bag keeps its screen and draws again only the grid band: the same
-// pixels at rest, gliding, and with the mixer open over a full warehouse.
+// The same moment drawn call by call, every stretch the renderer's own.
+std::vector<uint32_t> drawn_by_the_renderer(test::CaptureSession& capture) {
+  MainScene& scene = capture.scene();
+  SdlCanvas& canvas = capture.canvas();
+  const bool cached = scene.frame_cache.enabled;
+  scene.frame_cache.enabled = false;
+  canvas.keep_stretches = false;
+  scene.draw();
+  std::vector<uint32_t> frame = canvas.read_frame();
+  canvas.keep_stretches = true;
+  scene.frame_cache.enabled = cached;
+  return frame;
+}
+
+// The bag keeps its screen and draws again only the grid band, its cells'
+// frames and icons from kept stretches: the same pixels as the renderer
+// drawing every call, at rest, at scrolls between whole pixels, gliding,
+// and with the mixer open over a full warehouse.
 TEST(FrameCache, BagFramesMatchFramesDrawnWhole) {
   test::CaptureSession capture(750, 1334);
   ASSERT_TRUE(capture.started()) << capture.error();
@@ -121,13 +141,18 @@ TEST(FrameCache, BagFramesMatchFramesDrawnWhole) {
     }
     EXPECT_EQ(scene.frame_cache.last_served(), FrameCache::Served::Kept);
     const std::vector<uint32_t> kept = capture.canvas().read_frame();
-    scene.frame_cache.enabled = false;
-    scene.draw();
-    const std::vector<uint32_t> whole = capture.canvas().read_frame();
+    const std::vector<uint32_t> whole = drawn_by_the_renderer(capture);
     ASSERT_FALSE(whole.empty());
     EXPECT_EQ(differing(kept, whole), 0u);
   };
   compare("at rest", false);
+  // Cells between whole pixels round to them, up and down.
+  for (double offset : {37.5, 80.4, 123.6}) {
+    bag->set_scroll(offset, false);
+    compare("scrolled", false);
+  }
+  bag->set_scroll(0, false);
+  capture.runner().run(2, 1.0 / 60);
   const double before = bag->compact_scroll;
   compare("gliding", true);
   EXPECT_GT(bag->compact_scroll, before);
@@ -138,6 +163,78 @@ TEST(FrameCache, BagFramesMatchFramesDrawnWhole) {
   capture.runner().run(5, 1.0 / 60);
   compare("mixer open", false);
   compare("mixer open, gliding", true);
+  capture.expect_all_art();
+}
+
+// The member card stands still while the dots under it ease: the frame is
+// kept, and every change to the card (another member, a stat, worn gear,
+// a held chip's hint) shows in it as the renderer would draw it.
+TEST(FrameCache, MemberCardFramesMatchFramesDrawnWhole) {
+  test::CaptureSession capture(750, 1334);
+  ASSERT_TRUE(capture.started()) << capture.error();
+  MainScene& scene = capture.scene();
+  scene.auto_hints = false;
+  RuntimeState& m = *scene.model;
+  populate(m);
+  capture.runner().run(10, 1.0 / 60);
+  const int64_t first = get_int(m.members[0], "uid");
+  scene.select_member(first);
+  capture.runner().run(10, 1.0 / 60);
+  ASSERT_EQ(scene.screen, "party");
+
+  // The card's part of the screen, above the dots' row, as last compared.
+  std::vector<uint32_t> card;
+  auto card_of = [](const std::vector<uint32_t>& frame) {
+    return std::vector<uint32_t>(frame.begin() + 681 * 750, frame.begin() + (MainScene::H - 80) * 750);
+  };
+  auto compare = [&](const char* what, bool easing, bool changed = true) {
+    SCOPED_TRACE(what);
+    capture.runner().run(2, 1.0 / 60);
+    if (easing) {
+      bool moving = false;
+      for (const auto& [key, dot] : scene.state<PartyScreenState>().selection_dots) moving = moving || dot.age < 0.1;
+      ASSERT_TRUE(moving);
+    }
+    EXPECT_EQ(scene.frame_cache.last_served(), FrameCache::Served::Kept);
+    const std::vector<uint32_t> kept = capture.canvas().read_frame();
+    const std::vector<uint32_t> whole = drawn_by_the_renderer(capture);
+    ASSERT_EQ(whole.size(), size_t{750} * 1334);
+    EXPECT_EQ(differing(kept, whole), 0u);
+    if (changed) {
+      EXPECT_GT(differing(card_of(kept), card), 0u);
+    }
+    card = card_of(kept);
+  };
+  compare("at rest", false, false);
+  scene.cycle_member(1);
+  compare("another member, dots easing", true);
+  const int64_t uid = scene.selected_actor_uid;
+  ASSERT_NE(uid, first);
+  Value* member = nullptr;
+  for (Value& v : m.members) {
+    if (get_int(v, "uid") == uid) member = &v;
+  }
+  ASSERT_TRUE(member);
+  (*member)["raw"][12] = as_real(get(get(*member, "raw"), 12)) + 250;  // hit points
+  scene.invalidate_ui();
+  compare("a stat changed", false);
+  Value sword;
+  for (int64_t row = 1; row <= static_cast<int64_t>(m.table(item_cells::ITEMS).size()) && sword.empty(); ++row) {
+    Value item = Gear::item(m, row);
+    if (!item.empty() && Gear::category(m, item) == 11) sword = std::move(item);
+  }
+  ASSERT_FALSE(sword.empty());
+  Gear::assign_identity(m, sword);
+  const int64_t iid = get_int(sword, "iid");
+  m.inventory.push_back(std::move(sword));
+  ASSERT_TRUE(Gear::equip(m, iid, uid));
+  scene.invalidate_ui();
+  compare("a sword worn", false);
+  ASSERT_TRUE(scene.find_hit("trait_0"));
+  const Vec2 chip = test::control_centre(scene, "trait_0");
+  capture.runner().frame(1.0 / 60, {test::mouse(scene, chip, true)});
+  compare("a chip held", false);
+  capture.runner().frame(1.0 / 60, {test::mouse(scene, chip, false)});
   capture.expect_all_art();
 }
 

@@ -137,7 +137,10 @@ TEST(LettersBook, AFullWarehouseRefusesTheLootMailInsideTheBook) {
   const std::string claim = "loot_mail_claim_" + std::to_string(id);
   ASSERT_TRUE(m.checkpoint());
 
-  s.open_letters();
+  // The player comes by the mailbox, held at the screen's edge by the loot.
+  rig.frames(2);
+  test::click(rig, "mailbox");
+  ASSERT_EQ(s.screen, "letters");
   rig.frames(1);
   test::clear_toasts(s);
   test::click(rig, claim);

@@ -1,10 +1,12 @@
 // The letters book and the frontline roster rendered offscreen on the
 // software renderer, kept under <build>/qa/ for a look: the offline report,
-// a loot mail, a letter from the front, the roster and the camp's mailbox.
+// its window, a loot mail, a letter from the front, the roster and the
+// camp's mailbox.
 #include <gtest/gtest.h>
 
 #include "camp/Dispatch.hpp"
 #include "heroes/Gear.hpp"
+#include "heroes/Recruitment.hpp"
 #include "shell/CaptureSession.hpp"
 #include "world/WorldTime.hpp"
 
@@ -44,7 +46,7 @@ TEST(LettersCapture, OfflineRowLootMailLetterAndRosterHaveTheirArt) {
     }
     return out;
   };
-  m.world_time["pending_loot"] = items({4, 5, 6, 7});
+  m.world_time["pending_loot"] = items({4, 5, 6, 7, 8, 9});
   Dispatch::deliver_loot(m, items({4, 5}));
   const int64_t letter_id = get_int(m.dispatch, "next_letter_id");
   m.dispatch["next_letter_id"] = letter_id + 1;
@@ -62,6 +64,12 @@ TEST(LettersCapture, OfflineRowLootMailLetterAndRosterHaveTheirArt) {
   s.open_letters();
   ASSERT_EQ(s.screen, "letters");
   shot("letters_offline.png");
+  // Four items wait: the report's own window shows them all.
+  ASSERT_NE(s.find_hit("offline_mail_details"), nullptr);
+  s.offline_dialog();
+  shot("offline_report.png");
+  EXPECT_TRUE(lit({375, 717})) << "the reward cells";
+  s.close_modal();
   s.page = 1;
   s.rebuild();
   shot("letters_loot_mail.png");
@@ -72,6 +80,19 @@ TEST(LettersCapture, OfflineRowLootMailLetterAndRosterHaveTheirArt) {
   s.open_frontline();
   ASSERT_EQ(s.screen, "frontline");
   shot("frontline_roster_empty.png");
+  // Seven warriors at the front: a full first page and the page buttons.
+  for (int i = 0; i < 7; ++i) {
+    Value guest = Recruitment::generate(m, 1, 0, 0.03);
+    const int64_t uid = get_int(guest, "uid");
+    m.guests.push_back(std::move(guest));
+    m.gold = 1e9;
+    ASSERT_TRUE(m.recruit(uid)) << m.last_error;
+    ASSERT_TRUE(Dispatch::send(m, uid)) << m.last_error;
+  }
+  ASSERT_TRUE(m.checkpoint()) << m.last_error;
+  s.rebuild();
+  shot("frontline_roster.png");
+  ASSERT_NE(s.find_hit("next_page"), nullptr);
   // The dispatch confirm, in the camp's box.
   s.show_dialog("", "确定派遣阿尔文前往前线吗？派遣后将无法召回。", "dispatch_send", 1);
   s.rebuild();

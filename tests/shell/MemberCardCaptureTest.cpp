@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "InputSupport.hpp"
+#include "dungeon/views/BattleScreenState.hpp"
 #include "heroes/Gear.hpp"
 #include "heroes/Growth.hpp"
 #include "heroes/ItemCells.hpp"
@@ -63,6 +64,37 @@ TEST(MemberCardCapture, WarriorCardHintAndWornItemHaveAllTheirArt) {
   capture.runner().run(10, 1.0 / 30);
   ASSERT_EQ(s.screen, "item_targets");
   capture.shot("item_targets.png");
+  // A warrior's potion: the target screen with its confirm and notice.
+  s.return_to_inventory();
+  for (int64_t row = 1; row <= static_cast<int64_t>(m.table(item_cells::ITEMS).size()); ++row) {
+    Value item = Gear::item(m, row);
+    if (item.empty() || Gear::category(m, item) != 2) continue;
+    Gear::assign_identity(m, item);
+    m.inventory.push_back(std::move(item));
+    break;
+  }
+  s.item_dialog(static_cast<int64_t>(m.inventory.size()) - 1);
+  s.item_primary();
+  capture.runner().run(10, 1.0 / 30);
+  ASSERT_EQ(s.screen, "item_targets");
+  capture.shot("item_targets_use.png");
+  capture.expect_all_art();
+}
+
+TEST(MemberCardCapture, TheBattleHeroPanelHasItsChipsAndSlots) {
+  test::CaptureSession capture(750, 1334);
+  ASSERT_TRUE(capture.started()) << capture.error();
+  MainScene& s = capture.scene();
+  s.auto_hints = false;
+  s.start_dungeon();
+  for (int i = 0; i < 600 && !(s.screen == "battle" && s.state<BattleScreenState>().battle_arrival_left <= 0); ++i) {
+    capture.runner().run(1, 1.0 / 30);
+  }
+  ASSERT_EQ(s.screen, "battle");
+  s.model->selected_member = 0;
+  s.go("party", "battle");
+  capture.runner().run(5, 1.0 / 30);
+  capture.shot("member_card_battle.png");
   capture.expect_all_art();
 }
 

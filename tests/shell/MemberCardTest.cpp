@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
+#include "BattleSupport.hpp"
 #include "InputSupport.hpp"
+#include "dungeon/views/BattleView.hpp"
 #include "party/views/BooksScreenState.hpp"
 #include "heroes/Gear.hpp"
 #include "heroes/Growth.hpp"
@@ -215,6 +218,16 @@ TEST(MemberCard, TraitLinesChipsAndMax) {
   EXPECT_TRUE(chip(true).ends_with("+" + std::to_string(static_cast<int64_t>(m.constant(17))))) << chip(true);
   member["raw"][23] = 3;
   EXPECT_TRUE(chip(false).ends_with("+3")) << chip(false);
+  // A held skill's hint: its description over its stamina cost.
+  member["raw"][15] = 4;
+  {
+    RecordingCanvas c;
+    s.paint_on(c, [&] { view.draw_member_trait_hint(member, 0); });
+    EXPECT_TRUE(has_text(c, TextFormat::localized(m.data(), 0, "2_角色特性配置表_Table", 4, 3, 4)));
+    const auto texts = c.of(CanvasOp::Text);
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_TRUE(texts[1].text.starts_with(ui(193).substr(0, ui(193).find("%d")))) << texts[1].text;
+  }
   // A short record reads 0 and paints without trouble.
   member["raw"] = Value::array({"短", uid_at(m, 0)});
   EXPECT_EQ(MembersView::member_trait_count(member), 0);
@@ -275,6 +288,155 @@ TEST(MemberCard, FigureTapOpensTheCardAndAWornSlotItsPopup) {
     s.close_modal();
     break;
   }
+}
+
+TEST(MemberCard, FromABattleTheHeroPanelShowsChipsAndFilledWornSlots) {
+  ShellRig rig;
+  MainScene& s = rig.start();
+  RuntimeState& m = *s.model;
+  const int64_t uid = uid_at(m, 0);
+  // A sword worn and a trait to show.
+  for (int64_t row = 1; row <= static_cast<int64_t>(m.table(item_cells::ITEMS).size()); ++row) {
+    Value item = Gear::item(m, row);
+    if (item.empty() || Gear::category(m, item) != 11) continue;
+    Gear::assign_identity(m, item);
+    const int64_t iid = get_int(item, "iid");
+    m.inventory.push_back(std::move(item));
+    ASSERT_TRUE(Gear::equip(m, iid, uid)) << m.last_error;
+    break;
+  }
+  Value& raw = m.members[0]["raw"];
+  raw[14] = std::max<int64_t>(1, to_int(as_real(raw[14])));
+  if (to_int(as_real(raw[15])) <= 0) raw[15] = 1;
+  test::enter_battle(rig, s);
+  ASSERT_EQ(s.screen, "battle");
+  m.selected_member = 0;
+  s.go("party", "battle");
+  s.rebuild();
+  ASSERT_EQ(s.member_return_screen, "battle");
+  auto* battle = dynamic_cast<BattleView*>(s.feature_view("Battle"));
+  auto drawn = [&] {
+    RecordingCanvas c;
+    s.paint_on(c, [&] { battle->draw_battle_hero(m.members[0]); });
+    return c;
+  };
+  const std::string chip_id = "trait_0";
+  // Standing: the chips and their hold, the worn sword's slot only, the
+  // member dots and the records button.
+  ASSERT_NE(s.find_hit(chip_id), nullptr);
+  EXPECT_TRUE(s.find_hit(chip_id)->options.hold_only);
+  EXPECT_NE(s.find_hit("equipped_0"), nullptr);
+  EXPECT_EQ(s.find_hit("equipped_1"), nullptr) << "gear is locked during a run";
+  EXPECT_NE(s.find_hit("member_0"), nullptr);
+  EXPECT_EQ(s.find_hit("portrait_records")->rect, battle->region("BattleRecords"));
+  RecordingCanvas standing = drawn();
+  EXPECT_NE(standing.find_texture("itemnone_2"), nullptr);
+  EXPECT_NE(standing.find_texture(get_text(get(Gear::slots(m, uid), 0), "icon")), nullptr);
+  const size_t texts_standing = standing.of(CanvasOp::Text).size();
+  // The worn sword's card is read-only.
+  test::click(rig, "equipped_0");
+  EXPECT_EQ(get_text(s.modal, "action"), "equipment_readonly");
+  s.close_modal();
+  // Fallen: no chips and no chip hits; the slots stay.
+  m.dungeon["units"][std::to_string(uid)]["hp"] = 0;
+  s.rebuild();
+  EXPECT_EQ(s.find_hit(chip_id), nullptr);
+  EXPECT_NE(s.find_hit("equipped_0"), nullptr);
+  RecordingCanvas fallen = drawn();
+  EXPECT_LT(fallen.of(CanvasOp::Text).size(), texts_standing);
+  EXPECT_NE(fallen.find_texture("itemnone_2"), nullptr);
+  EXPECT_TRUE(rig.textures.misses().empty());
+}
+
+// The README's save with a teacher, on the real on-disk store.
+MainScene& teacher_camp(ShellRig& rig) {
+  std::filesystem::create_directories(rig.user.path() / "saves");
+  std::filesystem::copy_file(std::filesystem::path(TOVEL_TEST_FIXTURES) / "saves/teacher_camp.json",
+                             rig.user.path() / "saves/tovel_v1.json");
+  MainScene& s = test::camp(rig);
+  EXPECT_FALSE(s.model->read_only) << s.model->last_error;
+  return s;
+}
+
+int64_t teacher_uid(const RuntimeState& m) {
+  for (const Value& member : m.members) {
+    if (get_int(member, "kind") == 2) return get_int(member, "uid");
+  }
+  return 0;
+}
+
+TEST(MemberCard, DuringPracticeTheShortFrameKeepsOnlyTheRecordsButton) {
+  ShellRig rig;
+  MainScene& s = teacher_camp(rig);
+  RuntimeState& m = *s.model;
+  MembersView& view = card(s);
+  s.training_dialog();
+  ASSERT_EQ(get_text(s.modal, "action"), "training_start") << m.last_error;
+  s.confirm_modal();
+  ASSERT_EQ(s.screen, "training");
+  for (const int64_t uid : {uid_at(m, 0), teacher_uid(m)}) {
+    SCOPED_TRACE(uid);
+    s.select_member(uid);
+    ASSERT_EQ(s.screen, "party");
+    ASSERT_TRUE(view.member_in_practice());
+    EXPECT_EQ(view.frame_height(view.display_member()), MembersView::FRAME_PRACTICE);
+    EXPECT_EQ(s.find_hit("portrait_tactics"), nullptr);
+    EXPECT_EQ(s.find_hit("staff_dismiss"), nullptr);
+    EXPECT_EQ(s.find_hit("portrait_dispatch"), nullptr);
+    EXPECT_NE(s.find_hit("portrait_records"), nullptr);
+    RecordingCanvas c;
+    s.paint_on(c, [&] { view.paint(); });
+    bool short_frame = false;
+    for (const CanvasCall& call : c.of(CanvasOp::NineSlice)) {
+      short_frame |= call.key == "kuang_3" && call.rect.h == MembersView::FRAME_PRACTICE;
+    }
+    EXPECT_TRUE(short_frame);
+    s.close_member_detail();
+    EXPECT_EQ(s.screen, "training");
+  }
+  // The teacher cannot be sent away while practice runs.
+  s.select_member(teacher_uid(m));
+  view.request_staff_dismiss();
+  ASSERT_EQ(get_text(s.modal, "action"), "staff_dismiss");
+  test::clear_toasts(s);
+  s.confirm_modal();
+  EXPECT_EQ(s.toast, "请先结束战斗或训练");
+  EXPECT_NE(teacher_uid(m), 0);
+}
+
+TEST(MemberCard, ATeacherIsDismissedFromItsCard) {
+  ShellRig rig;
+  MainScene& s = teacher_camp(rig);
+  RuntimeState& m = *s.model;
+  const int64_t uid = teacher_uid(m);
+  ASSERT_NE(uid, 0);
+  const std::string name = get_text(m.member_by_uid(uid), "name");
+  s.select_member(uid);
+  ASSERT_NE(s.find_hit("staff_dismiss"), nullptr);
+  EXPECT_EQ(s.find_hit("portrait_tactics"), nullptr);
+  test::click(rig, "staff_dismiss");
+  ASSERT_EQ(get_text(s.modal, "action"), "staff_dismiss");
+  EXPECT_EQ(get_text(s.modal, "title"), name);
+  EXPECT_NE(get_text(s.modal, "message").find(name), std::string::npos) << get_text(s.modal, "message");
+  // Cancel keeps the teacher; confirm lets it go.
+  test::click(rig, "modal_cancel");
+  EXPECT_EQ(teacher_uid(m), uid);
+  EXPECT_EQ(s.screen, "party");
+  test::click(rig, "staff_dismiss");
+  test::clear_toasts(s);
+  test::click(rig, "modal_confirm");
+  EXPECT_EQ(teacher_uid(m), 0);
+  EXPECT_EQ(s.screen, "adventure");
+  EXPECT_EQ(s.toast, "教官已经离开");
+  EXPECT_EQ(get_text(m.events.back(), "event"), "staff_dismiss");
+  EXPECT_TRUE(s.checkpoint_on_exit()) << m.last_error;
+  // A warrior's uid is refused by the rule, the roster kept.
+  const auto members = m.members.size();
+  s.show_dialog("", "", "staff_dismiss", uid_at(m, 0));
+  test::clear_toasts(s);
+  s.confirm_modal();
+  EXPECT_EQ(s.toast, "请选择需要辞退的教官；勇者离队请使用派遣");
+  EXPECT_EQ(m.members.size(), members);
 }
 
 }  // namespace

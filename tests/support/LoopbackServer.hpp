@@ -8,7 +8,11 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <deque>
+#include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,8 +24,28 @@ namespace tovel::test {
 //   /echo    200 echoing the request body
 //   /moved   302 to /ok
 //   /slow    never answers (holds the connection until the client gives up)
+//   /arena/* answers scripted by the test, per route, in order (503 when none
+//            is left); request heads and bodies are capped at 64 KB (413)
 class LoopbackServer {
  public:
+  static constexpr size_t MAX_BYTES = 64 * 1024;
+  struct Answer {
+    Answer(int status_ = 200, std::string body_ = "", int delay = 0, std::string extra = "", bool repeats = false)
+        : status(status_), body(std::move(body_)), delay_ms(delay), headers(std::move(extra)), repeat(repeats) {}
+    int status = 200;
+    std::string body;
+    int delay_ms = 0;
+    std::string headers;  // extra "Name: value\r\n" lines
+    bool repeat = false;  // stays as the route's answer once reached
+  };
+  void script(const std::string& route, Answer answer) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    scripts_[route].push_back(std::move(answer));
+  }
+  size_t scripted(const std::string& route) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return scripts_[route].size();
+  }
   struct Seen {
     std::string method;
     std::string path;
@@ -81,6 +105,7 @@ class LoopbackServer {
     char buf[4096];
     size_t head_end;
     while ((head_end = data.find("\r\n\r\n")) == std::string::npos) {
+      if (data.size() > MAX_BYTES) return refuse(c);
       if (!wait_readable(c)) return;
       ssize_t n = ::recv(c, buf, sizeof buf, 0);
       if (n <= 0) return;
@@ -94,6 +119,7 @@ class LoopbackServer {
     size_t length = 0;
     if (size_t at = s.head.find("Content-Length: "); at != std::string::npos)
       length = std::stoul(s.head.substr(at + 16));
+    if (length > MAX_BYTES) return refuse(c);
     s.body = data.substr(head_end + 4);
     while (s.body.size() < length) {
       if (!wait_readable(c)) return;
@@ -123,12 +149,34 @@ class LoopbackServer {
       while (wait_readable(c) && ::recv(c, buf, sizeof buf, 0) > 0) {
       }
       return;
+    } else if (route.rfind("/arena/", 0) == 0) {
+      std::optional<Answer> answer;
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        auto& queue = scripts_[route];
+        if (!queue.empty()) {
+          answer = queue.front();
+          if (!queue.front().repeat || queue.size() > 1) queue.pop_front();
+        }
+      }
+      if (!answer) answer = Answer{503, "", 0, "", false};
+      for (int waited = 0; waited < answer->delay_ms && !stop_; waited += 5)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      reply = "HTTP/1.1 " + std::to_string(answer->status) + " Scripted\r\n" + answer->headers +
+              "Content-Type: application/json\r\nContent-Length: " + std::to_string(answer->body.size()) +
+              "\r\nConnection: close\r\n\r\n" + answer->body;
     } else {
       reply = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
     }
     ::send(c, reply.data(), reply.size(), MSG_NOSIGNAL);
   }
 
+  void refuse(int c) {
+    const std::string reply = "HTTP/1.1 413 Too Large\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+    ::send(c, reply.data(), reply.size(), MSG_NOSIGNAL);
+  }
+
+  std::map<std::string, std::deque<Answer>> scripts_;
   int fd_ = -1;
   int port_ = 0;
   std::atomic<bool> stop_{false};

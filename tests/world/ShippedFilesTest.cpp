@@ -42,5 +42,31 @@ TEST(ShippedFiles, AMissingFileIsMissingAndNamedOnce) {
   }
 }
 
+// The leaderboard ids come with the data: an id that is set must be one the
+// platform could know, else the game does not start; no file at all leaves
+// every board unconfigured.
+TEST(ShippedFiles, ABoardIdThatIsSetMustBeEighteenLowerCaseLettersOrDigits) {
+  struct Case {
+    const char* boards;
+    const char* fault;
+  };
+  for (const Case& c : {Case{nullptr, nullptr}, Case{R"({"tower":"","wealth":"abcdefghij01234567"})", nullptr},
+                        Case{R"({"wealth":"ABCDEFGHIJ01234567"})", "wealth\\\" has an id other than 18"},
+                        Case{R"({"tower":"abc"})", "tower\\\" has an id other than 18"}, Case{R"({"tower":7})", "not a text"},
+                        Case{R"({"towers":""})", "unknown board"}, Case{"[1,2", "taptap_boards.json"}}) {
+    SCOPED_TRACE(c.boards ? c.boards : "no file");
+    MemoryFiles files = shipped_without("taptap_boards.json");
+    if (c.boards) files.write(files.data_path("taptap_boards.json"), c.boards);
+    DataTables tables;
+    std::string error;
+    LogCapture log;
+    EXPECT_EQ(World::load_data(files, tables, &error), c.fault == nullptr) << error;
+    if (!c.fault) continue;
+    const std::string& line = tables.load_error().log_line;
+    EXPECT_NE(line.find("taptap_boards.json"), std::string::npos) << line;
+    EXPECT_NE(line.find(c.fault), std::string::npos) << line;
+  }
+}
+
 }  // namespace
 }  // namespace tovel

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Builds the game's data files from the hand-written sources in data/src/.
 
-    tools/databuild/build.py            write data/legacy_tables.json and data/p1_rules.json
+    tools/databuild/build.py            write data/legacy_tables.json, data/p1_rules.json and
+                                        data/original_tables.json
     tools/databuild/build.py --check    exit 1 when the committed files differ from a fresh build
 
 Sources (see data/src/README.md):
@@ -24,6 +25,11 @@ ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)),
 SRC = os.path.join(ROOT, "data", "src")
 OUT_TABLES = os.path.join(ROOT, "data", "legacy_tables.json")
 OUT_RULES = os.path.join(ROOT, "data", "p1_rules.json")
+OUT_ORIGINAL = os.path.join(ROOT, "data", "original_tables.json")
+
+# The development preview runs read their own copy of these live tables.
+ORIGINAL_TABLES = ["3_道具配置表_Table", "3_签约配置表_Table", "3_酒吧商品配置表_Table", "3_灯光配置表_Table",
+                   "3_音乐配置表_Table"]
 
 INT_RE = re.compile(r"^-?[0-9]+$")
 REAL_RE = re.compile(r"^-?([0-9]+\.[0-9]*|\.[0-9]+|[0-9]+)([eE][-+]?[0-9]+)?$")
@@ -289,17 +295,23 @@ def build():
         tables.append((name, record))
     rules = load_json("p1_rules.json")
     rules_text = json.dumps(rules, ensure_ascii=False, indent=2) + "\n"
-    return write_tables(tables), rules_text
+    by_name = dict(tables)
+    original = []
+    for name in ORIGINAL_TABLES:
+        if name not in by_name:
+            raise BuildError(f"data/src/tables.json: the preview table '{name}' is missing")
+        original.append((name, {"rows": by_name[name]["rows"]}))
+    return write_tables(tables), rules_text, write_tables(original)
 
 
 def main(argv):
     check = "--check" in argv[1:]
     try:
-        tables_text, rules_text = build()
+        tables_text, rules_text, original_text = build()
     except (BuildError, KeyError, OSError) as e:
         print(f"databuild: {e}", file=sys.stderr)
         return 2
-    outputs = [(OUT_TABLES, tables_text), (OUT_RULES, rules_text)]
+    outputs = [(OUT_TABLES, tables_text), (OUT_RULES, rules_text), (OUT_ORIGINAL, original_text)]
     if check:
         stale = []
         for path, text in outputs:

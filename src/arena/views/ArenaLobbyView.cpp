@@ -11,7 +11,11 @@
 #include "heroes/Growth.hpp"
 #include "heroes/TacticRadar.hpp"
 #include "model/RuntimeState.hpp"
+#include "model/TextFormat.hpp"
+#include "store/TapProgress.hpp"
+#include "party/views/MembersView.hpp"
 #include "shell/MainScene.hpp"
+#include "shell/TipBanner.hpp"
 
 namespace tovel {
 
@@ -39,25 +43,62 @@ bool busy(const RuntimeState& m) {
   return false;
 }
 
-constexpr Rect PANEL{60, 380, 630, 560};
-constexpr Rect CLOSE_BUTTON{110, 840, 240, 76};
-constexpr Rect MATCH_BUTTON{400, 840, 240, 76};
-constexpr Rect MATCH_PANEL{90, 500, 570, 330};
-constexpr Rect CANCEL_BUTTON{130, 720, 230, 76};
-constexpr Rect COMPUTER_BUTTON{390, 720, 230, 76};
-constexpr Rect TOGGLE_BUTTON{295, 1000, 160, 70};
-
-Rect slot_rect(int64_t i) { return {90.0 + 195.0 * static_cast<double>(i), 560, 180, 210}; }
-Rect tactics_rect(int64_t i) { return {120.0 + 195.0 * static_cast<double>(i), 700, 120, 56}; }
-
 }  // namespace
 
-ArenaLobbyView::ArenaLobbyView() : FeatureView("ArenaLobbyView"), online_(std::make_unique<OfflineArenaOnline>()) {
+ArenaLobbyView::ArenaLobbyView() : FeatureView("ArenaLobbyView"), online_(std::make_unique<ArenaOnline>()) {
   std::random_device entropy;
   rng_.set_seed((static_cast<uint64_t>(entropy()) << 32) ^ entropy());
+  listen_online();
+}
+
+void ArenaLobbyView::set_online_for_test(std::unique_ptr<ArenaOnline> client) {
+  online_ = std::move(client);
+  listen_online();
+}
+
+void ArenaLobbyView::listen_online() {
+  online_->match_scheduled.connect([this](const Value& match) { online_scheduled(match); });
+  online_->match_failed.connect([this](const std::string& message) { online_failed(message); });
+  online_->opponent_retreat.connect([this](int64_t side) { online_retreat(side); });
+  online_->opponent_left.connect([this](int64_t side) { online_left(side); });
+  // Peer portraits name only images the game has.
+  online_->set_image_check([this](const std::string& key) { return ui && ui->art.file_exists(key); });
+}
+
+// Practice rooms only: the empty origin keeps the ranked protocol out of reach.
+void ArenaLobbyView::configure_online() {
+  if (!ui || !ui->model) return;
+  online_->set_clock(&ui->model->clock());
+  online_->configure(ui->tap_service.native, get_text(ui->tap_service.account, "open_id"), "");
+}
+
+int64_t ArenaLobbyView::pvp_rating() const {
+  if (!ui || !ui->model) return 0;
+  const Value& a = ui->model->arena;
+  return get_int(a, "matches") > 0 ? std::max<int64_t>(0, get_int(a, "rating")) : 0;
+}
+
+std::string ArenaLobbyView::search_name() const {
+  const std::string name = ui ? get_text(ui->tap_service.account, "name") : std::string();
+  return name.empty() ? ArenaOnline::DEFAULT_NAME : name;
 }
 
 ArenaLobbyView::~ArenaLobbyView() = default;
+
+Rect ArenaLobbyView::slot_rect(int64_t i) const { return grid_cell("Slot", i, 3, 15); }
+Rect ArenaLobbyView::tactics_rect(int64_t i) const { return grid_cell("SlotTactics", i, 3, 75); }
+
+// The selection's buttons keep to the bottom of the safe area, whatever the screen.
+Rect ArenaLobbyView::selection_rect(bool confirm) const {
+  const Rect r = region(confirm ? "SelectionConfirm" : "SelectionCancel");
+  const Rect safe = ui ? ui->safe_screen_rect() : Rect{0, 0, MainScene::W, MainScene::H};
+  const double x = confirm ? safe.x + safe.w - (MainScene::W - r.x) : safe.x + r.x;
+  return {x, r.y + safe.y + safe.h - MainScene::H, r.w, r.h};
+}
+
+MembersView* ArenaLobbyView::card() const {
+  return ui ? dynamic_cast<MembersView*>(ui->feature_view("Members")) : nullptr;
+}
 
 std::string ArenaLobbyView::popup_motion_route() const {
   if (stage == Stage::PREPARE) return "arena_prepare";
@@ -90,6 +131,7 @@ void ArenaLobbyView::open() {
     return;
   }
   change(Stage::PREPARE);
+  configure_online();
 }
 
 void ArenaLobbyView::back() {
@@ -113,19 +155,35 @@ void ArenaLobbyView::back() {
       change(Stage::PREPARE);
       return;
     case Stage::ENTER:
+      if (!get_bool(scheduled, "pve") && online_->holds_match()) {
+        // The client's failure report brings the lobby back to the popup.
+        online_->cancel();
+        if (stage != Stage::ENTER) return;
+      }
       release_line();
       scheduled = Value::object();
       change(Stage::PREPARE);
       return;
     case Stage::DUEL:
-      // Before the fight a PvE duel just ends; nothing is settled.
-      if (duel_ && (duel_->phase() == arena::Phase::ENTRY || duel_->phase() == arena::Phase::COUNTDOWN)) end_duel();
+      // Before the fight a PvE duel just ends; nothing is settled. Later,
+      // back only lets go of the selected fighter.
+      if (!duel_) return;
+      if (duel_->battle().phase() == arena::Phase::ENTRY || duel_->battle().phase() == arena::Phase::COUNTDOWN) {
+        // An online duel is called off through the client; its failure ends the duel.
+        if (!get_bool(scheduled, "pve") && online_->holds_match()) {
+          online_->cancel();
+          if (stage != Stage::DUEL || duel_exited_) return;
+        }
+        end_duel();
+      } else {
+        duel_->clear_fighter_selection();
+      }
       return;
   }
 }
 
 void ArenaLobbyView::interrupt() {
-  online_->disconnect();
+  online_->disconnect_account();
   release_line();
   duel_.reset();
   scheduled = Value::object();
@@ -223,7 +281,8 @@ Value ArenaLobbyView::roster_entries() const {
 
 void ArenaLobbyView::start_match() {
   if (!ui || !ui->model || stage != Stage::PREPARE || team().size() < 3) return;
-  searching_online = online_->search(roster_entries(), "TapTap 玩家", get_int(ui->model->arena, "rating", 1200));
+  configure_online();
+  searching_online = online_->search(roster_entries(), search_name(), pvp_rating());
   message_index = 0;
   message_age = 0;
   line_drop_ = 0;
@@ -262,6 +321,7 @@ void ArenaLobbyView::match_computer() {
 
 void ArenaLobbyView::start_entry() {
   if (!ui || !ui->model) return;
+  remote_retreat = remote_left = -1;
   const int64_t now = ui->model->clock().monotonic_ms();
   if (now >= get_int(scheduled, "start_local_ms")) return launch_duel();
   release_line();
@@ -276,20 +336,59 @@ void ArenaLobbyView::start_entry() {
 
 void ArenaLobbyView::launch_duel() {
   const arena::DuelTables* t = tables();
-  if (!t) return end_duel();
+  if (!t || !ui || !ui->model) return end_duel();
   release_line();
   change(Stage::DUEL);
-  duel_ = std::make_unique<arena::DuelBattle>(*t);
-  duel_->setup_pve(PVE_NAME, pve_opponent_.name, get_int(scheduled, "seed"), {pve_team_, pve_opponent_.team});
-  // Until the duel screen is in the game the duel is fought out at once.
-  // The duel's time limit ends it well within this many seconds.
-  for (int second = 0; second < 600 && duel_->phase() != arena::Phase::RESULT; ++second) duel_->advance(1.0);
-  const bool draw = duel_->winner() < 0;
-  const bool won = duel_->winner() == 0;
-  const int64_t change_amount = ArenaPve::rating_change(get_int(scheduled, "rating"), pve_opponent_.rating,
-                                                        draw ? -1 : (won ? 1 : 0));
-  settle_pve(won, draw, change_amount);
-  end_duel();
+  duel_ = std::make_unique<DuelBattleView>(*t, ui->model->clock(), ui);
+  duel_exited_ = false;
+  duel_failure_.clear();
+  duel_settled_ = false;
+  DuelBattleView& d = *duel_;
+  d.events.local_like_feedback = [this] {
+    if (ui) ui->receive_model_audio(Value{{"kind", "actor_spawn_sound"}, {"actor", 199}, {"x", 375}});
+  };
+  // Ended after the frame: the screen is still inside its own update here.
+  d.events.exited = [this] { duel_exited_ = true; };
+  if (!get_bool(scheduled, "pve")) {
+    d.events.like_requested = [this] { online_->send_practice_like(); };
+    d.events.retreat_requested = [this](int64_t) { online_->retreat(); };
+    d.events.sync_failed = [this] { online_->abort_practice_sync(); };
+    d.events.room_leave_requested = [this](int64_t) { online_->leave_after_result(); };
+    d.events.settled = [this](bool won, int64_t change_amount) {
+      if (duel_settled_ || !duel_) return;
+      duel_settled_ = true;
+      settle_practice(won, change_amount, duel_->local_battle_likes());
+    };
+    d.start_practice(scheduled, [this] { return online_->take_practice_frames(); });
+    // What the opponent did before the screen existed.
+    if (remote_left >= 0) {
+      d.room_player_left(remote_left);
+    } else if (remote_retreat >= 0) {
+      d.opponent_retreat_started(remote_retreat);
+    }
+    return;
+  }
+  d.events.settled = [this](bool won, int64_t change_amount) {
+    if (duel_settled_ || !duel_) return;
+    duel_settled_ = true;
+    settle_pve(won, duel_->battle().winner() < 0, change_amount);
+  };
+  d.start_pve(pve_player_name(), get_int(scheduled, "rating"), pve_team_, pve_opponent_, get_int(scheduled, "seed"));
+}
+
+std::string ArenaLobbyView::pve_player_name() const {
+  const std::string name = ui ? get_text(ui->tap_service.account, "name") : std::string();
+  return name.empty() ? PVE_NAME : name;
+}
+
+void ArenaLobbyView::finish_frame() {
+  // The main scene's frame stands still in a duel; the client still runs.
+  if (stage == Stage::DUEL && ui && ui->model) online_->update();
+  if (duel_ && duel_exited_) {
+    end_duel();
+    if (!duel_failure_.empty() && ui) ui->notify(duel_failure_, 3.0, true);
+    duel_failure_.clear();
+  }
 }
 
 void ArenaLobbyView::settle_pve(bool won, bool draw, int64_t change_amount) {
@@ -297,6 +396,58 @@ void ArenaLobbyView::settle_pve(bool won, bool draw, int64_t change_amount) {
   RuntimeState& m = *ui->model;
   m.arena["pve"] = ArenaPve::profile_value(ArenaPve::settle(ArenaPve::profile(m.arena), won, draw, change_amount));
   m.checkpoint_pending = true;
+  ui->tap_service.sync_scores(Value{{"arena_pve", TapProgress::arena_rating(get_object(m.arena, "pve"))}}, true);
+}
+
+void ArenaLobbyView::settle_practice(bool won, int64_t change_amount, int64_t likes) {
+  if (!ui || !ui->model) return;
+  RuntimeState& m = *ui->model;
+  const int64_t rating = std::max<int64_t>(0, pvp_rating() + change_amount);
+  m.arena["rating"] = rating;
+  if (won) m.arena["wins"] = get_int(m.arena, "wins") + 1;
+  m.arena["matches"] = get_int(m.arena, "matches") + 1;
+  TapProgress::record_battle_likes(m, likes);
+  m.checkpoint_pending = true;
+  ui->tap_service.submit_battle_likes(likes);
+  ui->tap_service.sync_scores(Value{{"arena_pvp", rating}}, true);
+}
+
+void ArenaLobbyView::online_scheduled(const Value& match) {
+  if (get_bool(scheduled, "pve")) return;
+  if (stage != Stage::CLOSED && stage != Stage::PREPARE && stage != Stage::MATCH) return;
+  scheduled = match;
+  searching_online = false;
+  start_entry();
+}
+
+void ArenaLobbyView::online_failed(const std::string& message) {
+  if (stage == Stage::CLOSED || get_bool(scheduled, "pve")) return;
+  searching_online = false;
+  if (stage == Stage::DUEL) {
+    // Possibly from inside the duel screen's own update: ended after the frame.
+    duel_failure_ = message;
+    duel_exited_ = true;
+    return;
+  }
+  fail(message);
+}
+
+void ArenaLobbyView::online_retreat(int64_t side) {
+  if (get_bool(scheduled, "pve")) return;
+  if (duel_) {
+    duel_->opponent_retreat_started(side);
+  } else {
+    remote_retreat = side;
+  }
+}
+
+void ArenaLobbyView::online_left(int64_t side) {
+  if (get_bool(scheduled, "pve")) return;
+  if (duel_) {
+    duel_->room_player_left(side);
+  } else {
+    remote_left = side;
+  }
 }
 
 void ArenaLobbyView::end_duel() {
@@ -327,6 +478,10 @@ void ArenaLobbyView::advance(double delta) {
   const double target = machine_pressed ? 1.13 : 1.0;
   machine_scale = machine_scale < target ? std::min(target, machine_scale + 3.6 * delta)
                                          : std::max(target, machine_scale - 3.6 * delta);
+  if (ui && ui->model) {
+    online_->set_clock(&ui->model->clock());
+    online_->update();
+  }
   if (!active()) return;
   age += delta;
   line_drop_ = std::min(1.0, line_drop_ + delta / 0.34);
@@ -397,7 +552,7 @@ void ArenaLobbyView::bind() {
     case Stage::PREPARE: {
       HitOptions close;
       close.click_cue = ui_cue::CLOSE;
-      host->hit("arena_close_bottom", CLOSE_BUTTON, [this] { back(); }, close);
+      host->hit("arena_close_bottom", region("Close"), [this] { back(); }, close);
       const std::vector<int64_t> uids = team();
       for (int64_t i = 0; i < 3; ++i) {
         const int64_t uid = i < static_cast<int64_t>(uids.size()) ? uids[static_cast<size_t>(i)] : 0;
@@ -407,18 +562,16 @@ void ArenaLobbyView::bind() {
         if (uid > 0)
           host->hit("arena_tactics_" + std::to_string(i), tactics_rect(i), [host, uid] { host->open_tactics_for(uid); });
       }
-      if (uids.size() == 3) host->hit("arena_match", MATCH_BUTTON, [this] { start_match(); });
+      if (uids.size() == 3) host->hit("arena_match", region("Match"), [this] { start_match(); });
       return;
     }
     case Stage::MATCH:
-      host->hit("arena_match_cancel", CANCEL_BUTTON, [this] { back(); });
-      host->hit("arena_match_computer", COMPUTER_BUTTON, [this] { match_computer(); });
+      host->hit("arena_match_cancel", region("MatchCancel"), [this] { back(); });
+      host->hit("arena_match_computer", region("MatchComputer"), [this] { match_computer(); });
       return;
     case Stage::SELECT: {
-      const Rect safe = host->safe_screen_rect();
-      const double bottom = safe.y + safe.h - 110;
-      host->hit("arena_selection_cancel", {safe.x + 80, bottom, 240, 76}, [this] { back(); });
-      host->hit("arena_selection_confirm", {safe.x + safe.w - 320, bottom, 240, 76}, [this] { finish_selection(true); });
+      host->hit("arena_selection_cancel", selection_rect(false), [this] { back(); });
+      host->hit("arena_selection_confirm", selection_rect(true), [this] { finish_selection(true); });
       if (lined_up && ui->model) {
         const double spacing = line.size() > 1 ? 0.0 : 78.0;
         double gap = spacing;
@@ -439,8 +592,10 @@ void ArenaLobbyView::bind() {
           });
         }
       }
+      const Value* focused = focus_uid > 0 && ui->model ? member_of(*ui->model, focus_uid) : nullptr;
+      if (MembersView* members = card(); focused && members) members->bind_camp_details(*focused, true);
       const bool chosen = std::find(draft.begin(), draft.end(), focus_uid) != draft.end();
-      if (focus_uid > 0 && (chosen || draft.size() < 3)) host->hit("arena_toggle", TOGGLE_BUTTON, [this] { toggle_warrior(); });
+      if (focused && (chosen || draft.size() < 3)) host->hit("arena_toggle", region("Toggle"), [this] { toggle_warrior(); });
       return;
     }
     case Stage::ENTER:
@@ -477,23 +632,26 @@ void ArenaLobbyView::paint() {
 void ArenaLobbyView::paint_prepare() {
   const RuntimeState& m = *ui->model;
   Canvas& c = ui->canvas_target();
+  const Rect panel = region("Panel");
   c.fill_rect(ui->screen_rect(), {0, 0, 0, 0.55f});
-  ui->nine_panel("msgbox_1", PANEL, 12);
-  ui->text(TITLE, PANEL.x, 430, 36, palette::DIM, PANEL.w, MainScene::ALIGN_CENTER);
-  const int64_t pvp = get_int(m.arena, "rating", 1200);
-  const int64_t pve = ArenaPve::profile(m.arena).rating;
+  ui->nine_panel("msgbox_1", panel, 12);
+  ui->text(TITLE, panel.x, panel.y + 50, 36, palette::DIM, panel.w, MainScene::ALIGN_CENTER);
   const int64_t wins = get_int(m.arena, "wins"), matches = get_int(m.arena, "matches");
-  ui->nine_panel("btn_9px", {100, 460, 265, 60}, 8);
-  ui->nine_panel("btn_9px", {385, 460, 265, 60}, 8);
-  ui->text("PvP 积分", 115, 490, 26, palette::DIM);
-  ui->text(std::to_string(pvp), 250, 490, 28, palette::GOLD, 100, MainScene::ALIGN_RIGHT);
-  ui->text("PvE 积分", 400, 490, 26, palette::DIM);
-  ui->text(std::to_string(pve), 535, 490, 28, palette::GOLD, 100, MainScene::ALIGN_RIGHT);
+  const std::array<std::pair<const char*, int64_t>, 2> ratings = {
+      std::pair{"PvP 积分", pvp_rating()}, std::pair{"PvE 积分", ArenaPve::profile(m.arena).rating}};
+  for (int64_t i = 0; i < 2; ++i) {
+    const Rect box = grid_cell("RatingBox", i, 2, 20);
+    const double mid = box.y + box.h / 2;
+    ui->nine_panel("btn_9px", box, 8);
+    ui->text(ratings[static_cast<size_t>(i)].first, box.x + 15, mid, 26, palette::DIM);
+    ui->text(TextFormat::number(static_cast<double>(ratings[static_cast<size_t>(i)].second)), box.x + 130, mid, 28,
+             palette::GOLD, box.w - 145, MainScene::ALIGN_RIGHT);
+  }
   const double share = matches > 0 ? 100.0 * static_cast<double>(wins) / static_cast<double>(matches) : 0.0;
   char rate[32];
   std::snprintf(rate, sizeof rate, "%.1f", share);
-  ui->text("PvP 已胜利 " + std::to_string(wins) + " 场，胜率 " + rate + "%", PANEL.x, 540, 24, palette::DIM, PANEL.w,
-           MainScene::ALIGN_CENTER);
+  ui->text("PvP 已胜利 " + std::to_string(wins) + " 场，胜率 " + rate + "%", panel.x, panel.y + 160, 24, palette::DIM,
+           panel.w, MainScene::ALIGN_CENTER);
   const std::vector<int64_t> uids = team();
   for (int64_t i = 0; i < 3; ++i) {
     const Rect r = slot_rect(i);
@@ -501,23 +659,25 @@ void ArenaLobbyView::paint_prepare() {
     ui->nine_panel("btn_9px", {r.x, r.y + sink, r.w, r.h}, 8);
     if (i < static_cast<int64_t>(uids.size())) {
       const Value* member = member_of(m, uids[static_cast<size_t>(i)]);
-      ui->text(get_text(*member, "name"), r.x, r.y + 60 + sink, 26, palette::DIM, r.w, MainScene::ALIGN_CENTER);
-      ui->text("Lv." + std::to_string(get_int(*member, "level")), r.x, r.y + 100 + sink, 24, palette::DIM, r.w,
-               MainScene::ALIGN_CENTER);
+      // The warrior standing, its feet over the name (the image's foot
+      // point lies at 128, 164 of its 256 square).
+      const std::string figure = "role" + std::to_string(get_int(*member, "role", 1)) + "_stand_1";
+      constexpr double SCALE = 0.8;
+      ui->sprite(figure, r.x + r.w / 2 - 128 * SCALE, r.y + 98 - 164 * SCALE + sink, 256 * SCALE, 256 * SCALE);
+      ui->text(get_text(*member, "name"), r.x, r.y + 116 + sink, 24, palette::DIM, r.w, MainScene::ALIGN_CENTER);
       ui->text_button("btn_3_0", tactics_rect(i), "战术", 24);
     } else {
       ui->text(EMPTY_SLOT, r.x, r.y + r.h / 2 + sink, 26, palette::DIM, r.w, MainScene::ALIGN_CENTER);
     }
   }
-  ui->text_button("btn_3_0", CLOSE_BUTTON, "关闭", 28);
+  ui->text_button("btn_3_0", region("Close"), "关闭", 28);
   const bool ready = uids.size() == 3;
-  ui->text_button("btn_3_0", MATCH_BUTTON, "开始匹配", 28, ready ? palette::INK : palette::DIM);
+  ui->text_button("btn_3_0", region("Match"), "开始匹配", 28, ready ? palette::INK : palette::DIM);
 }
 
 void ArenaLobbyView::paint_select() {
-  const Rect safe = ui->safe_screen_rect();
-  ui->text("选择" + std::to_string(draft.size()) + "/3名出战的勇者", safe.x, safe.y + 60, 30, palette::BRIGHT, safe.w,
-           MainScene::ALIGN_CENTER);
+  if (ui->interface && ui->interface->tip)
+    ui->interface->tip->paint_banner("选择" + std::to_string(draft.size()) + "/3名出战的勇者", TipBanner::RISE_TIME);
   if (ui->model) {
     for (int64_t uid : draft) {
       const Value* pose = find(ui->model->camp_actors.poses, std::to_string(uid));
@@ -525,38 +685,37 @@ void ArenaLobbyView::paint_select() {
       const double x = as_real(get(get(*pose, "point"), 0)) - (MainScene::CAMP_CAMERA_ORIGIN + ui->camp_camera());
       ui->draw_selection_arrow({x, CampActors::FOOT_Y});
     }
-    if (const Value* member = focus_uid > 0 ? member_of(*ui->model, focus_uid) : nullptr) {
-      ui->nine_panel("msgbox_1", {175, 860, 400, 120}, 12);
-      ui->text(get_text(*member, "name"), 175, 900, 28, palette::DIM, 400, MainScene::ALIGN_CENTER);
-      ui->text("Lv." + std::to_string(get_int(*member, "level")), 175, 944, 24, palette::DIM, 400,
-               MainScene::ALIGN_CENTER);
+    const Value* member = focus_uid > 0 ? member_of(*ui->model, focus_uid) : nullptr;
+    if (MembersView* members = card(); member && members) {
+      members->draw_camp_details(*member, true);
       const bool chosen = std::find(draft.begin(), draft.end(), focus_uid) != draft.end();
       const bool allowed = chosen || draft.size() < 3;
-      ui->text_button("btn_3_0", TOGGLE_BUTTON, chosen ? "取消" : "选择", 26, allowed ? palette::INK : palette::DIM);
+      // Dark ink on the pale plate; faded while three others are chosen.
+      constexpr Color BUTTON_INK{0.22f, 0.17f, 0.12f, 1};
+      ui->nine_button(region("Toggle"), chosen ? "取消" : "选择", 28, allowed ? BUTTON_INK : BUTTON_INK.with_alpha(0.4f));
     }
   }
-  const double bottom = safe.y + safe.h - 110;
-  ui->text_button("btn_3_0", {safe.x + 80, bottom, 240, 76}, "算了", 28);
-  ui->text_button("btn_3_0", {safe.x + safe.w - 320, bottom, 240, 76}, "编队结束", 28);
+  ui->text_button("btn_3_0", selection_rect(false), "算了", 28);
+  ui->text_button("btn_3_0", selection_rect(true), "编队结束", 28);
 }
 
 void ArenaLobbyView::paint_match() {
   Canvas& c = ui->canvas_target();
+  const Rect panel = region("MatchPanel");
   c.fill_rect(ui->screen_rect(), {0, 0, 0, 0.55f});
-  ui->nine_panel("msgbox_1", MATCH_PANEL, 12);
+  ui->nine_panel("msgbox_1", panel, 12);
   const bool held = online_->holds_match();
   // Each new line drops in from 35 px above with a slight overshoot.
   const double t = line_drop_ - 1;
   const double ease = 1 + 2.70158 * t * t * t + 1.70158 * t * t;
   const std::string text = held ? "已找到对手，正在连接房间" : SEARCH_LINES[static_cast<size_t>(message_index)];
-  ui->text(text, MATCH_PANEL.x, 610 - 35 * (1 - ease), 30, palette::DIM, MATCH_PANEL.w, MainScene::ALIGN_CENTER);
-  ui->text_button("btn_3_0", CANCEL_BUTTON, "取消", 28);
-  ui->text_button("btn_3_0", COMPUTER_BUTTON, "匹配电脑", 28);
+  ui->text(text, panel.x, panel.y + 110 - 35 * (1 - ease), 30, palette::DIM, panel.w, MainScene::ALIGN_CENTER);
+  ui->text_button("btn_3_0", region("MatchCancel"), "取消", 28);
+  ui->text_button("btn_3_0", region("MatchComputer"), "匹配电脑", 28);
 }
 
 void ArenaLobbyView::paint_enter() {
-  const Rect safe = ui->safe_screen_rect();
-  ui->text(MATCHED, safe.x, safe.y + 60, 32, palette::BRIGHT, safe.w, MainScene::ALIGN_CENTER);
+  if (ui->interface && ui->interface->tip) ui->interface->tip->paint_banner(MATCHED, age);
   if (!ui->model) return;
   const double left = static_cast<double>(get_int(scheduled, "start_local_ms") - ui->model->clock().monotonic_ms()) / 1000;
   const double u = std::clamp(left / 0.65, 0.0, 1.0);

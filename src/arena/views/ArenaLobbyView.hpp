@@ -14,12 +14,15 @@
 #include "arena/ArenaOnline.hpp"
 #include "arena/ArenaPve.hpp"
 #include "arena/DuelBattle.hpp"
+#include "arena/views/DuelBattleView.hpp"
 #include "base/Rng.hpp"
 #include "base/Value.hpp"
 #include "platform/Geometry.hpp"
 #include "shell/FeatureView.hpp"
 
 namespace tovel {
+
+class MembersView;
 
 class ArenaLobbyView final : public FeatureView {
  public:
@@ -40,6 +43,10 @@ class ArenaLobbyView final : public FeatureView {
   static constexpr double EXIT_RUN_SPEED = 1080.0;
   static constexpr int64_t START_DELAY_MS = 650;
   static constexpr Rect MACHINE{732, 627 - 174, 177, 174};  // left edge before the camera, bottom at 627
+  // Markers this view reads from the interface layout.
+  static inline const std::vector<std::string> MARKERS = {
+      "Panel", "RatingBox", "Slot", "SlotTactics", "Close", "Match", "MatchPanel", "MatchCancel", "MatchComputer",
+      "Toggle", "SelectionCancel", "SelectionConfirm"};
 
   ArenaLobbyView();
   ~ArenaLobbyView() override;
@@ -55,6 +62,8 @@ class ArenaLobbyView final : public FeatureView {
   int64_t message_index = 0;
   Value scheduled = Value::object();
   bool searching_online = false;
+  // The opponent's side that retreated / left before a duel screen existed.
+  int64_t remote_retreat = -1, remote_left = -1;
   double flash = 0, flash_left = 0, machine_scale = 1.0;
   bool machine_pressed = false;
 
@@ -74,6 +83,12 @@ class ArenaLobbyView final : public FeatureView {
   std::vector<int64_t> team() const;
   // A PvE result: the profile settled and a save marked pending.
   void settle_pve(bool won, bool draw, int64_t change);
+  // A practice duel's result: PvP rating, wins and likes.
+  void settle_practice(bool won, int64_t change, int64_t likes);
+  // The PvP rating shown, sent and settled from: 0 before the first duel.
+  int64_t pvp_rating() const;
+  // The account's name for a search.
+  std::string search_name() const;
 
   void advance(double delta);
   void bind();
@@ -81,19 +96,36 @@ class ArenaLobbyView final : public FeatureView {
   void paint() override;
   void paint_machine(double camera);
   Rect machine_rect(double camera) const;
+  Rect slot_rect(int64_t i) const;
+  Rect tactics_rect(int64_t i) const;
+  Rect selection_rect(bool confirm) const;
 
   // Test seams: the online client and the lobby's generator.
-  void set_online_for_test(std::unique_ptr<ArenaOnline> client) { online_ = std::move(client); }
+  void set_online_for_test(std::unique_ptr<ArenaOnline> client);
+  ArenaOnline& online() { return *online_; }
   Rng& rng_for_test() { return rng_; }
-  const arena::DuelBattle* duel() const { return duel_.get(); }
+  const arena::DuelBattle* duel() const { return duel_ ? &duel_->battle() : nullptr; }
+  // The duel screen while one runs; it covers the main scene.
+  DuelBattleView* duel_view() const { return duel_.get(); }
+  // After each frame: a duel that exited in it ends here, outside its own events.
+  void finish_frame();
+  // The player's name for a duel against the computer.
+  std::string pve_player_name() const;
 
  private:
   void change(Stage next);
+  MembersView* card() const;
   void release_line();
   void start_entry();
   void launch_duel();
   void end_duel();
   void fail(const std::string& message);
+  void listen_online();
+  void configure_online();
+  void online_scheduled(const Value& match);
+  void online_failed(const std::string& message);
+  void online_retreat(int64_t side);
+  void online_left(int64_t side);
   const arena::DuelTables* tables();
   Value roster_entries() const;
   void paint_prepare();
@@ -106,7 +138,10 @@ class ArenaLobbyView final : public FeatureView {
   const void* tables_source_ = nullptr;
   std::optional<arena::DuelTables> tables_;
   ArenaPve::PeakTeams peak_teams_;
-  std::unique_ptr<arena::DuelBattle> duel_;
+  std::unique_ptr<DuelBattleView> duel_;
+  bool duel_exited_ = false;
+  bool duel_settled_ = false;
+  std::string duel_failure_;  // shown once a failed online duel has ended
   double line_drop_ = 1.0;
   std::vector<arena::FighterConfig> pve_team_;
   ArenaPve::Opponent pve_opponent_;

@@ -12,7 +12,10 @@
 #include "model/TextFormat.hpp"
 #include "party/views/ItemTexts.hpp"
 #include "shell/Controls.hpp"
+#include "shell/Interface.hpp"
 #include "shell/MainScene.hpp"
+#include "shell/ModalView.hpp"
+#include "world/RecoveryWindows.hpp"
 #include "world/WorldTime.hpp"
 
 namespace tovel {
@@ -28,10 +31,15 @@ constexpr int64_t NEW_LETTER_NOTICE = 121;
 constexpr int64_t EMPTY_MAILBOX_NOTICE = 120;
 // Inside the book paper's border.
 constexpr double LEFT = 165;
-// The book's paper is light: its writing is darker than the panels' ink.
+// The book's paper and the roster's panel are light: their writing is
+// darker than the panels' ink.
 constexpr Color PAPER_INK{0.24f, 0.18f, 0.12f, 1};
 constexpr double TEXT_WIDTH = 430;
-constexpr bool OFFLINE_WINDOW_PAINTED = false;
+// Counts under the reward cells, outlined where they run onto the panel.
+constexpr Color COUNT_INK{0.708f, 0.631f, 0.505f, 1};
+constexpr Color COUNT_OUTLINE{0.16f, 0.12f, 0.09f, 1};
+// Headings on the window's light plate.
+constexpr Color HEADING_INK{0.22f, 0.17f, 0.12f, 1};
 
 std::string ui_text(const MainScene& s, int64_t row) {
   return TextFormat::localized(s.model->data(), get_int(s.model->settings, "language", 0), UI_TEXTS, row);
@@ -276,8 +284,7 @@ bool DispatchView::bind_panel() {
   const bool reward = row && mail_has_reward(*s, *row);
   if (reward && row->offline) {
     s->hit("offline_mail_claim", MAIL_CLAIM, [this] { claim_offline_mail(); });
-    // The report window paints nothing yet: no way into it until it does.
-    if (offline_items(*s).size() > 3 && OFFLINE_WINDOW_PAINTED)
+    if (offline_items(*s).size() > 3)
       s->hit("offline_mail_details", OFFLINE_DETAILS, [s] { s->offline_dialog(); });
   } else if (reward && is_loot(*row->letter)) {
     const int64_t id = get_int(*row->letter, "id");
@@ -387,7 +394,7 @@ void DispatchView::draw_offline_letter() {
   if (!items.empty()) {
     s.text(TextFormat::replace_values("待领取 %d 件", {Value(static_cast<int64_t>(items.size()))}), LEFT, 551,
            MAIL_TEXT_SIZE, PAPER_INK, 280);
-    if (items.size() > 3 && OFFLINE_WINDOW_PAINTED) {
+    if (items.size() > 3) {
       Rect r = OFFLINE_DETAILS;
       r.y += s.ui_button_offset("offline_mail_details");
       s.text_button("btn_3_0", r, "查看全部", 22);
@@ -559,7 +566,7 @@ void DispatchView::frontline_dialog(int64_t uid) {
 void DispatchView::draw_frontline(int64_t page) {
   MainScene& s = *ui;
   s.draw_navigation(0, "frontline");
-  s.text("前线服役", 95, 816, 40, palette::INK);
+  s.text("前线服役", 95, 816, 40, PAPER_INK);
   const Rect back = frontline_return_rect();
   s.text_button("btn_3_0", back, "返回", 22);
   const Value& roster = get_array(s.model->dispatch, "roster");
@@ -568,7 +575,7 @@ void DispatchView::draw_frontline(int64_t page) {
   for (int64_t i = 0; i < ROSTER_ROWS && first + i < static_cast<int64_t>(roster.size()); ++i) {
     const Value& u = get(roster, first + i);
     const double y = 891 + 49.0 * static_cast<double>(i);
-    s.text(utf8::left(get_text(u, "name"), 10), 95, y, 26, palette::INK);
+    s.text(utf8::left(get_text(u, "name"), 10), 95, y, 26, PAPER_INK);
     const std::string rank = as_text(s.model->cell(Dispatch::RANKS, get_int(u, "rank", 1), 1));
     s.text(rank + TextFormat::replace_values(" · %d次", {Value(get_int(u, "remaining"))}), 300, y, 23, palette::DIM,
            back.right() - 8 - 300, MainScene::ALIGN_RIGHT);
@@ -579,6 +586,70 @@ void DispatchView::draw_frontline(int64_t page) {
     s.text_button("btn_4_0", previous, "上一页", 30, page > 0 ? palette::INK : palette::DIM);
     s.text_button("btn_5_0", next, "下一页", 30, page < last ? palette::INK : palette::DIM);
   }
+}
+
+// ---------------------------------------------------------------- the offline report window
+
+std::string DispatchView::offline_status(const MainScene& s) {
+  if (const std::string error = get_text(s.modal, "error"); !error.empty()) return error;
+  if (expedition_deferred(s)) return "探险收益将在训练或战斗结束后结算。";
+  if (const auto waiting = static_cast<int64_t>(offline_items(s).size()); waiting > 0)
+    return TextFormat::replace_values("待入库物资 %d 件", {Value(waiting)});
+  const Value& report = get_object(s.model->world_time, "last_report");
+  if (get_real(report, "sales") > 0)
+    return TextFormat::replace_values("售酒收入 %dG（已计入）", {Value(TextFormat::gold(get(report, "sales")))});
+  return "";
+}
+
+void DispatchView::draw_offline_rewards() {
+  MainScene& s = *ui;
+  if (!s.model) return;
+  const RuntimeState& m = *s.model;
+  const Value& report = get_object(m.world_time, "last_report");
+  s.draw_popup_shade();
+  s.nine_panel("msgbox_3", {93, 380.5, 564, 507});
+  s.text(get_text(s.modal, "title"), 93, 456, 36, HEADING_INK, 564, MainScene::ALIGN_CENTER);
+  const MainScene::PageLayout pages = s.modal_layout();
+  const std::string message = get_text(s.modal, "message");
+  const double top = utf8::length(message) > 45 ? 526 : 546;
+  const Color ink = RecoveryWindows::color(m, report);
+  // The report's closing line stands centred under an expedition's story.
+  const bool centred_last = get_int(report, "days") > 0 && RecoveryWindows::result(m, report) != RecoveryWindows::FOUND;
+  for (size_t i = 0; i < pages.lines.size(); ++i) {
+    const double y = top + 40.0 * static_cast<double>(i);
+    if (i == 3 && centred_last) {
+      s.text(pages.lines[i], 93, y, 28, ink, 564, MainScene::ALIGN_CENTER);
+    } else {
+      s.text(pages.lines[i], 146, y, 28, ink, 458);
+    }
+  }
+  // The page row first: the cells' counts run down onto it.
+  if (s.interface && s.interface->overlay) s.interface->overlay->draw_detail_pagination(pages.page, pages.pages);
+  const Value& rewards = get_array(s.modal, "rewards");
+  Value held;
+  for (int64_t i = 0; i < RecoveryWindows::CELLS_PER_PAGE; ++i) {
+    const Rect r = RecoveryWindows::reward_rect(i);
+    const int64_t at = pages.page * RecoveryWindows::CELLS_PER_PAGE + i;
+    const bool filled = at < static_cast<int64_t>(rewards.size());
+    s.sprite("iconbg_1", r.x, r.y, r.w, r.h, filled ? WHITE : WHITE.with_alpha(0.6f));
+    if (!filled) continue;
+    const Value& reward = get(rewards, at);
+    const std::string id = "modal_offline_reward_" + std::to_string(i);
+    s.sprite(get_text(reward, "icon"), r.x, r.y + 0.6 * s.ui_button_offset(id), r.w, r.h);
+    if (get_bool(reward, "count")) {
+      const Value& amount = get(reward, "amount");
+      const std::string count = get_int(reward, "id") == 1 ? TextFormat::gold(amount) : TextFormat::number(amount);
+      const Vec2 c{r.x + r.w, r.y + r.h / 2 + 25};
+      for (Vec2 d : {Vec2{-2, 0}, Vec2{2, 0}, Vec2{0, -2}, Vec2{0, 2}})
+        s.battle_number(count, {c.x + d.x, c.y + d.y}, 24, COUNT_OUTLINE, MainScene::ALIGN_RIGHT);
+      s.battle_number(count, c, 24, COUNT_INK, MainScene::ALIGN_RIGHT);
+    }
+    if (s.reward_hint_control == id) held = reward;
+  }
+  s.text_button("btn_3_0", RecoveryWindows::OFFLINE_CONFIRM, ui_text(s, 89), 28);
+  if (const std::string status = offline_status(s); !status.empty())
+    s.text(status, 113, 865, 18, palette::DIM, 524, MainScene::ALIGN_CENTER);
+  if (held.is_object()) s.draw_reward_hint(held);
 }
 
 }  // namespace tovel

@@ -75,6 +75,12 @@ class DispatchView final : public FeatureView {
   static int64_t roster_last_page(const MainScene& s);
   Rect frontline_return_rect() const;
 
+  // ---- the offline report window ----
+  void draw_offline_rewards();
+  // The window's status line: the error, a deferred expedition, waiting
+  // items or the sales, in that order; "" for none.
+  static std::string offline_status(const MainScene& s);
+
  private:
   void draw_mail_book();
   void draw_mail_content();

@@ -18,6 +18,10 @@
 #include "shell/MainScene.hpp"
 #include "shell/ModalView.hpp"
 #include "shell/Routes.hpp"
+#ifdef TOVEL_DEV_TOOLS
+#include "devtools/PreviewState.hpp"
+#include "devtools/PreviewViews.hpp"
+#endif
 
 namespace tovel {
 
@@ -295,6 +299,9 @@ void TavernView::draw_lights() {
 
 void TavernView::choose_light(int64_t index) {
   MainScene& s = *ui;
+#ifdef TOVEL_DEV_TOOLS
+  if (s.preview) return preview_views::choose_light(s, index);
+#endif
   // The lights screen colours the first lamp, as the model's light choice does.
   if (!TavernDevices::set_color(*s.model, 0, index + 1)) {
     s.reported_error = s.model->last_error;

@@ -102,6 +102,12 @@ void TrainingView::draw_action_preview() {
 // ---------------------------------------------------------------- controls
 
 bool TrainingView::bind_primary() {
+#ifdef TOVEL_DEV_TOOLS
+  if (ui && ui->preview && ui->screen == "training") {
+    ui->bind_action_preview();
+    return true;
+  }
+#endif
   if (!ui || !ui->live_game || !ui->model) return false;
   MainScene* host = ui;
   if (ui->screen == "training_result") {

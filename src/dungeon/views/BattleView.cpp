@@ -16,6 +16,7 @@
 #include "model/Messages.hpp"
 #include "model/TextFormat.hpp"
 #include "party/views/ItemTexts.hpp"
+#include "party/views/MembersView.hpp"
 #include "shell/MainScene.hpp"
 
 namespace tovel {
@@ -71,6 +72,12 @@ void BattleView::paint() {
 bool BattleView::bind_primary() {
   if (!ui || !ui->model) return true;
   MainScene& s = *ui;
+#ifdef TOVEL_DEV_TOOLS
+  if (s.preview && s.screen == "battle") {
+    s.bind_action_preview();
+    return true;
+  }
+#endif
   if (s.screen == "dungeon_result") {
     for (const QuestChestView::Row& row : s.quest_chests.rows(*s.model)) {
       if (!row.landed) continue;
@@ -291,7 +298,8 @@ void BattleView::draw_battle_hero(const Value& member) {
   const Color name_color = as_real(get(raw, 43)) > 0 ? Color{0.714f, 0.569f, 0.224f, 1} : palette::INK;
   draw_hero_identity(get_text(member, "name"), s.avatar_layers(member), get_text(member, "job") + "，经验" + experience,
                      TextFormat::replace_values("等级%d/%d", {level, cap}), name_color);
-  s.nine_button(region("BattleRecords"), ui_text(s, 236), 28);
+  // Dark ink: the plate is light.
+  s.nine_button(region("BattleRecords"), ui_text(s, 236), 28, Color{0.22f, 0.17f, 0.12f, 1});
   draw_battle_hero_bar("生命", get_real(unit, "hp"), get_real(unit, "max_hp"), 732);
   draw_battle_hero_bar("体力", get_real(unit, "stamina"), BattleAttack::stamina_recovery_cap(*s.model), 787);
   s.text(AttributeSources::warrior_summary(*s.model, member), 155, 889, 28, palette::INK, 550);
@@ -299,7 +307,11 @@ void BattleView::draw_battle_hero(const Value& member) {
     s.text(ui_text(s, get_real(unit, "hp") <= 0 ? 66 : 194), 0, 1001, 28, palette::DIM, MainScene::W,
            MainScene::ALIGN_CENTER);
   }
-  // Hook: the member screens' trait rows and equipment slots draw here.
+  // The card's own chips and worn slots, as the camp card draws them.
+  if (auto* card = dynamic_cast<MembersView*>(s.feature_view("Members"))) {
+    if (hero_can_show_traits(s, member)) card->draw_member_traits(member);
+    card->draw_member_equipment(member);
+  }
   const auto& units = get_object(s.model->dungeon, "units");
   const auto n = static_cast<int64_t>(units.size());
   int64_t i = 0;

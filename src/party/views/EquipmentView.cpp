@@ -17,6 +17,10 @@
 #include "party/views/PartyScreenState.hpp"
 #include "shell/MainScene.hpp"
 #include "shell/Routes.hpp"
+#ifdef TOVEL_DEV_TOOLS
+#include "devtools/PreviewState.hpp"
+#include "devtools/PreviewViews.hpp"
+#endif
 
 namespace tovel {
 
@@ -198,6 +202,12 @@ bool EquipmentView::bind_panel() {
     party.inventory_pointer_page = ui->page;
     ++party.quick_sale_epoch;
   }
+#ifdef TOVEL_DEV_TOOLS
+  if (ui->preview) {
+    preview_views::bind_bag(*ui, *this);
+    return false;
+  }
+#endif
   if (ui->live_game && !mixer().mixer_open) {
     host->hit("quick_sale", region("QuickSale"), [this] { toggle_quick_sale(); }, {.click_cue = ui_cue::NONE});
   }
@@ -580,6 +590,9 @@ void EquipmentView::paint() {
 
 void EquipmentView::paint_inventory() {
   MainScene& s = *ui;
+#ifdef TOVEL_DEV_TOOLS
+  if (s.preview) return preview_views::paint_bag(s, *this);
+#endif
   const bool open = mixer_installed() && mixer().mixer_open;
   const int64_t count = static_cast<int64_t>(s.model->inventory.size());
   if (!open) {

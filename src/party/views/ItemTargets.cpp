@@ -95,9 +95,11 @@ void EquipmentView::draw_item_targets() {
     if (item) draw_equipment_label(s, *item, item_display_name(s, *item), 155, 826, 28, 390);
     const Value member = s.model->member_by_uid(s.selected_actor_uid);
     if (!member.empty()) {
-      for (const std::string& layer : s.avatar_layers(member)) s.sprite(layer, 32, 713, 96, 96);
+      // Our frame art is a filled plate, so it goes under the portrait.
       s.nine_panel("kuang_3", {24, 705, 112, 154}, 8);
-      s.text(get_text(member, "name"), 155, 726, 32, palette::INK, 380);
+      for (const std::string& layer : s.avatar_layers(member)) s.sprite(layer, 32, 713, 96, 96);
+      s.text(get_text(member, "name"), 155, 726, 32, BUTTON_INK, 380);
+      s.text(get_text(member, "job"), 155, 786, 28, palette::DIM, 380);
       if (auto* card = dynamic_cast<MembersView*>(s.feature_view("Members")); card && card->member_traits_visible(member)) {
         for (int64_t i = 0; i < MembersView::member_trait_count(member); ++i) card->draw_member_trait(member, i, false);
       }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "dungeon/Dungeon.hpp"
+#include "dungeon/views/BattleView.hpp"
 #include "heroes/AttributeSources.hpp"
 #include "heroes/Descriptions.hpp"
 #include "heroes/Gear.hpp"
@@ -14,6 +16,10 @@
 #include "party/views/ItemTexts.hpp"
 #include "party/views/PartyScreenState.hpp"
 #include "shell/MainScene.hpp"
+#ifdef TOVEL_DEV_TOOLS
+#include "devtools/PreviewState.hpp"
+#include "devtools/PreviewViews.hpp"
+#endif
 
 namespace tovel {
 
@@ -134,15 +140,29 @@ double MembersView::warrior_hp(const Value& member) const {
 void MembersView::paint() {
   if (!ui || !ui->model || ui->screen != "party") return;
   MainScene& s = *ui;
+#ifdef TOVEL_DEV_TOOLS
+  if (s.preview) return draw_party();
+#endif
   // From a battle the card is the battle's own hero panel.
   if (s.member_return_screen == "battle") {
-    if (FeatureView* battle = s.feature_view("Battle")) battle->paint();
+    auto* battle = dynamic_cast<BattleView*>(s.feature_view("Battle"));
+    if (!battle) return;
+    const Value member = display_member();
+    // The camp card's veil, so the panel reads over the dungeon floor.
+    if (!member.empty()) s.canvas_target().fill_rect({0, 681, MainScene::W, MainScene::H - 681}, CARD_VEIL);
+    battle->paint();
+    if (!member.empty()) battle->draw_battle_hero(member);
     return;
   }
   const Value member = display_member();
   if (member.empty()) return;
   draw_camp_details(member);
   const auto n = std::min<int64_t>(20, static_cast<int64_t>(s.model->members.size()));
+  // The dots ease up and down in their row while the card stands still, so
+  // the frame cache keeps the card and draws again only this row.
+  if (s.services().canvas == &s.frame_recorder) {
+    s.frame_recorder.add_moving({0, MainScene::H - 72, MainScene::W, 44});
+  }
   for (int64_t i = 0; i < n; ++i) {
     const int64_t uid = get_int(s.model->members[static_cast<size_t>(i)], "uid");
     const Rect dot = s.camp_member_dot(i);
@@ -300,6 +320,9 @@ void MembersView::draw_member_trait_hint(const Value& member, int64_t slot, bool
                                   (1 + Growth::trait_value(m, raw, 47)));
     detail = fill(detail, {std::to_string(to_int(cost))});
     if (m.number(HERO_TRAITS, id, 5) == 1) {
+      // The skill's line gives way to its cost; with no effect text of its
+      // own the skill's description takes the first line.
+      if (detail.empty()) detail = note;
       note = TextFormat::replace_values(ui_text(s, 193), {Value(to_int(cost))});
     }
     detail = Descriptions::warrior_effect_text(id, detail);
@@ -336,13 +359,18 @@ void MembersView::draw_member_equipment(const Value& member) {
 bool MembersView::bind_primary() {
   if (!ui || !ui->model || ui->screen != "party") return false;
   MainScene* s = ui;
+#ifdef TOVEL_DEV_TOOLS
+  if (s->preview) {
+    preview_views::bind_sheet(*s);
+    return true;
+  }
+#endif
   const RuntimeState& m = *s->model;
   if (m.members.empty()) return true;
   s->hit("deselect_background", s->screen_rect(), [s] { s->close_member_detail(); }, {.click_cue = ui_cue::CLOSE});
   // From a battle the battle's own controls answer over the stage.
   if (s->member_return_screen == "battle") {
-    s->add_scene_controls();
-    s->add_battle_controls();
+    bind_battle_hero();
     return true;
   }
   const Value member = display_member();
@@ -365,6 +393,35 @@ bool MembersView::bind_primary() {
   bind_camp_details(member);
   s->add_scene_controls();
   return true;
+}
+
+#ifdef TOVEL_DEV_TOOLS
+void MembersView::draw_party() { preview_views::paint_sheet(*ui); }
+#endif
+
+void MembersView::bind_battle_hero() {
+  MainScene* s = ui;
+  FeatureView* battle = s->feature_view("Battle");
+  // The battle's figures, tabs and ranking; nothing while it takes no commands.
+  if (!battle || !Dungeon::accepts_commands(*s->model) || s->battle_escape_focus()) return;
+  battle->bind_primary();
+  const Value member = display_member();
+  if (member.empty()) return;
+  const int64_t uid = get_int(member, "uid");
+  s->hit("portrait_records", battle->region("BattleRecords"), [s, uid] { s->open_member_records(uid); });
+  const auto& units = get_object(s->model->dungeon, "units");
+  const auto n = static_cast<int64_t>(units.size());
+  int64_t i = 0;
+  for (const auto& [key, unit] : units.items()) {
+    const int64_t unit_uid = get_int(unit, "uid");
+    s->hit_selection_dot("member_" + std::to_string(i), "battle_member", unit_uid,
+                         s->selection_dot_rect("battle_member", i, n, unit_uid, s->selected_actor_uid),
+                         [s, unit_uid] { s->select_member(unit_uid); });
+    ++i;
+  }
+  // Gear is locked during a run, so only the filled slots answer.
+  build_member_equipment_controls(member);
+  if (BattleView::hero_can_show_traits(*s, member)) bind_member_traits(member);
 }
 
 void MembersView::bind_camp_details(const Value& member, bool arena_select) {

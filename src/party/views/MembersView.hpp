@@ -42,6 +42,9 @@ class MembersView final : public FeatureView {
   void draw_camp_details(const Value& member, bool arena_select = false);
   void bind_camp_details(const Value& member, bool arena_select = false);
   void bind_member_traits(const Value& member);
+  // The card opened from a battle: the battle's controls, its member dots,
+  // the filled worn slots and, for a standing hero, the chips.
+  void bind_battle_hero();
   void draw_member_traits(const Value& member);
   void draw_member_trait(const Value& member, int64_t slot, bool held, bool guest = false);
   void draw_member_trait_hint(const Value& member, int64_t slot, bool guest = false);
@@ -52,6 +55,8 @@ class MembersView final : public FeatureView {
   // A worn slot: its item card, or nothing yet for an empty one.
   void equipped_dialog(int64_t slot, int64_t uid = 0, bool read_only = false);
   void request_staff_dismiss();
+  // The preview runs' member sheet over the showcase model.
+  void draw_party();
 
  private:
   void draw_side_button(const std::string& id, const std::string& marker, int64_t row, bool plate);

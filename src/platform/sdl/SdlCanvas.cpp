@@ -36,7 +36,8 @@ SDL_FRect frect(Rect r) {
 
 Vec2 snap(Vec2 p) { return {std::round(p.x), std::round(p.y)}; }
 
-// Stretches smaller than this are cheap enough to leave to the renderer.
+// Stretches over the output's edge smaller than this are cheap enough to
+// leave to the renderer; inside the output smaller ones are kept (see copy).
 constexpr int64_t SCALED_MIN_PIXELS = 16384;
 
 // Far-off or broken coordinates are dropped rather than handed to SDL.
@@ -135,10 +136,12 @@ int blend_row_sse2(const uint32_t* in, uint32_t* out, int n, bool mods, const ui
   const __m128i alpha_lane = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
   const __m128i full = _mm_set1_epi16(255);
   const __m128i mod = _mm_set_epi16(alpha, rgb[0], rgb[1], rgb[2], alpha, rgb[0], rgb[1], rgb[2]);
+  // A mod of 255 leaves a texel as it is, and a solid texel then replaces.
+  const bool identity = mods && alpha == 255 && rgb[0] == 255 && rgb[1] == 255 && rgb[2] == 255;
   auto two = [&](__m128i s, __m128i d) {
     if (mods) {
       // Texel times mod, times its alpha, plus the rest of the destination.
-      const __m128i m = div255_16(_mm_mullo_epi16(s, mod));
+      const __m128i m = identity ? s : div255_16(_mm_mullo_epi16(s, mod));
       const __m128i a = alpha_lanes(m);
       __m128i p = div255_16(_mm_mullo_epi16(m, a));
       p = _mm_or_si128(_mm_andnot_si128(alpha_lane, p), _mm_and_si128(alpha_lane, m));
@@ -158,8 +161,12 @@ int blend_row_sse2(const uint32_t* in, uint32_t* out, int n, bool mods, const ui
   int x = 0;
   for (; x + 4 <= n; x += 4) {
     const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x));
-    // Four clear texels change nothing (either blend).
-    if (!mods && (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(s, 24), zero)) == 0xffff)) continue;
+    // Four clear texels change nothing (either blend, any mod).
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(s, 24), zero)) == 0xffff) continue;
+    if (identity && _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(s, 24), _mm_set1_epi32(255))) == 0xffff) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), s);
+      continue;
+    }
     const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + x));
     const __m128i lo = two(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero));
     const __m128i hi = two(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero));
@@ -539,7 +546,7 @@ void SdlCanvas::copy(const Image& image, Rect src, Rect dst, Color tint, Blend b
   bool tinted = alpha != 255 || rgb[0] != 255 || rgb[1] != 255 || rgb[2] != 255;
   const ScaledEntry* kept = nullptr;
   bool as_stretched = false;
-  if (software_ && plain && image.serial != 0) {
+  if (software_ && plain && image.serial != 0 && keep_stretches) {
     // The software renderer stretches an image hanging over the output's
     // edge whole into a scratch surface on every draw, and the stage's wide
     // layers pay that each frame: stretch it once and keep it. Inside the
@@ -567,8 +574,19 @@ void SdlCanvas::copy(const Image& image, Rect src, Rect dst, Color tint, Blend b
       keep = cut_by_clip = true;
       as_stretched = !(same_mix && large) && !overwrite;
     }
+    // Small pieces inside the clip (nine-slice edges, item icons): the
+    // renderer stretches and mixes them texel by texel on every draw; a kept
+    // stretch mixed with its stretching sums (offscreen frames, whose texels
+    // we mix ourselves) is the same draw at a fraction of the cost. Being
+    // small, one drawn at a new size every frame costs the cache little.
+    bool inside_stretch = false;
+    if (surface_ && !over_edge && inside && blend == Blend::Normal && !large &&
+        SDL_IntersectRect(&s, &whole, &cut) && (cut.w != dw || cut.h != dh)) {
+      keep = inside_stretch = true;
+      as_stretched = !overwrite;
+    }
     bool bake = overwrite || alpha != 255;
-    if (keep && (large || cut_by_clip) && SDL_IntersectRect(&s, &whole, &cut) &&
+    if (keep && (large || cut_by_clip || inside_stretch) && SDL_IntersectRect(&s, &whole, &cut) &&
         (cut.w != dw || cut.h != dh)) {
       const int c[4] = {cut.x, cut.y, cut.w, cut.h};
       const uint8_t white[3] = {255, 255, 255};

@@ -61,7 +61,11 @@ class SdlCanvas final : public Canvas {
   // The whole output, row by row, RGBA (for tests); empty when unreadable.
   std::vector<uint32_t> read_frame();
   size_t cached_text_count() const { return text_cache_.size(); }
+  // Off: every stretch is the renderer's own, drawn anew each time (tests
+  // hold the kept stretches to it).
+  bool keep_stretches = true;
   size_t cached_scaled_count() const { return scaled_.size(); }
+  size_t cached_scaled_bytes() const { return scaled_bytes_; }
 
   Vec2 size() const override;
   void set_base_transform(Vec2 origin, double scale) override { stack_.set_base({origin, scale}); }

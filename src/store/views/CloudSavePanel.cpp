@@ -9,6 +9,7 @@
 #include "base/Clock.hpp"
 #include "model/RuntimeState.hpp"
 #include "model/SaveBackend.hpp"
+#include "party/views/MixerScreenState.hpp"
 #include "shell/MainScene.hpp"
 #include "shell/Palette.hpp"
 
@@ -173,6 +174,8 @@ bool SceneCloudHost::safe_checkpoint() {
   const std::string training = get_text(m.training, "state");
   if (training == "running") return false;
   if (training == "finished" && !get_bool(m.training, "acknowledged")) return false;
+  // Items in the mixer or its output would be lost to a restore.
+  if (!m.blend.empty() || (m.craft_output.is_object() && !m.craft_output.empty())) return false;
   return true;
 }
 
@@ -180,6 +183,7 @@ bool SceneCloudHost::cloud_frame_allowed() {
   if (!s_.model || s_.suspended || s_.title_presentation()) return false;
   if (s_.battle_transition_active() || s_.tavern_passage.active() || s_.renovation_age >= 0 || arena_open()) return false;
   if (s_.model->run_active() || get_text(s_.model->training, "state") == "running") return false;
+  if (s_.state<MixerScreenState>().busy() || s_.ui_pointer_down) return false;
   return true;
 }
 
