@@ -354,7 +354,8 @@ bool MainScene::scene_input(const InputEvent& event, Vec2 point) {
       return true;
     }
   }
-  if (auto* system = screen == "messages" ? dynamic_cast<SystemView*>(feature_view("System")) : nullptr;
+  if (auto* system = screen == "messages" || screen == "battle_log" ? dynamic_cast<SystemView*>(feature_view("System"))
+                                                                     : nullptr;
       system && !modal_open() && system->book_scroll_input(event, point)) {
     return true;
   }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "base/Clock.hpp"
 #include "base/Utf8.hpp"
 #include "heroes/Catalogue.hpp"
 #include "arena/views/ArenaLobbyView.hpp"
@@ -38,6 +39,8 @@ constexpr double DRAG_STEP = 5.0;
 constexpr Rect PAPER_PREVIOUS{144.5, 826.5, 206, 55};
 constexpr Rect PAPER_NEXT{399.5, 826.5, 206, 55};
 constexpr Rect PAPER_REFRESH{475, 776, 130, 36};
+constexpr Rect PAPER_BODY{145, 410, 460, 370};
+constexpr double PAPER_DRAG = 40.0;
 constexpr Rect MESSAGE_REFRESH{500, 32, 120, 65};
 constexpr const char* READ_MARK_REFUSED = "已读状态保存失败，请稍后更新。";
 constexpr const char* CHANNEL_LABELS[3] = {"总音量", "背景音乐", "动作音效"};
@@ -282,13 +285,7 @@ bool SystemView::bind_primary() {
     const auto lines = static_cast<int64_t>(battle_log_lines().size());
     const int64_t pages = std::max<int64_t>(1, (lines + PAPER_ROWS - 1) / PAPER_ROWS);
     books.battle_log_page = std::clamp<int64_t>(books.battle_log_page, 0, pages - 1);
-    auto turn = [this, s](int64_t delta) {
-      return [this, s, delta] {
-        s->state<BooksScreenState>().battle_log_page += delta;
-        s->rebuild();
-        s->invalidate_ui();
-      };
-    };
+    auto turn = [this](int64_t delta) { return [this, delta] { turn_battle_log(delta); }; };
     s->hit("book_return", PAPER_CLOSE, [s] { s->go(s->state<BooksScreenState>().book_parent); }, {.click_cue = ui_cue::CLOSE});
     s->hit("book_refresh", PAPER_REFRESH, [this] { refresh_battle_log(); });
     if (books.battle_log_page > 0) s->hit("book_previous", PAPER_PREVIOUS, turn(-1), paging);
@@ -303,6 +300,10 @@ bool SystemView::bind_primary() {
   }
   if (s->screen == "local_records") {
     s->hit("book_return", PAPER_CLOSE, [s] { s->go("settings"); }, {.click_cue = ui_cue::CLOSE});
+    for (int64_t i = 0; i < static_cast<int64_t>(LocalRecords::IDS.size()); ++i) {
+      s->hit("local_record_" + std::to_string(i), {145, 410 + 68.0 * static_cast<double>(i), 460, 42},
+             [this, i] { local_record_dialog(i); });
+    }
     return true;
   }
   if (s->screen == "statistics") {
@@ -533,6 +534,31 @@ void SystemView::draw_local_records() {
   s.text_button("btn_3_0", PAPER_CLOSE, ui_text(s, 89), 28, palette::INK);
 }
 
+std::string SystemView::local_record_text(const Value& record, int offset_minutes) {
+  const int64_t time = get_int(record, "time");
+  std::string when = "新档或迁移时的已知进度";
+  if (time != 0) {
+    const LocalDate d = Clock::date_of(time, offset_minutes);
+    char out[48];
+    std::snprintf(out, sizeof out, "%04d-%02d-%02d %02d:%02d:%02d", d.year, d.month, d.day, d.hour, d.minute, d.second);
+    when = out;
+  }
+  const std::string who = get_text(record, "name");
+  return "本机存档记录：" + TextFormat::number(get_real(record, "value"), 3) + "\n" + when +
+         (who.empty() ? "" : "\n达成人物：" + who) + "\n\n仅记录真实游戏数据，不连接联网排行榜。";
+}
+
+void SystemView::local_record_dialog(int64_t index) {
+  MainScene& s = *ui;
+  const Value rows = LocalRecords::rows(*s.model);
+  if (index < 0 || index >= static_cast<int64_t>(rows.size())) return;
+  const Value& row = get(rows, static_cast<size_t>(index));
+  const int offset = s.services().clock ? s.services().clock->tz_offset_minutes() : 0;
+  s.show_dialog(get_text(row, "name"), local_record_text(get(row, "record"), offset), "information");
+  s.rebuild();
+  s.invalidate_ui();
+}
+
 // ---------------------------------------------------------------- messages book
 
 void SystemView::refresh_messages() {
@@ -655,8 +681,48 @@ void SystemView::scroll_messages(int64_t lines) {
   ui->invalidate_ui();
 }
 
+void SystemView::turn_battle_log(int64_t delta) {
+  BooksScreenState& books = ui->state<BooksScreenState>();
+  const auto lines = static_cast<int64_t>(battle_log_lines().size());
+  const int64_t pages = std::max<int64_t>(1, (lines + PAPER_ROWS - 1) / PAPER_ROWS);
+  const int64_t next = std::clamp<int64_t>(books.battle_log_page + delta, 0, pages - 1);
+  if (next == books.battle_log_page) return;
+  books.battle_log_page = next;
+  ui->rebuild();
+  ui->invalidate_ui();
+}
+
+// The battle log's paper: a wheel notch or a drag of more than 40 px turns
+// a page (down goes back, up goes on), counted when the finger lifts.
+bool SystemView::paper_scroll_input(const InputEvent& event, Vec2 point) {
+  BooksScreenState& books = ui->state<BooksScreenState>();
+  if (const auto* wheel = std::get_if<WheelEvent>(&event)) {
+    if (wheel->direction == WheelDirection::Up) turn_battle_log(-1);
+    if (wheel->direction == WheelDirection::Down) turn_battle_log(1);
+    return true;
+  }
+  if (const auto* button = std::get_if<MouseButtonEvent>(&event)) {
+    if (button->button != MouseButton::Left) return false;
+    if (button->pressed) {
+      if (!PAPER_BODY.contains(point)) return false;
+      books.book_drag = true;
+      books.book_drag_start_y = point.y;
+      return true;
+    }
+    if (!books.book_drag) return false;
+    books.book_drag = false;
+    const double travel = point.y - books.book_drag_start_y;
+    if (!button->cancelled && travel > PAPER_DRAG) turn_battle_log(-1);
+    if (!button->cancelled && travel < -PAPER_DRAG) turn_battle_log(1);
+    return true;
+  }
+  return std::get_if<MouseMotionEvent>(&event) && books.book_drag;
+}
+
 bool SystemView::book_scroll_input(const InputEvent& event, Vec2 point) {
-  if (!ui || !ui->live_game || ui->screen != "messages") return false;
+  if (!ui || !ui->live_game) return false;
+  if (ui->screen == "battle_log") return paper_scroll_input(event, point);
+  if (ui->screen != "messages") return false;
   BooksScreenState& books = ui->state<BooksScreenState>();
   if (const auto* wheel = std::get_if<WheelEvent>(&event)) {
     if (wheel->direction == WheelDirection::Up) scroll_messages(1);

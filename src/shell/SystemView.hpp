@@ -22,6 +22,10 @@ class SystemView final : public FallbackView {
   void draw_codex_page();
   void draw_statistics_page();
   void draw_local_records();
+  // The information window of local record `index`: its value, when it was
+  // set and, for the highest level, by whom.
+  void local_record_dialog(int64_t index);
+  static std::string local_record_text(const Value& record, int offset_minutes);
   void draw_messages_book();
   // Snapshots the message log and marks it read; a refused mark shows its
   // line and the book reads on.
@@ -35,6 +39,8 @@ class SystemView final : public FallbackView {
   bool book_scroll_input(const InputEvent& event, Vec2 point);
   void scroll_messages(int64_t lines);
   void draw_battle_log();
+  // Pages of the battle log, clamped.
+  void turn_battle_log(int64_t delta);
   // The run's log again, on its last page.
   void refresh_battle_log();
   const std::vector<std::string>& battle_log_lines();
@@ -88,6 +94,7 @@ class SystemView final : public FallbackView {
 
  private:
   void draw_record_lines();
+  bool paper_scroll_input(const InputEvent& event, Vec2 point);
   const std::vector<std::string>& wrapped_record(const std::string& line, int size, double width);
 };
 

@@ -261,8 +261,40 @@ TEST(BattleLogBook, ALongLogOpensOnItsLastPageAndPagesBack) {
   test::click(rig, "book_previous");
   test::click(rig, "book_previous");
   EXPECT_FALSE(s.find_hit("book_previous"));
+  // On the paper a drag of more than 40 px turns a page as the finger lifts:
+  // up goes on, down goes back; 40 px or less does nothing.
+  const BooksScreenState& books = s.state<BooksScreenState>();
+  auto drag = [&](double dy) {
+    const Vec2 from{375, 600}, to{375, 600 + dy};
+    test::send(rig, {test::mouse(s, from, true)});
+    test::send(rig, {test::drag_to(s, from, to)});
+    test::send(rig, {test::mouse(s, to, false)});
+  };
+  drag(-41);
+  EXPECT_EQ(books.battle_log_page, 1);
+  drag(-40);
+  EXPECT_EQ(books.battle_log_page, 1);
+  drag(45);
+  EXPECT_EQ(books.battle_log_page, 0);
+  test::send(rig, {WheelEvent{WheelDirection::Down}});
+  EXPECT_EQ(books.battle_log_page, 1);
   test::click(rig, "book_return");
   EXPECT_EQ(s.screen, "settings");
+}
+
+TEST(LocalRecordsBook, ARecordOpensItsWindowWithValueTimeAndWho) {
+  EXPECT_EQ(SystemView::local_record_text({{"value", 12}, {"time", 0}}, 480),
+            "本机存档记录：12\n新档或迁移时的已知进度\n\n仅记录真实游戏数据，不连接联网排行榜。");
+  EXPECT_EQ(SystemView::local_record_text({{"value", 7}, {"time", 1767225600}, {"uid", 3}, {"name", "阿青"}}, 480),
+            "本机存档记录：7\n2026-01-01 08:00:00\n达成人物：阿青\n\n仅记录真实游戏数据，不连接联网排行榜。");
+  ShellRig rig;
+  MainScene& s = settings(rig);
+  test::click(rig, "local_records");
+  rig.frames(30);
+  ASSERT_EQ(s.screen, "local_records");
+  test::click(rig, "local_record_2");
+  EXPECT_EQ(get_text(s.modal, "title"), "勇者最高等级");
+  EXPECT_NE(get_text(s.modal, "message").find("本机存档记录："), std::string::npos);
 }
 
 }  // namespace
