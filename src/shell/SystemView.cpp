@@ -358,7 +358,8 @@ void SystemView::draw_audio_settings() {
     s.text(CHANNEL_LABELS[i], 95, y + 22, 26, palette::INK, 190);
     s.nine_button(volume_button(i, false), "-", 36, PLATE_INK);
     const double volume = AudioSettings::volume(*s.model, AudioSettings::VOLUMES[i]);
-    s.text(std::to_string(std::lround(volume * 100)) + "%", 355, y + 22, 25, palette::BRIGHT, 140,
+    // BRIGHT vanishes into the sand plate; the readout takes the plate's ink.
+    s.text(std::to_string(std::lround(volume * 100)) + "%", 355, y + 22, 25, PLATE_INK, 140,
            MainScene::ALIGN_CENTER);
     s.nine_button(volume_button(i, true), "+", 36, PLATE_INK);
   }

@@ -3,6 +3,7 @@
 // statistics page and the openers of the menu.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 
 #include <cmath>
@@ -48,6 +49,17 @@ SystemView& system_view(MainScene& s) { return *dynamic_cast<SystemView*>(s.feat
 
 const CanvasCall* text_call(const RecordingCanvas& c, const std::string& text) { return c.find_text(text); }
 
+// WCAG contrast of a text colour against the panels' sand fill (198, 167, 127).
+double contrast_on_sand(const Color& c) {
+  auto lum = [](double r, double g, double b) {
+    auto lin = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * lin(r) + 0.7152 * lin(g) + 0.0722 * lin(b);
+  };
+  const double sand = lum(198 / 255.0, 167 / 255.0, 127 / 255.0);
+  const double text = lum(c.r, c.g, c.b);
+  return (std::max(sand, text) + 0.05) / (std::min(sand, text) + 0.05);
+}
+
 double centre_y(const CanvasCall& call) { return call.rect.y + call.rect.h / 2; }
 
 TEST(SettingsAudio, VolumeStepsStopAtTheEndsAndTheRowShowsTheStoredValue) {
@@ -73,6 +85,12 @@ TEST(SettingsAudio, VolumeStepsStopAtTheEndsAndTheRowShowsTheStoredValue) {
   EXPECT_TRUE(text_call(rig.canvas, "0%"));
   EXPECT_TRUE(text_call(rig.canvas, "75%"));
   EXPECT_TRUE(text_call(rig.canvas, "100%"));
+  // The readouts sit on the sand plate and must stand out from it.
+  for (const char* readout : {"0%", "75%", "100%"}) {
+    const CanvasCall* call = text_call(rig.canvas, readout);
+    ASSERT_TRUE(call);
+    EXPECT_GE(contrast_on_sand(call->color), 3.0) << readout;
+  }
 
   // The switches flip the stored settings and their labels.
   test::click(rig, "visual_damage_numbers");
