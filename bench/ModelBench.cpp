@@ -171,6 +171,21 @@ void BM_BattleStepSnapshotAndCommitReused(benchmark::State& state) {
   }
 }
 
+// Two hundred of those on the late rig, for instruction counts:
+// valgrind --tool=callgrind --toggle-collect='*protocol_step*' ... --benchmark_filter=SnapshotAndCommitCounted
+__attribute__((noinline)) bool protocol_step(RuntimeState& m, const Value& details) {
+  Value before = m.snapshot_for_battle_step();
+  m.gold += 1;
+  return m.commit(std::move(before), "dungeon_step", details);
+}
+
+void BM_BattleStepSnapshotAndCommitCounted(benchmark::State& state) {
+  Rig rig(true);
+  const Value details = {{"elapsed", 0.02}, {"state", "running"}};
+  protocol_step(*rig.model, details);  // the first builds its snapshot from nothing
+  for (auto _ : state) benchmark::DoNotOptimize(protocol_step(*rig.model, details));
+}
+
 void BM_PlayerActionSnapshotAndCommit(benchmark::State& state) {
   Rig rig(state.range(0) != 0);
   RuntimeState& m = *rig.model;
@@ -187,6 +202,7 @@ BENCHMARK(BM_SnapshotForBattleStep)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecon
 BENCHMARK(BM_BattleStepSnapshotAndCommit)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BattleStepSnapshotAndCommitReused)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlayerActionSnapshotAndCommit)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BattleStepSnapshotAndCommitCounted)->Unit(benchmark::kMicrosecond)->Iterations(200);
 
 }  // namespace
 }  // namespace tovel

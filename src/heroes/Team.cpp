@@ -139,10 +139,8 @@ Value experience_display(const RuntimeState& m) {
   return {{"current", current}, {"required", required}, {"maximum", maximum}};
 }
 
-namespace {
-
-// The formation the party stands in, 0 for none. The battle asks for its
-// bonus several times a step, so this builds no record.
+// The battle asks for the formation's bonus several times a step, and every
+// snapshot for its id, so this builds no record.
 int64_t formation_id(const RuntimeState& m) {
   std::vector<int64_t> roles;
   for (const Value& member : m.members) {
@@ -165,8 +163,6 @@ int64_t formation_id(const RuntimeState& m) {
   }
   return 0;
 }
-
-}  // namespace
 
 Value formation(const RuntimeState& m) {
   const int64_t id = formation_id(m);

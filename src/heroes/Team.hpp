@@ -37,6 +37,8 @@ Value experience_display(const RuntimeState& m);
 
 // The current formation {id, name, value, kind}; id 0 when none applies.
 Value formation(const RuntimeState& m);
+// Its id alone, 0 when none applies.
+int64_t formation_id(const RuntimeState& m);
 // The active formation's value when its kind is `kind`, else 0.
 double formation_bonus(const RuntimeState& m, std::string_view kind);
 std::string formation_effect(const RuntimeState& m, int64_t id);

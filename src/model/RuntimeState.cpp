@@ -669,15 +669,39 @@ Value RuntimeState::build_snapshot(bool copy_inventory) {
   } else {
     // Every table but the warehouse; its place is kept so that applying
     // the snapshot puts the live one back where it stood.
-    Value tables_copy = reserved_object(saved.size());
-    auto& copies = tables_copy.get_ref<Value::object_t&>();
-    OldFields old_tables(old_fields.take("saved"));
-    for (const auto& [name, rows] : saved.get_ref<const Value::object_t&>()) {
-      const bool left_out =
-          is_shared_table(name) || is_derived_table(name) || (share_log && !is_observed_table(name));
-      copies.emplace_back(name, left_out ? Value(nullptr) : copy_reusing(old_tables.take(name), rows));
+    const auto& live = saved.get_ref<const Value::object_t&>();
+    auto left_out = [&](const std::string& name) {
+      return is_shared_table(name) || is_derived_table(name) || (share_log && !is_observed_table(name));
+    };
+    Value* old_saved = old_fields.take("saved");
+    // The last copy naming the same tables in the same order is written in
+    // place: the table names need no new storage at every step.
+    bool same_names = old_saved && old_saved->is_object() && old_saved->size() == live.size();
+    if (same_names) {
+      auto i = old_saved->get_ref<const Value::object_t&>().begin();
+      for (auto j = live.begin(); same_names && j != live.end(); ++i, ++j) same_names = same_text(i->first, j->first);
     }
-    put("saved", std::move(tables_copy));
+    if (same_names) {
+      auto i = old_saved->get_ref<Value::object_t&>().begin();
+      for (const auto& [name, rows] : live) {
+        if (left_out(name)) {
+          i->second = nullptr;
+        } else {
+          Value kept = copy_reusing(&i->second, rows);
+          i->second = std::move(kept);
+        }
+        ++i;
+      }
+      put("saved", std::move(*old_saved));
+    } else {
+      Value tables_copy = reserved_object(saved.size());
+      auto& copies = tables_copy.get_ref<Value::object_t&>();
+      OldFields old_tables(old_saved);
+      for (const auto& [name, rows] : live) {
+        copies.emplace_back(name, left_out(name) ? Value(nullptr) : copy_reusing(old_tables.take(name), rows));
+      }
+      put("saved", std::move(tables_copy));
+    }
   }
   if (copy_inventory) {
     put("messages", copy("messages", messages));

@@ -344,7 +344,7 @@ void project(RuntimeState& m, bool full, bool tables) {
   Gear::project(m, tables);
   Team::initialize(m);
   RoleActorParameters::reconcile(m);
-  m.set_data_value(data_row::FORMATION, get(Team::formation(m), "id"));
+  m.set_data_value(data_row::FORMATION, Team::formation_id(m));
 }
 
 }  // namespace world_steps
