@@ -5,9 +5,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 
+#include "base/BuildInfo.hpp"
 #include "base/Clock.hpp"
 #include "base/Json.hpp"
 #include "model/SaveStore.hpp"
@@ -16,22 +18,33 @@
 namespace tovel {
 namespace {
 
-const std::filesystem::path FIXTURES = std::filesystem::path(__FILE__).parent_path() / "../tests/fixtures/saves";
+// From the source tree, wherever the bench is run from.
+const std::filesystem::path FIXTURES = std::filesystem::path(build_info::SOURCE_DIR) / "tests/fixtures/saves";
 
+// Null when the file is missing or no JSON.
 Value read_json(const std::string& name) {
   std::ifstream in(FIXTURES / name);
   std::stringstream ss;
   ss << in.rdbuf();
-  return json::parse(ss.str()).value_or(Value::object());
+  return json::parse(ss.str()).value_or(Value());
 }
 
-SaveCheckData check_data() {
+void missing(benchmark::State& state) {
+  static const std::string why = "missing fixture under " + FIXTURES.string();
+  state.SkipWithError(why.c_str());
+}
+
+// Empty check data would time a check that passes over most of the save.
+std::optional<SaveCheckData> check_data() {
   Value all = read_json("check_data.json");
-  return {get(all, "visual_contract"), get(all, "sanctuary_rules")};
+  if (!all.is_object()) return std::nullopt;
+  return SaveCheckData{get(all, "visual_contract"), get(all, "sanctuary_rules")};
 }
 
+// Null without the rich fixture save.
 Value late_game_payload() {
   Value p = read_json("rich_payload.json");
+  if (!p.is_object()) return Value();
   Value& messages = p["messages"]["entries"];
   Value message = messages[0];
   messages = Value::array();
@@ -76,8 +89,10 @@ void BM_Write(benchmark::State& state, bool on_disk) {
   MemoryFiles memory;
   Files& files = on_disk ? static_cast<Files&>(local) : memory;
   FakeClock clock;
-  SaveStore store(files, clock, files.user_path("saves/tovel_v1.json"), check_data());
+  const auto data = check_data();
   Value payload = late_game_payload();
+  if (!data || payload.is_null()) return missing(state);
+  SaveStore store(files, clock, files.user_path("saves/tovel_v1.json"), *data);
   if (!store.write(payload) || !store.write(payload)) state.SkipWithError(store.error().c_str());
   for (auto _ : state) {
     bool ok = store.write(payload);
@@ -90,8 +105,11 @@ void BM_Write(benchmark::State& state, bool on_disk) {
 void BM_LoadSlot(benchmark::State& state) {
   MemoryFiles files;
   FakeClock clock;
-  SaveStore store(files, clock, files.user_path("saves/tovel_v1.json"), check_data());
-  if (!store.write(late_game_payload())) state.SkipWithError(store.error().c_str());
+  const auto data = check_data();
+  const Value payload = late_game_payload();
+  if (!data || payload.is_null()) return missing(state);
+  SaveStore store(files, clock, files.user_path("saves/tovel_v1.json"), *data);
+  if (!store.write(payload)) state.SkipWithError(store.error().c_str());
   for (auto _ : state) {
     Value p = store.load_slot();
     benchmark::DoNotOptimize(p);
@@ -100,20 +118,25 @@ void BM_LoadSlot(benchmark::State& state) {
 
 void BM_Validate(benchmark::State& state) {
   Value payload = late_game_payload();
-  SaveCheckData data = check_data();
-  for (auto _ : state) benchmark::DoNotOptimize(SaveValidation::valid_payload(payload, data));
+  const auto data = check_data();
+  if (!data || payload.is_null()) return missing(state);
+  if (!SaveValidation::valid_payload(payload, *data)) return state.SkipWithError("the payload fails the check");
+  for (auto _ : state) benchmark::DoNotOptimize(SaveValidation::valid_payload(payload, *data));
 }
 
 void BM_EnvelopeText(benchmark::State& state) {
   Value payload = late_game_payload();
+  if (payload.is_null()) return missing(state);
   for (auto _ : state) benchmark::DoNotOptimize(SaveStore::envelope_text(payload));
 }
 
 // A save padded to just under the 10 MB bound with 385,000 extra top-level
 // keys, checksum and both copies correct: decoding must stay linear in the
-// member count, or a start-up on such a file freezes for minutes.
+// member count, or a start-up on such a file freezes for minutes. Empty
+// without the fixture.
 std::string large_map_file(Value* payload_out = nullptr) {
   Value payload = read_json("minimal_payload.json");
+  if (!payload.is_object()) return {};
   json::MemberSink members(payload);  // the record's own insertion is quadratic
   for (int i = 0; i < 385000; ++i) {
     static const char DIGITS[] = "0123456789abcdefghijklmnopqrstuvwxyz";
@@ -130,8 +153,10 @@ std::string large_map_file(Value* payload_out = nullptr) {
 void BM_InspectLargeMap(benchmark::State& state) {
   MemoryFiles files;
   FakeClock clock;
-  SaveStore store(files, clock, files.user_path("saves/tovel_v1.json"), check_data());
+  const auto data = check_data();
   std::string text = large_map_file();
+  if (!data || text.empty()) return missing(state);
+  SaveStore store(files, clock, files.user_path("saves/tovel_v1.json"), *data);
   files.write(store.path(), text);
   for (auto _ : state) {
     Value r = store.inspect(store.path());
@@ -144,7 +169,7 @@ void BM_InspectLargeMap(benchmark::State& state) {
 // The JSON text reader every data file and older save goes through.
 void BM_ParseLargeMap(benchmark::State& state) {
   Value payload;
-  large_map_file(&payload);
+  if (large_map_file(&payload).empty()) return missing(state);
   std::string text = json::compact_text(payload).value_or("{}");
   for (auto _ : state) {
     auto v = json::parse(text);

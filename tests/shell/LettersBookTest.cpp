@@ -7,6 +7,8 @@
 #include "camp/views/CampScreenState.hpp"
 #include "camp/views/DispatchView.hpp"
 #include "heroes/Gear.hpp"
+#include "heroes/Growth.hpp"
+#include "heroes/Recruitment.hpp"
 #include "model/Messages.hpp"
 #include "world/WorldTime.hpp"
 
@@ -313,6 +315,162 @@ TEST(Mailbox, ReadyStopsAtTheFirstDueLetter) {
   m.dispatch["letters"] = Value::array();
   add_offline_report(m, 10);
   EXPECT_TRUE(DispatchView::mailbox_ready(m));
+}
+
+}  // namespace
+}  // namespace tovel
+
+namespace tovel {
+namespace {
+
+using test::ShellRig;
+
+// Far past any day the save is tried on: a loot mail lasts a week from the
+// day it came, and a committed save would otherwise lose it a week after it
+// was written.
+constexpr int64_t FIXTURE_LOOT_EXPIRY = 4102444800;  // 2100-01-01 00:00 UTC
+
+std::filesystem::path mail_fixture() {
+  return test::fixture_dir() / "saves" / "frontline_mail" / "saves" / "tovel_v1.json";
+}
+
+// The mail save the README names, written by the game's own store:
+// TOVEL_WRITE_MAIL_FIXTURE=1 writes it afresh.
+void write_mail_fixture() {
+  ShellRig rig;
+  MainScene& s = test::camp(rig);
+  RuntimeState& m = *s.model;
+  // A warrior recruited in the tavern leaves for the front.
+  Value guest = Recruitment::generate(m, 1, 0, 0.03);
+  const int64_t uid = get_int(guest, "uid");
+  m.guests.push_back(std::move(guest));
+  const double gold = m.gold;
+  m.gold = 1e9;
+  ASSERT_TRUE(m.recruit(uid)) << m.last_error;
+  m.gold = gold;
+  // Seasoned enough to serve more than the days rolled here.
+  for (Value& member : m.members)
+    for (int i = 0; i < 4000 && get_int(member, "uid") == uid && get_int(member, "level") < 12; ++i)
+      Growth::add_experience(m, member, 200);
+  ASSERT_TRUE(Dispatch::send(m, uid)) << m.last_error;
+  // The front's own daily roll, on the days before, until two letters came.
+  auto letters = [&m] { return Dispatch::arrived(m).size(); };
+  for (int64_t day = 30; day >= 1 && letters() < 2; --day)
+    Dispatch::daily_internal(m, rig.clock.unix_seconds() - day * 86400, rig.clock.tz_offset_minutes());
+  ASSERT_EQ(letters(), 2u);
+  ASSERT_EQ(get_array(m.dispatch, "roster").size(), 1u) << "the warrior is still at the front";
+  Dispatch::deliver_loot(m, Value::array({new_item(m, 4), new_item(m, 5)}));
+  for (Value& l : m.dispatch["letters"])
+    if (l.contains("items")) l["expires_at"] = FIXTURE_LOOT_EXPIRY;
+  ASSERT_TRUE(m.checkpoint()) << m.last_error;
+  std::filesystem::create_directories(mail_fixture().parent_path());
+  std::filesystem::copy_file(rig.user.path() / MainScene::SAVE_SLOT, mail_fixture(),
+                             std::filesystem::copy_options::overwrite_existing);
+}
+
+// Played as the README says, days after it was written: the report of the
+// days away opens the book; then the mailbox, held at the edge by the loot,
+// hops and calls, and its mail is read, paged, claimed and kept.
+TEST(LettersBook, TheReadmesMailSaveHopsPagesAndClaims) {
+  if (const char* write = std::getenv("TOVEL_WRITE_MAIL_FIXTURE"); write && std::string(write) == "1") {
+    write_mail_fixture();
+    if (HasFatalFailure()) return;
+  }
+  ShellRig rig;
+  rig.clock.set_unix(rig.clock.unix_seconds() + 3 * 86400);
+  std::filesystem::create_directories(rig.user.path() / "saves");
+  std::filesystem::copy_file(mail_fixture(), rig.user.path() / MainScene::SAVE_SLOT);
+  MainScene& s = test::camp(rig);
+  ASSERT_TRUE(s.model) << s.stop_message();
+  RuntimeState& m = *s.model;
+  ASSERT_FALSE(m.read_only) << m.last_error;
+  ASSERT_EQ(get_array(m.dispatch, "roster").size(), 1u);
+
+  // (after the level-up burst of the days' experience)
+  for (int i = 0; i < 60 * 10 && s.screen != "letters"; ++i) rig.frames(1);
+  ASSERT_EQ(s.screen, "letters") << "the days away are reported first";
+  ASSERT_TRUE(DispatchView::mail_book_rows(s).front().offline);
+  test::click(rig, s.find_hit("offline_mail_claim") ? "offline_mail_claim" : "letters_close");
+  ASSERT_EQ(s.screen, "adventure");
+  ASSERT_FALSE(WorldTime::has_offline_mail(m));
+
+  // Loot waits: the box holds at the edge, hops, and calls within a minute
+  // (its first call went out while the report waited).
+  test::clear_toasts(s);
+  std::vector<double> heights;
+  for (int i = 0; i < 60 * 4; ++i) {
+    rig.frames(1);
+    const HitTarget* box = s.find_hit("mailbox");
+    ASSERT_NE(box, nullptr);
+    heights.push_back(box->rect.y);
+  }
+  bool called = false;
+  for (int i = 0; i < 61 && !called; ++i) {
+    rig.frames(1, 1.0);
+    called = s.toast == "邮箱里有待领取的战利品。";
+    for (const Value& e : s.toast_queue) called = called || get_text(e, "text") == "邮箱里有待领取的战利品。";
+  }
+  EXPECT_TRUE(called);
+  const auto [low, high] = std::minmax_element(heights.begin(), heights.end());
+  EXPECT_NEAR(*high - *low, 15, 0.5) << "a hop after three seconds";
+  EXPECT_EQ(s.find_hit("mailbox")->rect.x, s.screen_rect().x);
+
+  test::click(rig, "mailbox");
+  ASSERT_EQ(s.screen, "letters");
+  rig.frames(1);
+  auto rows = DispatchView::mail_book_rows(s);
+  ASSERT_GE(rows.size(), 3u) << "the loot mail and two letters";
+  ASSERT_FALSE(rows[0].offline);
+  const Value& loot = *rows[0].letter;
+  ASSERT_TRUE(loot.contains("items"));
+  EXPECT_TRUE(rig.canvas.find_text("到期时间 " + DispatchView::local_expiry(FIXTURE_LOOT_EXPIRY, 480)));
+  const int64_t loot_id = get_int(loot, "id");
+  const int64_t letter_id = get_int(*rows[1].letter, "id");
+
+  // Paging to a letter marks it read once it is shown.
+  test::click(rig, "mail_next");
+  ASSERT_EQ(s.page, 1);
+  rig.frames(1);
+  for (const Value* l : Dispatch::arrived(m)) {
+    if (get_int(*l, "id") == letter_id) {
+      EXPECT_TRUE(get_bool(*l, "read"));
+    }
+  }
+
+  // Back to the loot: claimed into the warehouse, the letters stay.
+  test::click(rig, "mail_previous");
+  ASSERT_EQ(s.page, 0);
+  const size_t stored = m.inventory.size();
+  test::click(rig, "loot_mail_claim_" + std::to_string(loot_id));
+  EXPECT_TRUE(s.state<CampScreenState>().letters_error.empty()) << s.state<CampScreenState>().letters_error;
+  EXPECT_EQ(m.inventory.size(), stored + 2);
+  EXPECT_FALSE(Dispatch::has_loot_mail(m));
+  rows = DispatchView::mail_book_rows(s);
+  ASSERT_FALSE(rows.empty());
+  EXPECT_FALSE(rows[0].letter->contains("items"));
+
+  // The rest are claimed at once, and the book returns to the camp.
+  if (s.find_hit("letters_claim")) {
+    test::click(rig, "letters_claim");
+  } else {
+    test::click(rig, "letters_close");
+  }
+  rig.frames(2);
+  EXPECT_EQ(s.screen, "adventure");
+  EXPECT_TRUE(DispatchView::mail_book_rows(s).empty());
+  const double gold = m.gold;
+  const size_t kept = m.inventory.size();
+
+  // Kept over a restart.
+  ShellRig again;
+  again.clock.set_unix(rig.clock.unix_seconds() + 60);
+  std::filesystem::create_directories(again.user.path() / "saves");
+  std::filesystem::copy_file(rig.user.path() / MainScene::SAVE_SLOT, again.user.path() / MainScene::SAVE_SLOT);
+  MainScene& restarted = test::camp(again);
+  ASSERT_FALSE(restarted.model->read_only) << restarted.model->last_error;
+  EXPECT_EQ(restarted.model->inventory.size(), kept);
+  EXPECT_DOUBLE_EQ(restarted.model->gold, gold);
+  EXPECT_FALSE(Dispatch::has_loot_mail(*restarted.model));
 }
 
 }  // namespace
