@@ -2,6 +2,7 @@
 // software renderer: the whole frame a phone would run, stage included.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 
@@ -195,7 +196,8 @@ void bag_frame(benchmark::State& state, bool mixer) {
 }
 
 // The member card over the populated camp, a new member every 6 frames so
-// two dots are always easing.
+// two dots are always easing (ten cards a second, faster than a player
+// taps the arrows: the switch frames weigh more here than in play).
 void BM_MemberCardFrameDotsEasing(benchmark::State& state) {
   auto host = bench::offscreen_host(state);
   if (!host) return;
@@ -223,14 +225,23 @@ void BM_MemberCardFrameDotsEasing(benchmark::State& state) {
     scene.select_member(get_int(scene.model->members[0], "uid"));
     runner.run(5, 1.0 / 60);
     int frame = 0;
-    int64_t kept = 0;
+    int64_t kept = 0, switches = 0;
+    // The frame a new card shows in, and the frames it stands in.
+    double switch_ms = 0, still_ms = 0;
     for (auto _ : state) {
-      if (++frame % 6 == 0) scene.cycle_member(1);
+      const bool switching = ++frame % 6 == 0;
+      if (switching) scene.cycle_member(1);
+      const auto start = std::chrono::steady_clock::now();
       runner.frame(1.0 / 60);
       host->present();
+      const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+      (switching ? switch_ms : still_ms) += ms;
+      switches += switching;
       kept += scene.frame_cache.last_served() == FrameCache::Served::Kept;
     }
     state.counters["kept"] = frame ? static_cast<double>(kept) / frame : 0.0;
+    state.counters["switch_ms"] = switches ? switch_ms / static_cast<double>(switches) : 0.0;
+    state.counters["still_ms"] = frame > switches ? still_ms / static_cast<double>(frame - switches) : 0.0;
     if (auto* canvas = dynamic_cast<SdlCanvas*>(&host->canvas())) {
       state.counters["stretches_MB"] = static_cast<double>(canvas->cached_scaled_bytes()) / (1 << 20);
     }

@@ -19,6 +19,7 @@ void FrameRecorder::begin(Canvas& target) {
   clear_calls();
   stack_.set_base({});
   backdrop_end_ = 0;
+  ground_end_ = 0;
   moving_.clear();
 }
 
@@ -187,9 +188,11 @@ struct Opened {
 // Plays calls [first, last) onto the target, keeping its stacks balanced.
 // With a region (logical, under the base) everything is clipped to it and
 // draws that cannot reach it are skipped.
+// With `redrawn` (output pixels) draws that lie wholly inside one of them
+// are skipped: those rectangles are drawn again afterwards.
 void play_range(std::span<const CanvasCall> calls, size_t first, size_t last, Canvas& target,
                 std::optional<Rect> region = std::nullopt, std::optional<Rect> region_px = std::nullopt,
-                Opened opened = {}) {
+                Opened opened = {}, std::span<const Rect> redrawn = {}) {
   int transforms = opened.transforms, clips = opened.clips;
   for (size_t i = first; i < last; ++i) {
     const CanvasCall& c = calls[i];
@@ -217,6 +220,13 @@ void play_range(std::span<const CanvasCall> calls, size_t first, size_t last, Ca
         if (region_px) {
           const std::optional<Rect> reach = reach_of(c);
           if (!reach || !meets(*reach, *region_px)) break;
+        }
+        if (!redrawn.empty()) {
+          const std::optional<Rect> reach = reach_of(c);
+          if (!reach) break;
+          bool hidden = false;
+          for (const Rect& r : redrawn) hidden = hidden || inside(*reach, r);
+          if (hidden) break;
         }
         play(c, target);
     }
@@ -272,7 +282,8 @@ Opened reopen(std::span<const CanvasCall> calls, size_t at, Canvas& target) {
 
 // Plays calls [from, to) as they stand in the frame: under the base and the
 // pushes open at `from`; the target's stacks are reset after.
-void play_resumed(std::span<const CanvasCall> calls, size_t from, size_t to, Canvas& target) {
+void play_resumed(std::span<const CanvasCall> calls, size_t from, size_t to, Canvas& target,
+                  std::span<const Rect> redrawn = {}) {
   if (from >= to) return;
   const CanvasTransform at = base_at(calls, from);
   Opened opened;
@@ -280,7 +291,7 @@ void play_resumed(std::span<const CanvasCall> calls, size_t from, size_t to, Can
     target.set_base_transform(at.offset, at.scale);
     opened = reopen(calls, from, target);
   }
-  play_range(calls, from, to, target, std::nullopt, std::nullopt, opened);
+  play_range(calls, from, to, target, std::nullopt, std::nullopt, opened, redrawn);
   target.set_base_transform({0, 0}, 1);
 }
 
@@ -289,8 +300,9 @@ void play_resumed(std::span<const CanvasCall> calls, size_t from, size_t to, Can
 void FrameCache::drop() {
   frame_.reset();
   backdrop_.reset();
+  ground_.reset();
   regions_.clear();
-  frame_kept_ = backdrop_kept_ = false;
+  frame_kept_ = backdrop_kept_ = ground_kept_ = false;
   kept_ = last_ = {};
 }
 
@@ -347,13 +359,22 @@ void FrameCache::present(const FrameRecorder& frame, Canvas& target) {
   // Keys: the backdrop's calls; the frame's calls outside every region; and
   // for a region of its own start, its calls before the start that reach it
   // outside the regions drawn again after it.
-  Hasher backdrop, rest;
+  // The ground: the calls outside every region from the backdrop up to the
+  // ground mark.
+  const size_t ground_end = frame.ground_end() > backdrop_end && frame.ground_end() < n ? frame.ground_end() : 0;
+  // Where the regions start is no part of it, nor of a region's own key
+  // (only their order is): another card with more or fewer calls before
+  // the same pixels leaves both pictures as they were.
+  Hasher backdrop, rest, ground;
   rest.num(frame.size().x), rest.num(frame.size().y), rest.num(static_cast<int64_t>(backdrop_end));
-  for (const Region& g : regions) rest.rect(g.px), rest.num(static_cast<int64_t>(g.start));
+  ground = rest;
+  for (const Region& g : regions) rest.rect(g.px), rest.num(static_cast<int64_t>(g.start)), ground.rect(g.px);
   std::vector<Hasher> region_keys(regions.size());
   for (size_t k = 0; k < regions.size(); ++k) {
     region_keys[k].rect(regions[k].px);
-    region_keys[k].num(static_cast<int64_t>(regions[k].start));
+    int64_t rank = 0;
+    for (const Region& o : regions) rank += o.start < regions[k].start;
+    region_keys[k].num(rank);
   }
   for (size_t i = 0; i < n; ++i) {
     const CanvasCall& c = calls[i];
@@ -367,6 +388,7 @@ void FrameCache::present(const FrameRecorder& frame, Canvas& target) {
     bool moving = false;
     for (const Region& g : regions) moving = moving || inside(*reach, g.px);
     if (!moving) hash_call(rest, c);
+    if (!moving && i < ground_end) hash_call(ground, c);
     for (size_t k = 0; k < regions.size(); ++k) {
       const Region& g = regions[k];
       if (g.start <= backdrop_end || i >= g.start || !meets(*reach, g.px)) continue;
@@ -376,21 +398,27 @@ void FrameCache::present(const FrameRecorder& frame, Canvas& target) {
     }
   }
   rest.num(static_cast<int64_t>(backdrop.h));
-  Keys keys{backdrop.h, rest.h, {}};
+  ground.num(static_cast<int64_t>(backdrop.h));
+  Keys keys{backdrop.h, rest.h, ground_end ? ground.h : 0, {}};
   for (const Hasher& h : region_keys) keys.regions.push_back(h.h);
   regions_.resize(std::max(regions_.size(), regions.size()));
 
   const bool backdrop_holds = backdrop_kept_ && kept_.backdrop == keys.backdrop;
   const bool frame_holds = frame_kept_ && kept_.frame == keys.frame;
+  const bool ground_holds = keys.ground != 0 && ground_kept_ && kept_.ground == keys.ground;
   auto region_holds = [&](size_t k) {
     return regions[k].start <= backdrop_end || regions[k].start >= n ||
            (regions_[k].kept && regions_[k].key == keys.regions[k]);
   };
-  bool all_hold = frame_holds && backdrop_holds;
-  for (size_t k = 0; k < regions.size(); ++k) all_hold = all_hold && region_holds(k);
+  bool regions_hold = true;
+  for (size_t k = 0; k < regions.size(); ++k) regions_hold = regions_hold && region_holds(k);
+  const bool all_hold = frame_holds && backdrop_holds && regions_hold;
+  // A frame that changes after standing still (a tap, another member's
+  // card) most likely stands still again, so it is kept at once.
+  const bool keep_frame = (keys.frame == last_.frame || was_still) && !frame_holds;
 
-  if (all_hold) {
-    target.put_picture(*frame_);
+  // Every moving region again, over a picture right outside them.
+  auto redraw_regions = [&] {
     for (size_t k : order) {
       const Region& g = regions[k];
       if (g.start >= n) continue;
@@ -405,23 +433,45 @@ void FrameCache::present(const FrameRecorder& frame, Canvas& target) {
       play_range(calls, g.start, n, target, g.local, g.px, opened);
       target.set_base_transform({0, 0}, 1);
     }
+  };
+  if (all_hold) {
+    target.put_picture(*frame_);
+    redraw_regions();
     served_ = Served::Kept;
+    last_ = keys;
+    return;
+  }
+  // Only what lies on the ground changed: the kept ground, the calls after
+  // it but those the regions draw again, then the regions.
+  if (ground_holds && backdrop_holds && regions_hold) {
+    std::vector<Rect> redrawn;
+    for (const Region& g : regions) {
+      if (g.start < n) redrawn.push_back(g.px);
+    }
+    const bool keeping = keep_frame && target.begin_picture(frame_);
+    target.put_picture(*ground_);
+    play_resumed(calls, ground_end, n, target, redrawn);
+    if (keeping) {
+      target.end_picture();
+      frame_kept_ = true, kept_.frame = keys.frame;
+    }
+    redraw_regions();
+    served_ = Served::Ground;
     last_ = keys;
     return;
   }
 
   // Keep a picture only once it has come back unchanged, so frames that
-  // change all over cost no copies; but a frame that changes after standing
-  // still (a tap, another member's card) most likely stands still again, so
-  // it is kept at once. Every picture starts with the frame and they end in
-  // the order their calls come, so they nest.
+  // change all over cost no copies; the frame itself also after standing
+  // still. Every picture starts with the frame and they end in the order
+  // their calls come, so they nest.
   struct Keep {
     size_t end;
     std::unique_ptr<CanvasPicture>* picture;
     std::function<void()> done;
   };
   std::vector<Keep> keeps;
-  if ((keys.frame == last_.frame || was_still) && !frame_holds) {
+  if (keep_frame) {
     keeps.push_back({n, &frame_, [&] { frame_kept_ = true, kept_.frame = keys.frame; }});
   }
   for (size_t k = 0; k < regions.size(); ++k) {
@@ -431,6 +481,9 @@ void FrameCache::present(const FrameRecorder& frame, Canvas& target) {
     keeps.push_back({g.start, &regions_[k].picture, [this, k, key = keys.regions[k]] {
                        regions_[k].kept = true, regions_[k].key = key;
                      }});
+  }
+  if (keys.ground != 0 && !ground_holds && keys.ground == last_.ground) {
+    keeps.push_back({ground_end, &ground_, [&] { ground_kept_ = true, kept_.ground = keys.ground; }});
   }
   if (!backdrop_holds && keys.backdrop == last_.backdrop) {
     keeps.push_back({backdrop_end, &backdrop_, [&] { backdrop_kept_ = true, kept_.backdrop = keys.backdrop; }});

@@ -23,6 +23,11 @@ class FrameRecorder final : public CanvasRecorder {
   // clip is pushed.
   void mark_backdrop();
   size_t backdrop_end() const { return backdrop_end_; }
+  // Ends the ground of what lies on top: the calls under a card that
+  // changes more often than what it lies on (another member, same camp).
+  // May be marked inside pushes; the latest mark holds.
+  void mark_ground() { ground_end_ = calls().size(); }
+  size_t ground_end() const { return ground_end_; }
   // Where things change from frame to frame, in the frame's logical
   // coordinates (under its base transform).
   void add_moving(Rect region) { moving_.push_back(region); }
@@ -38,6 +43,7 @@ class FrameRecorder final : public CanvasRecorder {
   Canvas* target_ = nullptr;
   Vec2 output_{750, 1334};
   size_t backdrop_end_ = 0;
+  size_t ground_end_ = 0;
   std::vector<Rect> moving_;
 };
 
@@ -47,6 +53,7 @@ class FrameCache {
     Drawn,     // every call drawn
     Backdrop,  // the kept backdrop, then the calls after it
     Kept,      // the kept frame, then the moving regions again
+    Ground,    // the kept ground, the calls after it, then the moving regions
   };
   // Off: every frame drawn call by call, nothing kept.
   bool enabled = true;
@@ -61,6 +68,7 @@ class FrameCache {
   struct Keys {
     uint64_t backdrop = 0;
     uint64_t frame = 0;
+    uint64_t ground = 0;  // 0: no ground marked
     std::vector<uint64_t> regions;
   };
   // A moving region that starts again later than the backdrop: the output
@@ -73,9 +81,11 @@ class FrameCache {
 
   std::unique_ptr<CanvasPicture> frame_;
   std::unique_ptr<CanvasPicture> backdrop_;
+  std::unique_ptr<CanvasPicture> ground_;
   std::vector<RegionPicture> regions_;
   bool frame_kept_ = false;
   bool backdrop_kept_ = false;
+  bool ground_kept_ = false;
   Keys kept_{};
   Keys last_{};  // the frame before, kept or not
   Served served_ = Served::Drawn;

@@ -1,17 +1,23 @@
 #include "shell/LayerCanvas.hpp"
 
+#include "platform/FrameCache.hpp"
+
 namespace tovel {
 
 void LayerCanvas::reset() {
   clear_calls();
   stack_.reset();
+  ground_.reset();
 }
 
 void LayerCanvas::replay(Canvas& target) const {
   // Pushes left open by the paint are closed so the frame's stacks stay
   // balanced.
   int transforms = 0, clips = 0;
-  for (const CanvasCall& c : calls()) {
+  auto* frame = ground_ ? dynamic_cast<FrameRecorder*>(&target) : nullptr;
+  for (size_t i = 0; i < calls().size(); ++i) {
+    if (frame && i == *ground_) frame->mark_ground();
+    const CanvasCall& c = calls()[i];
     switch (c.op) {
       case CanvasOp::Clear: target.clear(c.color); break;
       case CanvasOp::Texture: target.draw_texture(*c.texture, c.rect, c.sprite); break;
@@ -50,6 +56,7 @@ void LayerCanvas::replay(Canvas& target) const {
       case CanvasOp::SetBase: break;
     }
   }
+  if (frame && *ground_ >= calls().size()) frame->mark_ground();
   while (transforms-- > 0) target.pop_transform();
   while (clips-- > 0) target.pop_clip();
 }

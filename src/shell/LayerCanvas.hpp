@@ -3,6 +3,8 @@
 // plays them onto the frame's canvas each frame, so a view is re-painted
 // only when it changes while the stage under it is drawn every frame.
 // Textures are the art cache's, which live for the whole run.
+#include <optional>
+
 #include "platform/CanvasRecorder.hpp"
 
 namespace tovel {
@@ -16,6 +18,9 @@ class LayerCanvas final : public CanvasRecorder {
   // Plays the kept calls onto `target`, under its current transform.
   void replay(Canvas& target) const;
   size_t call_count() const { return calls().size(); }
+  // Marks the frame's ground here when the layer is played into a recorded
+  // frame: what the layer drew so far changes less often than the rest.
+  void mark_ground() { ground_ = calls().size(); }
   void set_metrics(FontMetrics& metrics) { metrics_ = &metrics; }
 
   Vec2 size() const override { return {750, 1334}; }
@@ -24,6 +29,7 @@ class LayerCanvas final : public CanvasRecorder {
 
  private:
   FontMetrics* metrics_;
+  std::optional<size_t> ground_;
 };
 
 }  // namespace tovel

@@ -206,6 +206,19 @@ TEST(FrameCache, MemberCardFramesMatchFramesDrawnWhole) {
     card = card_of(kept);
   };
   compare("at rest", false, false);
+  // Another member's card, the frame it shows in: only the card is drawn
+  // again, over the camp and veil kept under it. Round the roster, so the
+  // teachers' shorter cards come and go too.
+  for (size_t i = 0; i < m.members.size(); ++i) {
+    SCOPED_TRACE(i);
+    scene.cycle_member(1);
+    capture.runner().frame(1.0 / 60);
+    EXPECT_EQ(scene.frame_cache.last_served(), FrameCache::Served::Ground);
+    const std::vector<uint32_t> served = capture.canvas().read_frame();
+    EXPECT_EQ(differing(served, drawn_by_the_renderer(capture)), 0u);
+    capture.runner().frame(1.0 / 60);
+    EXPECT_EQ(scene.frame_cache.last_served(), FrameCache::Served::Kept);
+  }
   scene.cycle_member(1);
   compare("another member, dots easing", true);
   const int64_t uid = scene.selected_actor_uid;

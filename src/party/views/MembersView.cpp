@@ -189,6 +189,13 @@ void MembersView::draw_camp_details(const Value& member, bool arena_select) {
   const double height = frame_height(member, arena_select);
   // A dark veil keeps the pale lines readable over the pebbled ground.
   s.canvas_target().fill_rect({0, 681, MainScene::W, MainScene::H - 681}, CARD_VEIL);
+  // The camp and the veil stay as they are when another member's card is
+  // shown, so the frame cache keeps them apart from the card.
+  if (auto* layer = dynamic_cast<LayerCanvas*>(&s.canvas_target())) {
+    layer->mark_ground();
+  } else if (&s.canvas_target() == &s.frame_recorder) {
+    s.frame_recorder.mark_ground();
+  }
   // Our frame art is a filled plate, so it goes under the portrait.
   const char* frame = height == FRAME_PRACTICE ? "kuang_3" : height == FRAME_DISPATCH ? "kuang_1" : "kuang_2";
   s.nine_panel(frame, {24, 705, 112, height}, 8);
