@@ -534,7 +534,7 @@ void MainScene::update(double delta) {
   }
 
   // 31. The battle's additive light.
-  update_battle_glow();
+  if (auto* battle = dynamic_cast<BattleView*>(feature_view("Battle"))) battle->update_battle_glow();
 
   // 32. Targets that move with the scene.
   if (live_game && !modal_open()) replace_moving_targets();

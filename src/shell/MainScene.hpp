@@ -506,21 +506,6 @@ class MainScene final : public DisplayLayoutHost {
   void advance_destructive_hold(double delta);
   double destructive_hold_fraction() const;
   double destructive_hold_time() const;
-  // ---- battle glow (BattleGlow.cpp) ----
-  // One pooled sprite per glowing visual object, drawn additively over the stage.
-  struct GlowSprite {
-    bool visible = false;
-    std::string image;
-    Rect rect{};
-    Color tint = WHITE;
-    double rotation = 0;
-    bool flip_h = false;
-    bool flip_v = false;
-  };
-  static constexpr size_t GLOW_POOL_TRIM = 32;
-  std::map<int64_t, GlowSprite> glow_pool;
-  void update_battle_glow();
-  void draw_battle_glow();
 
   // ---- renovation show (Renovation.cpp) ----
   // Seconds into the show: the builders, the switch to the new level, the

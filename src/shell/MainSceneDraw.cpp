@@ -13,6 +13,7 @@
 #include "shell/Interface.hpp"
 #include "camp/views/TavernView.hpp"
 #include "dungeon/views/BattleScreenState.hpp"
+#include "dungeon/views/BattleView.hpp"
 #include "model/TextFormat.hpp"
 #include "party/views/BooksScreenState.hpp"
 #include "platform/TextLayout.hpp"
@@ -153,7 +154,7 @@ void MainScene::draw_frame() {
   // A gliding card's rows move inside its body only.
   if (reading_panel && reading_panel->visible()) add_moving_region(reading_panel->rect());
   // The glow lies over the stage and under every panel.
-  if (content) draw_battle_glow();
+  if (auto* battle = content ? dynamic_cast<BattleView*>(feature_view("Battle")) : nullptr) battle->draw_battle_glow();
   // 10. The screen, its overlays and the toast.
   if (uses_ui_layers) {
     if (interface) interface->render(c);

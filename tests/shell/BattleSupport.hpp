@@ -6,6 +6,7 @@
 
 #include "InputSupport.hpp"
 #include "dungeon/views/BattleScreenState.hpp"
+#include "dungeon/views/BattleView.hpp"
 
 namespace tovel::test {
 
@@ -20,10 +21,13 @@ inline void enter_battle(ShellRig& rig, MainScene& s) {
     rig.frames(1, 1.0 / 30);
 }
 
+// The battle screens' view, which keeps the glow pool fresh.
+inline BattleView& battle_view(MainScene& s) { return *dynamic_cast<BattleView*>(s.feature_view("Battle")); }
+
 // Glow sprites the pool shows.
 inline size_t visible_glow(const MainScene& s) {
-  return static_cast<size_t>(
-      std::count_if(s.glow_pool.begin(), s.glow_pool.end(), [](const auto& e) { return e.second.visible; }));
+  const auto& pool = s.state<BattleScreenState>().glow_pool;
+  return static_cast<size_t>(std::count_if(pool.begin(), pool.end(), [](const auto& e) { return e.second.visible; }));
 }
 
 }  // namespace tovel::test

@@ -33,6 +33,10 @@ class BattleView final : public FeatureView {
   void draw_hero_identity(const std::string& name, const std::vector<std::string>& layers,
                           const std::string& subtitle, const std::string& level_text, Color name_color);
   void draw_battle_hero_bar(const std::string& label, double value, double maximum, double y);
+  // The additive light over the stage (BattleGlow.cpp): refreshed each
+  // frame, drawn under every panel.
+  void update_battle_glow();
+  void draw_battle_glow();
 };
 
 }  // namespace tovel
