@@ -1,6 +1,6 @@
 // The camp's dialogs that open on a rule's record: shop offers and the
-// shop's refresh, commissions, the permit window and its exam, the frontline
-// dispatch and the offline report; and what their confirms run.
+// shop's refresh, the frontline dispatch and the offline report; and what
+// their confirms run.
 #include <cmath>
 
 #include "camp/Dispatch.hpp"
@@ -19,7 +19,6 @@ namespace tovel {
 namespace {
 
 constexpr const char* HINTS = "1_提示文本表_Table";
-constexpr const char* UI_TEXTS = "1_翻译文本表_Table";
 
 int64_t language_of(const MainScene& s) { return get_int(s.model->settings, "language", 0); }
 
@@ -29,10 +28,6 @@ std::string hint(const MainScene& s, int64_t row) {
 
 // The model's error as the toast it shows; the frame loop must not repeat it.
 void mark_reported(MainScene& s) { s.reported_error = s.model->last_error; }
-
-bool permit_at_top(const RuntimeState& m) {
-  return Progression::difficulty(m) >= static_cast<int64_t>(m.table(Progression::DIFFICULTY_TABLE).size());
-}
 
 }  // namespace
 
@@ -87,80 +82,6 @@ void MainScene::finish_shop_action(bool refresh, int64_t selection) {
   if (error == "勇者徽章不足") return show_source_notice(23);
   if (error == "仓库已满") return show_source_notice(55);
   notify(error);
-}
-
-// ---------------------------------------------------------------- commissions
-
-void MainScene::quest_dialog(int64_t uid) {
-  if (!model) return;
-  const Value quest = Progression::row(*model, uid);
-  if (quest.empty()) return notify("委托已不存在");
-  const std::string title = as_text(get(get_array(quest, "raw"), 0));
-  if (get_text(quest, "status") != "available") {
-    return show_dialog(title, "这项委托正在进行或等待结算，请从地下城入口继续。", "information");
-  }
-  play_ui_event(ui_cue::HINT);
-  show_dialog(title, "", "quest_start", uid);
-}
-
-void MainScene::close_quest_detail() {
-  close_modal();
-  play_ui_event(ui_cue::OPEN);
-}
-
-void MainScene::request_quest_start(int64_t uid) {
-  if (!model) return;
-  const Value quest = Progression::row(*model, uid);
-  const Value& raw = get_array(quest, "raw");
-  const bool overflows = !quest.empty() && get_text(quest, "status") == "available" &&
-                         model->gold >= std::floor(as_real(get(raw, 3))) &&
-                         static_cast<int64_t>(model->inventory.size()) + to_int(as_real(get(raw, 14))) >
-                             Gear::capacity(*model);
-  if (overflows) return show_dialog("", "仓库空间不足，装不下的战利品将寄到邮箱。", "quest_overflow", uid);
-  // The window stays until the battle screen replaces it; a refusal toasts.
-  request_battle_entry([this, uid] { return Progression::start_quest(*model, uid); });
-}
-
-// ---------------------------------------------------------------- permit
-
-std::string MainScene::next_permit_name() const {
-  if (!model) return "";
-  return TextFormat::localized(model->data(), language_of(*this), Progression::DIFFICULTY_TABLE,
-                               Progression::difficulty(*model) + 1);
-}
-
-void MainScene::certificate_dialog() {
-  if (!model) return;
-  const std::string state = Progression::exam_state(*model);
-  if (state == "ready" && !permit_at_top(*model)) {
-    // Our permit names already end in the word; it is not said twice.
-    std::string permit = next_permit_name();
-    const std::string word = "许可证";
-    if (!permit.ends_with(word)) permit += word;
-    return show_dialog("", "考核已开放，不限时。\n击败全部魔物即可获得\n" + permit + "。", "exam_start");
-  }
-  const int64_t language = language_of(*this);
-  show_dialog(TextFormat::localized(model->data(), language, UI_TEXTS, 69),
-              state == "idle" ? TextFormat::localized(model->data(), language, UI_TEXTS, 7)
-                              : std::string("许可证考核正在进行。"),
-              "permit_info");
-}
-
-void MainScene::request_permit_application() {
-  if (!model) return;
-  if (permit_at_top(*model)) return show_source_banner(24);
-  if (Progression::exam_state(*model) != "idle") return show_source_banner(25);
-  show_dialog("", TextFormat::replace_values("申请许可证考核\n需要缴纳%d枚勇者徽章。\n申请后即可开始。",
-                                             {Value(Progression::exam_cost(*model))}),
-              "exam_apply");
-}
-
-void MainScene::confirm_exam_application() {
-  if (!model) return;
-  if (Progression::request_exam(*model)) return certificate_dialog();
-  mark_reported(*this);
-  if (model->last_error == "勇者徽章不足") return show_source_notice(23);
-  notify(model->last_error);
 }
 
 // ---------------------------------------------------------------- frontline dispatch

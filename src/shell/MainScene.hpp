@@ -551,18 +551,8 @@ class MainScene final : public DisplayLayoutHost {
   void open_shop_offer(int64_t uid);
   void open_shop_refresh();
   void finish_shop_action(bool refresh, int64_t selection);
-  // Commissions: the window of one, its close and its start (which warns
-  // first when the drops may not fit the warehouse).
-  void quest_dialog(int64_t uid);
-  void close_quest_detail();
-  void request_quest_start(int64_t uid);
   // The name-and-amount strip over a held reward cell ({id, amount}).
   void draw_reward_hint(const Value& reward);
-  // The permit window, the exam application and its confirm.
-  std::string next_permit_name() const;
-  void certificate_dialog();
-  void request_permit_application();
-  void confirm_exam_application();
   // The frontline dispatch of the shown warrior, and its confirm.
   void dispatch_dialog();
   void confirm_dispatch(int64_t uid);

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "camp/CampActors.hpp"
+#include "camp/views/AdventureView.hpp"
 #include "arena/views/ArenaLobbyView.hpp"
 #include "camp/QuestDayClock.hpp"
 #include "camp/TavernEconomy.hpp"
@@ -262,7 +263,7 @@ void MainScene::handle_back(const std::string& origin) {
 
   if (modal_open()) {
     if (action == "quest_start") {
-      close_quest_detail();
+      if (auto* camp = dynamic_cast<AdventureView*>(feature_view("Adventure"))) camp->close_quest_detail();
     } else if (action == "tactics") {
       // There is no leaving the radar without applying it.
       close_tactics();
