@@ -1,9 +1,7 @@
-// The camp's dialogs that open on a rule's record: shop offers and the
-// shop's refresh, the frontline dispatch and the offline report; and what
-// their confirms run.
+// The gold shop's dialogs: an offer's card, the refresh box and what their
+// confirms run.
 #include <cmath>
 
-#include "camp/Dispatch.hpp"
 #include "heroes/Commerce.hpp"
 #include "heroes/Consumables.hpp"
 #include "heroes/Gear.hpp"
@@ -11,8 +9,6 @@
 #include "heroes/Progression.hpp"
 #include "model/TextFormat.hpp"
 #include "shell/MainScene.hpp"
-#include "world/RecoveryWindows.hpp"
-#include "world/WorldTime.hpp"
 
 namespace tovel {
 
@@ -82,76 +78,6 @@ void MainScene::finish_shop_action(bool refresh, int64_t selection) {
   if (error == "勇者徽章不足") return show_source_notice(23);
   if (error == "仓库已满") return show_source_notice(55);
   notify(error);
-}
-
-// ---------------------------------------------------------------- frontline dispatch
-
-void MainScene::dispatch_dialog() {
-  if (!model) return;
-  const Value member = model->member_by_uid(selected_actor_uid);
-  if (member.empty() || get_int(member, "kind") != 1) return;
-  int64_t warriors = 0;
-  for (const Value& m : model->members) warriors += get_int(m, "kind") == 1 ? 1 : 0;
-  // The card offers the dispatch only while another warrior stays.
-  if (warriors < 2) return;
-  show_dialog("", TextFormat::replace_values(hint(*this, 3), {Value(get_text(member, "name"))}), "dispatch_send",
-              selected_actor_uid);
-}
-
-void MainScene::confirm_dispatch(int64_t uid) {
-  if (!model) return;
-  const Value member = model->member_by_uid(uid);
-  const std::string name = member.empty() ? std::string("勇者") : get_text(member, "name", "勇者");
-  if (!Dispatch::send(*model, uid)) {
-    mark_reported(*this);
-    return notify(model->last_error);
-  }
-  if (screen == "party") close_member_detail();
-  show_source_notice(3, Value::array({name}), false);
-}
-
-// ---------------------------------------------------------------- offline report
-
-void MainScene::offline_dialog() {
-  if (!model) return;
-  offline_presented = true;
-  const Value report = get_object(model->world_time, "last_report");
-  show_dialog(RecoveryWindows::title(*model, report), RecoveryWindows::description(*model, report), "offline_claim",
-              -1, Value{{"rewards", RecoveryWindows::rewards(*model, report)}});
-}
-
-void MainScene::confirm_offline_rewards() {
-  if (!model) return;
-  auto stay = [this](const std::string& error) {
-    modal["error"] = error;
-    rebuild();
-    invalidate_ui();
-  };
-  if (WorldTime::busy(*model) || !get_object(model->world_time, "pending_expedition").empty()) {
-    return stay("请先处理训练或战斗结果");
-  }
-  const Value report = get_object(model->world_time, "last_report");
-  const bool unread = get_bool(model->world_time, "unread");
-  if (!WorldTime::claim(*model)) {
-    mark_reported(*this);
-    stay(model->last_error);
-    const bool waiting = !get_array(model->world_time, "pending_loot").empty();
-    if (waiting && static_cast<int64_t>(model->inventory.size()) >= Gear::capacity(*model)) show_source_banner(55);
-    return;
-  }
-  if (get_array(model->world_time, "pending_loot").empty()) {
-    close_modal();
-    if (unread && get_int(report, "days") > 0 && get_real(report, "xp") > 0 &&
-        get_object(model->world_time, "pending_expedition").empty()) {
-      show_source_banner(9);
-    }
-    return;
-  }
-  // Some of it did not fit: the window shows what still waits.
-  modal["text_page"] = 0;
-  modal["rewards"] = RecoveryWindows::rewards(*model, report);
-  stay("仓库已满，剩余物资已保留。");
-  show_source_banner(55);
 }
 
 }  // namespace tovel

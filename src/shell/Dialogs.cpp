@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "camp/Sanctuary.hpp"
+#include "camp/views/DispatchView.hpp"
 #include "camp/views/AdventureView.hpp"
 #include "camp/TavernActions.hpp"
 #include "camp/TavernDevices.hpp"
@@ -182,7 +183,9 @@ const ConfirmRow CONFIRM_ROWS[] = {
     {"quest_start", false, [](MainScene& s, int64_t uid) {
        if (auto* camp = dynamic_cast<AdventureView*>(s.feature_view("Adventure"))) camp->request_quest_start(uid);
      }},
-    {"offline_claim", false, [](MainScene& s, int64_t) { s.confirm_offline_rewards(); }},
+    {"offline_claim", false, [](MainScene& s, int64_t) {
+       if (auto* mail = dynamic_cast<DispatchView*>(s.feature_view("Dispatch"))) mail->confirm_offline_rewards();
+     }},
     {"training_start", true,
      [](MainScene& s, int64_t) {
        if (Growth::start(*s.model)) return s.go("training");
@@ -215,7 +218,9 @@ const ConfirmRow CONFIRM_ROWS[] = {
        if (!s.model->play_music(id)) return report(s);
        s.show_record_switch();
      }},
-    {"dispatch_send", true, [](MainScene& s, int64_t uid) { s.confirm_dispatch(uid); }},
+    {"dispatch_send", true, [](MainScene& s, int64_t uid) {
+       if (auto* mail = dynamic_cast<DispatchView*>(s.feature_view("Dispatch"))) mail->confirm_dispatch(uid);
+     }},
     {"shop", true, [](MainScene& s, int64_t uid) { s.finish_shop_action(false, uid); }},
     {"shop_refresh", true, [](MainScene& s, int64_t cost) { s.finish_shop_action(true, cost); }},
     {"exam_apply", true, [](MainScene& s, int64_t) {

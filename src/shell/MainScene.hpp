@@ -553,12 +553,6 @@ class MainScene final : public DisplayLayoutHost {
   void finish_shop_action(bool refresh, int64_t selection);
   // The name-and-amount strip over a held reward cell ({id, amount}).
   void draw_reward_hint(const Value& reward);
-  // The frontline dispatch of the shown warrior, and its confirm.
-  void dispatch_dialog();
-  void confirm_dispatch(int64_t uid);
-  // The offline report window and its claim.
-  void offline_dialog();
-  void confirm_offline_rewards();
   // Brings the reading panel in line with the open card or hides it; the
   // control rebuild calls it last.
   void sync_reading_panel();

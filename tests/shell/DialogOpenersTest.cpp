@@ -286,7 +286,7 @@ TEST(DialogOpeners, DispatchSendsTheShownWarriorAndKeepsTheLastOne) {
     }
   }
   s.selected_actor_uid = uid;
-  s.dispatch_dialog();
+  test::dispatch_view(s).dispatch_dialog();
   ASSERT_EQ(action(s), "dispatch_send");
   EXPECT_EQ(get_int(s.modal, "index"), uid);
   EXPECT_NE(get_text(s.modal, "message").find(name), std::string::npos) << get_text(s.modal, "message");
@@ -301,7 +301,7 @@ TEST(DialogOpeners, DispatchSendsTheShownWarriorAndKeepsTheLastOne) {
   EXPECT_EQ(s.toast, "请先结束训练或战斗");
   m.training["state"] = "idle";
 
-  s.dispatch_dialog();
+  test::dispatch_view(s).dispatch_dialog();
   clear_toasts(s);
   test::click(rig, "modal_confirm");
   EXPECT_FALSE(s.modal_open());
@@ -315,7 +315,7 @@ TEST(DialogOpeners, DispatchSendsTheShownWarriorAndKeepsTheLastOne) {
   for (const Value& member : m.members) {
     if (get_int(member, "kind") == 1) s.selected_actor_uid = get_int(member, "uid");
   }
-  s.dispatch_dialog();
+  test::dispatch_view(s).dispatch_dialog();
   EXPECT_FALSE(s.modal_open());
   EXPECT_TRUE(m.checkpoint()) << m.last_error;
 }
@@ -336,7 +336,7 @@ TEST(DialogOpeners, TheOfflineReportStoresWhatFitsAndKeepsTheRest) {
                                       {"gold", 0}, {"items", 10}, {"date", "2026-12-31"}};
   fill_warehouse(s, 4);
 
-  s.offline_dialog();
+  test::dispatch_view(s).offline_dialog();
   ASSERT_EQ(action(s), "offline_claim");
   EXPECT_EQ(get_array(s.modal, "rewards").size(), 10u);
   EXPECT_TRUE(s.find_hit("modal_text_next")) << "ten cells take two pages";
