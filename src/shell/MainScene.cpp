@@ -486,8 +486,10 @@ void MainScene::update(double delta) {
   if (auto* system = dynamic_cast<SystemView*>(feature_view("System"))) system->sync_member_records();
 
   // 22. Inspected foes that are gone.
-  if (live_game && screen == "battle" && state<BattleScreenState>().inspected_foe_uid != 0 && inspected_foe().empty()) {
-    clear_foe_inspection();
+  auto* battle_view = dynamic_cast<BattleView*>(feature_view("Battle"));
+  if (live_game && screen == "battle" && state<BattleScreenState>().inspected_foe_uid != 0 && battle_view &&
+      battle_view->inspected_foe().empty()) {
+    battle_view->clear_foe_inspection();
   }
 
   // 23. A finished training shows its result.
@@ -564,11 +566,12 @@ void MainScene::replace_moving_targets() {
       if (!h.visible) continue;
       std::optional<Rect> now;
       if (h.id == "dungeon_retreat") {
-        now = battle_retreat_rect();
+        if (auto* battle = dynamic_cast<BattleView*>(feature_view("Battle"))) now = battle->battle_retreat_rect();
       } else if (h.id.starts_with("battle_foe_") && !h.id.starts_with("battle_foe_tab_")) {
         const int64_t uid = to_int(parse_number_prefix(h.id.substr(11)));
-        for (const Value& enemy : battle_selection_pool()) {
-          if (get_int(enemy, "uid") == uid) now = foe_screen_rect(enemy);
+        auto* battle = dynamic_cast<BattleView*>(feature_view("Battle"));
+        for (const Value& enemy : battle ? battle->battle_selection_pool() : std::vector<Value>()) {
+          if (get_int(enemy, "uid") == uid) now = battle->foe_screen_rect(enemy);
         }
       } else if (h.id.starts_with("essence_")) {
         const int64_t id = to_int(parse_number_prefix(h.id.substr(8)));

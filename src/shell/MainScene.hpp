@@ -215,16 +215,6 @@ class MainScene final : public DisplayLayoutHost {
   void draw_effect_primitive(Vec2 size, Color tint, double rotation = 0);
   void battle_number(const std::string& value, Vec2 centre, int size, Color color, int alignment = 1,
                      FontSlot font = FontSlot::BattleNumbers);
-  bool battle_retreat_visible() const;
-  Rect battle_retreat_rect() const;
-  double battle_retreat_arrow_offset() const;
-  void draw_battle_retreat();
-  Value inspected_foe() const;
-  Rect foe_screen_rect(const Value& enemy) const;
-  void select_battle_foe(int64_t uid);
-  void clear_foe_inspection();
-  bool battle_likes_visible() const;
-  std::vector<Value> battle_selection_pool() const;
   Rect selection_dot_rect(const std::string& group, int64_t index, int64_t count, int64_t uid, int64_t selected) const;
   // A member's portrait layers, bottom first: teachers and fixed characters
   // show their one portrait.
@@ -233,7 +223,6 @@ class MainScene final : public DisplayLayoutHost {
   Rect member_trait_rect(int64_t index) const;
   void hit_selection_dot(const std::string& id, const std::string& group, int64_t uid, Rect rect,
                          std::function<void()> action);
-  Rect battle_foe_tab(int64_t index, int64_t count, int64_t uid) const;
   void add_battle_controls();
   // The damage ranking's mode ("total" or "dps") and what it reads of the scene.
   std::string battle_rank_mode = "total";

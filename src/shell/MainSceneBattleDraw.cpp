@@ -1,6 +1,5 @@
 // The battle stage under the battle screens (backdrop, ground, enemies,
-// heroes, damage numbers), the camp figures' painter, the retreat button,
-// the inspected enemy and the selection dots.
+// heroes, damage numbers), the camp figures' painter and the selection dots.
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -16,6 +15,7 @@
 #include "dungeon/StrikePresentation.hpp"
 #include "dungeon/VisualObjects.hpp"
 #include "dungeon/views/BattleScreenState.hpp"
+#include "dungeon/views/BattleView.hpp"
 #include "model/TextFormat.hpp"
 #include "party/views/PartyScreenState.hpp"
 #include "shell/MainScene.hpp"
@@ -31,7 +31,6 @@ constexpr const char* UI_TEXTS = "1_翻译文本表_Table";
 constexpr Color HERO_FROZEN{0.5f, 1, 1, 1};
 constexpr Color HERO_BURNING{1, 0.5f, 0.5f, 1};
 constexpr Color ENEMY_HURT{1.5f, 1.2f, 1.0f, 1};
-constexpr Color RETREAT_LABEL{0xe9 / 255.0f, 0xdf / 255.0f, 0xcd / 255.0f, 1};
 
 // Each essence kind's glow.
 Color essence_colour(const std::string& kind) {
@@ -87,7 +86,9 @@ void MainScene::draw_battle_stage() {
   draw_dungeon_hazards(true);
   sprite("ground12_bg", -25 - x, 627 + shake, 1630, 706);
   draw_dungeon_actors();
-  if (battle_retreat_visible()) draw_battle_retreat();
+  if (auto* battle = dynamic_cast<BattleView*>(feature_view("Battle")); battle && battle->battle_retreat_visible()) {
+    battle->draw_battle_retreat();
+  }
 }
 
 void MainScene::draw_dungeon_hazards(bool behind_ground) {
@@ -344,91 +345,7 @@ void MainScene::draw_camp_figures(bool camp_underlay, double camera) {
   }
 }
 
-// ---------------------------------------------------------------- retreat
-
-bool MainScene::battle_retreat_visible() const {
-  if (!model) return false;
-  const bool on_battle = screen == "battle" || (screen == "party" && member_return_screen == "battle");
-  return on_battle && Dungeon::accepts_commands(*model) && !battle_escape_focus() &&
-         get_bool(get_object(model->dungeon, "clock"), "started");
-}
-
-Rect MainScene::battle_retreat_rect() const {
-  const Rect base{155, 557, 124, 50};
-  const double travel = BattleScreenState::RETREAT_ARROW_TRAVEL;
-  const double shake = model ? battle_scene_shake(get_real(model->dungeon, "fraction")) : 0.0;
-  return {base.x - battle_camera() - travel, base.y + shake, base.w + travel, base.h};
-}
-
-double MainScene::battle_retreat_arrow_offset() const {
-  return std::sin(elapsed * 2 * std::numbers::pi / BattleScreenState::RETREAT_ARROW_PERIOD) *
-         BattleScreenState::RETREAT_ARROW_TRAVEL;
-}
-
-void MainScene::draw_battle_retreat() {
-  const Rect r = battle_retreat_rect();
-  const Vec2 anchor{r.x + 8, r.y + ui_button_offset("dungeon_retreat")};
-  sprite("btn_back", anchor.x + battle_retreat_arrow_offset(), anchor.y);
-  Canvas& target = canvas_target();
-  FontMetrics& metrics = target.metrics();
-  const Vec2 base{std::round(anchor.x + 62),
-                  std::round(anchor.y + 25 + (metrics.ascent(FontSlot::Ui, 28) - metrics.descent(FontSlot::Ui, 28)) / 2)};
-  // A 6 px black outline under the light label.
-  for (int dx = -6; dx <= 6; dx += 3) {
-    for (int dy = -6; dy <= 6; dy += 3) {
-      if (dx == 0 && dy == 0) continue;
-      target.draw_text(FontSlot::Ui, 28, {base.x + dx, base.y + dy}, "撤退", BLACK);
-    }
-  }
-  target.draw_text(FontSlot::Ui, 28, base, "撤退", RETREAT_LABEL);
-}
-
-// ---------------------------------------------------------------- foes and dots
-
-std::vector<Value> MainScene::battle_selection_pool() const {
-  std::vector<Value> out;
-  if (!model) return out;
-  for (const Value* enemy : Dungeon::selection_pool(*model)) out.push_back(*enemy);
-  return out;
-}
-
-Value MainScene::inspected_foe() const {
-  const int64_t uid = state<BattleScreenState>().inspected_foe_uid;
-  if (uid <= 0) return Value();
-  for (const Value& enemy : battle_selection_pool()) {
-    if (get_int(enemy, "uid") == uid && get_real(enemy, "hp") > 0) return enemy;
-  }
-  return Value();
-}
-
-Rect MainScene::foe_screen_rect(const Value& enemy) const {
-  const int64_t id = get_int(enemy, "id");
-  const double w = model->number(Dungeon::ENEMIES, id, 4), h = model->number(Dungeon::ENEMIES, id, 5);
-  const double extra = get_real(model->dungeon, "fraction");
-  const ModelHost host(*model);
-  const double x = MonsterFeedback::point_x(host, enemy, extra) - battle_camera();
-  const double y = MonsterMotion::point_y(host, enemy, extra) + battle_scene_shake(extra);
-  return {x - w / 2, y - h, w, h};
-}
-
-void MainScene::select_battle_foe(int64_t uid) {
-  if (!model || !Dungeon::accepts_commands(*model)) return;
-  if (screen == "party") {
-    model->dungeon["camera_uid"] = 0;
-    go("battle");
-  }
-  state<BattleScreenState>().inspected_foe_uid = uid;
-  scene_camera.reset();
-  sync_scene_camera();
-  rebuild();
-}
-
-void MainScene::clear_foe_inspection() {
-  state<BattleScreenState>().inspected_foe_uid = 0;
-  state<PartyScreenState>().selection_dots.clear();
-  sync_scene_camera();
-  rebuild();
-}
+// ---------------------------------------------------------------- ranking and dots
 
 BattleRanking::Scene MainScene::ranking_scene() const {
   BattleRanking::Scene r;
@@ -442,14 +359,6 @@ BattleRanking::Scene MainScene::ranking_scene() const {
   r.foe_inspected = state<BattleScreenState>().inspected_foe_uid > 0;
   r.mode = battle_rank_mode;
   return r;
-}
-
-bool MainScene::battle_likes_visible() const {
-  if (!live_game || !model || !Dungeon::active(*model)) return false;
-  const bool on_battle = screen == "battle" || (screen == "party" && member_return_screen == "battle");
-  if (!on_battle) return false;
-  return display_layout.desktop || display_layout.tablet ||
-         (screen == "battle" && state<BattleScreenState>().inspected_foe_uid == 0);
 }
 
 Rect MainScene::selection_dot_rect(const std::string& group, int64_t index, int64_t count, int64_t uid,
@@ -498,28 +407,27 @@ Rect MainScene::member_trait_rect(int64_t index) const {
   return {146 + t(26 + index, 3) - t(26, 3), H - t(26 + index, 4) - 19, 285, 38};
 }
 
-Rect MainScene::battle_foe_tab(int64_t index, int64_t count, int64_t uid) const {
-  return selection_dot_rect("foe", index, count, uid, state<BattleScreenState>().inspected_foe_uid);
-}
-
 void MainScene::add_battle_controls() {
-  const std::vector<Value> pool = battle_selection_pool();
+  auto* battle = dynamic_cast<BattleView*>(feature_view("Battle"));
+  if (!battle) return;
+  const std::vector<Value> pool = battle->battle_selection_pool();
   const auto n = static_cast<int64_t>(pool.size());
   const int64_t inspected = state<BattleScreenState>().inspected_foe_uid;
   for (int64_t i = 0; i < n; ++i) {
     const Value& enemy = pool[static_cast<size_t>(i)];
     if (get_real(enemy, "hp") <= 0) continue;
     const int64_t uid = get_int(enemy, "uid");
-    hit("battle_foe_" + std::to_string(uid), foe_screen_rect(enemy), [this, uid] { select_battle_foe(uid); });
+    hit("battle_foe_" + std::to_string(uid), battle->foe_screen_rect(enemy),
+        [battle, uid] { battle->select_battle_foe(uid); });
     if (inspected > 0) {
-      hit_selection_dot("battle_foe_tab_" + std::to_string(uid), "foe", uid, battle_foe_tab(i, n, uid),
-                        [this, uid] { select_battle_foe(uid); });
+      hit_selection_dot("battle_foe_tab_" + std::to_string(uid), "foe", uid, battle->battle_foe_tab(i, n, uid),
+                        [battle, uid] { battle->select_battle_foe(uid); });
     }
   }
   // A hero standing before an enemy takes the tap.
   std::stable_partition(hits_.begin(), hits_.end(), [](const HitTarget& h) { return !h.id.starts_with("actor_"); });
-  if (battle_retreat_visible()) {
-    hit("dungeon_retreat", battle_retreat_rect(), [this] { request_dungeon_retreat(); }, {.fixed = true});
+  if (battle->battle_retreat_visible()) {
+    hit("dungeon_retreat", battle->battle_retreat_rect(), [this] { request_dungeon_retreat(); }, {.fixed = true});
   }
 }
 

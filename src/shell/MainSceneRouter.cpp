@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "camp/CampActors.hpp"
+#include "dungeon/views/BattleView.hpp"
 #include "camp/views/AdventureView.hpp"
 #include "arena/views/ArenaLobbyView.hpp"
 #include "camp/QuestDayClock.hpp"
@@ -286,7 +287,7 @@ void MainScene::handle_back(const std::string& origin) {
   if (screen == "equipment_pick") return equipment_back();
   if (live && screen == "party") return close_member_detail();
   if (live && screen == "battle" && state<BattleScreenState>().inspected_foe_uid != 0) {
-    clear_foe_inspection();
+    if (auto* battle = dynamic_cast<BattleView*>(feature_view("Battle"))) battle->clear_foe_inspection();
     invalidate_ui();
     return;
   }

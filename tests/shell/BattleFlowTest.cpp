@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "shell/ViewSupport.hpp"
 #include "InputSupport.hpp"
 #include "dungeon/BattleAttack.hpp"
 #include "dungeon/BattleClock.hpp"
@@ -203,7 +204,7 @@ TEST(BattleScreen, TargetsFollowTheClockAndTheSettlement) {
   ASSERT_TRUE(BattleClock::pending(*s.model));
   s.rebuild();
   EXPECT_TRUE(s.hit_targets().empty());
-  EXPECT_FALSE(s.battle_retreat_visible());
+  EXPECT_FALSE(test::battle_view(s).battle_retreat_visible());
 }
 
 TEST(BattleScreen, InspectingAFoeShowsItsPanelAndDots) {
@@ -294,7 +295,7 @@ TEST(BattleScreen, BackClosesThePanelThenAsksToRetreatAndLeavesAReadyResult) {
   MainScene& s = camp_on_memory(rig);
   enter_running_battle(rig, s);
   const int64_t foe = get_int(get(s.model->dungeon, "monster"), "uid");
-  s.select_battle_foe(foe);
+  test::battle_view(s).select_battle_foe(foe);
   auto back = [&] {
     s.handle_back("test");
     rig.clock.advance_seconds(1);  // past the back debounce

@@ -6,7 +6,7 @@
 
 #include "InputSupport.hpp"
 #include "dungeon/views/BattleScreenState.hpp"
-#include "dungeon/views/BattleView.hpp"
+#include "shell/ViewSupport.hpp"
 
 namespace tovel::test {
 
@@ -20,9 +20,6 @@ inline void enter_battle(ShellRig& rig, MainScene& s) {
   for (int i = 0; i < 600 && !(s.screen == "battle" && s.state<BattleScreenState>().battle_arrival_left <= 0); ++i)
     rig.frames(1, 1.0 / 30);
 }
-
-// The battle screens' view, which keeps the glow pool fresh.
-inline BattleView& battle_view(MainScene& s) { return *dynamic_cast<BattleView*>(s.feature_view("Battle")); }
 
 // Glow sprites the pool shows.
 inline size_t visible_glow(const MainScene& s) {

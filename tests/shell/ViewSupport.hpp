@@ -3,6 +3,7 @@
 // own operations directly.
 #include "camp/views/AdventureView.hpp"
 #include "camp/views/DispatchView.hpp"
+#include "dungeon/views/BattleView.hpp"
 #include "shell/MainScene.hpp"
 
 namespace tovel::test {
@@ -14,5 +15,7 @@ inline AdventureView& adventure_view(MainScene& s) {
 inline DispatchView& dispatch_view(MainScene& s) {
   return *dynamic_cast<DispatchView*>(s.feature_view("Dispatch"));
 }
+
+inline BattleView& battle_view(MainScene& s) { return *dynamic_cast<BattleView*>(s.feature_view("Battle")); }
 
 }  // namespace tovel::test

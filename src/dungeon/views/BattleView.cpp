@@ -126,7 +126,7 @@ void BattleView::draw_battle_hud() {
     s.text(TextFormat::replace_values("第 %d 层", {get_int(run, "floor")}), safe.x + safe.w / 2 - 125, safe.y + 54, 32,
            palette::INK, 250, MainScene::ALIGN_CENTER);
   }
-  if (s.battle_likes_visible()) {
+  if (battle_likes_visible()) {
     s.text("已点赞 " + std::to_string(BattleMood::like_count(*s.model)), safe.x + 30, safe.bottom() - 40, 28,
            palette::DIM, 465);
   }
@@ -149,7 +149,7 @@ void BattleView::draw_battle_hud() {
   }
   const BattleRanking::Scene ranking = s.ranking_scene();
   BattleRanking::draw_tablet(s.canvas_target(), ranking);
-  const Value foe = s.inspected_foe();
+  const Value foe = inspected_foe();
   if (!foe.is_null() && !foe.empty()) {
     draw_battle_foe(foe);
   } else {
@@ -160,7 +160,7 @@ void BattleView::draw_battle_hud() {
 void BattleView::draw_battle_foe(const Value& enemy) {
   MainScene& s = *ui;
   const Value& run = s.model->dungeon;
-  const Rect box = s.foe_screen_rect(enemy);
+  const Rect box = foe_screen_rect(enemy);
   const Value& frames = get_array(get(s.ui_routes, "member_selection"), "arrow_frames");
   if (!frames.empty()) {
     const auto n = static_cast<int64_t>(frames.size());
@@ -198,12 +198,12 @@ void BattleView::draw_battle_foe(const Value& enemy) {
                               TextFormat::localized(s.model->data(), language, Dungeon::AFFIXES, affix, 3, 4);
     s.text(label, 134, y, 28, is_special ? palette::INK : palette::DIM, 548);
   }
-  const std::vector<Value> pool = s.battle_selection_pool();
+  const std::vector<Value> pool = battle_selection_pool();
   const auto n = static_cast<int64_t>(pool.size());
   const int64_t inspected = s.state<BattleScreenState>().inspected_foe_uid;
   for (int64_t i = 0; i < n; ++i) {
     const int64_t uid = get_int(pool[static_cast<size_t>(i)], "uid");
-    draw_battle_dot(s.battle_foe_tab(i, n, uid), uid == inspected);
+    draw_battle_dot(battle_foe_tab(i, n, uid), uid == inspected);
   }
 }
 

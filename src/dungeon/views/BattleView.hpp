@@ -33,6 +33,19 @@ class BattleView final : public FeatureView {
   void draw_hero_identity(const std::string& name, const std::vector<std::string>& layers,
                           const std::string& subtitle, const std::string& level_text, Color name_color);
   void draw_battle_hero_bar(const std::string& label, double value, double maximum, double y);
+  // The retreat button over the fight and the inspected enemy
+  // (BattleFoes.cpp); the likes give way to the enemy's panel on a phone.
+  bool battle_retreat_visible() const;
+  Rect battle_retreat_rect() const;
+  double battle_retreat_arrow_offset() const;
+  void draw_battle_retreat();
+  std::vector<Value> battle_selection_pool() const;
+  Value inspected_foe() const;
+  Rect foe_screen_rect(const Value& enemy) const;
+  void select_battle_foe(int64_t uid);
+  void clear_foe_inspection();
+  Rect battle_foe_tab(int64_t index, int64_t count, int64_t uid) const;
+  bool battle_likes_visible() const;
   // The additive light over the stage (BattleGlow.cpp): refreshed each
   // frame, drawn under every panel.
   void update_battle_glow();
