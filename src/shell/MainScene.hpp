@@ -243,16 +243,10 @@ class MainScene final : public DisplayLayoutHost {
   // Opens the member card; a uid outside the roster does nothing.
   void select_member(int64_t uid);
   void cycle_member(int64_t direction);
-  // Camp figures (warriors and teachers) from their poses.
-  void draw_camp_actor_pose(const Value& member, const Value& pose, Vec2 foot, bool walking);
-  void draw_camp_figures(bool camp_underlay, double camera);
   // Where a member's figure stands on the screen: its battle unit, its
   // place on the training floor, or its camp figure.
   Vec2 scene_member_point(const Value& member) const;
-  void draw_camp_fire(double x, double y);
   void draw_selection_arrow(Vec2 point);
-  void draw_training_member(const Value& member, double camera);
-  void draw_camp_sleep(Vec2 foot, double sleep_age);
   void draw_visual_picture(const BattleVisuals::Picture& picture, Vec2 at);
   bool camp_wandering() const;
   void sprite_mirrored(const std::string& key, Rect rect, bool mirrored, Color tint = WHITE);

@@ -1,5 +1,6 @@
 // The battle stage under the battle screens (backdrop, ground, enemies,
-// heroes, damage numbers), the camp figures' painter and the selection dots.
+// heroes, damage numbers), whether the camp's figures wander, and the
+// selection dots.
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -14,6 +15,7 @@
 #include "dungeon/EnemyEntry.hpp"
 #include "dungeon/StrikePresentation.hpp"
 #include "dungeon/VisualObjects.hpp"
+#include "camp/views/AdventureView.hpp"
 #include "dungeon/views/BattleScreenState.hpp"
 #include "dungeon/views/BattleView.hpp"
 #include "model/TextFormat.hpp"
@@ -159,6 +161,8 @@ void MainScene::draw_dungeon_actors() {
   // 3. Heroes.
   const Rect visible = screen_rect();
   const double departure = b.battle_departure_age;
+  // Heroes leaving the stage walk as their camp figures do.
+  auto* camp = dynamic_cast<AdventureView*>(feature_view("Adventure"));
   for (const auto& [key, unit] : get_object(run, "units").items()) {
     if (get_text(unit, "phase") == "fled") continue;
     const Value* member = member_by_uid(*model, get_int(unit, "uid"));
@@ -170,14 +174,14 @@ void MainScene::draw_dungeon_actors() {
         const double fx = std::max(limit, start - get_real(*runner, "speed", 1.0) * departure);
         Value pose = *runner;
         pose["age"] = departure;
-        draw_camp_actor_pose(*member, pose, {fx - camera, as_real(get(get(*runner, "point"), 1)) + shake}, true);
+        camp->draw_camp_actor_pose(*member, pose, {fx - camera, as_real(get(get(*runner, "point"), 1)) + shake}, true);
         continue;
       }
     }
     if (screen == "dungeon_result" && b.battle_result_walk) {
       if (const Value* pose = find(b.battle_result_walk->poses, key)) {
         const Value& p = get(*pose, "point");
-        draw_camp_actor_pose(*member, *pose, {as_real(get(p, 0)) - camera, as_real(get(p, 1)) + shake}, true);
+        camp->draw_camp_actor_pose(*member, *pose, {as_real(get(p, 0)) - camera, as_real(get(p, 1)) + shake}, true);
         continue;
       }
     }
@@ -282,42 +286,7 @@ void MainScene::battle_number(const std::string& value, Vec2 centre, int size, C
   target.draw_text(font_slot, size, {std::round(x), std::round(y)}, value, color);
 }
 
-// ---------------------------------------------------------------- camp figures
-
-void MainScene::draw_camp_actor_pose(const Value& member, const Value& pose, Vec2 foot, bool walking) {
-  const std::string state = get_text(pose, "state", "move");
-  const bool mirrored = get_real(pose, "facing", 1.0) < 0;
-  const double age = get_real(pose, "age");
-  const int64_t role = get_int(member, "role");
-  if (get_bool(pose, "teacher") || get_int(member, "kind") == 2) {
-    const std::string clip = walking && state == "move" ? "move" : "stand";
-    sprite_mirrored(TrainingMotion::teacher_frame(*model, role, clip, age), {foot.x - 50, foot.y - 100, 100, 100},
-                    mirrored);
-    return;
-  }
-  const std::string clip = state == "sleep" ? "sleep" : walking ? "move" : "stand";
-  const std::string prefix = "role" + std::to_string(role) + "_" + clip + "_";
-  std::string key = art.frame(prefix, age, clip == "move" ? 10.0 : 4.0);
-  if (key.empty()) key = prefix + "1";
-  sprite_mirrored(key, {foot.x - 128, foot.y - 164, -1, -1}, mirrored);
-  if (state == "sleep") draw_camp_sleep(foot, age);
-}
-
-void MainScene::draw_camp_sleep(Vec2 foot, double sleep_age) {
-  // A puff every 0.8 s, the three youngest that have had time to start.
-  constexpr int64_t PUFF = 82;
-  constexpr double EVERY = 0.8;
-  const BattleContracts& contracts = BattleVisuals::contracts(model->data());
-  const double lifetime = BattleVisuals::effect_lifetime(contracts, PUFF);
-  for (int i = 0; i < 3; ++i) {
-    const double age = std::fmod(sleep_age, EVERY) + EVERY * i;
-    if (age > sleep_age || age >= lifetime) break;
-    const Value puff{{"actor", PUFF},          {"kind", "burst"},         {"facing", 1},
-                     {"origin_x", foot.x + 20}, {"origin_y", 79 - foot.y}, {"age", age}};
-    const BattleVisuals::Picture picture = BattleVisuals::picture(contracts, puff);
-    draw_visual_picture(picture, {picture.point.x, 79 - picture.point.y});
-  }
-}
+// ---------------------------------------------------------------- camp wandering
 
 bool MainScene::camp_wandering() const {
   if (!live_game || !model) return false;
@@ -325,24 +294,6 @@ bool MainScene::camp_wandering() const {
   if (ctx != "camp" && ctx != "title") return false;
   const double departure = state<BattleScreenState>().battle_departure_age;
   return (screen == "adventure" && departure >= BattleScreenState::BATTLE_CAMP_REVEAL) || !battle_transition_active();
-}
-
-void MainScene::draw_camp_figures(bool camp_underlay, double camera) {
-  for (const Value& member : model->members) {
-    const int64_t uid = get_int(member, "uid");
-    if (camp_underlay) {
-      if (const BattleApproach::Runner* r = battle_approach.runner(uid)) {
-        const Vec2 p = battle_approach.point(*r, battle_approach.age);
-        sprite(battle_approach.frame_key(*r), p.x - (CAMP_CAMERA_ORIGIN + camera) - 128, p.y - 164);
-        continue;
-      }
-    }
-    const std::string key = std::to_string(uid);
-    const Value* pose = find(model->camp_actors.poses, key);
-    if (!pose) continue;
-    const double x = as_real(get(get(*pose, "point"), 0)) - (CAMP_CAMERA_ORIGIN + camera);
-    draw_camp_actor_pose(member, *pose, {x, CampActors::FOOT_Y}, camp_wandering());
-  }
 }
 
 // ---------------------------------------------------------------- ranking and dots
