@@ -1,4 +1,6 @@
 #include "shell/MainScene.hpp"
+#include "platform/HttpClient.hpp"
+#include "camp/QuestDayClock.hpp"
 #include "arena/views/ArenaLobbyView.hpp"
 
 #include <algorithm>

@@ -15,9 +15,7 @@
 #include <vector>
 
 #include "base/Value.hpp"
-#include "camp/QuestDayClock.hpp"
 #include "dungeon/BattleVisuals.hpp"
-#include "dungeon/DamageRanking.hpp"
 #include "model/RuntimeState.hpp"
 #include "model/SaveValidation.hpp"
 #include "platform/Canvas.hpp"
@@ -53,10 +51,15 @@ class Files;
 class SaveBackend;
 class StoreBridge;
 class DataTables;
+class HttpClient;
 class PreviewState;
+class QuestDayClock;
 class TavernView;
 namespace Dungeon {
 class BattleHost;
+}
+namespace BattleRanking {
+struct Scene;
 }
 
 // What the platform hands the scene. Everything is borrowed and outlives it.

@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "base/NumberText.hpp"
+#include "dungeon/DamageRanking.hpp"
 #include "camp/CampActors.hpp"
 #include "dungeon/BattleClock.hpp"
 #include "dungeon/BattleEssence.hpp"

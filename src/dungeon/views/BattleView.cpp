@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "dungeon/DamageRanking.hpp"
 #include "base/Utf8.hpp"
 #include "dungeon/BattleAttack.hpp"
 #include "dungeon/BattleClock.hpp"
