@@ -624,7 +624,8 @@ bool MainScene::checkpoint_on_exit() {
   if (!model) return true;
   if (model->run_active()) return true;
   // Swept coins are paid before the save; a failed payment saves nothing.
-  if (!commit_swept_coins()) return false;
+  auto* battle = dynamic_cast<BattleView*>(feature_view("Battle"));
+  if (battle && !battle->commit_swept_coins()) return false;
   return model->checkpoint_if_pending(true);
 }
 

@@ -190,20 +190,8 @@ class MainScene final : public DisplayLayoutHost {
   void advance_battle_result(double previous_age);
   bool battle_result_has_manual_exit() const;
   bool battle_result_press_ready() const;
-  bool battle_coins_waiting() const;
-  // A coin of the run's reward as the result screen shows it: seconds since
-  // it began to fall, whether it lies on the ground, and its canvas point.
-  double battle_coin_age(const Value& coin) const;
-  bool battle_coin_landed(const Value& coin) const;
-  Vec2 battle_coin_point(const Value& coin) const;
-  void show_coin_pickup(const Value& coin);
   // A positional result-screen sound at the canvas centre.
   void play_result_node(const std::string& node);
-  // Pays the coins swept on the result screen ("coin_claim") before a save;
-  // false when that commit fails.
-  bool commit_swept_coins();
-  void update_battle_coin_notice(double delta);
-  void advance_coin_presentation(double delta);
   void open_quest_chest(int64_t iid);
   // The battle stage and HUD (drawn by MainSceneBattleDraw.cpp).
   double battle_camera() const;

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "camp/CampActors.hpp"
+#include "dungeon/views/BattleView.hpp"
 #include "dungeon/BattleClock.hpp"
 #include "dungeon/BattleEssence.hpp"
 #include "dungeon/BattleMood.hpp"
@@ -376,8 +377,10 @@ void MainScene::advance_result_screen(double delta) {
   const double previous = b.battle_result_age;
   b.battle_result_age += delta;
   if (b.battle_departure_age < 0) advance_result_walk(delta);
-  update_battle_coin_notice(delta);
-  advance_coin_presentation(delta);
+  if (auto* battle = dynamic_cast<BattleView*>(feature_view("Battle"))) {
+    battle->update_battle_coin_notice(delta);
+    battle->advance_coin_presentation(delta);
+  }
   // A resting finger takes the coins that land under it.
   if (b.coin_pointer_active && ui_pointer_down && !ui_pointer_cancelled) collect_coin_stroke(b.coin_pointer, b.coin_pointer);
   advance_battle_result(previous);
@@ -429,7 +432,8 @@ bool MainScene::battle_result_has_manual_exit() const {
   const bool loot_left = !get_array(model->dungeon, "loot").empty();
   if (has_press_delay(model->dungeon)) return loot_left;
   // The screen never leaves by itself in a scripted run: the button does.
-  return runtime_test || b.battle_auto_exit_tried || battle_coins_waiting() || loot_left;
+  auto* battle = dynamic_cast<BattleView*>(interface ? interface->view("Battle") : nullptr);
+  return runtime_test || b.battle_auto_exit_tried || (battle && battle->battle_coins_waiting()) || loot_left;
 }
 
 bool MainScene::battle_result_press_ready() const {
@@ -437,93 +441,6 @@ bool MainScene::battle_result_press_ready() const {
   const double delay = BattleOutcome::press_delay(model->dungeon);
   return delay >= 0 && state<BattleScreenState>().battle_result_age >= delay &&
          get_array(model->dungeon, "loot").empty();
-}
-
-bool MainScene::battle_coins_waiting() const {
-  if (!model) return false;
-  const Value& sweep = state<BattleScreenState>().coin_sweep;
-  for (const Value& coin : CoinRewards::pending(*model)) {
-    if (!has(sweep, std::to_string(get_int(coin, "token")))) return true;
-  }
-  return false;
-}
-
-double MainScene::battle_coin_age(const Value& coin) const {
-  return CoinPresentation::age(state<BattleScreenState>().battle_result_age, get_int(coin, "token"));
-}
-
-bool MainScene::battle_coin_landed(const Value& coin) const {
-  return battle_coin_age(coin) >= CoinPresentation::impact_at();
-}
-
-Vec2 MainScene::battle_coin_point(const Value& coin) const {
-  const Rect safe = safe_screen_rect();
-  return {safe.x + get_real(coin, "x") / W * safe.w, CoinPresentation::y_at(battle_coin_age(coin))};
-}
-
-void MainScene::show_coin_pickup(const Value& coin) {
-  const int64_t token = get_int(coin, "token");
-  const Vec2 at = battle_coin_point(coin);
-  const int64_t spread = ((token * 73) % 201 + 201) % 201;
-  const double to_y = std::min(at.y - 80, static_cast<double>(H) - (800 + static_cast<double>(spread)));
-  state<BattleScreenState>().battle_coin_pickups.push_back(
-      Value{{"token", token}, {"x", at.x}, {"from_y", at.y}, {"to_y", to_y}, {"spin_age", battle_coin_age(coin)}, {"age", 0.0}});
-}
-
-bool MainScene::commit_swept_coins() {
-  if (!model || get_text(model->dungeon, "state") != "finished") return true;
-  BattleScreenState& b = state<BattleScreenState>();
-  std::vector<int64_t> tokens;
-  for (const auto& [token, amount] : b.coin_sweep.items()) {
-    (void)amount;
-    tokens.push_back(std::stoll(token));
-  }
-  if (tokens.empty()) return true;
-  bool any_pending = false;
-  for (const Value& coin : CoinRewards::pending(*model)) {
-    any_pending = any_pending || has(b.coin_sweep, std::to_string(get_int(coin, "token")));
-  }
-  // Coins already paid leave nothing to commit.
-  if (any_pending && !CoinRewards::collect(*model, tokens, false)) return false;
-  b.coin_sweep = Value::object();
-  return true;
-}
-
-void MainScene::update_battle_coin_notice(double delta) {
-  BattleScreenState& b = state<BattleScreenState>();
-  double picked = CoinRewards::picked_amount(*model);
-  for (const auto& [token, amount] : b.coin_sweep.items()) {
-    (void)token;
-    picked += as_real(amount);
-  }
-  if (picked > b.battle_coin_total) {
-    b.battle_coin_total = picked;
-    b.battle_coin_notice = 5.0;
-  }
-  if (b.battle_coin_notice > 0) {
-    b.battle_coin_notice = std::max(0.0, b.battle_coin_notice - delta);
-    const double step = std::max(1.0, picked - b.battle_coin_display) * std::min(1.0, 6 * std::max(0.0, delta));
-    b.battle_coin_display = std::min(picked, b.battle_coin_display + step);
-  }
-}
-
-void MainScene::advance_coin_presentation(double delta) {
-  BattleScreenState& b = state<BattleScreenState>();
-  if (get_text(model->dungeon, "reason") == "retreat") return;
-  Value kept = Value::array();
-  for (Value& pickup : b.battle_coin_pickups) {
-    const double age = get_real(pickup, "age") + std::max(0.0, delta);
-    if (age >= CoinPresentation::PICKUP_LIFETIME) continue;
-    pickup["age"] = age;
-    kept.push_back(std::move(pickup));
-  }
-  b.battle_coin_pickups = std::move(kept);
-  for (const Value& coin : CoinRewards::pending(*model)) {
-    const std::string token = std::to_string(get_int(coin, "token"));
-    if (has(b.battle_coin_landings, token) || !battle_coin_landed(coin)) continue;
-    b.battle_coin_landings[token] = true;
-    play_result_node("A067-B00006");
-  }
 }
 
 void MainScene::advance_battle_result(double previous) {
@@ -551,7 +468,9 @@ void MainScene::advance_battle_result(double previous) {
     }
     return;
   }
-  if (!b.battle_auto_exit_tried && age >= BattleScreenState::REWARD_EXIT_AT && !battle_coins_waiting() &&
+  auto* battle = dynamic_cast<BattleView*>(feature_view("Battle"));
+  const bool coins_waiting = battle && battle->battle_coins_waiting();
+  if (!b.battle_auto_exit_tried && age >= BattleScreenState::REWARD_EXIT_AT && !coins_waiting &&
       get_array(run, "loot").empty()) {
     finish_dungeon();
     if (screen == "dungeon_result") rebuild();

@@ -220,9 +220,9 @@ void BattleView::draw_battle_result() {
   if (get_text(run, "reason") != "retreat") {
     for (const Value& coin : CoinRewards::pending(*s.model)) {
       if (has(b.coin_sweep, std::to_string(get_int(coin, "token")))) continue;
-      const double age = s.battle_coin_age(coin);
+      const double age = battle_coin_age(coin);
       if (age < 0) continue;
-      const Vec2 at = s.battle_coin_point(coin);
+      const Vec2 at = battle_coin_point(coin);
       s.sprite("gold_" + std::to_string(CoinPresentation::frame_at(age)), at.x - CoinPresentation::BOX_W / 2,
                at.y - CoinPresentation::BOX_H / 2, CoinPresentation::BOX_W, CoinPresentation::BOX_H);
     }

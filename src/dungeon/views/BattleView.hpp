@@ -46,6 +46,19 @@ class BattleView final : public FeatureView {
   void clear_foe_inspection();
   Rect battle_foe_tab(int64_t index, int64_t count, int64_t uid) const;
   bool battle_likes_visible() const;
+  // The run's coins on the result screen (BattleCoins.cpp): whether some
+  // still wait, each coin's seconds since it began to fall, whether it lies
+  // on the ground and its canvas point, its pickup, the total's notice.
+  bool battle_coins_waiting() const;
+  double battle_coin_age(const Value& coin) const;
+  bool battle_coin_landed(const Value& coin) const;
+  Vec2 battle_coin_point(const Value& coin) const;
+  void show_coin_pickup(const Value& coin);
+  // Pays the coins swept on the result screen ("coin_claim") before a save;
+  // false when that commit fails.
+  bool commit_swept_coins();
+  void update_battle_coin_notice(double delta);
+  void advance_coin_presentation(double delta);
   // The additive light over the stage (BattleGlow.cpp): refreshed each
   // frame, drawn under every panel.
   void update_battle_glow();
