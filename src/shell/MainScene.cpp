@@ -403,7 +403,7 @@ void MainScene::update(double delta) {
   // 8-9. The departure, found items, fragments and battle leftovers.
   if (live_game) advance_battle_departure(delta);
   advance_item_notices(delta);
-  advance_result_fragments(delta);
+  if (auto* battle = dynamic_cast<BattleView*>(feature_view("Battle"))) battle->advance_result_fragments(delta);
   battle_remains.advance(delta);
   if (game_audio) {
     for (const Value& cue : battle_remains.presentations) receive_model_audio(cue);

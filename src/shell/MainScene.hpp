@@ -185,14 +185,11 @@ class MainScene final : public DisplayLayoutHost {
   void update_escape_camera();
   // The result screen.
   void advance_result_screen(double delta);
-  void advance_result_walk(double delta);
-  void advance_result_fragments(double delta);
   void advance_battle_result(double previous_age);
   bool battle_result_has_manual_exit() const;
   bool battle_result_press_ready() const;
   // A positional result-screen sound at the canvas centre.
   void play_result_node(const std::string& node);
-  void open_quest_chest(int64_t iid);
   // The battle stage and HUD (drawn by MainSceneBattleDraw.cpp).
   double battle_camera() const;
   double battle_scene_shake(double extra = 0) const;

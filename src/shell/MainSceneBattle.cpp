@@ -1,6 +1,6 @@
 // The dungeon's glue in the main scene: the start dialog, the run out of the
 // camp and the arrival, the retreat, the departure back to the camp and the
-// result screen's timing, walk, coins and chests.
+// result screen's timing and exit.
 #include <algorithm>
 #include <cmath>
 
@@ -376,54 +376,15 @@ void MainScene::advance_result_screen(double delta) {
   if (quest_chests.step(*model, delta)) rebuild();
   const double previous = b.battle_result_age;
   b.battle_result_age += delta;
-  if (b.battle_departure_age < 0) advance_result_walk(delta);
-  if (auto* battle = dynamic_cast<BattleView*>(feature_view("Battle"))) {
+  auto* battle = dynamic_cast<BattleView*>(feature_view("Battle"));
+  if (battle && b.battle_departure_age < 0) battle->advance_result_walk(delta);
+  if (battle) {
     battle->update_battle_coin_notice(delta);
     battle->advance_coin_presentation(delta);
   }
   // A resting finger takes the coins that land under it.
   if (b.coin_pointer_active && ui_pointer_down && !ui_pointer_cancelled) collect_coin_stroke(b.coin_pointer, b.coin_pointer);
   advance_battle_result(previous);
-}
-
-void MainScene::advance_result_fragments(double delta) {
-  if (!(delta > 0)) return;
-  Value& fragments = state<BattleScreenState>().battle_result_fragments;
-  if (!fragments.is_array() || fragments.empty()) return;
-  Value kept = Value::array();
-  for (Value& f : fragments) {
-    const double age = get_real(f, "age") + delta;
-    const double life = get_int(f, "actor") == 12 ? 2.0 : 1.0;
-    if (age >= life) continue;
-    f["age"] = age;
-    kept.push_back(std::move(f));
-  }
-  fragments = std::move(kept);
-}
-
-void MainScene::advance_result_walk(double delta) {
-  BattleScreenState& b = state<BattleScreenState>();
-  if (!has(model->dungeon, "monster") || b.battle_result_age < BattleScreenState::RESULT_WALK_AT) return;
-  const Value& units = get_object(model->dungeon, "units");
-  if (!b.battle_result_walk) {
-    CampActorState walk = CampActors::make();
-    CampActors::sync(*model, walk);
-    Value kept = Value::object();
-    for (auto& [key, pose] : walk.poses.items()) {
-      const Value* unit = find(units, key);
-      if (!unit || out_of_action(*unit)) continue;
-      pose["point"] = Value::array({get_real(*unit, "x"), CampActors::FOOT_Y});
-      kept[key] = pose;
-    }
-    walk.poses = std::move(kept);
-    b.battle_result_walk = std::move(walk);
-  }
-  CampActorState& walk = *b.battle_result_walk;
-  const Rect visible = screen_rect();
-  const double camera = battle_camera();
-  walk.wander_range = {std::max(100.0, camera + visible.x + 0.1 * visible.w),
-                       std::min(1400.0, camera + visible.right() - 0.1 * visible.w)};
-  for (auto& [key, pose] : walk.poses.items()) CampActors::advance_wanderer(walk, std::stoll(key), pose, delta);
 }
 
 bool MainScene::battle_result_has_manual_exit() const {
@@ -474,22 +435,6 @@ void MainScene::advance_battle_result(double previous) {
       get_array(run, "loot").empty()) {
     finish_dungeon();
     if (screen == "dungeon_result") rebuild();
-  }
-}
-
-void MainScene::open_quest_chest(int64_t iid) {
-  if (!model || !QuestChestView::eligible(*model)) return;
-  for (const QuestChestView::Row& row : quest_chests.rows(*model)) {
-    if (row.iid != iid || !row.landed) continue;
-    const std::string icon = get_text(row.item, "icon");
-    const Vec2 at = row.point;
-    if (Dungeon::claim(*model, iid)) {
-      quest_chests.show_open(iid, at, icon);
-    } else {
-      reported_error = model->last_error;
-      notify(model->last_error);
-    }
-    return;
   }
 }
 

@@ -87,7 +87,7 @@ bool BattleView::bind_primary() {
       HitOptions o;
       o.fixed = true;
       o.on_pressed = [&s, iid] { s.state<CampScreenState>().quest_chest_hover = iid; };
-      s.hit("quest_chest_" + std::to_string(iid), r, [&s, iid] { s.open_quest_chest(iid); }, std::move(o));
+      s.hit("quest_chest_" + std::to_string(iid), r, [this, iid] { open_quest_chest(iid); }, std::move(o));
     }
     if (s.battle_result_has_manual_exit()) {
       s.hit("dungeon_finish", region("ClaimAndExit"), [&s] { s.finish_dungeon(); }, {.fixed = true});

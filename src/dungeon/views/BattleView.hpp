@@ -46,6 +46,11 @@ class BattleView final : public FeatureView {
   void clear_foe_inspection();
   Rect battle_foe_tab(int64_t index, int64_t count, int64_t uid) const;
   bool battle_likes_visible() const;
+  // The result screen's stage (BattleResult.cpp): the standing heroes'
+  // walk, the fading fragments, a landed quest chest's opening.
+  void advance_result_walk(double delta);
+  void advance_result_fragments(double delta);
+  void open_quest_chest(int64_t iid);
   // The run's coins on the result screen (BattleCoins.cpp): whether some
   // still wait, each coin's seconds since it began to fall, whether it lies
   // on the ground and its canvas point, its pickup, the total's notice.
