@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "dungeon/views/BattleView.hpp"
 #include "base/BuildInfo.hpp"
 #include "base/Clock.hpp"
 #include "base/Log.hpp"
@@ -62,7 +63,8 @@ void BM_BusyBattleFrame(benchmark::State& state) {
       const int thrown = i % 2 ? 0 : i % 4 ? 1 : -1;
       Dungeon::number_popup(m, 800 + 20 * i, std::to_string(100 + i) + (i % 3 ? "" : "!"), false, thrown, 520.0);
     }
-    scene.select_battle_foe(get_int(get(m.dungeon, "monster"), "uid"));
+    auto* battle = dynamic_cast<BattleView*>(scene.feature_view("Battle"));
+    battle->select_battle_foe(get_int(get(m.dungeon, "monster"), "uid"));
     // Every look the stage draws: images, clips, glows left to their layer,
     // squares.
     const int64_t looks[] = {1, BattleVisuals::HIT_MARKER, 20, 22, 24, 26, 27, 30, 31, BattleVisuals::REVIVE_SPARKLE};

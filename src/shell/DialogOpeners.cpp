@@ -1,9 +1,7 @@
-// The camp's dialogs that open on a rule's record: shop offers and the
-// shop's refresh, commissions, the permit window and its exam, the frontline
-// dispatch and the offline report; and what their confirms run.
+// The gold shop's dialogs: an offer's card, the refresh box and what their
+// confirms run.
 #include <cmath>
 
-#include "camp/Dispatch.hpp"
 #include "heroes/Commerce.hpp"
 #include "heroes/Consumables.hpp"
 #include "heroes/Gear.hpp"
@@ -11,15 +9,12 @@
 #include "heroes/Progression.hpp"
 #include "model/TextFormat.hpp"
 #include "shell/MainScene.hpp"
-#include "world/RecoveryWindows.hpp"
-#include "world/WorldTime.hpp"
 
 namespace tovel {
 
 namespace {
 
 constexpr const char* HINTS = "1_提示文本表_Table";
-constexpr const char* UI_TEXTS = "1_翻译文本表_Table";
 
 int64_t language_of(const MainScene& s) { return get_int(s.model->settings, "language", 0); }
 
@@ -29,10 +24,6 @@ std::string hint(const MainScene& s, int64_t row) {
 
 // The model's error as the toast it shows; the frame loop must not repeat it.
 void mark_reported(MainScene& s) { s.reported_error = s.model->last_error; }
-
-bool permit_at_top(const RuntimeState& m) {
-  return Progression::difficulty(m) >= static_cast<int64_t>(m.table(Progression::DIFFICULTY_TABLE).size());
-}
 
 }  // namespace
 
@@ -87,150 +78,6 @@ void MainScene::finish_shop_action(bool refresh, int64_t selection) {
   if (error == "勇者徽章不足") return show_source_notice(23);
   if (error == "仓库已满") return show_source_notice(55);
   notify(error);
-}
-
-// ---------------------------------------------------------------- commissions
-
-void MainScene::quest_dialog(int64_t uid) {
-  if (!model) return;
-  const Value quest = Progression::row(*model, uid);
-  if (quest.empty()) return notify("委托已不存在");
-  const std::string title = as_text(get(get_array(quest, "raw"), 0));
-  if (get_text(quest, "status") != "available") {
-    return show_dialog(title, "这项委托正在进行或等待结算，请从地下城入口继续。", "information");
-  }
-  play_ui_event(ui_cue::HINT);
-  show_dialog(title, "", "quest_start", uid);
-}
-
-void MainScene::close_quest_detail() {
-  close_modal();
-  play_ui_event(ui_cue::OPEN);
-}
-
-void MainScene::request_quest_start(int64_t uid) {
-  if (!model) return;
-  const Value quest = Progression::row(*model, uid);
-  const Value& raw = get_array(quest, "raw");
-  const bool overflows = !quest.empty() && get_text(quest, "status") == "available" &&
-                         model->gold >= std::floor(as_real(get(raw, 3))) &&
-                         static_cast<int64_t>(model->inventory.size()) + to_int(as_real(get(raw, 14))) >
-                             Gear::capacity(*model);
-  if (overflows) return show_dialog("", "仓库空间不足，装不下的战利品将寄到邮箱。", "quest_overflow", uid);
-  // The window stays until the battle screen replaces it; a refusal toasts.
-  request_battle_entry([this, uid] { return Progression::start_quest(*model, uid); });
-}
-
-// ---------------------------------------------------------------- permit
-
-std::string MainScene::next_permit_name() const {
-  if (!model) return "";
-  return TextFormat::localized(model->data(), language_of(*this), Progression::DIFFICULTY_TABLE,
-                               Progression::difficulty(*model) + 1);
-}
-
-void MainScene::certificate_dialog() {
-  if (!model) return;
-  const std::string state = Progression::exam_state(*model);
-  if (state == "ready" && !permit_at_top(*model)) {
-    // Our permit names already end in the word; it is not said twice.
-    std::string permit = next_permit_name();
-    const std::string word = "许可证";
-    if (!permit.ends_with(word)) permit += word;
-    return show_dialog("", "考核已开放，不限时。\n击败全部魔物即可获得\n" + permit + "。", "exam_start");
-  }
-  const int64_t language = language_of(*this);
-  show_dialog(TextFormat::localized(model->data(), language, UI_TEXTS, 69),
-              state == "idle" ? TextFormat::localized(model->data(), language, UI_TEXTS, 7)
-                              : std::string("许可证考核正在进行。"),
-              "permit_info");
-}
-
-void MainScene::request_permit_application() {
-  if (!model) return;
-  if (permit_at_top(*model)) return show_source_banner(24);
-  if (Progression::exam_state(*model) != "idle") return show_source_banner(25);
-  show_dialog("", TextFormat::replace_values("申请许可证考核\n需要缴纳%d枚勇者徽章。\n申请后即可开始。",
-                                             {Value(Progression::exam_cost(*model))}),
-              "exam_apply");
-}
-
-void MainScene::confirm_exam_application() {
-  if (!model) return;
-  if (Progression::request_exam(*model)) return certificate_dialog();
-  mark_reported(*this);
-  if (model->last_error == "勇者徽章不足") return show_source_notice(23);
-  notify(model->last_error);
-}
-
-// ---------------------------------------------------------------- frontline dispatch
-
-void MainScene::dispatch_dialog() {
-  if (!model) return;
-  const Value member = model->member_by_uid(selected_actor_uid);
-  if (member.empty() || get_int(member, "kind") != 1) return;
-  int64_t warriors = 0;
-  for (const Value& m : model->members) warriors += get_int(m, "kind") == 1 ? 1 : 0;
-  // The card offers the dispatch only while another warrior stays.
-  if (warriors < 2) return;
-  show_dialog("", TextFormat::replace_values(hint(*this, 3), {Value(get_text(member, "name"))}), "dispatch_send",
-              selected_actor_uid);
-}
-
-void MainScene::confirm_dispatch(int64_t uid) {
-  if (!model) return;
-  const Value member = model->member_by_uid(uid);
-  const std::string name = member.empty() ? std::string("勇者") : get_text(member, "name", "勇者");
-  if (!Dispatch::send(*model, uid)) {
-    mark_reported(*this);
-    return notify(model->last_error);
-  }
-  if (screen == "party") close_member_detail();
-  show_source_notice(3, Value::array({name}), false);
-}
-
-// ---------------------------------------------------------------- offline report
-
-void MainScene::offline_dialog() {
-  if (!model) return;
-  offline_presented = true;
-  const Value report = get_object(model->world_time, "last_report");
-  show_dialog(RecoveryWindows::title(*model, report), RecoveryWindows::description(*model, report), "offline_claim",
-              -1, Value{{"rewards", RecoveryWindows::rewards(*model, report)}});
-}
-
-void MainScene::confirm_offline_rewards() {
-  if (!model) return;
-  auto stay = [this](const std::string& error) {
-    modal["error"] = error;
-    rebuild();
-    invalidate_ui();
-  };
-  if (WorldTime::busy(*model) || !get_object(model->world_time, "pending_expedition").empty()) {
-    return stay("请先处理训练或战斗结果");
-  }
-  const Value report = get_object(model->world_time, "last_report");
-  const bool unread = get_bool(model->world_time, "unread");
-  if (!WorldTime::claim(*model)) {
-    mark_reported(*this);
-    stay(model->last_error);
-    const bool waiting = !get_array(model->world_time, "pending_loot").empty();
-    if (waiting && static_cast<int64_t>(model->inventory.size()) >= Gear::capacity(*model)) show_source_banner(55);
-    return;
-  }
-  if (get_array(model->world_time, "pending_loot").empty()) {
-    close_modal();
-    if (unread && get_int(report, "days") > 0 && get_real(report, "xp") > 0 &&
-        get_object(model->world_time, "pending_expedition").empty()) {
-      show_source_banner(9);
-    }
-    return;
-  }
-  // Some of it did not fit: the window shows what still waits.
-  modal["text_page"] = 0;
-  modal["rewards"] = RecoveryWindows::rewards(*model, report);
-  stay("仓库已满，剩余物资已保留。");
-  show_source_banner(55);
 }
 
 }  // namespace tovel

@@ -5,6 +5,8 @@
 #include <cmath>
 
 #include "camp/Sanctuary.hpp"
+#include "camp/views/DispatchView.hpp"
+#include "camp/views/AdventureView.hpp"
 #include "camp/TavernActions.hpp"
 #include "camp/TavernDevices.hpp"
 #include "camp/views/TavernView.hpp"
@@ -178,8 +180,12 @@ const ConfirmRow CONFIRM_ROWS[] = {
        }
        s.rebuild();
      }},
-    {"quest_start", false, [](MainScene& s, int64_t uid) { s.request_quest_start(uid); }},
-    {"offline_claim", false, [](MainScene& s, int64_t) { s.confirm_offline_rewards(); }},
+    {"quest_start", false, [](MainScene& s, int64_t uid) {
+       if (auto* camp = dynamic_cast<AdventureView*>(s.feature_view("Adventure"))) camp->request_quest_start(uid);
+     }},
+    {"offline_claim", false, [](MainScene& s, int64_t) {
+       if (auto* mail = dynamic_cast<DispatchView*>(s.feature_view("Dispatch"))) mail->confirm_offline_rewards();
+     }},
     {"training_start", true,
      [](MainScene& s, int64_t) {
        if (Growth::start(*s.model)) return s.go("training");
@@ -212,10 +218,14 @@ const ConfirmRow CONFIRM_ROWS[] = {
        if (!s.model->play_music(id)) return report(s);
        s.show_record_switch();
      }},
-    {"dispatch_send", true, [](MainScene& s, int64_t uid) { s.confirm_dispatch(uid); }},
+    {"dispatch_send", true, [](MainScene& s, int64_t uid) {
+       if (auto* mail = dynamic_cast<DispatchView*>(s.feature_view("Dispatch"))) mail->confirm_dispatch(uid);
+     }},
     {"shop", true, [](MainScene& s, int64_t uid) { s.finish_shop_action(false, uid); }},
     {"shop_refresh", true, [](MainScene& s, int64_t cost) { s.finish_shop_action(true, cost); }},
-    {"exam_apply", true, [](MainScene& s, int64_t) { s.confirm_exam_application(); }},
+    {"exam_apply", true, [](MainScene& s, int64_t) {
+       if (auto* camp = dynamic_cast<AdventureView*>(s.feature_view("Adventure"))) camp->confirm_exam_application();
+     }},
     {"exam_start", true,
      [](MainScene& s, int64_t) { s.request_battle_entry([&s] { return Progression::start_exam(*s.model); }); }},
     {"quest_overflow", true,
@@ -359,7 +369,8 @@ void MainScene::list_dialog(int64_t index) {
   if (screen == "quests") {
     const Value& quests = get_array(model->progression, "quests");
     if (index >= static_cast<int64_t>(quests.size())) return;
-    return quest_dialog(get_int(get(quests, index), "uid", -1));
+    if (auto* camp = dynamic_cast<AdventureView*>(feature_view("Adventure"))) camp->quest_dialog(get_int(get(quests, index), "uid", -1));
+    return;
   }
   if (screen == "auras") {
     const Value rows = Team::aura_rows(*model);

@@ -1,4 +1,6 @@
 #include "shell/MainScene.hpp"
+#include "platform/HttpClient.hpp"
+#include "camp/QuestDayClock.hpp"
 #include "arena/views/ArenaLobbyView.hpp"
 
 #include <algorithm>
@@ -401,7 +403,7 @@ void MainScene::update(double delta) {
   // 8-9. The departure, found items, fragments and battle leftovers.
   if (live_game) advance_battle_departure(delta);
   advance_item_notices(delta);
-  advance_result_fragments(delta);
+  if (auto* battle = dynamic_cast<BattleView*>(feature_view("Battle"))) battle->advance_result_fragments(delta);
   battle_remains.advance(delta);
   if (game_audio) {
     for (const Value& cue : battle_remains.presentations) receive_model_audio(cue);
@@ -486,8 +488,10 @@ void MainScene::update(double delta) {
   if (auto* system = dynamic_cast<SystemView*>(feature_view("System"))) system->sync_member_records();
 
   // 22. Inspected foes that are gone.
-  if (live_game && screen == "battle" && state<BattleScreenState>().inspected_foe_uid != 0 && inspected_foe().empty()) {
-    clear_foe_inspection();
+  auto* battle_view = dynamic_cast<BattleView*>(feature_view("Battle"));
+  if (live_game && screen == "battle" && state<BattleScreenState>().inspected_foe_uid != 0 && battle_view &&
+      battle_view->inspected_foe().empty()) {
+    battle_view->clear_foe_inspection();
   }
 
   // 23. A finished training shows its result.
@@ -534,7 +538,7 @@ void MainScene::update(double delta) {
   }
 
   // 31. The battle's additive light.
-  update_battle_glow();
+  if (auto* battle = dynamic_cast<BattleView*>(feature_view("Battle"))) battle->update_battle_glow();
 
   // 32. Targets that move with the scene.
   if (live_game && !modal_open()) replace_moving_targets();
@@ -564,11 +568,12 @@ void MainScene::replace_moving_targets() {
       if (!h.visible) continue;
       std::optional<Rect> now;
       if (h.id == "dungeon_retreat") {
-        now = battle_retreat_rect();
+        if (auto* battle = dynamic_cast<BattleView*>(feature_view("Battle"))) now = battle->battle_retreat_rect();
       } else if (h.id.starts_with("battle_foe_") && !h.id.starts_with("battle_foe_tab_")) {
         const int64_t uid = to_int(parse_number_prefix(h.id.substr(11)));
-        for (const Value& enemy : battle_selection_pool()) {
-          if (get_int(enemy, "uid") == uid) now = foe_screen_rect(enemy);
+        auto* battle = dynamic_cast<BattleView*>(feature_view("Battle"));
+        for (const Value& enemy : battle ? battle->battle_selection_pool() : std::vector<Value>()) {
+          if (get_int(enemy, "uid") == uid) now = battle->foe_screen_rect(enemy);
         }
       } else if (h.id.starts_with("essence_")) {
         const int64_t id = to_int(parse_number_prefix(h.id.substr(8)));
@@ -619,7 +624,8 @@ bool MainScene::checkpoint_on_exit() {
   if (!model) return true;
   if (model->run_active()) return true;
   // Swept coins are paid before the save; a failed payment saves nothing.
-  if (!commit_swept_coins()) return false;
+  auto* battle = dynamic_cast<BattleView*>(feature_view("Battle"));
+  if (battle && !battle->commit_swept_coins()) return false;
   return model->checkpoint_if_pending(true);
 }
 

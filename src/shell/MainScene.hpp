@@ -15,9 +15,7 @@
 #include <vector>
 
 #include "base/Value.hpp"
-#include "camp/QuestDayClock.hpp"
 #include "dungeon/BattleVisuals.hpp"
-#include "dungeon/DamageRanking.hpp"
 #include "model/RuntimeState.hpp"
 #include "model/SaveValidation.hpp"
 #include "platform/Canvas.hpp"
@@ -53,10 +51,15 @@ class Files;
 class SaveBackend;
 class StoreBridge;
 class DataTables;
+class HttpClient;
 class PreviewState;
+class QuestDayClock;
 class TavernView;
 namespace Dungeon {
 class BattleHost;
+}
+namespace BattleRanking {
+struct Scene;
 }
 
 // What the platform hands the scene. Everything is borrowed and outlives it.
@@ -182,26 +185,11 @@ class MainScene final : public DisplayLayoutHost {
   void update_escape_camera();
   // The result screen.
   void advance_result_screen(double delta);
-  void advance_result_walk(double delta);
-  void advance_result_fragments(double delta);
   void advance_battle_result(double previous_age);
   bool battle_result_has_manual_exit() const;
   bool battle_result_press_ready() const;
-  bool battle_coins_waiting() const;
-  // A coin of the run's reward as the result screen shows it: seconds since
-  // it began to fall, whether it lies on the ground, and its canvas point.
-  double battle_coin_age(const Value& coin) const;
-  bool battle_coin_landed(const Value& coin) const;
-  Vec2 battle_coin_point(const Value& coin) const;
-  void show_coin_pickup(const Value& coin);
   // A positional result-screen sound at the canvas centre.
   void play_result_node(const std::string& node);
-  // Pays the coins swept on the result screen ("coin_claim") before a save;
-  // false when that commit fails.
-  bool commit_swept_coins();
-  void update_battle_coin_notice(double delta);
-  void advance_coin_presentation(double delta);
-  void open_quest_chest(int64_t iid);
   // The battle stage and HUD (drawn by MainSceneBattleDraw.cpp).
   double battle_camera() const;
   double battle_scene_shake(double extra = 0) const;
@@ -215,16 +203,6 @@ class MainScene final : public DisplayLayoutHost {
   void draw_effect_primitive(Vec2 size, Color tint, double rotation = 0);
   void battle_number(const std::string& value, Vec2 centre, int size, Color color, int alignment = 1,
                      FontSlot font = FontSlot::BattleNumbers);
-  bool battle_retreat_visible() const;
-  Rect battle_retreat_rect() const;
-  double battle_retreat_arrow_offset() const;
-  void draw_battle_retreat();
-  Value inspected_foe() const;
-  Rect foe_screen_rect(const Value& enemy) const;
-  void select_battle_foe(int64_t uid);
-  void clear_foe_inspection();
-  bool battle_likes_visible() const;
-  std::vector<Value> battle_selection_pool() const;
   Rect selection_dot_rect(const std::string& group, int64_t index, int64_t count, int64_t uid, int64_t selected) const;
   // A member's portrait layers, bottom first: teachers and fixed characters
   // show their one portrait.
@@ -233,7 +211,6 @@ class MainScene final : public DisplayLayoutHost {
   Rect member_trait_rect(int64_t index) const;
   void hit_selection_dot(const std::string& id, const std::string& group, int64_t uid, Rect rect,
                          std::function<void()> action);
-  Rect battle_foe_tab(int64_t index, int64_t count, int64_t uid) const;
   void add_battle_controls();
   // The damage ranking's mode ("total" or "dps") and what it reads of the scene.
   std::string battle_rank_mode = "total";
@@ -254,16 +231,10 @@ class MainScene final : public DisplayLayoutHost {
   // Opens the member card; a uid outside the roster does nothing.
   void select_member(int64_t uid);
   void cycle_member(int64_t direction);
-  // Camp figures (warriors and teachers) from their poses.
-  void draw_camp_actor_pose(const Value& member, const Value& pose, Vec2 foot, bool walking);
-  void draw_camp_figures(bool camp_underlay, double camera);
   // Where a member's figure stands on the screen: its battle unit, its
   // place on the training floor, or its camp figure.
   Vec2 scene_member_point(const Value& member) const;
-  void draw_camp_fire(double x, double y);
   void draw_selection_arrow(Vec2 point);
-  void draw_training_member(const Value& member, double camera);
-  void draw_camp_sleep(Vec2 foot, double sleep_age);
   void draw_visual_picture(const BattleVisuals::Picture& picture, Vec2 at);
   bool camp_wandering() const;
   void sprite_mirrored(const std::string& key, Rect rect, bool mirrored, Color tint = WHITE);
@@ -506,21 +477,6 @@ class MainScene final : public DisplayLayoutHost {
   void advance_destructive_hold(double delta);
   double destructive_hold_fraction() const;
   double destructive_hold_time() const;
-  // ---- battle glow (BattleGlow.cpp) ----
-  // One pooled sprite per glowing visual object, drawn additively over the stage.
-  struct GlowSprite {
-    bool visible = false;
-    std::string image;
-    Rect rect{};
-    Color tint = WHITE;
-    double rotation = 0;
-    bool flip_h = false;
-    bool flip_v = false;
-  };
-  static constexpr size_t GLOW_POOL_TRIM = 32;
-  std::map<int64_t, GlowSprite> glow_pool;
-  void update_battle_glow();
-  void draw_battle_glow();
 
   // ---- renovation show (Renovation.cpp) ----
   // Seconds into the show: the builders, the switch to the new level, the
@@ -566,24 +522,8 @@ class MainScene final : public DisplayLayoutHost {
   void open_shop_offer(int64_t uid);
   void open_shop_refresh();
   void finish_shop_action(bool refresh, int64_t selection);
-  // Commissions: the window of one, its close and its start (which warns
-  // first when the drops may not fit the warehouse).
-  void quest_dialog(int64_t uid);
-  void close_quest_detail();
-  void request_quest_start(int64_t uid);
   // The name-and-amount strip over a held reward cell ({id, amount}).
   void draw_reward_hint(const Value& reward);
-  // The permit window, the exam application and its confirm.
-  std::string next_permit_name() const;
-  void certificate_dialog();
-  void request_permit_application();
-  void confirm_exam_application();
-  // The frontline dispatch of the shown warrior, and its confirm.
-  void dispatch_dialog();
-  void confirm_dispatch(int64_t uid);
-  // The offline report window and its claim.
-  void offline_dialog();
-  void confirm_offline_rewards();
   // Brings the reading panel in line with the open card or hides it; the
   // control rebuild calls it last.
   void sync_reading_panel();

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "base/BuildInfo.hpp"
+#include "dungeon/views/BattleView.hpp"
 #include "base/Log.hpp"
 #include "model/AudioSettings.hpp"
 #include "party/views/BooksScreenState.hpp"
@@ -65,7 +66,10 @@ void MainScene::receive_model_audio(const Value& cue) {
   }
   if (kind == "coin_pickup") {
     if (screen == "dungeon_result" && get_text(model->dungeon, "state") == "finished") {
-      for (const Value& coin : get_array(cue, "coins")) show_coin_pickup(coin);
+      auto* battle = dynamic_cast<BattleView*>(feature_view("Battle"));
+      for (const Value& coin : get_array(cue, "coins")) {
+        if (battle) battle->show_coin_pickup(coin);
+      }
     }
     return;
   }

@@ -1,10 +1,11 @@
 // The dungeon's glue in the main scene: the start dialog, the run out of the
 // camp and the arrival, the retreat, the departure back to the camp and the
-// result screen's timing, walk, coins and chests.
+// result screen's timing and exit.
 #include <algorithm>
 #include <cmath>
 
 #include "camp/CampActors.hpp"
+#include "dungeon/views/BattleView.hpp"
 #include "dungeon/BattleClock.hpp"
 #include "dungeon/BattleEssence.hpp"
 #include "dungeon/BattleMood.hpp"
@@ -375,52 +376,15 @@ void MainScene::advance_result_screen(double delta) {
   if (quest_chests.step(*model, delta)) rebuild();
   const double previous = b.battle_result_age;
   b.battle_result_age += delta;
-  if (b.battle_departure_age < 0) advance_result_walk(delta);
-  update_battle_coin_notice(delta);
-  advance_coin_presentation(delta);
+  auto* battle = dynamic_cast<BattleView*>(feature_view("Battle"));
+  if (battle && b.battle_departure_age < 0) battle->advance_result_walk(delta);
+  if (battle) {
+    battle->update_battle_coin_notice(delta);
+    battle->advance_coin_presentation(delta);
+  }
   // A resting finger takes the coins that land under it.
   if (b.coin_pointer_active && ui_pointer_down && !ui_pointer_cancelled) collect_coin_stroke(b.coin_pointer, b.coin_pointer);
   advance_battle_result(previous);
-}
-
-void MainScene::advance_result_fragments(double delta) {
-  if (!(delta > 0)) return;
-  Value& fragments = state<BattleScreenState>().battle_result_fragments;
-  if (!fragments.is_array() || fragments.empty()) return;
-  Value kept = Value::array();
-  for (Value& f : fragments) {
-    const double age = get_real(f, "age") + delta;
-    const double life = get_int(f, "actor") == 12 ? 2.0 : 1.0;
-    if (age >= life) continue;
-    f["age"] = age;
-    kept.push_back(std::move(f));
-  }
-  fragments = std::move(kept);
-}
-
-void MainScene::advance_result_walk(double delta) {
-  BattleScreenState& b = state<BattleScreenState>();
-  if (!has(model->dungeon, "monster") || b.battle_result_age < BattleScreenState::RESULT_WALK_AT) return;
-  const Value& units = get_object(model->dungeon, "units");
-  if (!b.battle_result_walk) {
-    CampActorState walk = CampActors::make();
-    CampActors::sync(*model, walk);
-    Value kept = Value::object();
-    for (auto& [key, pose] : walk.poses.items()) {
-      const Value* unit = find(units, key);
-      if (!unit || out_of_action(*unit)) continue;
-      pose["point"] = Value::array({get_real(*unit, "x"), CampActors::FOOT_Y});
-      kept[key] = pose;
-    }
-    walk.poses = std::move(kept);
-    b.battle_result_walk = std::move(walk);
-  }
-  CampActorState& walk = *b.battle_result_walk;
-  const Rect visible = screen_rect();
-  const double camera = battle_camera();
-  walk.wander_range = {std::max(100.0, camera + visible.x + 0.1 * visible.w),
-                       std::min(1400.0, camera + visible.right() - 0.1 * visible.w)};
-  for (auto& [key, pose] : walk.poses.items()) CampActors::advance_wanderer(walk, std::stoll(key), pose, delta);
 }
 
 bool MainScene::battle_result_has_manual_exit() const {
@@ -429,7 +393,8 @@ bool MainScene::battle_result_has_manual_exit() const {
   const bool loot_left = !get_array(model->dungeon, "loot").empty();
   if (has_press_delay(model->dungeon)) return loot_left;
   // The screen never leaves by itself in a scripted run: the button does.
-  return runtime_test || b.battle_auto_exit_tried || battle_coins_waiting() || loot_left;
+  auto* battle = dynamic_cast<BattleView*>(interface ? interface->view("Battle") : nullptr);
+  return runtime_test || b.battle_auto_exit_tried || (battle && battle->battle_coins_waiting()) || loot_left;
 }
 
 bool MainScene::battle_result_press_ready() const {
@@ -437,93 +402,6 @@ bool MainScene::battle_result_press_ready() const {
   const double delay = BattleOutcome::press_delay(model->dungeon);
   return delay >= 0 && state<BattleScreenState>().battle_result_age >= delay &&
          get_array(model->dungeon, "loot").empty();
-}
-
-bool MainScene::battle_coins_waiting() const {
-  if (!model) return false;
-  const Value& sweep = state<BattleScreenState>().coin_sweep;
-  for (const Value& coin : CoinRewards::pending(*model)) {
-    if (!has(sweep, std::to_string(get_int(coin, "token")))) return true;
-  }
-  return false;
-}
-
-double MainScene::battle_coin_age(const Value& coin) const {
-  return CoinPresentation::age(state<BattleScreenState>().battle_result_age, get_int(coin, "token"));
-}
-
-bool MainScene::battle_coin_landed(const Value& coin) const {
-  return battle_coin_age(coin) >= CoinPresentation::impact_at();
-}
-
-Vec2 MainScene::battle_coin_point(const Value& coin) const {
-  const Rect safe = safe_screen_rect();
-  return {safe.x + get_real(coin, "x") / W * safe.w, CoinPresentation::y_at(battle_coin_age(coin))};
-}
-
-void MainScene::show_coin_pickup(const Value& coin) {
-  const int64_t token = get_int(coin, "token");
-  const Vec2 at = battle_coin_point(coin);
-  const int64_t spread = ((token * 73) % 201 + 201) % 201;
-  const double to_y = std::min(at.y - 80, static_cast<double>(H) - (800 + static_cast<double>(spread)));
-  state<BattleScreenState>().battle_coin_pickups.push_back(
-      Value{{"token", token}, {"x", at.x}, {"from_y", at.y}, {"to_y", to_y}, {"spin_age", battle_coin_age(coin)}, {"age", 0.0}});
-}
-
-bool MainScene::commit_swept_coins() {
-  if (!model || get_text(model->dungeon, "state") != "finished") return true;
-  BattleScreenState& b = state<BattleScreenState>();
-  std::vector<int64_t> tokens;
-  for (const auto& [token, amount] : b.coin_sweep.items()) {
-    (void)amount;
-    tokens.push_back(std::stoll(token));
-  }
-  if (tokens.empty()) return true;
-  bool any_pending = false;
-  for (const Value& coin : CoinRewards::pending(*model)) {
-    any_pending = any_pending || has(b.coin_sweep, std::to_string(get_int(coin, "token")));
-  }
-  // Coins already paid leave nothing to commit.
-  if (any_pending && !CoinRewards::collect(*model, tokens, false)) return false;
-  b.coin_sweep = Value::object();
-  return true;
-}
-
-void MainScene::update_battle_coin_notice(double delta) {
-  BattleScreenState& b = state<BattleScreenState>();
-  double picked = CoinRewards::picked_amount(*model);
-  for (const auto& [token, amount] : b.coin_sweep.items()) {
-    (void)token;
-    picked += as_real(amount);
-  }
-  if (picked > b.battle_coin_total) {
-    b.battle_coin_total = picked;
-    b.battle_coin_notice = 5.0;
-  }
-  if (b.battle_coin_notice > 0) {
-    b.battle_coin_notice = std::max(0.0, b.battle_coin_notice - delta);
-    const double step = std::max(1.0, picked - b.battle_coin_display) * std::min(1.0, 6 * std::max(0.0, delta));
-    b.battle_coin_display = std::min(picked, b.battle_coin_display + step);
-  }
-}
-
-void MainScene::advance_coin_presentation(double delta) {
-  BattleScreenState& b = state<BattleScreenState>();
-  if (get_text(model->dungeon, "reason") == "retreat") return;
-  Value kept = Value::array();
-  for (Value& pickup : b.battle_coin_pickups) {
-    const double age = get_real(pickup, "age") + std::max(0.0, delta);
-    if (age >= CoinPresentation::PICKUP_LIFETIME) continue;
-    pickup["age"] = age;
-    kept.push_back(std::move(pickup));
-  }
-  b.battle_coin_pickups = std::move(kept);
-  for (const Value& coin : CoinRewards::pending(*model)) {
-    const std::string token = std::to_string(get_int(coin, "token"));
-    if (has(b.battle_coin_landings, token) || !battle_coin_landed(coin)) continue;
-    b.battle_coin_landings[token] = true;
-    play_result_node("A067-B00006");
-  }
 }
 
 void MainScene::advance_battle_result(double previous) {
@@ -551,26 +429,12 @@ void MainScene::advance_battle_result(double previous) {
     }
     return;
   }
-  if (!b.battle_auto_exit_tried && age >= BattleScreenState::REWARD_EXIT_AT && !battle_coins_waiting() &&
+  auto* battle = dynamic_cast<BattleView*>(feature_view("Battle"));
+  const bool coins_waiting = battle && battle->battle_coins_waiting();
+  if (!b.battle_auto_exit_tried && age >= BattleScreenState::REWARD_EXIT_AT && !coins_waiting &&
       get_array(run, "loot").empty()) {
     finish_dungeon();
     if (screen == "dungeon_result") rebuild();
-  }
-}
-
-void MainScene::open_quest_chest(int64_t iid) {
-  if (!model || !QuestChestView::eligible(*model)) return;
-  for (const QuestChestView::Row& row : quest_chests.rows(*model)) {
-    if (row.iid != iid || !row.landed) continue;
-    const std::string icon = get_text(row.item, "icon");
-    const Vec2 at = row.point;
-    if (Dungeon::claim(*model, iid)) {
-      quest_chests.show_open(iid, at, icon);
-    } else {
-      reported_error = model->last_error;
-      notify(model->last_error);
-    }
-    return;
   }
 }
 

@@ -1,11 +1,12 @@
 // The battle stage under the battle screens (backdrop, ground, enemies,
-// heroes, damage numbers), the camp figures' painter, the retreat button,
-// the inspected enemy and the selection dots.
+// heroes, damage numbers), whether the camp's figures wander, and the
+// selection dots.
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
 #include "base/NumberText.hpp"
+#include "dungeon/DamageRanking.hpp"
 #include "camp/CampActors.hpp"
 #include "dungeon/BattleClock.hpp"
 #include "dungeon/BattleEssence.hpp"
@@ -15,7 +16,9 @@
 #include "dungeon/EnemyEntry.hpp"
 #include "dungeon/StrikePresentation.hpp"
 #include "dungeon/VisualObjects.hpp"
+#include "camp/views/AdventureView.hpp"
 #include "dungeon/views/BattleScreenState.hpp"
+#include "dungeon/views/BattleView.hpp"
 #include "model/TextFormat.hpp"
 #include "party/views/PartyScreenState.hpp"
 #include "shell/MainScene.hpp"
@@ -31,7 +34,6 @@ constexpr const char* UI_TEXTS = "1_翻译文本表_Table";
 constexpr Color HERO_FROZEN{0.5f, 1, 1, 1};
 constexpr Color HERO_BURNING{1, 0.5f, 0.5f, 1};
 constexpr Color ENEMY_HURT{1.5f, 1.2f, 1.0f, 1};
-constexpr Color RETREAT_LABEL{0xe9 / 255.0f, 0xdf / 255.0f, 0xcd / 255.0f, 1};
 
 // Each essence kind's glow.
 Color essence_colour(const std::string& kind) {
@@ -87,7 +89,9 @@ void MainScene::draw_battle_stage() {
   draw_dungeon_hazards(true);
   sprite("ground12_bg", -25 - x, 627 + shake, 1630, 706);
   draw_dungeon_actors();
-  if (battle_retreat_visible()) draw_battle_retreat();
+  if (auto* battle = dynamic_cast<BattleView*>(feature_view("Battle")); battle && battle->battle_retreat_visible()) {
+    battle->draw_battle_retreat();
+  }
 }
 
 void MainScene::draw_dungeon_hazards(bool behind_ground) {
@@ -158,6 +162,8 @@ void MainScene::draw_dungeon_actors() {
   // 3. Heroes.
   const Rect visible = screen_rect();
   const double departure = b.battle_departure_age;
+  // Heroes leaving the stage walk as their camp figures do.
+  auto* camp = dynamic_cast<AdventureView*>(feature_view("Adventure"));
   for (const auto& [key, unit] : get_object(run, "units").items()) {
     if (get_text(unit, "phase") == "fled") continue;
     const Value* member = member_by_uid(*model, get_int(unit, "uid"));
@@ -169,14 +175,14 @@ void MainScene::draw_dungeon_actors() {
         const double fx = std::max(limit, start - get_real(*runner, "speed", 1.0) * departure);
         Value pose = *runner;
         pose["age"] = departure;
-        draw_camp_actor_pose(*member, pose, {fx - camera, as_real(get(get(*runner, "point"), 1)) + shake}, true);
+        camp->draw_camp_actor_pose(*member, pose, {fx - camera, as_real(get(get(*runner, "point"), 1)) + shake}, true);
         continue;
       }
     }
     if (screen == "dungeon_result" && b.battle_result_walk) {
       if (const Value* pose = find(b.battle_result_walk->poses, key)) {
         const Value& p = get(*pose, "point");
-        draw_camp_actor_pose(*member, *pose, {as_real(get(p, 0)) - camera, as_real(get(p, 1)) + shake}, true);
+        camp->draw_camp_actor_pose(*member, *pose, {as_real(get(p, 0)) - camera, as_real(get(p, 1)) + shake}, true);
         continue;
       }
     }
@@ -281,42 +287,7 @@ void MainScene::battle_number(const std::string& value, Vec2 centre, int size, C
   target.draw_text(font_slot, size, {std::round(x), std::round(y)}, value, color);
 }
 
-// ---------------------------------------------------------------- camp figures
-
-void MainScene::draw_camp_actor_pose(const Value& member, const Value& pose, Vec2 foot, bool walking) {
-  const std::string state = get_text(pose, "state", "move");
-  const bool mirrored = get_real(pose, "facing", 1.0) < 0;
-  const double age = get_real(pose, "age");
-  const int64_t role = get_int(member, "role");
-  if (get_bool(pose, "teacher") || get_int(member, "kind") == 2) {
-    const std::string clip = walking && state == "move" ? "move" : "stand";
-    sprite_mirrored(TrainingMotion::teacher_frame(*model, role, clip, age), {foot.x - 50, foot.y - 100, 100, 100},
-                    mirrored);
-    return;
-  }
-  const std::string clip = state == "sleep" ? "sleep" : walking ? "move" : "stand";
-  const std::string prefix = "role" + std::to_string(role) + "_" + clip + "_";
-  std::string key = art.frame(prefix, age, clip == "move" ? 10.0 : 4.0);
-  if (key.empty()) key = prefix + "1";
-  sprite_mirrored(key, {foot.x - 128, foot.y - 164, -1, -1}, mirrored);
-  if (state == "sleep") draw_camp_sleep(foot, age);
-}
-
-void MainScene::draw_camp_sleep(Vec2 foot, double sleep_age) {
-  // A puff every 0.8 s, the three youngest that have had time to start.
-  constexpr int64_t PUFF = 82;
-  constexpr double EVERY = 0.8;
-  const BattleContracts& contracts = BattleVisuals::contracts(model->data());
-  const double lifetime = BattleVisuals::effect_lifetime(contracts, PUFF);
-  for (int i = 0; i < 3; ++i) {
-    const double age = std::fmod(sleep_age, EVERY) + EVERY * i;
-    if (age > sleep_age || age >= lifetime) break;
-    const Value puff{{"actor", PUFF},          {"kind", "burst"},         {"facing", 1},
-                     {"origin_x", foot.x + 20}, {"origin_y", 79 - foot.y}, {"age", age}};
-    const BattleVisuals::Picture picture = BattleVisuals::picture(contracts, puff);
-    draw_visual_picture(picture, {picture.point.x, 79 - picture.point.y});
-  }
-}
+// ---------------------------------------------------------------- camp wandering
 
 bool MainScene::camp_wandering() const {
   if (!live_game || !model) return false;
@@ -326,109 +297,7 @@ bool MainScene::camp_wandering() const {
   return (screen == "adventure" && departure >= BattleScreenState::BATTLE_CAMP_REVEAL) || !battle_transition_active();
 }
 
-void MainScene::draw_camp_figures(bool camp_underlay, double camera) {
-  for (const Value& member : model->members) {
-    const int64_t uid = get_int(member, "uid");
-    if (camp_underlay) {
-      if (const BattleApproach::Runner* r = battle_approach.runner(uid)) {
-        const Vec2 p = battle_approach.point(*r, battle_approach.age);
-        sprite(battle_approach.frame_key(*r), p.x - (CAMP_CAMERA_ORIGIN + camera) - 128, p.y - 164);
-        continue;
-      }
-    }
-    const std::string key = std::to_string(uid);
-    const Value* pose = find(model->camp_actors.poses, key);
-    if (!pose) continue;
-    const double x = as_real(get(get(*pose, "point"), 0)) - (CAMP_CAMERA_ORIGIN + camera);
-    draw_camp_actor_pose(member, *pose, {x, CampActors::FOOT_Y}, camp_wandering());
-  }
-}
-
-// ---------------------------------------------------------------- retreat
-
-bool MainScene::battle_retreat_visible() const {
-  if (!model) return false;
-  const bool on_battle = screen == "battle" || (screen == "party" && member_return_screen == "battle");
-  return on_battle && Dungeon::accepts_commands(*model) && !battle_escape_focus() &&
-         get_bool(get_object(model->dungeon, "clock"), "started");
-}
-
-Rect MainScene::battle_retreat_rect() const {
-  const Rect base{155, 557, 124, 50};
-  const double travel = BattleScreenState::RETREAT_ARROW_TRAVEL;
-  const double shake = model ? battle_scene_shake(get_real(model->dungeon, "fraction")) : 0.0;
-  return {base.x - battle_camera() - travel, base.y + shake, base.w + travel, base.h};
-}
-
-double MainScene::battle_retreat_arrow_offset() const {
-  return std::sin(elapsed * 2 * std::numbers::pi / BattleScreenState::RETREAT_ARROW_PERIOD) *
-         BattleScreenState::RETREAT_ARROW_TRAVEL;
-}
-
-void MainScene::draw_battle_retreat() {
-  const Rect r = battle_retreat_rect();
-  const Vec2 anchor{r.x + 8, r.y + ui_button_offset("dungeon_retreat")};
-  sprite("btn_back", anchor.x + battle_retreat_arrow_offset(), anchor.y);
-  Canvas& target = canvas_target();
-  FontMetrics& metrics = target.metrics();
-  const Vec2 base{std::round(anchor.x + 62),
-                  std::round(anchor.y + 25 + (metrics.ascent(FontSlot::Ui, 28) - metrics.descent(FontSlot::Ui, 28)) / 2)};
-  // A 6 px black outline under the light label.
-  for (int dx = -6; dx <= 6; dx += 3) {
-    for (int dy = -6; dy <= 6; dy += 3) {
-      if (dx == 0 && dy == 0) continue;
-      target.draw_text(FontSlot::Ui, 28, {base.x + dx, base.y + dy}, "撤退", BLACK);
-    }
-  }
-  target.draw_text(FontSlot::Ui, 28, base, "撤退", RETREAT_LABEL);
-}
-
-// ---------------------------------------------------------------- foes and dots
-
-std::vector<Value> MainScene::battle_selection_pool() const {
-  std::vector<Value> out;
-  if (!model) return out;
-  for (const Value* enemy : Dungeon::selection_pool(*model)) out.push_back(*enemy);
-  return out;
-}
-
-Value MainScene::inspected_foe() const {
-  const int64_t uid = state<BattleScreenState>().inspected_foe_uid;
-  if (uid <= 0) return Value();
-  for (const Value& enemy : battle_selection_pool()) {
-    if (get_int(enemy, "uid") == uid && get_real(enemy, "hp") > 0) return enemy;
-  }
-  return Value();
-}
-
-Rect MainScene::foe_screen_rect(const Value& enemy) const {
-  const int64_t id = get_int(enemy, "id");
-  const double w = model->number(Dungeon::ENEMIES, id, 4), h = model->number(Dungeon::ENEMIES, id, 5);
-  const double extra = get_real(model->dungeon, "fraction");
-  const ModelHost host(*model);
-  const double x = MonsterFeedback::point_x(host, enemy, extra) - battle_camera();
-  const double y = MonsterMotion::point_y(host, enemy, extra) + battle_scene_shake(extra);
-  return {x - w / 2, y - h, w, h};
-}
-
-void MainScene::select_battle_foe(int64_t uid) {
-  if (!model || !Dungeon::accepts_commands(*model)) return;
-  if (screen == "party") {
-    model->dungeon["camera_uid"] = 0;
-    go("battle");
-  }
-  state<BattleScreenState>().inspected_foe_uid = uid;
-  scene_camera.reset();
-  sync_scene_camera();
-  rebuild();
-}
-
-void MainScene::clear_foe_inspection() {
-  state<BattleScreenState>().inspected_foe_uid = 0;
-  state<PartyScreenState>().selection_dots.clear();
-  sync_scene_camera();
-  rebuild();
-}
+// ---------------------------------------------------------------- ranking and dots
 
 BattleRanking::Scene MainScene::ranking_scene() const {
   BattleRanking::Scene r;
@@ -442,14 +311,6 @@ BattleRanking::Scene MainScene::ranking_scene() const {
   r.foe_inspected = state<BattleScreenState>().inspected_foe_uid > 0;
   r.mode = battle_rank_mode;
   return r;
-}
-
-bool MainScene::battle_likes_visible() const {
-  if (!live_game || !model || !Dungeon::active(*model)) return false;
-  const bool on_battle = screen == "battle" || (screen == "party" && member_return_screen == "battle");
-  if (!on_battle) return false;
-  return display_layout.desktop || display_layout.tablet ||
-         (screen == "battle" && state<BattleScreenState>().inspected_foe_uid == 0);
 }
 
 Rect MainScene::selection_dot_rect(const std::string& group, int64_t index, int64_t count, int64_t uid,
@@ -498,28 +359,27 @@ Rect MainScene::member_trait_rect(int64_t index) const {
   return {146 + t(26 + index, 3) - t(26, 3), H - t(26 + index, 4) - 19, 285, 38};
 }
 
-Rect MainScene::battle_foe_tab(int64_t index, int64_t count, int64_t uid) const {
-  return selection_dot_rect("foe", index, count, uid, state<BattleScreenState>().inspected_foe_uid);
-}
-
 void MainScene::add_battle_controls() {
-  const std::vector<Value> pool = battle_selection_pool();
+  auto* battle = dynamic_cast<BattleView*>(feature_view("Battle"));
+  if (!battle) return;
+  const std::vector<Value> pool = battle->battle_selection_pool();
   const auto n = static_cast<int64_t>(pool.size());
   const int64_t inspected = state<BattleScreenState>().inspected_foe_uid;
   for (int64_t i = 0; i < n; ++i) {
     const Value& enemy = pool[static_cast<size_t>(i)];
     if (get_real(enemy, "hp") <= 0) continue;
     const int64_t uid = get_int(enemy, "uid");
-    hit("battle_foe_" + std::to_string(uid), foe_screen_rect(enemy), [this, uid] { select_battle_foe(uid); });
+    hit("battle_foe_" + std::to_string(uid), battle->foe_screen_rect(enemy),
+        [battle, uid] { battle->select_battle_foe(uid); });
     if (inspected > 0) {
-      hit_selection_dot("battle_foe_tab_" + std::to_string(uid), "foe", uid, battle_foe_tab(i, n, uid),
-                        [this, uid] { select_battle_foe(uid); });
+      hit_selection_dot("battle_foe_tab_" + std::to_string(uid), "foe", uid, battle->battle_foe_tab(i, n, uid),
+                        [battle, uid] { battle->select_battle_foe(uid); });
     }
   }
   // A hero standing before an enemy takes the tap.
   std::stable_partition(hits_.begin(), hits_.end(), [](const HitTarget& h) { return !h.id.starts_with("actor_"); });
-  if (battle_retreat_visible()) {
-    hit("dungeon_retreat", battle_retreat_rect(), [this] { request_dungeon_retreat(); }, {.fixed = true});
+  if (battle->battle_retreat_visible()) {
+    hit("dungeon_retreat", battle->battle_retreat_rect(), [this] { request_dungeon_retreat(); }, {.fixed = true});
   }
 }
 

@@ -8,11 +8,14 @@
 #include "camp/CampActors.hpp"
 #include "camp/TrainingActions.hpp"
 #include "camp/TrainingMotion.hpp"
+#include "camp/views/AdventureView.hpp"
 #include "camp/views/CampScreenState.hpp"
 #include "camp/views/DispatchView.hpp"
 #include "shell/Interface.hpp"
 #include "camp/views/TavernView.hpp"
+#include "camp/views/TrainingView.hpp"
 #include "dungeon/views/BattleScreenState.hpp"
+#include "dungeon/views/BattleView.hpp"
 #include "model/TextFormat.hpp"
 #include "party/views/BooksScreenState.hpp"
 #include "platform/TextLayout.hpp"
@@ -153,7 +156,7 @@ void MainScene::draw_frame() {
   // A gliding card's rows move inside its body only.
   if (reading_panel && reading_panel->visible()) add_moving_region(reading_panel->rect());
   // The glow lies over the stage and under every panel.
-  if (content) draw_battle_glow();
+  if (auto* battle = content ? dynamic_cast<BattleView*>(feature_view("Battle")) : nullptr) battle->draw_battle_glow();
   // 10. The screen, its overlays and the toast.
   if (uses_ui_layers) {
     if (interface) interface->render(c);
@@ -207,13 +210,16 @@ void MainScene::draw_stage(bool camp_underlay, bool vignette) {
     // this band; above and below it the camp stands still.
     mark_still_backdrop();
     add_moving_region(CAMP_MOVING_BAND);
-    draw_camp_fire(630 - cam, 627);
+    auto* camp = dynamic_cast<AdventureView*>(feature_view("Adventure"));
+    if (camp) camp->draw_camp_fire(630 - cam, 627);
     if (arena_lobby && live_game && !title_presentation() && r != "training") arena_lobby->paint_machine(cam);
     if (model) {
       if (r == "training" || training_view) {
-        for (const Value& member : model->members) draw_training_member(member, cam);
-      } else if (!result_view) {
-        draw_camp_figures(camp_underlay, cam);
+        if (auto* floor = dynamic_cast<TrainingView*>(feature_view("Training"))) {
+          for (const Value& member : model->members) floor->draw_training_member(member, cam);
+        }
+      } else if (!result_view && camp) {
+        camp->draw_camp_figures(camp_underlay, cam);
       }
     }
     const double ground_x = (training_view || result_view ? -65 : -299) - cam;
@@ -239,18 +245,6 @@ void MainScene::draw_stage(bool camp_underlay, bool vignette) {
     }
   }
   if (vignette) sprite("image_tag2", -25, -3, 800, 1334);
-}
-
-void MainScene::draw_camp_fire(double x, double y) {
-  // Rising embers, each snapped to a 3 px grid.
-  Canvas& target = canvas_target();
-  for (int i = 0; i < 20; ++i) {
-    double p = std::fmod(0.7 * elapsed + 0.071 * i, 1.0);
-    double cx = x + std::sin(2.4 * i) * 24 * (1 - p), cy = y - 103 * p;
-    double side = std::round(11 * (1 - p) + 3);
-    Color ember{0.86f, static_cast<float>(0.3 + 0.12 * p), 0.05f, static_cast<float>(1 - p)};
-    target.fill_rect({std::round(cx / 3) * 3, std::round(cy / 3) * 3, side, 1.6 * side}, ember);
-  }
 }
 
 void MainScene::draw_selection_arrow(Vec2 point) {
@@ -290,28 +284,6 @@ void MainScene::draw_visual_picture(const BattleVisuals::Picture& picture, Vec2 
   o.flip_v = picture.flip_y < 0;
   o.blend = picture.blend_mode == 2 ? Blend::Additive : Blend::Normal;
   target.draw_texture(*t, {at.x - w / 2, at.y - h / 2, w, h}, o);
-}
-
-void MainScene::draw_training_member(const Value& member, double camera) {
-  const double now = get_real(model->training, "elapsed") + get_real(model->training, "sim_fraction");
-  const int64_t uid = get_int(member, "uid");
-  const int64_t role = get_int(member, "role");
-  if (get_int(member, "kind") == 2) {
-    const TrainingMotion::TeacherPose pose = TrainingMotion::teacher_sample(*model, uid, now);
-    const std::string key = TrainingMotion::teacher_frame(*model, role, pose.clip, pose.clip_age);
-    sprite_mirrored(key, {pose.point.x - camera - 50, pose.point.y - 100, 100, 100}, pose.facing < 0);
-    return;
-  }
-  bool student = false;
-  for (const Value& id : get_array(model->training, "students")) student = student || as_int(id) == uid;
-  if (!student) return;
-  const TrainingMotion::Pose pose = TrainingActions::student_sample(*model, member, now);
-  const std::string clip = pose.clip;
-  const double fps = clip == "sleep" ? 1.0 : clip == "stand" ? 4.0 : 1.0 / 0.06;
-  const std::string prefix = "role" + std::to_string(role) + "_" + clip + "_";
-  std::string key = art.frame(prefix, pose.clip_age, fps);
-  if (key.empty()) key = art.frame("role" + std::to_string(role) + "_stand_", now, 4.0);
-  sprite_mirrored(key, {pose.point.x - camera - 128, pose.point.y - 164, -1, -1}, pose.facing < 0);
 }
 
 Vec2 MainScene::scene_member_point(const Value& member) const {

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "arena/views/ArenaLobbyView.hpp"
+#include "dungeon/views/BattleView.hpp"
 #include "camp/views/CampScreenState.hpp"
 #include "camp/views/DispatchView.hpp"
 #include "camp/views/TavernView.hpp"
@@ -509,16 +510,18 @@ void MainScene::unhandled_input(const InputEvent& event, Vec2 point) {
 bool MainScene::collect_coin_stroke(Vec2 from, Vec2 to) {
   if (!model) return false;
   BattleScreenState& b = state<BattleScreenState>();
+  auto* battle = dynamic_cast<BattleView*>(feature_view("Battle"));
+  if (!battle) return false;
   bool picked = false;
   for (const Value& coin : CoinRewards::pending(*model)) {
     const std::string token = std::to_string(get_int(coin, "token"));
     // A coin still in the air cannot be picked, and each is swept once.
-    if (has(b.coin_sweep, token) || !battle_coin_landed(coin)) continue;
-    const Vec2 at = battle_coin_point(coin);
+    if (has(b.coin_sweep, token) || !battle->battle_coin_landed(coin)) continue;
+    const Vec2 at = battle->battle_coin_point(coin);
     if (!CoinPresentation::stroke_hits({at.x, at.y}, {from.x, from.y}, {to.x, to.y})) continue;
     const double amount = get_real(coin, "amount");
     b.coin_sweep[token] = amount;
-    show_coin_pickup(coin);
+    battle->show_coin_pickup(coin);
     b.battle_coin_total += amount;
     picked = true;
   }
@@ -574,7 +577,9 @@ bool MainScene::coin_input(const InputEvent& event, Vec2 point) {
   bool press = button && button->button == MouseButton::Left && button->pressed;
   bool drag = motion && motion->held(MouseButton::Left);
   if (!press && !drag) return false;
-  if (press && battle_result_press_ready() && !battle_result_has_manual_exit() && !battle_coins_waiting()) {
+  auto* battle = dynamic_cast<BattleView*>(feature_view("Battle"));
+  if (press && battle_result_press_ready() && !battle_result_has_manual_exit() && battle &&
+      !battle->battle_coins_waiting()) {
     finish_dungeon();
     return true;
   }

@@ -6,6 +6,8 @@
 #include <cmath>
 
 #include "camp/CampActors.hpp"
+#include "dungeon/views/BattleView.hpp"
+#include "camp/views/AdventureView.hpp"
 #include "arena/views/ArenaLobbyView.hpp"
 #include "camp/QuestDayClock.hpp"
 #include "camp/TavernEconomy.hpp"
@@ -262,7 +264,7 @@ void MainScene::handle_back(const std::string& origin) {
 
   if (modal_open()) {
     if (action == "quest_start") {
-      close_quest_detail();
+      if (auto* camp = dynamic_cast<AdventureView*>(feature_view("Adventure"))) camp->close_quest_detail();
     } else if (action == "tactics") {
       // There is no leaving the radar without applying it.
       close_tactics();
@@ -285,7 +287,7 @@ void MainScene::handle_back(const std::string& origin) {
   if (screen == "equipment_pick") return equipment_back();
   if (live && screen == "party") return close_member_detail();
   if (live && screen == "battle" && state<BattleScreenState>().inspected_foe_uid != 0) {
-    clear_foe_inspection();
+    if (auto* battle = dynamic_cast<BattleView*>(feature_view("Battle"))) battle->clear_foe_inspection();
     invalidate_ui();
     return;
   }

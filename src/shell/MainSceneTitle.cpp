@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "world/WorldTime.hpp"
+#include "camp/QuestDayClock.hpp"
 #include "arena/views/ArenaLobbyView.hpp"
 #include "party/views/MixerScreenState.hpp"
 #include "platform/Files.hpp"

@@ -228,7 +228,9 @@ void ModalView::bind_modal() {
       ui->bind_destructive_hold("modal_confirm");
       return;
     case ModalForm::QUEST: {
-      ui->hit("modal_cancel", ITEM_CANCEL, [this] { ui->close_quest_detail(); }, cancel);
+      ui->hit("modal_cancel", ITEM_CANCEL, [this] {
+        if (auto* camp = dynamic_cast<AdventureView*>(ui->feature_view("Adventure"))) camp->close_quest_detail();
+      }, cancel);
       ui->hit("modal_confirm", ITEM_CONFIRM, confirm);
       const Value raw = ui->model ? get(Progression::row(*ui->model, get_int(ui->modal, "index", -1)), "raw") : Value();
       for (int64_t i = 0; i < 7 && raw.is_array(); ++i) {
@@ -240,7 +242,9 @@ void ModalView::bind_modal() {
       return;
     }
     case ModalForm::PERMIT:
-      ui->hit("modal_apply", PERMIT_APPLY, [this] { ui->request_permit_application(); });
+      ui->hit("modal_apply", PERMIT_APPLY, [this] {
+        if (auto* camp = dynamic_cast<AdventureView*>(ui->feature_view("Adventure"))) camp->request_permit_application();
+      });
       ui->hit("modal_cancel", TAVERN_INFO_CLOSE, close, cancel);
       return;
     case ModalForm::TAVERN_INFO:
@@ -713,7 +717,10 @@ void ModalView::draw_information_window(const std::string& action) {
       ui->model ? static_cast<int64_t>(ui->model->table(Progression::DIFFICULTY_TABLE).size()) : 0;
   const bool highest = level >= levels;
   std::string apply = exam_busy ? ui_text(88) : highest ? ui_text(67) : ui_text(70);
-  if (!exam_busy && !highest) apply = TextFormat::replace_values(apply, {Value(ui->next_permit_name())});
+  if (!exam_busy && !highest) {
+    auto* camp = dynamic_cast<AdventureView*>(ui->feature_view("Adventure"));
+    apply = TextFormat::replace_values(apply, {Value(camp ? camp->next_permit_name() : std::string())});
+  }
   button("btn_7_0", "modal_apply", apply);
   // Dimmed, and still answering: the apply operation says why it cannot.
   if (exam_busy || highest) {

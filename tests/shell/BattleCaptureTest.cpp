@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "shell/ViewSupport.hpp"
 #include "dungeon/BattleClock.hpp"
 #include "dungeon/BattleVisuals.hpp"
 #include "dungeon/Dungeon.hpp"
@@ -50,7 +51,7 @@ TEST(BattleCapture, BattleFoePanelAndResultHaveAllTheirArt) {
   runner.run(1, 0.001);
   save("battle_busy.png");
 
-  s.select_battle_foe(get_int(get(s.model->dungeon, "monster"), "uid"));
+  test::battle_view(s).select_battle_foe(get_int(get(s.model->dungeon, "monster"), "uid"));
   runner.run(2, 1.0 / 60);
   save("battle_foe.png");
 

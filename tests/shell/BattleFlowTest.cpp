@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "shell/ViewSupport.hpp"
 #include "InputSupport.hpp"
 #include "dungeon/BattleAttack.hpp"
 #include "dungeon/BattleClock.hpp"
@@ -203,7 +204,7 @@ TEST(BattleScreen, TargetsFollowTheClockAndTheSettlement) {
   ASSERT_TRUE(BattleClock::pending(*s.model));
   s.rebuild();
   EXPECT_TRUE(s.hit_targets().empty());
-  EXPECT_FALSE(s.battle_retreat_visible());
+  EXPECT_FALSE(test::battle_view(s).battle_retreat_visible());
 }
 
 TEST(BattleScreen, InspectingAFoeShowsItsPanelAndDots) {
@@ -294,7 +295,7 @@ TEST(BattleScreen, BackClosesThePanelThenAsksToRetreatAndLeavesAReadyResult) {
   MainScene& s = camp_on_memory(rig);
   enter_running_battle(rig, s);
   const int64_t foe = get_int(get(s.model->dungeon, "monster"), "uid");
-  s.select_battle_foe(foe);
+  test::battle_view(s).select_battle_foe(foe);
   auto back = [&] {
     s.handle_back("test");
     rig.clock.advance_seconds(1);  // past the back debounce
@@ -585,7 +586,7 @@ TEST(BattleResult, CoinsFallLandOnceAndEachIsSweptOnce) {
   rig.frames(1);
   EXPECT_TRUE(coin_sprites(rig).empty());
   run_until(rig, [&] { return battle(s).battle_result_age >= 1.15; });
-  EXPECT_LT(s.battle_coin_point(coins[0]).y, 600);
+  EXPECT_LT(test::battle_view(s).battle_coin_point(coins[0]).y, 600);
   EXPECT_FALSE(s.collect_coin_stroke({0, 614.5}, {750, 614.5}));
   rig.canvas.clear_calls();
   rig.frames(1);
@@ -597,7 +598,7 @@ TEST(BattleResult, CoinsFallLandOnceAndEachIsSweptOnce) {
   EXPECT_EQ(sounds_of(s, "A067-B00006"), 5u);
   rig.frames(10);
   EXPECT_EQ(sounds_of(s, "A067-B00006"), 5u);
-  for (const Value& c : coins) EXPECT_TRUE(s.battle_coin_landed(c));
+  for (const Value& c : coins) EXPECT_TRUE(test::battle_view(s).battle_coin_landed(c));
   // A finger across the ground, once the last has stopped bouncing, sweeps
   // them all, once; they fly up and fade.
   run_until(rig, [&] { return battle(s).battle_result_age >= 3.6; });
@@ -609,7 +610,7 @@ TEST(BattleResult, CoinsFallLandOnceAndEachIsSweptOnce) {
   EXPECT_GE(heard, 1u);
   EXPECT_FALSE(s.collect_coin_stroke({0, 614.5}, {750, 614.5}));
   EXPECT_EQ(sounds_of(s, CoinRewards::PICKUP_SOUND), heard);
-  EXPECT_FALSE(s.battle_coins_waiting());
+  EXPECT_FALSE(test::battle_view(s).battle_coins_waiting());
   rig.canvas.clear_calls();
   rig.frames(1);
   for (const CanvasCall* c : coin_sprites(rig)) EXPECT_LT(c->color.a, 1.0f);
@@ -655,7 +656,7 @@ TEST(BattleJourney, ClosingPaysTheSweptCoinsAndTheNextStartResumesTheRest) {
     run_until(rig, [&] { return battle(s).battle_result_age >= 2.0; });
     const Value coin = CoinRewards::pending(*s.model)[0];
     first = get_real(coin, "amount");
-    const Vec2 at = s.battle_coin_point(coin);
+    const Vec2 at = test::battle_view(s).battle_coin_point(coin);
     ASSERT_TRUE(s.collect_coin_stroke(at, at));
     // A store that cannot be written to takes no payment and no save.
     s.model->read_only = true;
@@ -738,7 +739,7 @@ TEST(BattleJourney, AVictoryPaysItsGoldAndBothLimitsFallInOneFrame) {
   run_until(rig, [&] { return battle(s).battle_result_age >= 4.0; });
   sweep_ground(rig, 5, 375);
   EXPECT_FALSE(battle(s).coin_sweep.empty());
-  ASSERT_TRUE(s.battle_coins_waiting());
+  ASSERT_TRUE(test::battle_view(s).battle_coins_waiting());
   run_until(rig, [&] { return s.find_hit("dungeon_finish") != nullptr; });
   click(rig, "dungeon_finish");
   ASSERT_GE(battle(s).battle_departure_age, 0);

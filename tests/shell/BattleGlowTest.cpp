@@ -28,8 +28,8 @@ TEST(BattleGlow, PoolFollowsTheAdditiveObjectsAndHidesUnderADialog) {
 
   s.model->dungeon["visuals"]["objects"] = Value::array();
   for (int i = 0; i < 40; ++i) VisualObjects::spawn(*s.model, HEAL_GLOW, 100 + 10 * i, 400);
-  s.update_battle_glow();
-  EXPECT_EQ(s.glow_pool.size(), 40u);
+  test::battle_view(s).update_battle_glow();
+  EXPECT_EQ(s.state<BattleScreenState>().glow_pool.size(), 40u);
   EXPECT_EQ(test::visible_glow(s), 40u);
 
   // Drawn over the stage with additive blending, and only there.
@@ -47,16 +47,16 @@ TEST(BattleGlow, PoolFollowsTheAdditiveObjectsAndHidesUnderADialog) {
   Value& objects = s.model->dungeon["visuals"]["objects"];
   ASSERT_EQ(objects.size(), 40u);
   objects.erase(objects.begin() + 10, objects.end());
-  s.update_battle_glow();
-  EXPECT_EQ(s.glow_pool.size(), 10u) << "the 30 hidden sprites are freed";
+  test::battle_view(s).update_battle_glow();
+  EXPECT_EQ(s.state<BattleScreenState>().glow_pool.size(), 10u) << "the 30 hidden sprites are freed";
   EXPECT_EQ(test::visible_glow(s), 10u);
 
   s.show_dialog("", "", "information");
-  s.update_battle_glow();
+  test::battle_view(s).update_battle_glow();
   EXPECT_EQ(test::visible_glow(s), 0u);
-  EXPECT_EQ(s.glow_pool.size(), 10u) << "kept for reuse, only hidden";
+  EXPECT_EQ(s.state<BattleScreenState>().glow_pool.size(), 10u) << "kept for reuse, only hidden";
   s.close_modal();
-  s.update_battle_glow();
+  test::battle_view(s).update_battle_glow();
   EXPECT_EQ(test::visible_glow(s), 10u);
 
   // After the finish the leftovers' replay is the source, on the result too.
@@ -64,12 +64,12 @@ TEST(BattleGlow, PoolFollowsTheAdditiveObjectsAndHidesUnderADialog) {
   ASSERT_TRUE(s.battle_remains.configure(*s.model, BattleRemains::packet(*s.model)));
   objects = Value::array();
   s.screen = "dungeon_result";
-  s.update_battle_glow();
+  test::battle_view(s).update_battle_glow();
   EXPECT_EQ(test::visible_glow(s), 5u);
 
   // Off the battle's screens nothing glows.
   s.screen = "adventure";
-  s.update_battle_glow();
+  test::battle_view(s).update_battle_glow();
   EXPECT_EQ(test::visible_glow(s), 0u);
 }
 

@@ -66,7 +66,7 @@ TEST(BattleRemainsStage, LeftoversDrawFromTheReplayUntilItSettles) {
   EXPECT_EQ(drawn(rig, "trap_rock_"), 0u);
 
   s.screen = "dungeon_result";
-  s.update_battle_glow();
+  test::battle_view(s).update_battle_glow();
   EXPECT_EQ(test::visible_glow(s), 1u) << "the replay's light glows after the finish";
 
   // The rock falls and lands, the blade drops away, the light fades: the
@@ -79,7 +79,7 @@ TEST(BattleRemainsStage, LeftoversDrawFromTheReplayUntilItSettles) {
   s.draw_dungeon_hazards(false);
   s.draw_dungeon_hazards(true);
   EXPECT_EQ(drawn(rig, "trap_"), 0u);
-  s.update_battle_glow();
+  test::battle_view(s).update_battle_glow();
   EXPECT_EQ(test::visible_glow(s), 0u);
 }
 

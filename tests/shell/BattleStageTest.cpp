@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "shell/ViewSupport.hpp"
 #include "InputSupport.hpp"
 #include "dungeon/BattleStep.hpp"
 #include "dungeon/BattleVisuals.hpp"
@@ -66,7 +67,7 @@ TEST(BattleStage, TheShakeMovesTheBackdropGroundAndEnemies) {
   EXPECT_NEAR(r.textures("ground13_bg")[0].rect.y, 8, 1e-9);
   ASSERT_FALSE(r.textures(frame).empty());
   EXPECT_NEAR(r.textures(frame)[0].rect.y, foe[0].rect.y - 12, 0.5 + 1e-9);
-  EXPECT_NEAR(r.s->battle_retreat_rect().y, 557 - 12, 1e-9);
+  EXPECT_NEAR(test::battle_view(*r.s).battle_retreat_rect().y, 557 - 12, 1e-9);
 }
 
 // Each trap draws on its side of the ground image, centred on its point
@@ -129,7 +130,7 @@ TEST(BattleStage, EnemiesFallInAndRecoilWhereTheEntryPutsThem) {
   EXPECT_LT(feet, 635);
   ASSERT_FALSE(r.textures(frame).empty());
   EXPECT_NEAR(r.textures(frame)[0].rect.y, std::round(feet - h), 1e-9);
-  EXPECT_NEAR(r.s->foe_screen_rect(enemy).y, feet - h, 1e-9);
+  EXPECT_NEAR(test::battle_view(*r.s).foe_screen_rect(enemy).y, feet - h, 1e-9);
 }
 
 TEST(BattleStage, VisualObjectsDrawAtTheirPointAndGlowsAreLeftToTheGlowLayer) {

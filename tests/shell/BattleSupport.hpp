@@ -6,6 +6,7 @@
 
 #include "InputSupport.hpp"
 #include "dungeon/views/BattleScreenState.hpp"
+#include "shell/ViewSupport.hpp"
 
 namespace tovel::test {
 
@@ -22,8 +23,8 @@ inline void enter_battle(ShellRig& rig, MainScene& s) {
 
 // Glow sprites the pool shows.
 inline size_t visible_glow(const MainScene& s) {
-  return static_cast<size_t>(
-      std::count_if(s.glow_pool.begin(), s.glow_pool.end(), [](const auto& e) { return e.second.visible; }));
+  const auto& pool = s.state<BattleScreenState>().glow_pool;
+  return static_cast<size_t>(std::count_if(pool.begin(), pool.end(), [](const auto& e) { return e.second.visible; }));
 }
 
 }  // namespace tovel::test

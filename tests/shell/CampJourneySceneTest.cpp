@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "shell/ViewSupport.hpp"
 #include "InputSupport.hpp"
 #include "heroes/Growth.hpp"
 #include "heroes/Progression.hpp"
@@ -77,7 +78,7 @@ TEST(CampRound, BoardPermitTrainingDepartureAndDungeonByControlId) {
   ASSERT_EQ(s.screen, "adventure");
 
   // The permit window asks for the application.
-  r.panel("certificate", [&] { s.certificate_dialog(); });
+  r.panel("certificate", [&] { test::adventure_view(s).certificate_dialog(); });
   ASSERT_EQ(get_text(s.modal, "action"), "permit_info");
   r.settle();
   r.click("modal_apply");

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "shell/ViewSupport.hpp"
 #include "heroes/Growth.hpp"
 #include "heroes/GrowthTraining.hpp"
 #include "heroes/Progression.hpp"
@@ -55,16 +56,16 @@ TEST(CampWindowsCapture, BoardCommissionPermitFloorAndResultHaveTheirArt) {
   shot("camp_quest_board.png");
   EXPECT_TRUE(lit({375, 620}));
 
-  s.quest_dialog(get_int(get_array(m.progression, "quests")[0], "uid"));
+  test::adventure_view(s).quest_dialog(get_int(get_array(m.progression, "quests")[0], "uid"));
   shot("camp_commission.png");
   EXPECT_TRUE(lit({375, 560}));
   s.close_modal();
   s.go("adventure");
 
-  s.certificate_dialog();
+  test::adventure_view(s).certificate_dialog();
   shot("camp_permit.png");
   EXPECT_TRUE(lit({375, 500}));
-  s.request_permit_application();
+  test::adventure_view(s).request_permit_application();
   shot("camp_exam_apply.png");
   EXPECT_TRUE(lit({375, 600}));
   s.show_dialog("", "仓库空间不足，装不下的战利品将寄到邮箱。", "quest_overflow", 1);

@@ -3,6 +3,7 @@
 // by exam state, and the wish shrine's screen, off and on.
 #include <gtest/gtest.h>
 
+#include "shell/ViewSupport.hpp"
 #include "InputSupport.hpp"
 #include "camp/views/AdventureView.hpp"
 #include "camp/Sanctuary.hpp"
@@ -113,7 +114,7 @@ TEST(QuestDetail, HighRiskHidesThreeValuesAndABadgeOfOneIsDimYetShown) {
   raw[3] = 1234.9;
   raw[8] = 1;  // one badge
   const int64_t uid = get_int(get_array(s.model->progression, "quests")[0], "uid");
-  s.quest_dialog(uid);
+  test::adventure_view(s).quest_dialog(uid);
   rig.frames(30);
   repaint(rig);
   EXPECT_EQ(count_text(rig.canvas, "？？？？？"), 3u);
@@ -143,7 +144,7 @@ TEST(QuestDetail, HighRiskHidesThreeValuesAndABadgeOfOneIsDimYetShown) {
   EXPECT_EQ(textures(rig.canvas, "msgbox_7").size(), 0u);
   s.close_modal();
   test::clear_toasts(s);
-  s.quest_dialog(uid);
+  test::adventure_view(s).quest_dialog(uid);
   rig.frames(1);
   EXPECT_EQ(s.toast, "委托已不存在");
 }
@@ -203,7 +204,7 @@ TEST(PermitWindow, TheApplyButtonFollowsTheExamState) {
     bool dimmed;
   };
   const Case cases[] = {
-      {"idle", 1, TextFormat::replace_values(ui(70), {Value(s.next_permit_name())}), ui(71), false},
+      {"idle", 1, TextFormat::replace_values(ui(70), {Value(test::adventure_view(s).next_permit_name())}), ui(71), false},
       {"applied", 1, ui(88), ui(89), true},
       {"idle", top, ui(67), ui(71), true},
   };
@@ -211,7 +212,7 @@ TEST(PermitWindow, TheApplyButtonFollowsTheExamState) {
     SCOPED_TRACE(std::string(c.exam) + " " + std::to_string(c.permit));
     m.set_data_value(data_row::DIFFICULTY, static_cast<double>(c.permit));
     m.progression["exam"]["state"] = c.exam;
-    s.certificate_dialog();
+    test::adventure_view(s).certificate_dialog();
     ASSERT_EQ(action(s), "permit_info");
     rig.frames(30);
     repaint(rig);

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "shell/ViewSupport.hpp"
 #include "heroes/Gear.hpp"
 #include "shell/CaptureSession.hpp"
 
@@ -48,7 +49,7 @@ TEST(DialogCapture, EveryShellDialogHasItsArt) {
   s.modal_text_page(1);
   shot("dialog_generic_page2.png");
 
-  s.certificate_dialog();
+  test::adventure_view(s).certificate_dialog();
   shot("dialog_permit.png");
   s.show_dialog("酒馆", "这里是酒馆的说明，文字会按十五个字一行排开。", "tavern_info");
   shot("dialog_tavern_info.png");

@@ -3,6 +3,7 @@
 // the frontline dispatch and the offline report.
 #include <gtest/gtest.h>
 
+#include "shell/ViewSupport.hpp"
 #include "InputSupport.hpp"
 #include "party/views/BooksScreenState.hpp"
 #include "camp/views/AdventureView.hpp"
@@ -120,7 +121,7 @@ TEST(DialogOpeners, ThePermitWindowAppliesThenTheExamStartsItsRun) {
   MainScene& s = test::camp(rig);
   RuntimeState& m = *s.model;
   m.set_data_value(data_row::HERO_MEDALS, 0);
-  s.certificate_dialog();
+  test::adventure_view(s).certificate_dialog();
   ASSERT_EQ(action(s), "permit_info");
   ASSERT_TRUE(s.find_hit("modal_apply"));
   test::click(rig, "modal_apply");
@@ -135,20 +136,20 @@ TEST(DialogOpeners, ThePermitWindowAppliesThenTheExamStartsItsRun) {
   EXPECT_EQ(s.reported_error, "勇者徽章不足");
 
   m.set_data_value(data_row::HERO_MEDALS, static_cast<double>(Progression::exam_cost(m)));
-  s.request_permit_application();
+  test::adventure_view(s).request_permit_application();
   test::click(rig, "modal_confirm");
   ASSERT_EQ(action(s), "exam_start") << "the window reopens offering the start: " << m.last_error;
   const std::string message = get_text(s.modal, "message");
-  EXPECT_NE(message.find(s.next_permit_name()), std::string::npos) << message;
+  EXPECT_NE(message.find(test::adventure_view(s).next_permit_name()), std::string::npos) << message;
   EXPECT_EQ(message.find("许可证许可证"), std::string::npos) << "the permit's name says the word once";
   // Applied already: the application is refused with its banner.
   s.close_modal();
   clear_toasts(s);
-  s.request_permit_application();
+  test::adventure_view(s).request_permit_application();
   EXPECT_FALSE(s.modal_open());
   EXPECT_TRUE(notice_sounded(s, 25));
 
-  s.certificate_dialog();
+  test::adventure_view(s).certificate_dialog();
   test::click(rig, "modal_confirm");
   EXPECT_FALSE(s.modal_open());
   run_arrival(rig, s);
@@ -164,10 +165,10 @@ TEST(DialogOpeners, AtTheTopPermitTheApplicationShowsItsBanner) {
   m.set_data_value(data_row::DIFFICULTY, static_cast<double>(m.table(Progression::DIFFICULTY_TABLE).size()));
   m.progression["exam"]["state"] = "ready";
   clear_toasts(s);
-  s.certificate_dialog();
+  test::adventure_view(s).certificate_dialog();
   EXPECT_EQ(action(s), "permit_info") << "no start offered above the top";
   s.close_modal();
-  s.request_permit_application();
+  test::adventure_view(s).request_permit_application();
   EXPECT_FALSE(s.modal_open());
   EXPECT_TRUE(notice_sounded(s, 24));
 }
@@ -190,12 +191,12 @@ TEST(DialogOpeners, ACommissionWarnsWhenItsDropsMayNotFitThenStartsItsRun) {
   const Value& raw = get_array(quest, "raw");
 
   clear_toasts(s);
-  s.quest_dialog(uid + 100000);
+  test::adventure_view(s).quest_dialog(uid + 100000);
   EXPECT_FALSE(s.modal_open());
   rig.frames(1);
   EXPECT_EQ(s.toast, "委托已不存在");
 
-  s.quest_dialog(uid);
+  test::adventure_view(s).quest_dialog(uid);
   ASSERT_EQ(action(s), "quest_start");
   EXPECT_EQ(get_text(s.modal, "title"), as_text(get(raw, 0)));
   for (int64_t i = 0; i < 7; ++i) {
@@ -211,7 +212,7 @@ TEST(DialogOpeners, ACommissionWarnsWhenItsDropsMayNotFitThenStartsItsRun) {
 
   m.gold = 1e9;
   fill_warehouse(s);
-  s.quest_dialog(uid);
+  test::adventure_view(s).quest_dialog(uid);
   test::click(rig, "modal_confirm");
   ASSERT_EQ(action(s), "quest_overflow");
   EXPECT_EQ(get_text(s.modal, "message"), "仓库空间不足，装不下的战利品将寄到邮箱。");
@@ -233,7 +234,7 @@ TEST(DialogOpeners, ACommissionThatFitsStartsAtOnceAndARefusalToastsWithTheWindo
   const int64_t uid = get_int(get_array(m.progression, "quests")[0], "uid");
   m.progression["quests"][0]["raw"][3] = 500;  // the deposit
   m.gold = 499;
-  s.quest_dialog(uid);
+  test::adventure_view(s).quest_dialog(uid);
   clear_toasts(s);
   test::click(rig, "modal_confirm");
   run_arrival(rig, s);
@@ -285,7 +286,7 @@ TEST(DialogOpeners, DispatchSendsTheShownWarriorAndKeepsTheLastOne) {
     }
   }
   s.selected_actor_uid = uid;
-  s.dispatch_dialog();
+  test::dispatch_view(s).dispatch_dialog();
   ASSERT_EQ(action(s), "dispatch_send");
   EXPECT_EQ(get_int(s.modal, "index"), uid);
   EXPECT_NE(get_text(s.modal, "message").find(name), std::string::npos) << get_text(s.modal, "message");
@@ -300,7 +301,7 @@ TEST(DialogOpeners, DispatchSendsTheShownWarriorAndKeepsTheLastOne) {
   EXPECT_EQ(s.toast, "请先结束训练或战斗");
   m.training["state"] = "idle";
 
-  s.dispatch_dialog();
+  test::dispatch_view(s).dispatch_dialog();
   clear_toasts(s);
   test::click(rig, "modal_confirm");
   EXPECT_FALSE(s.modal_open());
@@ -314,7 +315,7 @@ TEST(DialogOpeners, DispatchSendsTheShownWarriorAndKeepsTheLastOne) {
   for (const Value& member : m.members) {
     if (get_int(member, "kind") == 1) s.selected_actor_uid = get_int(member, "uid");
   }
-  s.dispatch_dialog();
+  test::dispatch_view(s).dispatch_dialog();
   EXPECT_FALSE(s.modal_open());
   EXPECT_TRUE(m.checkpoint()) << m.last_error;
 }
@@ -335,7 +336,7 @@ TEST(DialogOpeners, TheOfflineReportStoresWhatFitsAndKeepsTheRest) {
                                       {"gold", 0}, {"items", 10}, {"date", "2026-12-31"}};
   fill_warehouse(s, 4);
 
-  s.offline_dialog();
+  test::dispatch_view(s).offline_dialog();
   ASSERT_EQ(action(s), "offline_claim");
   EXPECT_EQ(get_array(s.modal, "rewards").size(), 10u);
   EXPECT_TRUE(s.find_hit("modal_text_next")) << "ten cells take two pages";

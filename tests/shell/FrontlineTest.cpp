@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "shell/ViewSupport.hpp"
 #include "InputSupport.hpp"
 #include "camp/AuxiliaryEffects.hpp"
 #include "camp/Dispatch.hpp"
@@ -145,7 +146,7 @@ TEST(OfflineWindow, TenRewardsMakeTwoPagesAndTheSecondShowsThree) {
   RuntimeState& m = *s.model;
   add_report(m, 1, 8, 120, 450);
   ASSERT_TRUE(m.checkpoint()) << m.last_error;
-  s.offline_dialog();
+  test::dispatch_view(s).offline_dialog();
   ASSERT_EQ(action(s), "offline_claim");
   ASSERT_EQ(get_array(s.modal, "rewards").size(), 10u);
   const MainScene::PageLayout layout = s.modal_layout();
@@ -187,7 +188,7 @@ TEST(OfflineWindow, TheStatusLineSaysWhatMattersMost) {
                         Case{"an error", 1, 3, true, "仓库已满", "仓库已满"}}) {
     add_report(m, c.days, c.items, c.days ? 50 : 0);
     m.world_time["pending_expedition"] = c.deferred ? Value{{"xp", 5}} : Value::object();
-    s.offline_dialog();
+    test::dispatch_view(s).offline_dialog();
     if (*c.error) s.modal["error"] = c.error;
     repaint(rig);
     EXPECT_EQ(DispatchView::offline_status(s), c.status) << c.name;

@@ -4,6 +4,7 @@
 // camp's mailbox.
 #include <gtest/gtest.h>
 
+#include "shell/ViewSupport.hpp"
 #include "camp/Dispatch.hpp"
 #include "heroes/Gear.hpp"
 #include "heroes/Recruitment.hpp"
@@ -66,7 +67,7 @@ TEST(LettersCapture, OfflineRowLootMailLetterAndRosterHaveTheirArt) {
   shot("letters_offline.png");
   // Four items wait: the report's own window shows them all.
   ASSERT_NE(s.find_hit("offline_mail_details"), nullptr);
-  s.offline_dialog();
+  test::dispatch_view(s).offline_dialog();
   shot("offline_report.png");
   EXPECT_TRUE(lit({375, 717})) << "the reward cells";
   s.close_modal();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "camp/QuestDayClock.hpp"
 #include "platform/fake/ScriptedHttp.hpp"
 #include "shell/MainScene.hpp"
 #include "shell/ShellFixture.hpp"

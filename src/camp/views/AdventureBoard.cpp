@@ -88,7 +88,7 @@ bool AdventureView::bind_primary() {
   const auto filled = std::min<int64_t>(static_cast<int64_t>(quests.size()), CampScreenState::QUEST_BOARD_CELLS);
   for (int64_t i = 0; i < filled; ++i) {
     const int64_t uid = get_int(get(quests, i), "uid", -1);
-    host->hit("row_" + std::to_string(i), quest_board_rect(i), [host, uid] { host->quest_dialog(uid); },
+    host->hit("row_" + std::to_string(i), quest_board_rect(i), [this, uid] { quest_dialog(uid); },
               {.click_cue = ui_cue::NONE});
   }
   host->hit("quest_board_close", wide_dismiss(*host),

@@ -72,7 +72,7 @@ std::string AdventureView::camp_certificate_label() const {
   const RuntimeState& m = *ui->model;
   const int64_t levels = static_cast<int64_t>(m.table(Progression::DIFFICULTY_TABLE).size());
   if (Progression::exam_state(m) == "ready" && Progression::difficulty(m) < levels) {
-    return TextFormat::replace_values(ui_text(84), {Value(ui->next_permit_name())});
+    return TextFormat::replace_values(ui_text(84), {Value(next_permit_name())});
   }
   return ui_text(67);
 }
@@ -136,7 +136,7 @@ bool AdventureView::bind_panel() {
     hold.press_cue = ui_cue::HINT;
     host->hit("formation_hint", formation_badge_rect(), [] {}, hold);
   }
-  host->hit("certificate", region("Permit"), [host] { host->certificate_dialog(); });
+  host->hit("certificate", region("Permit"), [this] { certificate_dialog(); });
   host->hit("training", region("Training"), [host] { host->training_dialog(); });
   host->hit("quests", region("Quests"), [host] { host->go("quests"); });
   host->hit("dungeon", region("Dungeon"), [host] { host->open_dungeon(); });

@@ -54,6 +54,24 @@ class AdventureView final : public FeatureView {
     return {134.0 + 82.0 * static_cast<double>(index % 6), 578.0 + 82.0 * static_cast<double>(index / 6), 72, 72};
   }
 
+  // The camp stage's figures (CampFigures.cpp): warriors and teachers from
+  // their poses, a battle's runners over the camp underlay, the fire.
+  void draw_camp_actor_pose(const Value& member, const Value& pose, Vec2 foot, bool walking);
+  void draw_camp_sleep(Vec2 foot, double sleep_age);
+  void draw_camp_figures(bool camp_underlay, double camera);
+  void draw_camp_fire(double x, double y);
+
+  // Commissions (AdventureDialogs.cpp): the window of one, its close and its
+  // start (which warns first when the drops may not fit the warehouse).
+  void quest_dialog(int64_t uid);
+  void close_quest_detail();
+  void request_quest_start(int64_t uid);
+  // The permit window, the exam application and its confirm.
+  std::string next_permit_name() const;
+  void certificate_dialog();
+  void request_permit_application();
+  void confirm_exam_application();
+
  private:
   void draw_adventure();
   void draw_formation_badge();

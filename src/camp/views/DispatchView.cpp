@@ -285,7 +285,7 @@ bool DispatchView::bind_panel() {
   if (reward && row->offline) {
     s->hit("offline_mail_claim", MAIL_CLAIM, [this] { claim_offline_mail(); });
     if (offline_items(*s).size() > 3)
-      s->hit("offline_mail_details", OFFLINE_DETAILS, [s] { s->offline_dialog(); });
+      s->hit("offline_mail_details", OFFLINE_DETAILS, [this] { offline_dialog(); });
   } else if (reward && is_loot(*row->letter)) {
     const int64_t id = get_int(*row->letter, "id");
     s->hit("loot_mail_claim_" + std::to_string(id), MAIL_CLAIM, [this, id] { claim_loot_mail(id); });

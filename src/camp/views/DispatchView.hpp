@@ -53,6 +53,14 @@ class DispatchView final : public FeatureView {
   // The shown letter's read mark goes out after the frame that showed it.
   bool read_pending = false;
 
+  // ---- dialogs (DispatchDialogs.cpp) ----
+  // The frontline dispatch of the shown warrior, and its confirm.
+  void dispatch_dialog();
+  void confirm_dispatch(int64_t uid);
+  // The offline report window and its claim.
+  void offline_dialog();
+  void confirm_offline_rewards();
+
   // ---- the camp's mailbox ----
   static constexpr double MAILBOX_FLOOR = -499;
   // Scrolls at 1.5 times the camera; held at the safe edge when `hold`.

@@ -49,6 +49,9 @@ class TrainingView final : public FeatureView {
   // The camp's once-per-visit check, counted from the camp's entry.
   void advance_departure_prompt(double delta);
   void arm_departure_prompt();
+  // A member's figure on the floor (CampFigures.cpp): the teacher's walk,
+  // the students' drills; members outside the session are not drawn.
+  void draw_training_member(const Value& member, double camera);
 };
 
 }  // namespace tovel

@@ -4,7 +4,9 @@
 // the inspected foe and the encouragement tap. Presentation only.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
+#include <string>
 
 #include "base/Value.hpp"
 #include "model/RuntimeState.hpp"
@@ -59,6 +61,19 @@ struct BattleScreenState {
   Vec2 encourage_point{};
   bool encourage_dragged = false;
   double escape_camera_focus_x = 0.0;
+  // The battle's additive light: one pooled sprite per glowing visual
+  // object, kept by object id; hidden ones go once the pool passes the trim.
+  struct GlowSprite {
+    bool visible = false;
+    std::string image;
+    Rect rect{};
+    Color tint = WHITE;
+    double rotation = 0;
+    bool flip_h = false;
+    bool flip_v = false;
+  };
+  static constexpr size_t GLOW_POOL_TRIM = 32;
+  std::map<int64_t, GlowSprite> glow_pool;
 };
 
 }  // namespace tovel

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "dungeon/DamageRanking.hpp"
 #include "base/Utf8.hpp"
 #include "dungeon/BattleAttack.hpp"
 #include "dungeon/BattleClock.hpp"
@@ -86,7 +87,7 @@ bool BattleView::bind_primary() {
       HitOptions o;
       o.fixed = true;
       o.on_pressed = [&s, iid] { s.state<CampScreenState>().quest_chest_hover = iid; };
-      s.hit("quest_chest_" + std::to_string(iid), r, [&s, iid] { s.open_quest_chest(iid); }, std::move(o));
+      s.hit("quest_chest_" + std::to_string(iid), r, [this, iid] { open_quest_chest(iid); }, std::move(o));
     }
     if (s.battle_result_has_manual_exit()) {
       s.hit("dungeon_finish", region("ClaimAndExit"), [&s] { s.finish_dungeon(); }, {.fixed = true});
@@ -126,7 +127,7 @@ void BattleView::draw_battle_hud() {
     s.text(TextFormat::replace_values("第 %d 层", {get_int(run, "floor")}), safe.x + safe.w / 2 - 125, safe.y + 54, 32,
            palette::INK, 250, MainScene::ALIGN_CENTER);
   }
-  if (s.battle_likes_visible()) {
+  if (battle_likes_visible()) {
     s.text("已点赞 " + std::to_string(BattleMood::like_count(*s.model)), safe.x + 30, safe.bottom() - 40, 28,
            palette::DIM, 465);
   }
@@ -149,7 +150,7 @@ void BattleView::draw_battle_hud() {
   }
   const BattleRanking::Scene ranking = s.ranking_scene();
   BattleRanking::draw_tablet(s.canvas_target(), ranking);
-  const Value foe = s.inspected_foe();
+  const Value foe = inspected_foe();
   if (!foe.is_null() && !foe.empty()) {
     draw_battle_foe(foe);
   } else {
@@ -160,7 +161,7 @@ void BattleView::draw_battle_hud() {
 void BattleView::draw_battle_foe(const Value& enemy) {
   MainScene& s = *ui;
   const Value& run = s.model->dungeon;
-  const Rect box = s.foe_screen_rect(enemy);
+  const Rect box = foe_screen_rect(enemy);
   const Value& frames = get_array(get(s.ui_routes, "member_selection"), "arrow_frames");
   if (!frames.empty()) {
     const auto n = static_cast<int64_t>(frames.size());
@@ -198,12 +199,12 @@ void BattleView::draw_battle_foe(const Value& enemy) {
                               TextFormat::localized(s.model->data(), language, Dungeon::AFFIXES, affix, 3, 4);
     s.text(label, 134, y, 28, is_special ? palette::INK : palette::DIM, 548);
   }
-  const std::vector<Value> pool = s.battle_selection_pool();
+  const std::vector<Value> pool = battle_selection_pool();
   const auto n = static_cast<int64_t>(pool.size());
   const int64_t inspected = s.state<BattleScreenState>().inspected_foe_uid;
   for (int64_t i = 0; i < n; ++i) {
     const int64_t uid = get_int(pool[static_cast<size_t>(i)], "uid");
-    draw_battle_dot(s.battle_foe_tab(i, n, uid), uid == inspected);
+    draw_battle_dot(battle_foe_tab(i, n, uid), uid == inspected);
   }
 }
 
@@ -219,9 +220,9 @@ void BattleView::draw_battle_result() {
   if (get_text(run, "reason") != "retreat") {
     for (const Value& coin : CoinRewards::pending(*s.model)) {
       if (has(b.coin_sweep, std::to_string(get_int(coin, "token")))) continue;
-      const double age = s.battle_coin_age(coin);
+      const double age = battle_coin_age(coin);
       if (age < 0) continue;
-      const Vec2 at = s.battle_coin_point(coin);
+      const Vec2 at = battle_coin_point(coin);
       s.sprite("gold_" + std::to_string(CoinPresentation::frame_at(age)), at.x - CoinPresentation::BOX_W / 2,
                at.y - CoinPresentation::BOX_H / 2, CoinPresentation::BOX_W, CoinPresentation::BOX_H);
     }

@@ -33,6 +33,41 @@ class BattleView final : public FeatureView {
   void draw_hero_identity(const std::string& name, const std::vector<std::string>& layers,
                           const std::string& subtitle, const std::string& level_text, Color name_color);
   void draw_battle_hero_bar(const std::string& label, double value, double maximum, double y);
+  // The retreat button over the fight and the inspected enemy
+  // (BattleFoes.cpp); the likes give way to the enemy's panel on a phone.
+  bool battle_retreat_visible() const;
+  Rect battle_retreat_rect() const;
+  double battle_retreat_arrow_offset() const;
+  void draw_battle_retreat();
+  std::vector<Value> battle_selection_pool() const;
+  Value inspected_foe() const;
+  Rect foe_screen_rect(const Value& enemy) const;
+  void select_battle_foe(int64_t uid);
+  void clear_foe_inspection();
+  Rect battle_foe_tab(int64_t index, int64_t count, int64_t uid) const;
+  bool battle_likes_visible() const;
+  // The result screen's stage (BattleResult.cpp): the standing heroes'
+  // walk, the fading fragments, a landed quest chest's opening.
+  void advance_result_walk(double delta);
+  void advance_result_fragments(double delta);
+  void open_quest_chest(int64_t iid);
+  // The run's coins on the result screen (BattleCoins.cpp): whether some
+  // still wait, each coin's seconds since it began to fall, whether it lies
+  // on the ground and its canvas point, its pickup, the total's notice.
+  bool battle_coins_waiting() const;
+  double battle_coin_age(const Value& coin) const;
+  bool battle_coin_landed(const Value& coin) const;
+  Vec2 battle_coin_point(const Value& coin) const;
+  void show_coin_pickup(const Value& coin);
+  // Pays the coins swept on the result screen ("coin_claim") before a save;
+  // false when that commit fails.
+  bool commit_swept_coins();
+  void update_battle_coin_notice(double delta);
+  void advance_coin_presentation(double delta);
+  // The additive light over the stage (BattleGlow.cpp): refreshed each
+  // frame, drawn under every panel.
+  void update_battle_glow();
+  void draw_battle_glow();
 };
 
 }  // namespace tovel

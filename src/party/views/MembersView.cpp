@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "camp/views/DispatchView.hpp"
 #include "dungeon/Dungeon.hpp"
 #include "dungeon/views/BattleView.hpp"
 #include "heroes/AttributeSources.hpp"
@@ -391,7 +392,9 @@ bool MembersView::bind_primary() {
   if (!member_in_practice()) {
     if (warrior(member)) {
       s->hit("portrait_tactics", region("Tactics"), [s, uid] { s->open_tactics_for(uid); });
-      if (can_show_dispatch()) s->hit("portrait_dispatch", region("Dispatch"), [s] { s->dispatch_dialog(); });
+      if (can_show_dispatch()) s->hit("portrait_dispatch", region("Dispatch"), [s] {
+        if (auto* mail = dynamic_cast<DispatchView*>(s->feature_view("Dispatch"))) mail->dispatch_dialog();
+      });
     } else if (teacher(member)) {
       s->hit("staff_dismiss", region("Tactics"), [this] { request_staff_dismiss(); });
     }

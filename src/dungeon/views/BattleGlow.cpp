@@ -5,30 +5,36 @@
 #include "dungeon/BattleVisuals.hpp"
 #include "dungeon/Dungeon.hpp"
 #include "dungeon/VisualObjects.hpp"
+#include "dungeon/views/BattleScreenState.hpp"
+#include "dungeon/views/BattleView.hpp"
 #include "shell/MainScene.hpp"
 
 namespace tovel {
 
-void MainScene::update_battle_glow() {
+void BattleView::update_battle_glow() {
+  if (!ui) return;
+  MainScene& s = *ui;
+  std::map<int64_t, BattleScreenState::GlowSprite>& glow_pool = s.state<BattleScreenState>().glow_pool;
   for (auto& [id, sprite] : glow_pool) sprite.visible = false;
-  if (!live_game || !model || modal_open()) return;
-  if (screen != "battle" && screen != "dungeon_result" && !(screen == "party" && member_return_screen == "battle")) {
+  if (!s.live_game || !s.model || s.modal_open()) return;
+  if (s.screen != "battle" && s.screen != "dungeon_result" &&
+      !(s.screen == "party" && s.member_return_screen == "battle")) {
     return;
   }
   // After the finish the replay of the last moments is the source.
-  const bool replaying = battle_remains.active();
-  if (!replaying && !Dungeon::active(*model)) return;
-  ModelHost model_host(*model);
-  Dungeon::BattleHost& host = replaying ? static_cast<Dungeon::BattleHost&>(battle_remains) : model_host;
+  const bool replaying = s.battle_remains.active();
+  if (!replaying && !Dungeon::active(*s.model)) return;
+  ModelHost model_host(*s.model);
+  Dungeon::BattleHost& host = replaying ? static_cast<Dungeon::BattleHost&>(s.battle_remains) : model_host;
   const Value& run = host.dungeon();
-  const double fraction = replaying ? battle_remains.fraction() : get_real(run, "fraction", 0.0);
+  const double fraction = replaying ? s.battle_remains.fraction() : get_real(run, "fraction", 0.0);
   for (const Value& object : get_array(get_object(run, "visuals"), "objects")) {
     const BattleVisuals::Picture picture = BattleVisuals::picture(VisualObjects::contracts(host), object, fraction);
     if (picture.blend_mode != 2 || picture.image.empty()) continue;
     const std::string image(picture.image);
-    const Texture* texture = art.texture(image);
+    const Texture* texture = s.art.texture(image);
     if (!texture) continue;
-    GlowSprite& sprite = glow_pool[get_int(object, "id")];
+    BattleScreenState::GlowSprite& sprite = glow_pool[get_int(object, "id")];
     const VisualObjects::Point at = VisualObjects::canvas_point(host, object, fraction);
     const double w = picture.width > 0 ? picture.width : texture->width();
     const double h = picture.height > 0 ? picture.height : texture->height();
@@ -41,14 +47,16 @@ void MainScene::update_battle_glow() {
     sprite.flip_h = picture.facing < 0;
     sprite.flip_v = picture.flip_y < 0;
   }
-  if (glow_pool.size() > GLOW_POOL_TRIM) std::erase_if(glow_pool, [](const auto& entry) { return !entry.second.visible; });
+  if (glow_pool.size() > BattleScreenState::GLOW_POOL_TRIM) std::erase_if(glow_pool, [](const auto& entry) { return !entry.second.visible; });
 }
 
-void MainScene::draw_battle_glow() {
-  Canvas& target = canvas_target();
-  for (const auto& [id, sprite] : glow_pool) {
+void BattleView::draw_battle_glow() {
+  if (!ui) return;
+  MainScene& s = *ui;
+  Canvas& target = s.canvas_target();
+  for (const auto& [id, sprite] : s.state<BattleScreenState>().glow_pool) {
     if (!sprite.visible) continue;
-    const Texture* texture = art.texture(sprite.image);
+    const Texture* texture = s.art.texture(sprite.image);
     if (!texture) continue;
     SpriteOptions o;
     o.tint = sprite.tint;

@@ -1,0 +1,104 @@
+// The run's coins on the result screen: where each falls and lands, the
+// pickups flying off, the running total's notice, and the sweep paid in
+// before a save.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "dungeon/CoinRewards.hpp"
+#include "dungeon/views/BattleScreenState.hpp"
+#include "dungeon/views/BattleView.hpp"
+#include "shell/MainScene.hpp"
+
+namespace tovel {
+
+bool BattleView::battle_coins_waiting() const {
+  if (!ui || !ui->model) return false;
+  const Value& sweep = ui->state<BattleScreenState>().coin_sweep;
+  for (const Value& coin : CoinRewards::pending(*ui->model)) {
+    if (!has(sweep, std::to_string(get_int(coin, "token")))) return true;
+  }
+  return false;
+}
+
+double BattleView::battle_coin_age(const Value& coin) const {
+  return CoinPresentation::age(ui->state<BattleScreenState>().battle_result_age, get_int(coin, "token"));
+}
+
+bool BattleView::battle_coin_landed(const Value& coin) const {
+  return battle_coin_age(coin) >= CoinPresentation::impact_at();
+}
+
+Vec2 BattleView::battle_coin_point(const Value& coin) const {
+  const Rect safe = ui->safe_screen_rect();
+  return {safe.x + get_real(coin, "x") / MainScene::W * safe.w, CoinPresentation::y_at(battle_coin_age(coin))};
+}
+
+void BattleView::show_coin_pickup(const Value& coin) {
+  const int64_t token = get_int(coin, "token");
+  const Vec2 at = battle_coin_point(coin);
+  const int64_t spread = ((token * 73) % 201 + 201) % 201;
+  const double to_y = std::min(at.y - 80, static_cast<double>(MainScene::H) - (800 + static_cast<double>(spread)));
+  ui->state<BattleScreenState>().battle_coin_pickups.push_back(Value{
+      {"token", token}, {"x", at.x}, {"from_y", at.y}, {"to_y", to_y}, {"spin_age", battle_coin_age(coin)}, {"age", 0.0}});
+}
+
+bool BattleView::commit_swept_coins() {
+  if (!ui || !ui->model || get_text(ui->model->dungeon, "state") != "finished") return true;
+  RuntimeState& model = *ui->model;
+  BattleScreenState& b = ui->state<BattleScreenState>();
+  std::vector<int64_t> tokens;
+  for (const auto& [token, amount] : b.coin_sweep.items()) {
+    (void)amount;
+    tokens.push_back(std::stoll(token));
+  }
+  if (tokens.empty()) return true;
+  bool any_pending = false;
+  for (const Value& coin : CoinRewards::pending(model)) {
+    any_pending = any_pending || has(b.coin_sweep, std::to_string(get_int(coin, "token")));
+  }
+  // Coins already paid leave nothing to commit.
+  if (any_pending && !CoinRewards::collect(model, tokens, false)) return false;
+  b.coin_sweep = Value::object();
+  return true;
+}
+
+void BattleView::update_battle_coin_notice(double delta) {
+  BattleScreenState& b = ui->state<BattleScreenState>();
+  double picked = CoinRewards::picked_amount(*ui->model);
+  for (const auto& [token, amount] : b.coin_sweep.items()) {
+    (void)token;
+    picked += as_real(amount);
+  }
+  if (picked > b.battle_coin_total) {
+    b.battle_coin_total = picked;
+    b.battle_coin_notice = 5.0;
+  }
+  if (b.battle_coin_notice > 0) {
+    b.battle_coin_notice = std::max(0.0, b.battle_coin_notice - delta);
+    const double step = std::max(1.0, picked - b.battle_coin_display) * std::min(1.0, 6 * std::max(0.0, delta));
+    b.battle_coin_display = std::min(picked, b.battle_coin_display + step);
+  }
+}
+
+void BattleView::advance_coin_presentation(double delta) {
+  MainScene& s = *ui;
+  BattleScreenState& b = s.state<BattleScreenState>();
+  if (get_text(s.model->dungeon, "reason") == "retreat") return;
+  Value kept = Value::array();
+  for (Value& pickup : b.battle_coin_pickups) {
+    const double age = get_real(pickup, "age") + std::max(0.0, delta);
+    if (age >= CoinPresentation::PICKUP_LIFETIME) continue;
+    pickup["age"] = age;
+    kept.push_back(std::move(pickup));
+  }
+  b.battle_coin_pickups = std::move(kept);
+  for (const Value& coin : CoinRewards::pending(*s.model)) {
+    const std::string token = std::to_string(get_int(coin, "token"));
+    if (has(b.battle_coin_landings, token) || !battle_coin_landed(coin)) continue;
+    b.battle_coin_landings[token] = true;
+    s.play_result_node("A067-B00006");
+  }
+}
+
+}  // namespace tovel

@@ -1,0 +1,21 @@
+#pragma once
+// The screen views of a real main scene, for tests that drive a screen's
+// own operations directly.
+#include "camp/views/AdventureView.hpp"
+#include "camp/views/DispatchView.hpp"
+#include "dungeon/views/BattleView.hpp"
+#include "shell/MainScene.hpp"
+
+namespace tovel::test {
+
+inline AdventureView& adventure_view(MainScene& s) {
+  return *dynamic_cast<AdventureView*>(s.feature_view("Adventure"));
+}
+
+inline DispatchView& dispatch_view(MainScene& s) {
+  return *dynamic_cast<DispatchView*>(s.feature_view("Dispatch"));
+}
+
+inline BattleView& battle_view(MainScene& s) { return *dynamic_cast<BattleView*>(s.feature_view("Battle")); }
+
+}  // namespace tovel::test
