@@ -14,25 +14,14 @@ using test::names;
 
 TEST(MailScreenDataCheck, ShippedDataPassesAndEachNeedRefusesACraftedTable) {
   const DataCheck::Registry registry = test::registry_with(Dispatch::add_data_needs);
-  const auto shipped = DataCheck::check(test::shipped_tables(), registry);
-  EXPECT_TRUE(shipped.empty()) << DataCheck::summary(shipped);
-  struct Case {
-    const char* name;
-    std::function<void(Value& t)> damage;
-    const char* words;
-  };
-  const Case cases[] = {
+  const test::DamageCase cases[] = {
       {"a book without its next-page label", [](Value& t) { t["1_翻译文本表_Table"]["rows"][33][0] = ""; }, "row 34"},
       {"a letter without its gold caption", [](Value& t) { t["1_翻译文本表_Table"]["rows"][220][0] = ""; }, "row 221"},
       {"a dispatch question without the name", [](Value& t) { t["1_提示文本表_Table"]["rows"][2][0] = "确定吗？"; },
        "row 3"},
       {"a rank without a name", [](Value& t) { t["3_功勋配置表_Table"]["rows"][4][0] = ""; }, "row 5: the rank"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const auto faults = DataCheck::check(test::damaged(test::shipped_tables(), c.damage), registry);
-    EXPECT_TRUE(names(faults, c.words)) << DataCheck::summary(faults);
-  }
+  test::expect_shipped_passes_and_cases_named(test::shipped_tables(), registry, cases);
   // The notices the book and the report window give must be there and on.
   for (const char* id : {"55", "120"}) {
     DataTables data = test::shipped_tables();

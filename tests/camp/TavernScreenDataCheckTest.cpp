@@ -19,14 +19,7 @@ DataCheck::Registry screen_registry() {
 using test::names;
 
 TEST(TavernScreenDataCheck, ShippedDataPassesAndEachRuleRefusesACraftedTable) {
-  const auto shipped = DataCheck::check(test::shipped_tables(), screen_registry());
-  EXPECT_TRUE(shipped.empty()) << DataCheck::summary(shipped);
-  struct Case {
-    const char* name;
-    std::function<void(Value& t)> damage;
-    const char* words;
-  };
-  const Case cases[] = {
+  const test::DamageCase cases[] = {
       // Missing chip rows would put every chip at the canvas's foot.
       {"chip rows missing", [](Value& t) { t["1_坐标配置表_Table"]["rows"].erase(32); }, "row 33"},
       {"speaker cell of level 10 missing",
@@ -37,14 +30,7 @@ TEST(TavernScreenDataCheck, ShippedDataPassesAndEachRuleRefusesACraftedTable) {
       {"help topic without text", [](Value& t) { t["1_帮助配表_Table"]["rows"][15][4] = ""; }, "1_帮助配表_Table row 16"},
       {"recruit label empty", [](Value& t) { t["1_翻译文本表_Table"]["rows"][236][0] = ""; }, "row 237"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    Value tables = test::shipped_tables().tables();
-    c.damage(tables);
-    DataTables data = DataTables::from_values(std::move(tables), test::shipped_tables().rules());
-    const auto faults = DataCheck::check(data, screen_registry());
-    EXPECT_TRUE(names(faults, c.words)) << DataCheck::summary(faults);
-  }
+  test::expect_shipped_passes_and_cases_named(test::shipped_tables(), screen_registry(), cases);
 }
 
 }  // namespace

@@ -14,14 +14,7 @@ using test::names;
 
 TEST(TrainingDataCheck, ShippedDataPassesAndEachRuleRefusesACraftedTable) {
   const DataCheck::Registry registry = test::registry_with(TrainingDataCheck::add_needs);
-  const auto shipped = DataCheck::check(test::shipped_tables(), registry);
-  EXPECT_TRUE(shipped.empty()) << DataCheck::summary(shipped);
-  struct Case {
-    const char* name;
-    std::function<void(Value& t)> damage;
-    const char* words;
-  };
-  const Case cases[] = {
+  const test::DamageCase cases[] = {
       {"no session length", [](Value& t) { t["1_常量配置表_Table"]["rows"][2][0] = 0; }, "constant 3"},
       {"a rune that shortens", [](Value& t) { t["1_符文配置表_Table"]["rows"][0][40] = -5; }, "column 41"},
       {"a trait that gives patience back", [](Value& t) { t["2_教官特性配置表_Table"]["rows"][0][6] = -1; },
@@ -37,11 +30,7 @@ TEST(TrainingDataCheck, ShippedDataPassesAndEachRuleRefusesACraftedTable) {
        },
        "x 1790"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const auto faults = DataCheck::check(test::damaged(test::shipped_tables(), c.damage), registry);
-    EXPECT_TRUE(names(faults, c.words)) << DataCheck::summary(faults);
-  }
+  test::expect_shipped_passes_and_cases_named(test::shipped_tables(), registry, cases);
   // The rise of a burst must be whole, and it must live.
   for (const char* bad : {R"({"rise_min": 40.5, "rise_max": 60, "ttl": 1})", R"({"rise_min": 60, "rise_max": 40, "ttl": 1})",
                           R"({"rise_min": 40, "rise_max": 60, "ttl": 0})"}) {

@@ -19,28 +19,14 @@ DataCheck::Registry screen_registry() {
 using test::names;
 
 TEST(BattleScreenDataCheck, ShippedDataPassesAndEachRuleRefusesACraftedTable) {
-  const auto shipped = DataCheck::check(test::shipped_tables(), screen_registry());
-  EXPECT_TRUE(shipped.empty()) << DataCheck::summary(shipped);
-  struct Case {
-    const char* name;
-    std::function<void(Value& t)> damage;
-    const char* words;
-  };
-  const Case cases[] = {
+  const test::DamageCase cases[] = {
       // Without the dot rows every dot would sit at x -15.
       {"dot rows missing", [](Value& t) { t["1_坐标配置表_Table"]["rows"].erase(24); }, "row 25"},
       {"dot off the right edge",
        [](Value& t) { t["1_坐标配置表_Table"]["rows"][8][8] = 740; }, "row 9 column 9: dot x 740"},
       {"retreat text empty", [](Value& t) { t["1_提示文本表_Table"]["rows"][4][0] = ""; }, "1_提示文本表_Table row 5"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    Value tables = test::shipped_tables().tables();
-    c.damage(tables);
-    DataTables data = DataTables::from_values(std::move(tables), test::shipped_tables().rules());
-    const auto faults = DataCheck::check(data, screen_registry());
-    EXPECT_TRUE(names(faults, c.words)) << DataCheck::summary(faults);
-  }
+  test::expect_shipped_passes_and_cases_named(test::shipped_tables(), screen_registry(), cases);
 }
 
 }  // namespace

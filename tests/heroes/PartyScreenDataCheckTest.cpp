@@ -19,27 +19,13 @@ DataCheck::Registry screen_registry() {
 using test::names;
 
 TEST(PartyScreenDataCheck, ShippedDataPassesAndEachRuleRefusesACraftedTable) {
-  const auto shipped = DataCheck::check(test::shipped_tables(), screen_registry());
-  EXPECT_TRUE(shipped.empty()) << DataCheck::summary(shipped);
-  struct Case {
-    const char* name;
-    std::function<void(Value& t)> damage;
-    const char* words;
-  };
-  const Case cases[] = {
+  const test::DamageCase cases[] = {
       {"more warriors than dots", [](Value& t) { t["2_战队配置表_Table"]["rows"][4][0] = 21; }, "row 5 column 1"},
       {"a rank without a name", [](Value& t) { t["2_战队配置表_Table"]["rows"][2][1] = ""; }, "row 3 column 2"},
       {"rune count label empty", [](Value& t) { t["1_翻译文本表_Table"]["rows"][167][0] = ""; }, "row 168"},
       {"dismissal prompt empty", [](Value& t) { t["1_提示文本表_Table"]["rows"][60][0] = ""; }, "1_提示文本表_Table row 61"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    Value tables = test::shipped_tables().tables();
-    c.damage(tables);
-    DataTables data = DataTables::from_values(std::move(tables), test::shipped_tables().rules());
-    const auto faults = DataCheck::check(data, screen_registry());
-    EXPECT_TRUE(names(faults, c.words)) << DataCheck::summary(faults);
-  }
+  test::expect_shipped_passes_and_cases_named(test::shipped_tables(), screen_registry(), cases);
   // The rune card's removal notice missing from the contract.
   DataTables data = test::shipped_tables();
   data.set_notifications(Value{{"59", Value::object()}, {"71", Value::object()}, {"124", Value::object()}});

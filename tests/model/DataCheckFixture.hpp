@@ -1,7 +1,10 @@
 #pragma once
 // What the data-check tests share: a registry with one module's checks and
 // a look for the fault a damaged table should raise.
+#include <gtest/gtest.h>
+
 #include <functional>
+#include <span>
 #include <string>
 #include <utility>
 
@@ -36,6 +39,26 @@ inline DataTables damaged(const DataTables& base, const std::function<void(Value
   DataTables data = DataTables::from_values(std::move(tables), base.rules());
   data.set_file("runes033.json", base.file("runes033.json"));
   return data;
+}
+
+// A table damaged on purpose and the words its fault must carry.
+struct DamageCase {
+  const char* name;
+  std::function<void(Value& t)> damage;
+  const char* words;
+};
+
+// The shipped data passes `registry`, and each damaged copy of it raises
+// the fault its case names.
+inline void expect_shipped_passes_and_cases_named(const DataTables& shipped, const DataCheck::Registry& registry,
+                                                  std::span<const DamageCase> cases) {
+  const auto faults = DataCheck::check(shipped, registry);
+  EXPECT_TRUE(faults.empty()) << DataCheck::summary(faults);
+  for (const DamageCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto damaged_faults = DataCheck::check(damaged(shipped, c.damage), registry);
+    EXPECT_TRUE(names(damaged_faults, c.words)) << DataCheck::summary(damaged_faults);
+  }
 }
 
 }  // namespace tovel::test
