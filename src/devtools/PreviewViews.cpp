@@ -53,8 +53,8 @@ void paint_sheet(MainScene& s) {
   const PreviewState::Member& m = p.members[static_cast<size_t>(shown)];
   s.sprite("kuang_1", 25, 710, 112, 195);
   s.sprite(m.portrait, 33, 718, 96, 96);
-  s.text("战术", 33, 836, 28, palette::INK, 96, MainScene::ALIGN_CENTER);
-  s.text("派遣", 33, 878, 28, palette::INK, 96, MainScene::ALIGN_CENTER);
+  s.text("战术", 33, 836, 28, palette::DIM, 96, MainScene::ALIGN_CENTER);
+  s.text("派遣", 33, 878, 28, palette::DIM, 96, MainScene::ALIGN_CENTER);
   s.text(m.name, 155, 736, 36, palette::INK, 290);
   s.canvas_target().draw_line({155, 756}, {445, 756}, palette::INK, 2);
   s.text(m.job + "，经验29%", 155, 789, 28, palette::INK, 290);
@@ -135,8 +135,8 @@ void paint_bag(MainScene& s, const EquipmentView& bag) {
     if (filled) s.sprite(p.blend[static_cast<size_t>(k)].icon, r.x + 6, r.y + 6, r.w - 12, r.h - 12);
   }
   // Beside the two rows of mixer inputs, which take the title's place.
-  s.text("混合器 " + std::to_string(p.blend.size()) + "/8", 410, 745, 30, palette::INK, 240);
-  s.text("背包 " + std::to_string(p.inventory.size()) + " 件", 410, 815, 30, palette::INK, 240);
+  s.text("混合器 " + std::to_string(p.blend.size()) + "/8", 410, 745, 30, palette::DIM, 240);
+  s.text("背包 " + std::to_string(p.inventory.size()) + " 件", 410, 815, 30, palette::DIM, 240);
   Canvas& c = s.canvas_target();
   const Rect clip = bag.bag_rect();
   c.push_clip(clip);

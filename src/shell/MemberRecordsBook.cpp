@@ -160,7 +160,7 @@ void SystemView::draw_member_records() {
   s.nine_panel("msgbook_3", {93, 264.5, 564, 739});
   std::string title = books.record_member_name + "的记录";
   if (title_width(s, title, 32) > TITLE_WIDTH) title = "人物历史";
-  s.text(title, 145, 327, 32, palette::INK, TITLE_WIDTH, MainScene::ALIGN_CENTER);
+  s.text(title, 145, 327, 32, palette::DIM, TITLE_WIDTH, MainScene::ALIGN_CENTER);
   for (int64_t c = 0; c < 3; ++c) {
     // The light plate needs the darker ink; the shown tab sits on the dark one.
     const char* label = MemberRecords::LABELS[static_cast<size_t>(c)];

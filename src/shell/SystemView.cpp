@@ -335,7 +335,7 @@ bool SystemView::bind_primary() {
 
 void SystemView::draw_settings() {
   MainScene& s = *ui;
-  s.text(ui_text(s, 15), 95, 816, 40, palette::INK);
+  s.text(ui_text(s, 15), 95, 816, 40, palette::DIM);
   for (int64_t i = 0; i < 3; ++i) s.text_button("btn_3_0", s.system_entry_rect(i), ui_text(s, 35 + i), 28);
   s.nine_button(s.ranking_entry_rect(0), "排行榜", 28, PLATE_INK);
   s.nine_button(s.ranking_entry_rect(1), "成就", 28, PLATE_INK);
@@ -355,7 +355,7 @@ void SystemView::draw_audio_settings() {
   s.text("声音与表现", 95, 816, 36, PLATE_INK);
   for (size_t i = 0; i < AudioSettings::VOLUMES.size(); ++i) {
     const double y = 858 + 57.0 * static_cast<double>(i);
-    s.text(CHANNEL_LABELS[i], 95, y + 22, 26, palette::INK, 190);
+    s.text(CHANNEL_LABELS[i], 95, y + 22, 26, PLATE_INK, 190);
     s.nine_button(volume_button(i, false), "-", 36, PLATE_INK);
     const double volume = AudioSettings::volume(*s.model, AudioSettings::VOLUMES[i]);
     // BRIGHT vanishes into the sand plate; the readout takes the plate's ink.

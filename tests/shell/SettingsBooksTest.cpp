@@ -104,6 +104,29 @@ TEST(SettingsAudio, VolumeStepsStopAtTheEndsAndTheRowShowsTheStoredValue) {
   EXPECT_EQ(s.screen, "settings");
 }
 
+// Titles and labels painted over the lower sand panel take the dark ink: the
+// lighter one fades into the plate.
+TEST(SandPlateText, TitlesOnThePanelStandOutFromIt) {
+  struct Case {
+    const char* screen;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"team", "新手小队"},       {"formations", "小队阵型"}, {"auras", "队伍光环"},
+      {"audio_settings", "总音量"}, {"settings", "设置"},     {"tavern", "酒馆"},
+  };
+  for (const Case& c : cases) {
+    ShellRig rig;
+    MainScene& s = settings(rig);
+    s.go(c.screen);
+    settle(rig);
+    ASSERT_EQ(s.screen, c.screen);
+    const CanvasCall* call = text_call(rig.canvas, c.text);
+    ASSERT_TRUE(call) << c.screen << ": " << c.text;
+    EXPECT_GE(contrast_on_sand(call->color), 3.0) << c.screen << ": " << c.text;
+  }
+}
+
 TEST(SettingsAudio, ARefusedChangeShowsTheModelsTextAndKeepsTheValue) {
   ShellRig rig;
   MainScene& s = settings(rig);

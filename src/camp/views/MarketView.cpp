@@ -156,7 +156,7 @@ void MarketView::draw_trade_list() {
   MainScene& s = *ui;
   const RuntimeState& m = *s.model;
   const bool contracts = s.screen == "contracts";
-  s.text(ui_text(s, contracts ? 18 : 17), 95, 816, 40, palette::INK);
+  s.text(ui_text(s, contracts ? 18 : 17), 95, 816, 40, palette::DIM);
   const int64_t rows = row_count(s, s.screen);
   const std::string counter =
       contracts ? std::to_string(m.owned_contracts.size()) + "/" + std::to_string(rows)
@@ -183,7 +183,7 @@ void MarketView::draw_trade_list() {
 void MarketView::draw_record_list() {
   MainScene& s = *ui;
   const RuntimeState& m = *s.model;
-  s.text(ui_text(s, 117), 95, 816, 40, palette::INK);
+  s.text(ui_text(s, 117), 95, 816, 40, palette::DIM);
   const int64_t rows = row_count(s, "music");
   s.text(std::to_string(rows) + "/" + std::to_string(m.table(RECORDS).size()), 375, 816, 40, palette::DIM, 165,
          MainScene::ALIGN_RIGHT);
@@ -217,7 +217,7 @@ int MarketView::shop_list_price_size(const std::string& label) const {
 
 void MarketView::draw_shop() {
   MainScene& s = *ui;
-  s.text(ui_text(s, 14), 95, 816, 40, palette::INK);
+  s.text(ui_text(s, 14), 95, 816, 40, palette::DIM);
   s.text_button("btn_shuaxin", region("Refresh"), ui_text(s, 249), 28, palette::INK);
   const Value offers = Commerce::rows(*s.model);
   const auto rows = static_cast<int64_t>(offers.size());
@@ -241,7 +241,7 @@ void MarketView::draw_plain_list() {
   MainScene& s = *ui;
   const RuntimeState& m = *s.model;
   const bool formations = s.screen == "formations";
-  s.text(formations ? "小队阵型" : "队伍光环", 95, 816, 40, palette::INK);
+  s.text(formations ? "小队阵型" : "队伍光环", 95, 816, 40, palette::DIM);
   const Value auras = formations ? Value::array() : Team::aura_rows(m);
   const int64_t active = formations ? get_int(Team::formation(m), "id", 0) : 0;
   const int64_t rows = row_count(s, s.screen);
@@ -258,7 +258,7 @@ void MarketView::draw_plain_list() {
       name = as_text(get(row, 0));
       right = as_real(get(row, 3)) > 0 ? "已生效" : "未生效";
     }
-    s.text(utf8::left(name, 15), 95, y, 26, palette::INK);
+    s.text(utf8::left(name, 15), 95, y, 26, palette::DIM);
     s.text(right, 410, y, 24, palette::DIM, 185, MainScene::ALIGN_RIGHT);
   }
   draw_pagination(last_page(s, s.screen));

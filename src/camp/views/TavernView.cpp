@@ -172,7 +172,7 @@ Rect TavernView::refresh_rect() const {
 void TavernView::draw_tavern() {
   MainScene& s = *ui;
   const Rect refresh = refresh_rect();
-  s.text(ui_text(s, 16), 95, 816, 40, palette::INK, std::max(1.0, refresh.x - 107));
+  s.text(ui_text(s, 16), 95, 816, 40, palette::DIM, std::max(1.0, refresh.x - 107));
   const bool has_item = refresh_item_iid() != 0;
   s.nine_button(refresh, "刷新", 26, has_item ? palette::INK : palette::DIM,
                 has_item ? WHITE : Color{0.7f, 0.7f, 0.7f, 1});
@@ -243,8 +243,8 @@ void TavernView::draw_expand() {
   const int64_t level = shown_level();
   const int64_t levels = static_cast<int64_t>(s.model->table(MainScene::TAVERN_LEVELS).size());
   auto column = [&](int64_t c) { return s.model->number(MainScene::TAVERN_LEVELS, level, c); };
-  s.text(ui_text(s, 19), 95, 816, 40, palette::INK);
-  s.text(std::to_string(level) + "/" + std::to_string(levels), 375, 816, 40, palette::INK, 165, MainScene::ALIGN_RIGHT);
+  s.text(ui_text(s, 19), 95, 816, 40, palette::DIM);
+  s.text(std::to_string(level) + "/" + std::to_string(levels), 375, 816, 40, palette::DIM, 165, MainScene::ALIGN_RIGHT);
   const std::string about = ui_text(s, 25);
   s.text(utf8::substr(about, 0, 15), 95, 896);
   s.text(utf8::substr(about, 15, 15), 95, 936);
@@ -287,7 +287,7 @@ void TavernView::draw_renovation() {
 
 void TavernView::draw_lights() {
   MainScene& s = *ui;
-  s.text("灯光设备", 95, 816, 40, palette::INK);
+  s.text("灯光设备", 95, 816, 40, palette::DIM);
   for (int64_t i = 0; i < 8; ++i) {
     const double col = static_cast<double>(i % 4), row = static_cast<double>(i / 4);
     s.sprite("iconbg_4", 90 + 128 * col, 890 + 118 * row, 96, 96);

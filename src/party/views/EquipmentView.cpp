@@ -597,8 +597,8 @@ void EquipmentView::paint_inventory() {
   const int64_t count = static_cast<int64_t>(s.model->inventory.size());
   if (!open) {
     s.text(s.camp_gold_line(), 95, 736, 36, palette::DIM);
-    s.text(ui_row(s, 13), 95, 816, 40, palette::INK);
-    s.text(std::to_string(count) + "/" + std::to_string(Gear::capacity(*s.model)), 200, 822, 28, palette::INK);
+    s.text(ui_row(s, 13), 95, 816, 40, palette::DIM);
+    s.text(std::to_string(count) + "/" + std::to_string(Gear::capacity(*s.model)), 200, 822, 28, palette::DIM);
     const Rect q = region("QuickSale");
     s.sprite(s.state<PartyScreenState>().quick_sale ? "shanchu_1" : "shanchu_2", q.x, q.y + s.ui_button_offset("quick_sale"),
              q.w, q.h);

@@ -64,7 +64,7 @@ void TeamView::draw_team() {
   const RuntimeState& m = *s.model;
   s.sprite("rankicon_" + std::to_string(m.team_level), 82.5, 791.5);
   s.text(TextFormat::localized(m.data(), language(s), Team::TEAM_TABLE, m.team_level, 2, 3), 220, 816, 40,
-         palette::INK, 390);
+         palette::DIM, 390);
   const Value shown = Team::experience_display(m);
   s.text(TextFormat::replace_values(ui_text(s, 10), {Value(TextFormat::source_amount(as_real(get(shown, "current")))),
                                                      Value("/"),
