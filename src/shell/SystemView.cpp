@@ -263,7 +263,7 @@ void SystemView::draw_help_page() {
   draw_book_tab(243, 818.75 + s.ui_button_offset("help_next_topic") / 2, palette::DIM);
   const Value topic = Catalogue::help(*s.model, books.help_topic);
   s.sprite(get_text(topic, "image"), 137, 267.5, 546, 261);
-  s.text(get_text(topic, "name"), 174, 574, 28, palette::INK, 325);
+  s.text(get_text(topic, "name"), 174, 574, 28, palette::DIM, 325);
   const std::string body = get_text(topic, "text");
   const int64_t pages = help_pages();
   const int64_t page = std::clamp<int64_t>(books.help_page, 0, pages - 1);
@@ -271,7 +271,7 @@ void SystemView::draw_help_page() {
     const std::string line = utf8::substr(body, static_cast<size_t>(page * 60 + i * 15), 15);
     s.text(line, 174, 645 + 40.0 * static_cast<double>(i), 28, palette::DIM, 488);
   }
-  s.text(std::to_string(page + 1) + "/" + std::to_string(pages), 505, 574, 28, palette::INK, 125,
+  s.text(std::to_string(page + 1) + "/" + std::to_string(pages), 505, 574, 28, palette::DIM, 125,
          MainScene::ALIGN_RIGHT);
   draw_book_pager(s, page, pages);
 }
@@ -451,7 +451,7 @@ void SystemView::draw_codex_page() {
   const int64_t category = std::clamp<int64_t>(books.codex_category, 0, 2);
   s.sprite("msgbook_" + std::to_string(category), 64, 264.5, 622, 739);
   for (int64_t c = 0; c < 3; ++c) {
-    draw_book_tab(CODEX_TAB_ROWS[c], CODEX_TAB_Y[c], c == category ? palette::INK : palette::DIM);
+    draw_book_tab(CODEX_TAB_ROWS[c], CODEX_TAB_Y[c], palette::DIM);
   }
   const int64_t page = codex_page();
   const int64_t pages = book_pages();
@@ -459,8 +459,8 @@ void SystemView::draw_codex_page() {
   const bool unlocked = get_bool(entry, "unlocked");
   const bool boss = category == Catalogue::BOSSES;
   const double title_y = boss ? 624 : 467;
-  s.text(get_text(entry, "name"), 174, title_y, 28, palette::INK, 325);
-  s.text(std::to_string(page + 1) + "/" + std::to_string(pages), 505, title_y, 28, palette::INK, 125,
+  s.text(get_text(entry, "name"), 174, title_y, 28, palette::DIM, 325);
+  s.text(std::to_string(page + 1) + "/" + std::to_string(pages), 505, title_y, 28, palette::DIM, 125,
          MainScene::ALIGN_RIGHT);
   double start = 516;
   if (boss) {
@@ -494,7 +494,7 @@ void SystemView::draw_codex_page() {
     for (size_t i = 0; category == Catalogue::JOBS && i < skills.size() && i < 2; ++i) {
       const Value& skill = get(skills, i);
       const auto di = static_cast<double>(i);
-      s.text("「" + get_text(skill, "name") + "」" + get_text(skill, "suffix"), 174, 653 + 86 * di, 28, palette::INK);
+      s.text("「" + get_text(skill, "name") + "」" + get_text(skill, "suffix"), 174, 653 + 86 * di, 28, palette::DIM);
       s.text(get_text(skill, "text"), 174, 695 + 84 * di, 28, palette::DIM);
     }
   }
@@ -507,12 +507,12 @@ void SystemView::draw_statistics_page() {
   MainScene& s = *ui;
   // A slice panel: stretched whole, its frame would swell with the page.
   s.nine_panel("msgbook_3", {93, 264.5, 564, 739});
-  s.text("- " + ui_text(s, 36) + " -", 93, 327, 32, palette::INK, 564, MainScene::ALIGN_CENTER);
+  s.text("- " + ui_text(s, 36) + " -", 93, 327, 32, palette::DIM, 564, MainScene::ALIGN_CENTER);
   const Value rows = Catalogue::statistics(*s.model);
   for (size_t i = 0; i < rows.size(); ++i) {
     const double y = 406 + 48.0 * static_cast<double>(i);
     s.text(get_text(get(rows, i), "name"), 145, y, 28, palette::DIM, 234);
-    s.text(get_text(get(rows, i), "display"), 382, y, 28, palette::INK, 223, MainScene::ALIGN_RIGHT);
+    s.text(get_text(get(rows, i), "display"), 382, y, 28, palette::DIM, 223, MainScene::ALIGN_RIGHT);
   }
   s.text_button("btn_3_0", BooksScreenState::STATISTICS_RETURN, ui_text(s, 89), 28, palette::INK);
 }
@@ -522,13 +522,13 @@ void SystemView::draw_statistics_page() {
 void SystemView::draw_local_records() {
   MainScene& s = *ui;
   s.nine_panel("msgbook_3", {93, 264.5, 564, 739});
-  s.text("本机记录", 145, 327, 32, palette::INK, 460, MainScene::ALIGN_CENTER);
+  s.text("本机记录", 145, 327, 32, palette::DIM, 460, MainScene::ALIGN_CENTER);
   const Value rows = LocalRecords::rows(*s.model);
   for (size_t i = 0; i < rows.size(); ++i) {
     const double y = 430 + 68.0 * static_cast<double>(i);
     const Value& row = get(rows, i);
     s.text(get_text(row, "name"), 145, y, 28, palette::DIM, 280);
-    s.text(TextFormat::number(get_real(get(row, "record"), "value")), 425, y, 28, palette::INK, 180,
+    s.text(TextFormat::number(get_real(get(row, "record"), "value")), 425, y, 28, palette::DIM, 180,
            MainScene::ALIGN_RIGHT);
   }
   s.text("仅本机存档 · 无联网排名", 145, 865, 20, palette::DIM, 460, MainScene::ALIGN_CENTER);

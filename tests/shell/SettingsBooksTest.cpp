@@ -110,10 +110,11 @@ TEST(SandPlateText, TitlesOnThePanelStandOutFromIt) {
   struct Case {
     const char* screen;
     const char* text;
+    double y;  // the row it sits on, so a tab of the same name is not taken for it
   };
   const Case cases[] = {
-      {"team", "新手小队"},       {"formations", "小队阵型"}, {"auras", "队伍光环"},
-      {"audio_settings", "总音量"}, {"settings", "设置"},     {"tavern", "酒馆"},
+      {"team", "新手小队", 816},   {"formations", "小队阵型", 816}, {"auras", "队伍光环", 816},
+      {"audio_settings", "总音量", 880}, {"settings", "设置", 816},     {"tavern", "酒馆", 816},
   };
   for (const Case& c : cases) {
     ShellRig rig;
@@ -121,8 +122,11 @@ TEST(SandPlateText, TitlesOnThePanelStandOutFromIt) {
     s.go(c.screen);
     settle(rig);
     ASSERT_EQ(s.screen, c.screen);
-    const CanvasCall* call = text_call(rig.canvas, c.text);
-    ASSERT_TRUE(call) << c.screen << ": " << c.text;
+    const std::vector<CanvasCall> texts = rig.canvas.of(CanvasOp::Text);
+    const auto call = std::find_if(texts.begin(), texts.end(), [&](const CanvasCall& t) {
+      return t.text == c.text && std::abs(centre_y(t) - c.y) < 20;
+    });
+    ASSERT_NE(call, texts.end()) << c.screen << ": " << c.text;
     EXPECT_GE(contrast_on_sand(call->color), 3.0) << c.screen << ": " << c.text;
   }
 }

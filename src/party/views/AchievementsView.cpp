@@ -95,7 +95,7 @@ void AchievementsView::paint() {
     centred(s, "成就册  " + std::to_string(page + 1) + "/" + std::to_string(pages), {115, 276, 520, 42}, 32,
             palette::GOLD);
     centred(s, "已解锁 " + std::to_string(earned) + " / " + std::to_string(all.size()), {115, 324, 520, 34}, 23,
-            MUTED);
+            palette::DIM);
     for (int64_t slot = 0; slot < PAGE_SIZE && page * PAGE_SIZE + slot < count; ++slot) {
       draw_row(get(shown, static_cast<size_t>(page * PAGE_SIZE + slot)), slot);
     }

@@ -25,7 +25,7 @@ constexpr Color LABEL{0.22f, 0.17f, 0.12f, 1};
 void button(MainScene& s, Rect rect, const std::string& label) { s.nine_button(rect, label, 28, LABEL); }
 
 void line(MainScene& s, const std::string& value, double y, int size = 28) {
-  s.text(value, 120, y, size, palette::INK, 510, MainScene::ALIGN_CENTER);
+  s.text(value, 120, y, size, palette::DIM, 510, MainScene::ALIGN_CENTER);
 }
 
 int offset(MainScene& s) { return s.services().clock ? s.services().clock->tz_offset_minutes() : 0; }
