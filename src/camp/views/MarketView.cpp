@@ -172,7 +172,7 @@ void MarketView::draw_trade_list() {
     const Entry e = trade_list_entry(first + i);
     Rect r = tavern_row_rect(i);
     r.y += s.ui_button_offset("row_" + std::to_string(i)) / 2;
-    const Color ink = e.active ? palette::INK : palette::DIM;
+    const Color ink = palette::DIM;
     s.sprite(e.picture, r.x, r.y, -1, -1);
     s.text(e.name, r.x + 40, r.y + r.h / 2, 28, ink, 307);
     s.text(e.status, r.x + r.w - 112, r.y + r.h / 2, 28, ink, 112, MainScene::ALIGN_RIGHT);
@@ -196,9 +196,9 @@ void MarketView::draw_record_list() {
     Rect r = tavern_row_rect(i);
     r.y += s.ui_button_offset("row_" + std::to_string(i)) / 2;
     s.sprite(playing && blink_on ? "bar_10_1" : "bar_10", r.x, r.y, -1, -1);
-    s.text(as_text(m.cell(RECORDS, id + 1, 1)), r.x + 40, r.y + r.h / 2, 28, playing ? palette::INK : palette::DIM,
+    s.text(as_text(m.cell(RECORDS, id + 1, 1)), r.x + 40, r.y + r.h / 2, 28, palette::DIM,
            304);
-    if (playing) s.text(ui_text(s, 119), 433, r.y + r.h / 2, 28, palette::INK, 117, MainScene::ALIGN_RIGHT);
+    if (playing) s.text(ui_text(s, 119), 433, r.y + r.h / 2, 28, palette::DIM, 117, MainScene::ALIGN_RIGHT);
   }
   draw_pagination(last_page(s, "music"));
 }
