@@ -164,7 +164,7 @@ void MarketView::draw_trade_list() {
   s.text(counter, 375, 816, 40, palette::DIM, 165, MainScene::ALIGN_RIGHT);
   if (!contracts && TavernEconomy::enabled(m)) {
     s.text(TextFormat::replace_values("售酒 %d G/分", {Value(to_int(TavernEconomy::sale_rate(m)))}), 95, 866, 18,
-           palette::INK, 455);
+           palette::DIM, 455);
   }
   if (!contracts && rows == 0) s.text(ui_text(s, 171), 89.5, 1000, 28, palette::DIM, 461, MainScene::ALIGN_CENTER);
   const int64_t first = s.page * PAGE_ROWS;
