@@ -190,15 +190,9 @@ class MainScene final : public DisplayLayoutHost {
   bool battle_result_press_ready() const;
   // A positional result-screen sound at the canvas centre.
   void play_result_node(const std::string& node);
-  // The battle stage and HUD (drawn by MainSceneBattleDraw.cpp).
+  // The battle camera and shake (MainSceneBattleDraw.cpp).
   double battle_camera() const;
   double battle_scene_shake(double extra = 0) const;
-  void draw_battle_stage();
-  void draw_dungeon_hazards(bool behind_ground);
-  void draw_dungeon_actors();
-  // One visual object at its canvas point; `host` is the live run or the
-  // replay it belongs to.
-  void draw_battle_visual_object(const Value& object, double extra, Dungeon::BattleHost& host);
   // A filled square about the origin, turned clockwise by `rotation` radians.
   void draw_effect_primitive(Vec2 size, Color tint, double rotation = 0);
   void battle_number(const std::string& value, Vec2 centre, int size, Color color, int alignment = 1,
