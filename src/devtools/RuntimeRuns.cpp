@@ -23,6 +23,7 @@
 #include "party/views/MixerScreenState.hpp"
 #include "platform/Files.hpp"
 #include "platform/InputEvent.hpp"
+#include "camp/views/TavernView.hpp"
 #include "shell/MainScene.hpp"
 #include "world/World.hpp"
 
@@ -306,7 +307,9 @@ void SelfTestHarness::schedule_p1_rest() {
     return action == "expand" ? "" : "expand opened \"" + action + "\" (" + scene_.toast + ")";
   });
   press_runtime("modal_confirm");
-  then(1, [this] { scene_.advance_renovation(9.0); });
+  then(1, [this] {
+    if (TavernView* tavern = scene_.tavern_view()) tavern->advance_renovation(9.0);
+  });
   then(2, nullptr);
   check("tavern_level_2", [m] { return m->tavern_level == 2 ? "" : "tavern level " + std::to_string(m->tavern_level); });
   check_amount("expansion_gold", 533000, [price, before] { return *before - *price; }, [m] { return m->gold; });

@@ -197,7 +197,9 @@ const ConfirmRow CONFIRM_ROWS[] = {
        report(s);
      }},
     // The show reports its own refusals.
-    {"expand", true, [](MainScene& s, int64_t) { s.start_renovation(); }},
+    {"expand", true, [](MainScene& s, int64_t) {
+       if (TavernView* tavern = s.tavern_view()) tavern->start_renovation();
+     }},
     {"dungeon_start", true, [](MainScene& s, int64_t) { s.start_dungeon(); }},
     {"dungeon_retreat", true, [](MainScene& s, int64_t) { s.confirm_dungeon_retreat(); }},
     {"drink", true, [](MainScene& s, int64_t id) { s.confirm_trade("drink", id); }},

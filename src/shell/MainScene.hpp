@@ -472,21 +472,6 @@ class MainScene final : public DisplayLayoutHost {
   double destructive_hold_fraction() const;
   double destructive_hold_time() const;
 
-  // ---- renovation show (Renovation.cpp) ----
-  // Seconds into the show: the builders, the switch to the new level, the
-  // music's return and the end.
-  static constexpr double RENOVATION_SOUNDS = 2.5;
-  static constexpr double RENOVATION_SWITCH = 5.5;
-  static constexpr double RENOVATION_MUSIC_BACK = 7.0;
-  static constexpr double RENOVATION_END = 9.0;
-  // Summed frame times fall just short of the marks (55 frames of 0.1 s make
-  // 5.4999…), so every comparison with them allows this much.
-  static constexpr double RENOVATION_TOLERANCE = 1e-6;
-  // The confirmed expansion: true when the model expanded and the show began.
-  bool start_renovation();
-  void advance_renovation(double delta);
-  void draw_renovation();
-
   // Game operations the dialogs confirm.
   bool sell_item(int64_t iid);
   // Stocks ("drink"), unstocks or signs ("contract") and reports it.

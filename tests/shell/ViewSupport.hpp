@@ -3,6 +3,7 @@
 // own operations directly.
 #include "camp/views/AdventureView.hpp"
 #include "camp/views/DispatchView.hpp"
+#include "camp/views/TavernView.hpp"
 #include "dungeon/views/BattleView.hpp"
 #include "shell/MainScene.hpp"
 
@@ -15,6 +16,8 @@ inline AdventureView& adventure_view(MainScene& s) {
 inline DispatchView& dispatch_view(MainScene& s) {
   return *dynamic_cast<DispatchView*>(s.feature_view("Dispatch"));
 }
+
+inline TavernView& tavern_view(MainScene& s) { return *s.tavern_view(); }
 
 inline BattleView& battle_view(MainScene& s) { return *dynamic_cast<BattleView*>(s.feature_view("Battle")); }
 
