@@ -493,14 +493,6 @@ class MainScene final : public DisplayLayoutHost {
   bool item_popup_can_mix(const Value& item) const;
   void item_primary();
   void put_modal_item();
-  // The gold shop's offer with this uid (empty when gone), a price as shown,
-  // the offer's card, the refresh box and what their confirms run: a
-  // refresh whose shown price went stale opens the box again.
-  Value shop_offer(int64_t uid) const;
-  std::string shop_price(double price, int64_t currency) const;
-  void open_shop_offer(int64_t uid);
-  void open_shop_refresh();
-  void finish_shop_action(bool refresh, int64_t selection);
   // The name-and-amount strip over a held reward cell ({id, amount}).
   void draw_reward_hint(const Value& reward);
   // Brings the reading panel in line with the open card or hides it; the

@@ -3,6 +3,7 @@
 // own operations directly.
 #include "camp/views/AdventureView.hpp"
 #include "camp/views/DispatchView.hpp"
+#include "camp/views/MarketView.hpp"
 #include "camp/views/TavernView.hpp"
 #include "dungeon/views/BattleView.hpp"
 #include "shell/MainScene.hpp"
@@ -16,6 +17,8 @@ inline AdventureView& adventure_view(MainScene& s) {
 inline DispatchView& dispatch_view(MainScene& s) {
   return *dynamic_cast<DispatchView*>(s.feature_view("Dispatch"));
 }
+
+inline MarketView& market_view(MainScene& s) { return *dynamic_cast<MarketView*>(s.feature_view("Market")); }
 
 inline TavernView& tavern_view(MainScene& s) { return *s.tavern_view(); }
 
