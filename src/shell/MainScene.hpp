@@ -501,18 +501,6 @@ class MainScene final : public DisplayLayoutHost {
   // Offered every pointer event after the control pointer layer.
   bool reading_panel_input(const InputEvent& event, Vec2 point);
 
-  // ---- tactics editor (TacticsEditor.cpp) ----
-  // Opens the radar for a warrior of the roster; nothing during a run.
-  void open_tactics_for(int64_t uid);
-  // Offered each pointer event while the radar is open; true consumes it.
-  bool tactics_input(const InputEvent& event, Vec2 point);
-  void update_tactic_marker(Vec2 screen_point);
-  double tactic_marker_size() const;
-  // Applies the edited point and closes; a refusal stays under the button.
-  void close_tactics();
-  void draw_tactics(const Value& member);
-  void draw_tactic_labels(const Value& member);
-
   // ---- quick sale (QuickSale.cpp) ----
   // Crosses screens: leaving the bag ends it.
   void set_quick_sale(bool enabled);

@@ -32,6 +32,7 @@
 #include "party/views/EquipmentView.hpp"
 #include "party/views/MixerScreenState.hpp"
 #include "party/views/PartyScreenState.hpp"
+#include "party/views/MembersView.hpp"
 #include "shell/MainScene.hpp"
 #include "shell/Routes.hpp"
 
@@ -267,7 +268,7 @@ void MainScene::handle_back(const std::string& origin) {
       if (auto* camp = dynamic_cast<AdventureView*>(feature_view("Adventure"))) camp->close_quest_detail();
     } else if (action == "tactics") {
       // There is no leaving the radar without applying it.
-      close_tactics();
+      if (auto* members = dynamic_cast<MembersView*>(feature_view("Members"))) members->close_tactics();
     } else if (action != "teacher_departure") {
       close_modal();
     }

@@ -6,6 +6,7 @@
 #include "camp/views/MarketView.hpp"
 #include "camp/views/TavernView.hpp"
 #include "dungeon/views/BattleView.hpp"
+#include "party/views/MembersView.hpp"
 #include "shell/MainScene.hpp"
 
 namespace tovel::test {
@@ -19,6 +20,8 @@ inline DispatchView& dispatch_view(MainScene& s) {
 }
 
 inline MarketView& market_view(MainScene& s) { return *dynamic_cast<MarketView*>(s.feature_view("Market")); }
+
+inline MembersView& members_view(MainScene& s) { return *dynamic_cast<MembersView*>(s.feature_view("Members")); }
 
 inline TavernView& tavern_view(MainScene& s) { return *s.tavern_view(); }
 
