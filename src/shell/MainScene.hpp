@@ -535,7 +535,6 @@ class MainScene final : public DisplayLayoutHost {
   void handle_back(const std::string& origin = "ui");
   void expand_dialog();
   bool can_expand_tavern() const;
-  void training_dialog();
   void advance_tavern_passage(double delta);
   bool crossing_save_due(const std::string& to) const;
   // Back steps of screens whose own modules are still to come: each returns

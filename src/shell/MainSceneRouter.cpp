@@ -382,21 +382,6 @@ void MainScene::expand_dialog() {
   invalidate_ui();
 }
 
-void MainScene::training_dialog() {
-  if (!model) return;
-  const std::string state = get_text(model->training, "state");
-  if (model->training_running()) return go("training");
-  if (state == "finished" && !get_bool(model->training, "acknowledged")) return go("training_result");
-  if (model->training_charges() <= 0) return show_source_notice(8);
-  bool instructor = std::any_of(model->members.begin(), model->members.end(),
-                                [](const Value& m) { return get_int(m, "kind") == 2; });
-  if (!instructor) return show_source_notice(13);
-  int64_t language = get_int(model->settings, "language", 0);
-  show_dialog("", TextFormat::localized(model->data(), language, Messages::TEXT_TABLE, 8), "training_start");
-  rebuild();
-  invalidate_ui();
-}
-
 // ---------------------------------------------------------------- tavern passage and help
 
 TavernView* MainScene::tavern_view() { return dynamic_cast<TavernView*>(feature_view("Tavern")); }

@@ -5,6 +5,7 @@
 #include "camp/views/DispatchView.hpp"
 #include "camp/views/MarketView.hpp"
 #include "camp/views/TavernView.hpp"
+#include "camp/views/TrainingView.hpp"
 #include "dungeon/views/BattleView.hpp"
 #include "party/views/MembersView.hpp"
 #include "shell/MainScene.hpp"
@@ -22,6 +23,10 @@ inline DispatchView& dispatch_view(MainScene& s) {
 inline MarketView& market_view(MainScene& s) { return *dynamic_cast<MarketView*>(s.feature_view("Market")); }
 
 inline MembersView& members_view(MainScene& s) { return *dynamic_cast<MembersView*>(s.feature_view("Members")); }
+
+inline TrainingView& training_view(MainScene& s) {
+  return *dynamic_cast<TrainingView*>(s.feature_view("Training"));
+}
 
 inline TavernView& tavern_view(MainScene& s) { return *s.tavern_view(); }
 
