@@ -16,6 +16,7 @@
 #include "heroes/TacticRadar.hpp"
 #include "heroes/Team.hpp"
 #include "party/views/EquipmentView.hpp"
+#include "party/views/MembersView.hpp"
 #include "shell/TacticsState.hpp"
 #include "heroes/Gear.hpp"
 #include "heroes/ItemCells.hpp"
@@ -23,6 +24,7 @@
 #include "party/views/MixerScreenState.hpp"
 #include "platform/Files.hpp"
 #include "platform/InputEvent.hpp"
+#include "camp/views/TavernView.hpp"
 #include "shell/MainScene.hpp"
 #include "world/World.hpp"
 
@@ -91,7 +93,9 @@ void SelfTestHarness::drag_tactics_radar(Vec2 relative) {
   then_when([this] { return !scene_.popup_sliding(); }, [this, relative] {
     if (get_text(scene_.modal, "action") != "tactics") return fail("no tactics dialog to drag on " + scene_.screen);
     const TacticsState& t = scene_.state<TacticsState>();
-    const TacticRadar::Rect marker = TacticRadar::marker_rect(t.pending_tactic_point, scene_.tactic_marker_size());
+    auto* members = dynamic_cast<MembersView*>(scene_.feature_view("Members"));
+    const double size = members ? members->tactic_marker_size() : 0.0;
+    const TacticRadar::Rect marker = TacticRadar::marker_rect(t.pending_tactic_point, size);
     const Vec2 from{marker.x + marker.w / 2, marker.y + marker.h / 2};
     const Vec2 to{TacticRadar::AREA.x + TacticRadar::AREA.w * relative.x,
                   TacticRadar::AREA.y + TacticRadar::AREA.h * relative.y};
@@ -306,7 +310,9 @@ void SelfTestHarness::schedule_p1_rest() {
     return action == "expand" ? "" : "expand opened \"" + action + "\" (" + scene_.toast + ")";
   });
   press_runtime("modal_confirm");
-  then(1, [this] { scene_.advance_renovation(9.0); });
+  then(1, [this] {
+    if (TavernView* tavern = scene_.tavern_view()) tavern->advance_renovation(9.0);
+  });
   then(2, nullptr);
   check("tavern_level_2", [m] { return m->tavern_level == 2 ? "" : "tavern level " + std::to_string(m->tavern_level); });
   check_amount("expansion_gold", 533000, [price, before] { return *before - *price; }, [m] { return m->gold; });

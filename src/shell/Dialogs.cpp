@@ -9,6 +9,7 @@
 #include "camp/views/AdventureView.hpp"
 #include "camp/TavernActions.hpp"
 #include "camp/TavernDevices.hpp"
+#include "camp/views/MarketView.hpp"
 #include "camp/views/TavernView.hpp"
 #include "camp/views/TrainingView.hpp"
 #include "heroes/Commerce.hpp"
@@ -197,7 +198,9 @@ const ConfirmRow CONFIRM_ROWS[] = {
        report(s);
      }},
     // The show reports its own refusals.
-    {"expand", true, [](MainScene& s, int64_t) { s.start_renovation(); }},
+    {"expand", true, [](MainScene& s, int64_t) {
+       if (TavernView* tavern = s.tavern_view()) tavern->start_renovation();
+     }},
     {"dungeon_start", true, [](MainScene& s, int64_t) { s.start_dungeon(); }},
     {"dungeon_retreat", true, [](MainScene& s, int64_t) { s.confirm_dungeon_retreat(); }},
     {"drink", true, [](MainScene& s, int64_t id) { s.confirm_trade("drink", id); }},
@@ -221,8 +224,14 @@ const ConfirmRow CONFIRM_ROWS[] = {
     {"dispatch_send", true, [](MainScene& s, int64_t uid) {
        if (auto* mail = dynamic_cast<DispatchView*>(s.feature_view("Dispatch"))) mail->confirm_dispatch(uid);
      }},
-    {"shop", true, [](MainScene& s, int64_t uid) { s.finish_shop_action(false, uid); }},
-    {"shop_refresh", true, [](MainScene& s, int64_t cost) { s.finish_shop_action(true, cost); }},
+    {"shop", true,
+     [](MainScene& s, int64_t uid) {
+       if (auto* market = dynamic_cast<MarketView*>(s.feature_view("Market"))) market->finish_shop_action(false, uid);
+     }},
+    {"shop_refresh", true,
+     [](MainScene& s, int64_t cost) {
+       if (auto* market = dynamic_cast<MarketView*>(s.feature_view("Market"))) market->finish_shop_action(true, cost);
+     }},
     {"exam_apply", true, [](MainScene& s, int64_t) {
        if (auto* camp = dynamic_cast<AdventureView*>(s.feature_view("Adventure"))) camp->confirm_exam_application();
      }},
@@ -364,7 +373,9 @@ void MainScene::list_dialog(int64_t index) {
   if (screen == "shop") {
     const Value rows = Commerce::rows(*model);
     if (index >= static_cast<int64_t>(rows.size())) return;
-    return open_shop_offer(get_int(get(rows, index), "row", -1));
+    if (auto* market = dynamic_cast<MarketView*>(feature_view("Market")))
+      market->open_shop_offer(get_int(get(rows, index), "row", -1));
+    return;
   }
   if (screen == "quests") {
     const Value& quests = get_array(model->progression, "quests");
@@ -407,7 +418,8 @@ const Value* MainScene::item_popup_value() const {
   }
   if (action == "shop") {
     // Gone with a refresh or a purchase elsewhere: the card shows nothing.
-    if (shop_offer(index).empty()) return nullptr;
+    const auto* market = interface ? dynamic_cast<const MarketView*>(interface->view("Market")) : nullptr;
+    if (!market || market->shop_offer(index).empty()) return nullptr;
     const Value& item = get(modal, "preview_item");
     return item_cells::is_item(item) ? &item : nullptr;
   }

@@ -446,7 +446,7 @@ void MainScene::update(double delta) {
 
   // 16. Lobby and timers.
   if (arena_lobby) arena_lobby->advance(delta);
-  advance_renovation(delta);
+  if (TavernView* tavern = tavern_view()) tavern->advance_renovation(delta);
   // The bag's glide and the mixer's clocks, before the result ages.
   if (EquipmentView* bag = equipment_view()) bag->advance(delta);
   state<MixerScreenState>().mixer_result_age = std::min(0.25, state<MixerScreenState>().mixer_result_age + delta);
@@ -1001,7 +1001,9 @@ void MainScene::draw_screen_overlays() {
   if (live_game && screen != "title" && screen != "letters" && !history_reading_view()) draw_source_banner();
   if (!item_notices.empty() && item_notices_visible()) draw_item_notices();
   if (tavern_passage.active() && screen != "help") draw_tavern_passage_overlay();
-  draw_renovation();
+  if (renovation_age >= 0 && interface) {
+    if (auto* tavern = dynamic_cast<TavernView*>(interface->child("TavernView"))) tavern->draw_renovation();
+  }
 }
 
 }  // namespace tovel

@@ -190,15 +190,9 @@ class MainScene final : public DisplayLayoutHost {
   bool battle_result_press_ready() const;
   // A positional result-screen sound at the canvas centre.
   void play_result_node(const std::string& node);
-  // The battle stage and HUD (drawn by MainSceneBattleDraw.cpp).
+  // The battle camera and shake (MainSceneBattleDraw.cpp).
   double battle_camera() const;
   double battle_scene_shake(double extra = 0) const;
-  void draw_battle_stage();
-  void draw_dungeon_hazards(bool behind_ground);
-  void draw_dungeon_actors();
-  // One visual object at its canvas point; `host` is the live run or the
-  // replay it belongs to.
-  void draw_battle_visual_object(const Value& object, double extra, Dungeon::BattleHost& host);
   // A filled square about the origin, turned clockwise by `rotation` radians.
   void draw_effect_primitive(Vec2 size, Color tint, double rotation = 0);
   void battle_number(const std::string& value, Vec2 centre, int size, Color color, int alignment = 1,
@@ -478,21 +472,6 @@ class MainScene final : public DisplayLayoutHost {
   double destructive_hold_fraction() const;
   double destructive_hold_time() const;
 
-  // ---- renovation show (Renovation.cpp) ----
-  // Seconds into the show: the builders, the switch to the new level, the
-  // music's return and the end.
-  static constexpr double RENOVATION_SOUNDS = 2.5;
-  static constexpr double RENOVATION_SWITCH = 5.5;
-  static constexpr double RENOVATION_MUSIC_BACK = 7.0;
-  static constexpr double RENOVATION_END = 9.0;
-  // Summed frame times fall just short of the marks (55 frames of 0.1 s make
-  // 5.4999…), so every comparison with them allows this much.
-  static constexpr double RENOVATION_TOLERANCE = 1e-6;
-  // The confirmed expansion: true when the model expanded and the show began.
-  bool start_renovation();
-  void advance_renovation(double delta);
-  void draw_renovation();
-
   // Game operations the dialogs confirm.
   bool sell_item(int64_t iid);
   // Stocks ("drink"), unstocks or signs ("contract") and reports it.
@@ -514,14 +493,6 @@ class MainScene final : public DisplayLayoutHost {
   bool item_popup_can_mix(const Value& item) const;
   void item_primary();
   void put_modal_item();
-  // The gold shop's offer with this uid (empty when gone), a price as shown,
-  // the offer's card, the refresh box and what their confirms run: a
-  // refresh whose shown price went stale opens the box again.
-  Value shop_offer(int64_t uid) const;
-  std::string shop_price(double price, int64_t currency) const;
-  void open_shop_offer(int64_t uid);
-  void open_shop_refresh();
-  void finish_shop_action(bool refresh, int64_t selection);
   // The name-and-amount strip over a held reward cell ({id, amount}).
   void draw_reward_hint(const Value& reward);
   // Brings the reading panel in line with the open card or hides it; the
@@ -529,18 +500,6 @@ class MainScene final : public DisplayLayoutHost {
   void sync_reading_panel();
   // Offered every pointer event after the control pointer layer.
   bool reading_panel_input(const InputEvent& event, Vec2 point);
-
-  // ---- tactics editor (TacticsEditor.cpp) ----
-  // Opens the radar for a warrior of the roster; nothing during a run.
-  void open_tactics_for(int64_t uid);
-  // Offered each pointer event while the radar is open; true consumes it.
-  bool tactics_input(const InputEvent& event, Vec2 point);
-  void update_tactic_marker(Vec2 screen_point);
-  double tactic_marker_size() const;
-  // Applies the edited point and closes; a refusal stays under the button.
-  void close_tactics();
-  void draw_tactics(const Value& member);
-  void draw_tactic_labels(const Value& member);
 
   // ---- quick sale (QuickSale.cpp) ----
   // Crosses screens: leaving the bag ends it.
@@ -576,7 +535,6 @@ class MainScene final : public DisplayLayoutHost {
   void handle_back(const std::string& origin = "ui");
   void expand_dialog();
   bool can_expand_tavern() const;
-  void training_dialog();
   void advance_tavern_passage(double delta);
   bool crossing_save_due(const std::string& to) const;
   // Back steps of screens whose own modules are still to come: each returns

@@ -11,6 +11,7 @@
 #include "party/views/BooksScreenState.hpp"
 #include "platform/audio/Mixer.hpp"
 #include "camp/views/SanctuaryUI.hpp"
+#include "camp/views/TavernView.hpp"
 #include "shell/MainScene.hpp"
 #include "dungeon/views/BattleScreenState.hpp"
 
@@ -203,6 +204,13 @@ void MainScene::switch_record_player() {
   audio_enabled = get_bool(model->settings, "audio", false);
   start_music();
   show_source_notice(model->music >= 0 ? 38 : 39);
+}
+
+double MainScene::renovation_music_gain() const {
+  if (renovation_age < 0) return 1.0;
+  if (renovation_age + TavernView::RENOVATION_TOLERANCE < TavernView::RENOVATION_MUSIC_BACK)
+    return std::clamp(1 - renovation_age / 2, 0.0, 1.0);
+  return std::clamp((renovation_age - TavernView::RENOVATION_MUSIC_BACK) / 2, 0.0, 1.0);
 }
 
 }  // namespace tovel

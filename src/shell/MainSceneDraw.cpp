@@ -188,7 +188,7 @@ void MainScene::draw_stage(bool camp_underlay, bool vignette) {
   Canvas& target = canvas_target();
   if (combat) {
     target.fill_rect(screen_rect(), BLACK);
-    if (model) draw_battle_stage();
+    if (auto* battle = model ? dynamic_cast<BattleView*>(feature_view("Battle")) : nullptr) battle->draw_battle_stage();
   } else {
     struct Layer {
       const char* key;

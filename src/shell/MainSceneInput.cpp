@@ -18,6 +18,7 @@
 #include "party/views/MixerScreenState.hpp"
 #include "party/views/PartyScreenState.hpp"
 #include "dungeon/CoinRewards.hpp"
+#include "party/views/MembersView.hpp"
 #include "shell/MainScene.hpp"
 #include "shell/SystemView.hpp"
 #include "shell/PanelChromeView.hpp"
@@ -361,7 +362,10 @@ bool MainScene::scene_input(const InputEvent& event, Vec2 point) {
     return true;
   }
   if (reading_panel_input(event, point)) return true;
-  if (get_text(modal, "action") == "tactics" && tactics_input(event, point)) return true;
+  if (get_text(modal, "action") == "tactics") {
+    auto* members = dynamic_cast<MembersView*>(feature_view("Members"));
+    if (members && members->tactics_input(event, point)) return true;
+  }
   if ((tavern_passage.active() && screen != "help") || battle_transition_active() || renovation_age >= 0) return true;
   if (handle_scene_pan(event)) return true;
   return coin_input(event, point);

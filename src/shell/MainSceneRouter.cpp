@@ -32,6 +32,7 @@
 #include "party/views/EquipmentView.hpp"
 #include "party/views/MixerScreenState.hpp"
 #include "party/views/PartyScreenState.hpp"
+#include "party/views/MembersView.hpp"
 #include "shell/MainScene.hpp"
 #include "shell/Routes.hpp"
 
@@ -267,7 +268,7 @@ void MainScene::handle_back(const std::string& origin) {
       if (auto* camp = dynamic_cast<AdventureView*>(feature_view("Adventure"))) camp->close_quest_detail();
     } else if (action == "tactics") {
       // There is no leaving the radar without applying it.
-      close_tactics();
+      if (auto* members = dynamic_cast<MembersView*>(feature_view("Members"))) members->close_tactics();
     } else if (action != "teacher_departure") {
       close_modal();
     }
@@ -377,21 +378,6 @@ void MainScene::expand_dialog() {
       TextFormat::localized(model->data(), language, Messages::TEXT_TABLE, 41), {Value(model->tavern_level)});
   if (TavernEconomy::enabled(*model)) message += "\n费用 " + std::to_string(model->tavern_value(3)) + " G";
   show_dialog(TextFormat::localized(model->data(), language, "1_翻译文本表_Table", 41), message, "expand");
-  rebuild();
-  invalidate_ui();
-}
-
-void MainScene::training_dialog() {
-  if (!model) return;
-  const std::string state = get_text(model->training, "state");
-  if (model->training_running()) return go("training");
-  if (state == "finished" && !get_bool(model->training, "acknowledged")) return go("training_result");
-  if (model->training_charges() <= 0) return show_source_notice(8);
-  bool instructor = std::any_of(model->members.begin(), model->members.end(),
-                                [](const Value& m) { return get_int(m, "kind") == 2; });
-  if (!instructor) return show_source_notice(13);
-  int64_t language = get_int(model->settings, "language", 0);
-  show_dialog("", TextFormat::localized(model->data(), language, Messages::TEXT_TABLE, 8), "training_start");
   rebuild();
   invalidate_ui();
 }

@@ -23,6 +23,7 @@
 #include "model/Messages.hpp"
 #include "world/RecoveryWindows.hpp"
 #include "model/TextFormat.hpp"
+#include "party/views/MembersView.hpp"
 #include "shell/MainScene.hpp"
 #include "store/TapProgress.hpp"
 #include "store/views/CloudSavePanel.hpp"
@@ -187,7 +188,10 @@ void ModalView::bind_modal() {
     case ModalForm::TACTICS:
       // One way out: the apply button, which stores the point.
       ui->hit("modal_cancel", {TacticRadar::APPLY.x, TacticRadar::APPLY.y, TacticRadar::APPLY.w, TacticRadar::APPLY.h},
-              [this] { ui->close_tactics(); }, cancel);
+              [this] {
+                if (auto* members = dynamic_cast<MembersView*>(ui->feature_view("Members"))) members->close_tactics();
+              },
+              cancel);
       return;
     case ModalForm::LEADERBOARD:
       for (size_t i = 0; i < TapProgress::BOARDS.size(); ++i) {
@@ -604,7 +608,9 @@ void ModalView::draw_modal() {
         mail->draw_offline_rewards();
       return;
     case ModalForm::TACTICS:
-      return ui->draw_tactics(ui->model ? ui->model->member_by_uid(get_int(ui->modal, "index", 0)) : Value());
+      if (auto* members = dynamic_cast<MembersView*>(ui->feature_view("Members")))
+        members->draw_tactics(ui->model ? ui->model->member_by_uid(get_int(ui->modal, "index", 0)) : Value());
+      return;
     case ModalForm::TRADE:
       if (TavernView* tavern = ui->model ? ui->tavern_view() : nullptr) tavern->draw_trade_modal();
       return;

@@ -2,6 +2,8 @@
 #ifdef TOVEL_DEV_TOOLS
 #include <gtest/gtest.h>
 
+#include "shell/ViewSupport.hpp"
+
 #include "devtools/SelfTestHarness.hpp"
 #include "heroes/TacticRadar.hpp"
 #include "shell/TacticsState.hpp"
@@ -59,7 +61,7 @@ TEST(RuntimeRuns, TheRadarDragMovesTheMarkerAndClosingStoresIt) {
   const int64_t uid = get_int(get(s.model->members, 0), "uid");
   auto weight = [&s, uid] { return as_real(get(get_array(s.model->member_by_uid(uid), "raw"), 42)); };
   const double before = weight();
-  s.open_tactics_for(uid);
+  test::members_view(s).open_tactics_for(uid);
   ASSERT_EQ(get_text(s.modal, "action"), "tactics");
   SelfTestHarness h(s, SelfTestFlags{});
   const Vec2 start{s.state<TacticsState>().pending_tactic_point.x, s.state<TacticsState>().pending_tactic_point.y};

@@ -53,7 +53,7 @@ TEST(BattleRemainsStage, LeftoversDrawFromTheReplayUntilItSettles) {
   EXPECT_TRUE(get_array(m.dungeon, "hazards").empty());
 
   rig.canvas.clear_calls();
-  s.draw_dungeon_hazards(false);
+  test::battle_view(s).draw_dungeon_hazards(false);
   EXPECT_EQ(drawn(rig, "trap_rock_"), 1u);
   EXPECT_EQ(drawn(rig, "trap_blade_"), 0u) << "the blade is behind the ground";
   const auto calls = rig.canvas.of(CanvasOp::Texture);
@@ -61,7 +61,7 @@ TEST(BattleRemainsStage, LeftoversDrawFromTheReplayUntilItSettles) {
   EXPECT_NEAR(calls[0].rect.x + calls[0].rect.w / 2, 400 - camera, 1e-6);
   EXPECT_NEAR(calls[0].rect.y + calls[0].rect.h / 2, 1337 - 1305 + s.battle_scene_shake(0), 1e-6);
   rig.canvas.clear_calls();
-  s.draw_dungeon_hazards(true);
+  test::battle_view(s).draw_dungeon_hazards(true);
   EXPECT_EQ(drawn(rig, "trap_blade_"), 1u);
   EXPECT_EQ(drawn(rig, "trap_rock_"), 0u);
 
@@ -76,8 +76,8 @@ TEST(BattleRemainsStage, LeftoversDrawFromTheReplayUntilItSettles) {
   EXPECT_FALSE(s.battle_remains.active());
   EXPECT_EQ(m.dungeon, run);
   rig.canvas.clear_calls();
-  s.draw_dungeon_hazards(false);
-  s.draw_dungeon_hazards(true);
+  test::battle_view(s).draw_dungeon_hazards(false);
+  test::battle_view(s).draw_dungeon_hazards(true);
   EXPECT_EQ(drawn(rig, "trap_"), 0u);
   test::battle_view(s).update_battle_glow();
   EXPECT_EQ(test::visible_glow(s), 0u);

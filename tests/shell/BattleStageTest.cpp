@@ -35,7 +35,7 @@ struct StageRig {
   Value& run() { return s->model->dungeon; }
   void paint() {
     rig.canvas.clear_calls();
-    s->paint_on(rig.canvas, [&] { s->draw_battle_stage(); });
+    s->paint_on(rig.canvas, [&] { test::battle_view(*s).draw_battle_stage(); });
   }
   std::vector<CanvasCall> textures(const std::string& key) const {
     std::vector<CanvasCall> out;

@@ -88,7 +88,7 @@ TEST(CampRound, BoardPermitTrainingDepartureAndDungeonByControlId) {
   EXPECT_FALSE(s.modal_open());
 
   // Training: started, stopped, read out line by line.
-  r.panel("training", [&] { s.training_dialog(); });
+  r.panel("training", [&] { test::training_view(s).training_dialog(); });
   ASSERT_EQ(get_text(s.modal, "action"), "training_start");
   r.settle();
   r.click("modal_confirm");
@@ -151,7 +151,7 @@ TEST(CampRound, TheReadmesTeacherSaveOpensAndTrains) {
   int64_t teachers = 0;
   for (const Value& member : m.members) teachers += get_int(member, "kind") == 2 ? 1 : 0;
   EXPECT_EQ(teachers, 1);
-  s.training_dialog();
+  test::training_view(s).training_dialog();
   ASSERT_EQ(get_text(s.modal, "action"), "training_start") << m.last_error;
   s.confirm_modal();
   EXPECT_EQ(s.screen, "training") << m.last_error;

@@ -53,7 +53,7 @@ TEST(DialogCapture, EveryShellDialogHasItsArt) {
   shot("dialog_permit.png");
   s.show_dialog("酒馆", "这里是酒馆的说明，文字会按十五个字一行排开。", "tavern_info");
   shot("dialog_tavern_info.png");
-  s.open_shop_refresh();
+  test::market_view(s).open_shop_refresh();
   shot("dialog_shop_refresh.png");
   s.show_dialog("地下城", "撤退吗？本次战斗的收获会保留。", "dungeon_retreat");
   shot("dialog_retreat.png");

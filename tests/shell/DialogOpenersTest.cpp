@@ -62,12 +62,12 @@ TEST(DialogOpeners, ShopOfferBuysAndAStaleRefreshPriceAsksAgain) {
   ASSERT_FALSE(goods.empty());
   const int64_t uid = get_int(goods[0], "row");
 
-  s.open_shop_offer(uid + 100000);
+  test::market_view(s).open_shop_offer(uid + 100000);
   EXPECT_FALSE(s.modal_open()) << "no offer, no card";
-  s.open_shop_offer(uid);
+  test::market_view(s).open_shop_offer(uid);
   ASSERT_EQ(action(s), "shop");
   ASSERT_NE(s.item_popup_value(), nullptr) << "the card shows the offer's item";
-  EXPECT_NE(get_text(s.modal, "message").find(s.shop_price(get_real(goods[0], "price"), 1)), std::string::npos);
+  EXPECT_NE(get_text(s.modal, "message").find(test::market_view(s).shop_price(get_real(goods[0], "price"), 1)), std::string::npos);
   ASSERT_TRUE(s.find_hit("modal_confirm"));
 
   m.gold = 0;
@@ -78,15 +78,15 @@ TEST(DialogOpeners, ShopOfferBuysAndAStaleRefreshPriceAsksAgain) {
 
   m.gold = 1e9;
   const size_t held = m.inventory.size();
-  s.open_shop_offer(uid);
+  test::market_view(s).open_shop_offer(uid);
   test::click(rig, "modal_confirm");
   EXPECT_EQ(m.inventory.size(), held + 1) << m.last_error;
-  s.open_shop_offer(uid);
+  test::market_view(s).open_shop_offer(uid);
   EXPECT_FALSE(s.modal_open()) << "sold: the offer is gone";
 
   // The refresh box names its price; the gold moving meanwhile asks again.
   m.gold = 1000000;
-  s.open_shop_refresh();
+  test::market_view(s).open_shop_refresh();
   ASSERT_EQ(action(s), "shop_refresh");
   EXPECT_EQ(get_int(s.modal, "index"), 10000);
   m.gold = 2000000;
@@ -107,7 +107,7 @@ TEST(DialogOpeners, ShopOfferBuysAndAStaleRefreshPriceAsksAgain) {
   // A full warehouse: notice 55.
   fill_warehouse(s);
   const Value fresh = Commerce::rows(m);
-  s.open_shop_offer(get_int(fresh[0], "row"));
+  test::market_view(s).open_shop_offer(get_int(fresh[0], "row"));
   clear_toasts(s);
   test::click(rig, "modal_confirm");
   EXPECT_TRUE(notice_sounded(s, 55));

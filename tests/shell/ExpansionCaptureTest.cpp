@@ -2,6 +2,8 @@
 // offscreen on the software renderer, kept under <build>/qa/ for a look.
 #include <gtest/gtest.h>
 
+#include "shell/ViewSupport.hpp"
+
 #include "model/DataRows.hpp"
 #include "shell/CaptureSession.hpp"
 
@@ -36,7 +38,7 @@ TEST(ExpansionCapture, ScreensHaveAllTheirArt) {
 
   for (const Value& m : s.model->members) {
     if (get_int(m, "kind") != 1) continue;
-    s.open_tactics_for(get_int(m, "uid"));
+    test::members_view(s).open_tactics_for(get_int(m, "uid"));
     break;
   }
   runner.run(20, 1.0 / 60);

@@ -2,6 +2,8 @@
 // arrow keys), how the card is left, and what it shows for each kind of member.
 #include <gtest/gtest.h>
 
+#include "shell/ViewSupport.hpp"
+
 #include <algorithm>
 #include <filesystem>
 
@@ -370,7 +372,7 @@ TEST(MemberCard, DuringPracticeTheShortFrameKeepsOnlyTheRecordsButton) {
   MainScene& s = teacher_camp(rig);
   RuntimeState& m = *s.model;
   MembersView& view = card(s);
-  s.training_dialog();
+  test::training_view(s).training_dialog();
   ASSERT_EQ(get_text(s.modal, "action"), "training_start") << m.last_error;
   s.confirm_modal();
   ASSERT_EQ(s.screen, "training");

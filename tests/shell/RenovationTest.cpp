@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "InputSupport.hpp"
+#include "shell/ViewSupport.hpp"
 #include "camp/TavernEconomy.hpp"
 #include "camp/views/TavernView.hpp"
 #include "model/DataRows.hpp"
@@ -80,7 +81,7 @@ TEST(Renovation, NineSecondsFrameByFrame) {
   const int64_t level = s.model->tavern_level;
   test::click(rig, "expand");
   s.ui_sound_log.clear();
-  ASSERT_TRUE(s.start_renovation());
+  ASSERT_TRUE(test::tavern_view(s).start_renovation());
   s.close_modal();
   EXPECT_EQ(s.model->tavern_level, level + 1) << "committed at the start";
   EXPECT_EQ(notice_sounds(s, 30), 1);
@@ -131,7 +132,7 @@ TEST(Renovation, TenthSecondFramesMeetEveryMarkOnTime) {
   MainScene& s = expansion_screen(rig);
   const int64_t level = s.model->tavern_level;
   test::click(rig, "expand");
-  ASSERT_TRUE(s.start_renovation());
+  ASSERT_TRUE(test::tavern_view(s).start_renovation());
   s.close_modal();
   s.ui_sound_log.clear();
   int builders = 0, switched = 0, ended = 0;
@@ -155,20 +156,20 @@ TEST(Renovation, TenthSecondFramesMeetEveryMarkOnTime) {
 TEST(Renovation, OneLongFrameFiresEveryThresholdItPasses) {
   ShellRig rig;
   MainScene& s = expansion_screen(rig);
-  ASSERT_TRUE(s.start_renovation());
+  ASSERT_TRUE(test::tavern_view(s).start_renovation());
   s.ui_sound_log.clear();
-  s.advance_renovation(2.0);
-  s.advance_renovation(3.6);  // 2.0 -> 5.6 passes 2.5 and 5.5
+  test::tavern_view(s).advance_renovation(2.0);
+  test::tavern_view(s).advance_renovation(3.6);  // 2.0 -> 5.6 passes 2.5 and 5.5
   EXPECT_EQ(played(s, "jumu"), 1);
   EXPECT_EQ(notice_sounds(s, 31), 1);
   // Suspended, or a frame that does not move: the age stands.
   s.suspended = true;
-  s.advance_renovation(1.0);
+  test::tavern_view(s).advance_renovation(1.0);
   s.suspended = false;
-  s.advance_renovation(0);
-  s.advance_renovation(-1);
+  test::tavern_view(s).advance_renovation(0);
+  test::tavern_view(s).advance_renovation(-1);
   EXPECT_DOUBLE_EQ(s.renovation_age, 5.6);
-  s.advance_renovation(10);
+  test::tavern_view(s).advance_renovation(10);
   EXPECT_EQ(s.renovation_age, -1.0);
   EXPECT_EQ(played(s, "jumu"), 1);
   EXPECT_EQ(notice_sounds(s, 31), 1);
@@ -188,7 +189,7 @@ TEST(Renovation, TheLastLevelOffersNoExpansion) {
   ASSERT_NE(label, nullptr);
   EXPECT_EQ(label->color, palette::DIM);
   EXPECT_TRUE(drew_text(rig.canvas, TextFormat::localized(s.model->data(), 0, "1_翻译文本表_Table", 58)));
-  s.start_renovation();
+  test::tavern_view(s).start_renovation();
   EXPECT_EQ(s.renovation_age, -1.0);
 }
 

@@ -3,6 +3,8 @@
 // from the save file in the test's per-user folder.
 #include <gtest/gtest.h>
 
+#include "shell/ViewSupport.hpp"
+
 #include "InputSupport.hpp"
 #include "camp/views/CampScreenState.hpp"
 #include "dungeon/views/BattleScreenState.hpp"
@@ -160,7 +162,7 @@ TEST(Router, TavernExpansionAndTrainingOpeners) {
 
   s.model->set_data_value(data_row::TRAINING_CHARGES, 0);
   if (s.model->training_charges() <= 0) {
-    s.training_dialog();
+    test::training_view(s).training_dialog();
     EXPECT_FALSE(s.modal_open());
     EXPECT_EQ(s.toast, Messages::render(*s.model, 8));
   }

@@ -2,6 +2,8 @@
 // and pulse, applying (by the button or by back) and its failures.
 #include <gtest/gtest.h>
 
+#include "shell/ViewSupport.hpp"
+
 #include <algorithm>
 
 #include "InputSupport.hpp"
@@ -50,7 +52,7 @@ struct Editor : ::testing::Test {
     ASSERT_GT(uid, 0) << "a new game has a warrior";
   }
   void open() {
-    s->open_tactics_for(uid);
+    test::members_view(*s).open_tactics_for(uid);
     ASSERT_EQ(get_text(s->modal, "action"), "tactics");
     rig.frames(20);  // the dialog has slid in
   }
@@ -62,7 +64,7 @@ TEST_F(Editor, DefaultPointAppliesOnceAndTheStateSaves) {
   open();
   EXPECT_EQ(get_int(s->modal, "index"), uid);
   commits = 0;
-  s->close_tactics();
+  test::members_view(*s).close_tactics();
   EXPECT_EQ(commits, 1);
   EXPECT_FALSE(s->modal_open());
   const Value& raw = get(member(*s, uid), "raw");
@@ -106,7 +108,7 @@ TEST_F(Editor, StoredPointOpensParsedAndClamped) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     set_point_text(*s, uid, c.text);
-    s->open_tactics_for(uid);
+    test::members_view(*s).open_tactics_for(uid);
     EXPECT_EQ(s->state<TacticsState>().pending_tactic_point, c.opens);
     EXPECT_EQ(s->state<TacticsState>().tactic_pulse_at, -1.0);
     s->close_modal();
@@ -129,12 +131,12 @@ TEST_F(Editor, DragCuesEveryTwentyPixelsAndPinsToTheEdge) {
   ASSERT_TRUE(s->state<TacticsState>().tactic_drag);
   test::send(rig, {test::drag_to(*s, start, {start.x + 19, start.y})});
   EXPECT_EQ(cutter_count(*s), 0);
-  EXPECT_DOUBLE_EQ(s->tactic_marker_size(), 60);
+  EXPECT_DOUBLE_EQ(test::members_view(*s).tactic_marker_size(), 60);
   test::send(rig, {test::drag_to(*s, start, {start.x + 20, start.y})}, 0);
   EXPECT_EQ(cutter_count(*s), 1);
-  EXPECT_DOUBLE_EQ(s->tactic_marker_size(), 80) << "the cue pulses the marker";
+  EXPECT_DOUBLE_EQ(test::members_view(*s).tactic_marker_size(), 80) << "the cue pulses the marker";
   rig.frames(7);
-  EXPECT_DOUBLE_EQ(s->tactic_marker_size(), 60);
+  EXPECT_DOUBLE_EQ(test::members_view(*s).tactic_marker_size(), 60);
   // Measured from where the last cue sounded: 39 px further is one more.
   test::send(rig, {test::drag_to(*s, start, {start.x + 59, start.y})});
   EXPECT_EQ(cutter_count(*s), 2);
@@ -190,20 +192,20 @@ TEST_F(Editor, UnavailableCornersShowTheirWholeReason) {
 TEST_F(Editor, RefusalsAndGoneMembers) {
   // Never during a run, never for a teacher.
   s->model->dungeon["state"] = "running";
-  s->open_tactics_for(uid);
+  test::members_view(*s).open_tactics_for(uid);
   EXPECT_FALSE(s->modal_open());
   s->model->dungeon["state"] = "idle";
   member(*s, uid)["kind"] = 2;
-  s->open_tactics_for(uid);
+  test::members_view(*s).open_tactics_for(uid);
   EXPECT_FALSE(s->modal_open());
-  s->open_tactics_for(987654);
+  test::members_view(*s).open_tactics_for(987654);
   EXPECT_FALSE(s->modal_open());
   member(*s, uid)["kind"] = 1;
 
   // The rules refuse while it is open: the reason stays under the button.
   open();
   member(*s, uid)["kind"] = 2;
-  s->close_tactics();
+  test::members_view(*s).close_tactics();
   EXPECT_TRUE(s->modal_open());
   EXPECT_EQ(get_text(s->modal, "save_error"), "请选择勇者");
   rig.frames(1);
@@ -215,7 +217,7 @@ TEST_F(Editor, RefusalsAndGoneMembers) {
   const Value kept = member(*s, uid);
   commits = 0;
   s->model->members.erase(s->model->members.begin() + s->model->member_index(uid));
-  s->close_tactics();
+  test::members_view(*s).close_tactics();
   EXPECT_FALSE(s->modal_open());
   EXPECT_EQ(commits, 0);
   rig.frames(1);

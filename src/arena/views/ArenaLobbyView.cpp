@@ -560,7 +560,9 @@ void ArenaLobbyView::bind() {
         slot.press_travel = -4;
         host->hit("arena_slot_" + std::to_string(i), slot_rect(i), [this, uid] { select_warriors(uid); }, slot);
         if (uid > 0)
-          host->hit("arena_tactics_" + std::to_string(i), tactics_rect(i), [host, uid] { host->open_tactics_for(uid); });
+          host->hit("arena_tactics_" + std::to_string(i), tactics_rect(i), [this, uid] {
+            if (MembersView* members = card()) members->open_tactics_for(uid);
+          });
       }
       if (uids.size() == 3) host->hit("arena_match", region("Match"), [this] { start_match(); });
       return;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "base/Utf8.hpp"
+#include "camp/views/TrainingView.hpp"
 #include "heroes/GrowthTraining.hpp"
 #include "heroes/Progression.hpp"
 #include "heroes/Team.hpp"
@@ -137,7 +138,9 @@ bool AdventureView::bind_panel() {
     host->hit("formation_hint", formation_badge_rect(), [] {}, hold);
   }
   host->hit("certificate", region("Permit"), [this] { certificate_dialog(); });
-  host->hit("training", region("Training"), [host] { host->training_dialog(); });
+  host->hit("training", region("Training"), [host] {
+    if (auto* training = dynamic_cast<TrainingView*>(host->feature_view("Training"))) training->training_dialog();
+  });
   host->hit("quests", region("Quests"), [host] { host->go("quests"); });
   host->hit("dungeon", region("Dungeon"), [host] { host->open_dungeon(); });
   if (SanctuaryUI::enabled()) {

@@ -92,14 +92,14 @@ void MarketView::bind_rows() {
       std::function<void()> action;
       if (r == "shop") {
         const int64_t uid = get_int(get(offers, index), "row", -1);
-        action = [s, uid] { s->open_shop_offer(uid); };
+        action = [this, uid] { open_shop_offer(uid); };
       } else {
         action = [s, index] { s->list_dialog(index); };
       }
       s->hit("row_" + std::to_string(i), tavern_row_rect(i), std::move(action));
     }
     if (r == "shop") {
-      s->hit("shop_refresh", region("Refresh"), [s] { s->open_shop_refresh(); },
+      s->hit("shop_refresh", region("Refresh"), [this] { open_shop_refresh(); },
              {.click_cue = ui_cue::NONE, .press_cue = ui_cue::CLOSE});
     }
   } else if (r == "formations" || r == "auras") {

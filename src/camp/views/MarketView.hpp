@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Value.hpp"
 #include "platform/Geometry.hpp"
 #include "shell/FeatureView.hpp"
 
@@ -46,6 +47,15 @@ class MarketView final : public FeatureView {
   static std::string shop_list_price(double value, int64_t currency);
   // The largest size from 28 down to 18 at which the price fits 136 px.
   int shop_list_price_size(const std::string& label) const;
+  // The gold shop's dialogs (MarketDialogs.cpp): the offer with this uid
+  // (empty when gone), a price as shown, the offer's card, the refresh box
+  // and what their confirms run: a refresh whose shown price went stale
+  // opens the box again.
+  Value shop_offer(int64_t uid) const;
+  std::string shop_price(double price, int64_t currency) const;
+  void open_shop_offer(int64_t uid);
+  void open_shop_refresh();
+  void finish_shop_action(bool refresh, int64_t selection);
 };
 
 }  // namespace tovel

@@ -82,7 +82,7 @@ bool teacher(const Value& member) { return get_int(member, "kind") == 2; }
 int64_t TavernView::shown_level() const {
   const int64_t level = ui->model->tavern_level;
   const double age = ui->renovation_age;
-  return age >= 0 && age + MainScene::RENOVATION_TOLERANCE < MainScene::RENOVATION_SWITCH ? std::max<int64_t>(1, level - 1)
+  return age >= 0 && age + RENOVATION_TOLERANCE < RENOVATION_SWITCH ? std::max<int64_t>(1, level - 1)
                                                                                          : level;
 }
 
@@ -266,18 +266,18 @@ void TavernView::draw_expand() {
 void TavernView::draw_renovation() {
   MainScene& s = *ui;
   if (s.renovation_age < 0) return;
-  const double age = s.renovation_age + MainScene::RENOVATION_TOLERANCE;
-  const double dark = age < MainScene::RENOVATION_MUSIC_BACK
+  const double age = s.renovation_age + RENOVATION_TOLERANCE;
+  const double dark = age < RENOVATION_MUSIC_BACK
                           ? std::clamp(age / 2, 0.0, 1.0)
-                          : 1 - std::pow(std::clamp((age - MainScene::RENOVATION_MUSIC_BACK) / 2, 0.0, 1.0), 2);
+                          : 1 - std::pow(std::clamp((age - RENOVATION_MUSIC_BACK) / 2, 0.0, 1.0), 2);
   s.canvas_target().fill_rect(s.screen_rect(), BLACK.with_alpha(static_cast<float>(dark)));
-  if (age >= MainScene::RENOVATION_SOUNDS && age < MainScene::RENOVATION_SWITCH) {
-    const auto dots = static_cast<size_t>(1 + std::floor(age - MainScene::RENOVATION_SOUNDS));
+  if (age >= RENOVATION_SOUNDS && age < RENOVATION_SWITCH) {
+    const auto dots = static_cast<size_t>(1 + std::floor(age - RENOVATION_SOUNDS));
     s.text(ui_text(s, 105) + std::string(dots, '.'), 272, 617, 32, palette::INK, 478);
   }
   int64_t notice = 0;
   if (age < 1.5) notice = 30;
-  if (age >= MainScene::RENOVATION_SWITCH && age < MainScene::RENOVATION_MUSIC_BACK) notice = 31;
+  if (age >= RENOVATION_SWITCH && age < RENOVATION_MUSIC_BACK) notice = 31;
   if (notice == 0) return;
   const std::string line = Messages::render(*s.model, notice, Value::array());
   if (line.empty()) return;

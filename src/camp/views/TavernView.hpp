@@ -52,6 +52,18 @@ class TavernView final : public FeatureView {
   void tavern_information();
   // The expansion screen: what the level offers and what the next costs.
   void draw_expand();
+  // The renovation show (TavernRenovation.cpp). Seconds into the show: the
+  // builders, the switch to the new level, the music's return and the end.
+  static constexpr double RENOVATION_SOUNDS = 2.5;
+  static constexpr double RENOVATION_SWITCH = 5.5;
+  static constexpr double RENOVATION_MUSIC_BACK = 7.0;
+  static constexpr double RENOVATION_END = 9.0;
+  // Summed frame times fall just short of the marks (55 frames of 0.1 s make
+  // 5.4999…), so every comparison with them allows this much.
+  static constexpr double RENOVATION_TOLERANCE = 1e-6;
+  // The confirmed expansion: true when the model expanded and the show began.
+  bool start_renovation();
+  void advance_renovation(double delta);
   // The show's darkness, caption and banners, over every other overlay.
   void draw_renovation();
   // The level the screens show: the old one until the show's switch.

@@ -277,4 +277,20 @@ void TrainingView::advance_departure_prompt(double delta) {
   show_teacher_departure();
 }
 
+void TrainingView::training_dialog() {
+  if (!ui || !ui->model) return;
+  MainScene& s = *ui;
+  const std::string state = get_text(s.model->training, "state");
+  if (s.model->training_running()) return s.go("training");
+  if (state == "finished" && !get_bool(s.model->training, "acknowledged")) return s.go("training_result");
+  if (s.model->training_charges() <= 0) return s.show_source_notice(8);
+  bool instructor = std::any_of(s.model->members.begin(), s.model->members.end(),
+                                [](const Value& m) { return get_int(m, "kind") == 2; });
+  if (!instructor) return s.show_source_notice(13);
+  int64_t language = get_int(s.model->settings, "language", 0);
+  s.show_dialog("", TextFormat::localized(s.model->data(), language, Messages::TEXT_TABLE, 8), "training_start");
+  s.rebuild();
+  s.invalidate_ui();
+}
+
 }  // namespace tovel

@@ -33,6 +33,9 @@ class TrainingView final : public FeatureView {
   static int64_t seconds_left(const Value& training);
   static std::string countdown(const Value& training);
 
+  // The camp's training button: the floor or result of a session, else the
+  // start question when a charge and a teacher allow one.
+  void training_dialog();
   // The stop question; its confirm stops the session.
   void request_training_stop();
   // Reads the finished session into lines from the opening line on.

@@ -10,6 +10,10 @@
 
 namespace tovel {
 
+namespace Dungeon {
+class BattleHost;
+}
+
 class BattleView final : public FeatureView {
  public:
   // The retreat button over the fight.
@@ -64,6 +68,14 @@ class BattleView final : public FeatureView {
   bool commit_swept_coins();
   void update_battle_coin_notice(double delta);
   void advance_coin_presentation(double delta);
+  // The stage under the battle screens (BattleStage.cpp): backdrop, hazards
+  // in front of or behind the ground, the figures and what flies over them.
+  void draw_battle_stage();
+  void draw_dungeon_hazards(bool behind_ground);
+  void draw_dungeon_actors();
+  // One visual object at its canvas point; `host` is the live run or the
+  // replay it belongs to.
+  void draw_battle_visual_object(const Value& object, double extra, Dungeon::BattleHost& host);
   // The additive light over the stage (BattleGlow.cpp): refreshed each
   // frame, drawn under every panel.
   void update_battle_glow();

@@ -391,7 +391,7 @@ bool MembersView::bind_primary() {
   }
   if (!member_in_practice()) {
     if (warrior(member)) {
-      s->hit("portrait_tactics", region("Tactics"), [s, uid] { s->open_tactics_for(uid); });
+      s->hit("portrait_tactics", region("Tactics"), [this, uid] { open_tactics_for(uid); });
       if (can_show_dispatch()) s->hit("portrait_dispatch", region("Dispatch"), [s] {
         if (auto* mail = dynamic_cast<DispatchView*>(s->feature_view("Dispatch"))) mail->dispatch_dialog();
       });
@@ -438,7 +438,7 @@ void MembersView::bind_camp_details(const Value& member, bool arena_select) {
   MainScene* s = ui;
   if (arena_select) {
     const int64_t uid = get_int(member, "uid");
-    s->hit("portrait_tactics", region("Records"), [s, uid] { s->open_tactics_for(uid); });
+    s->hit("portrait_tactics", region("Records"), [this, uid] { open_tactics_for(uid); });
   }
   build_member_equipment_controls(member, arena_select);
   if (member_traits_visible(member)) bind_member_traits(member);

@@ -8,6 +8,7 @@
 
 #include "base/Value.hpp"
 #include "platform/Geometry.hpp"
+#include "platform/InputEvent.hpp"
 #include "shell/FeatureView.hpp"
 
 namespace tovel {
@@ -55,6 +56,17 @@ class MembersView final : public FeatureView {
   // A worn slot: its item card, or nothing yet for an empty one.
   void equipped_dialog(int64_t slot, int64_t uid = 0, bool read_only = false);
   void request_staff_dismiss();
+  // The tactics editor (TacticsEditor.cpp): opens the radar for a warrior of
+  // the roster, nothing during a run.
+  void open_tactics_for(int64_t uid);
+  // Offered each pointer event while the radar is open; true consumes it.
+  bool tactics_input(const InputEvent& event, Vec2 point);
+  void update_tactic_marker(Vec2 screen_point);
+  double tactic_marker_size() const;
+  // Applies the edited point and closes; a refusal stays under the button.
+  void close_tactics();
+  void draw_tactics(const Value& member);
+  void draw_tactic_labels(const Value& member);
   // The preview runs' member sheet over the showcase model.
   void draw_party();
 

@@ -9,6 +9,7 @@
 #include "heroes/TacticRadar.hpp"
 #include "heroes/Team.hpp"
 #include "model/TextFormat.hpp"
+#include "party/views/MembersView.hpp"
 #include "shell/MainScene.hpp"
 #include "shell/TacticsState.hpp"
 
@@ -28,27 +29,33 @@ bool warrior(const Value& member) { return member.is_object() && get_int(member,
 
 }  // namespace
 
-void MainScene::open_tactics_for(int64_t uid) {
-  if (!model || model->run_active()) return;
-  const Value member = model->member_by_uid(uid);
+void MembersView::open_tactics_for(int64_t uid) {
+  if (!ui) return;
+  MainScene& s = *ui;
+  if (!s.model || s.model->run_active()) return;
+  const Value member = s.model->member_by_uid(uid);
   if (!warrior(member)) return;
-  TacticsState& t = state<TacticsState>();
+  TacticsState& t = s.state<TacticsState>();
   t.pending_tactic_point = TacticRadar::clamp(TacticRadar::read(as_text(get(get(member, "raw"), 52))));
   t.tactic_drag = false;
   t.tactic_pulse_at = -1.0;
-  const std::string title = TextFormat::replace_values(ui_text(*this, 127), {Value(get_text(member, "name"))});
-  show_dialog(title, ui_text(*this, 128), "tactics", uid);
+  const std::string title = TextFormat::replace_values(ui_text(s, 127), {Value(get_text(member, "name"))});
+  s.show_dialog(title, ui_text(s, 128), "tactics", uid);
 }
 
-double MainScene::tactic_marker_size() const {
-  return TacticRadar::marker_size(elapsed, state<TacticsState>().tactic_pulse_at);
+double MembersView::tactic_marker_size() const {
+  if (!ui) return 0.0;
+  const MainScene& s = *ui;
+  return TacticRadar::marker_size(s.elapsed, s.state<TacticsState>().tactic_pulse_at);
 }
 
-bool MainScene::tactics_input(const InputEvent& event, Vec2 point) {
-  if (ui_pointer_cancelled || suspended) return false;
-  TacticsState& t = state<TacticsState>();
+bool MembersView::tactics_input(const InputEvent& event, Vec2 point) {
+  if (!ui) return false;
+  MainScene& s = *ui;
+  if (s.ui_pointer_cancelled || s.suspended) return false;
+  TacticsState& t = s.state<TacticsState>();
   // The dialog is painted where its slide has it.
-  const Vec2 at{point.x, point.y - (popup_is_dialog ? popup_offset_y : 0.0)};
+  const Vec2 at{point.x, point.y - (s.popup_is_dialog ? s.popup_offset_y : 0.0)};
   if (const auto* button = std::get_if<MouseButtonEvent>(&event)) {
     if (button->button != MouseButton::Left) return false;
     if (!button->pressed) {
@@ -70,80 +77,88 @@ bool MainScene::tactics_input(const InputEvent& event, Vec2 point) {
   return false;
 }
 
-void MainScene::update_tactic_marker(Vec2 screen_point) {
-  TacticsState& t = state<TacticsState>();
+void MembersView::update_tactic_marker(Vec2 screen_point) {
+  if (!ui) return;
+  MainScene& s = *ui;
+  TacticsState& t = s.state<TacticsState>();
   t.pending_tactic_point =
       TacticRadar::source_point({screen_point.x - TacticRadar::AREA.x, screen_point.y - TacticRadar::AREA.y});
   if (TacticRadar::cue_due({t.tactic_last_cue.x, t.tactic_last_cue.y}, {screen_point.x, screen_point.y})) {
     t.tactic_last_cue = screen_point;
-    t.tactic_pulse_at = elapsed;
-    play_ui_sound("cutter", 1.0, 0.7);
+    t.tactic_pulse_at = s.elapsed;
+    s.play_ui_sound("cutter", 1.0, 0.7);
   }
-  invalidate_ui();
+  s.invalidate_ui();
 }
 
-void MainScene::close_tactics() {
-  if (!model) return;
-  TacticsState& t = state<TacticsState>();
+void MembersView::close_tactics() {
+  if (!ui) return;
+  MainScene& s = *ui;
+  if (!s.model) return;
+  TacticsState& t = s.state<TacticsState>();
   t.tactic_drag = false;
-  const int64_t uid = get_int(modal, "index", 0);
-  const Value member = model->member_by_uid(uid);
+  const int64_t uid = get_int(s.modal, "index", 0);
+  const Value member = s.model->member_by_uid(uid);
   if (!member.is_object() || member.empty()) {
-    close_modal();
-    notify("勇者已离队");
+    s.close_modal();
+    s.notify("勇者已离队");
     return;
   }
   const TacticRadar::Point p = t.pending_tactic_point;
-  if (!Team::set_tactics(*model, uid, p.x, p.y, Team::tactics_skill_available(*model, member))) {
+  if (!Team::set_tactics(*s.model, uid, p.x, p.y, Team::tactics_skill_available(*s.model, member))) {
     // Said under the button; the dialog stays for another try.
-    reported_error = model->last_error;
-    modal["save_error"] = model->last_error;
-    invalidate_ui();
+    s.reported_error = s.model->last_error;
+    s.modal["save_error"] = s.model->last_error;
+    s.invalidate_ui();
     return;
   }
-  close_modal();
-  show_source_notice(50);
+  s.close_modal();
+  s.show_source_notice(50);
 }
 
 // ---------------------------------------------------------------- painting
 
-void MainScene::draw_tactics(const Value& member) {
-  if (!model) return;
-  const TacticsState& t = state<TacticsState>();
-  draw_popup_shade();
+void MembersView::draw_tactics(const Value& member) {
+  if (!ui) return;
+  MainScene& s = *ui;
+  if (!s.model) return;
+  const TacticsState& t = s.state<TacticsState>();
+  s.draw_popup_shade();
   const Rect panel = on_screen(TacticRadar::PANEL);
-  sprite("msgbox_4", panel.x, panel.y, panel.w, panel.h);
-  text(get_text(modal, "title"), panel.x, 325, 32, palette::INK, panel.w, ALIGN_CENTER);
-  text(get_text(modal, "message"), panel.x, 385, 28, palette::DIM, panel.w, ALIGN_CENTER);
+  s.sprite("msgbox_4", panel.x, panel.y, panel.w, panel.h);
+  s.text(get_text(s.modal, "title"), panel.x, 325, 32, palette::INK, panel.w, MainScene::ALIGN_CENTER);
+  s.text(get_text(s.modal, "message"), panel.x, 385, 28, palette::DIM, panel.w, MainScene::ALIGN_CENTER);
   const Rect area = on_screen(TacticRadar::AREA);
-  sprite("leida_1", area.x, area.y, area.w, area.h, WHITE.with_alpha(0.4f));
+  s.sprite("leida_1", area.x, area.y, area.w, area.h, WHITE.with_alpha(0.4f));
   const auto spokes = TacticRadar::spokes(t.pending_tactic_point);
   for (const auto& spoke : spokes) {
     for (size_t i = 1; i < spoke.size(); ++i) {
       const TacticRadar::Point p = TacticRadar::screen_point(spoke[i]);
-      sprite("leida_p2", p.x - 4.5, p.y - 4.5, 9, 9);
+      s.sprite("leida_p2", p.x - 4.5, p.y - 4.5, 9, 9);
     }
   }
   for (const TacticRadar::Point& corner : TacticRadar::corners()) {
     const TacticRadar::Point p = TacticRadar::screen_point(corner);
-    sprite("leida_p1", p.x - 7.5, p.y - 7.5, 15, 15);
+    s.sprite("leida_p1", p.x - 7.5, p.y - 7.5, 15, 15);
   }
   const TacticRadar::Rect marker = TacticRadar::marker_rect(t.pending_tactic_point, tactic_marker_size());
-  sprite("leida_p", marker.x, marker.y, marker.w, marker.h);
+  s.sprite("leida_p", marker.x, marker.y, marker.w, marker.h);
   if (member.is_object() && !member.empty()) draw_tactic_labels(member);
   const Rect apply = on_screen(TacticRadar::APPLY);
-  text_button("btn_3_0", apply, ui_text(*this, 126), 28);
-  const std::string error = get_text(modal, "save_error");
-  if (!error.empty()) text(error, apply.x, 995, 24, palette::GOLD, apply.w, ALIGN_CENTER);
+  s.text_button("btn_3_0", apply, ui_text(s, 126), 28);
+  const std::string error = get_text(s.modal, "save_error");
+  if (!error.empty()) s.text(error, apply.x, 995, 24, palette::GOLD, apply.w, MainScene::ALIGN_CENTER);
 }
 
-void MainScene::draw_tactic_labels(const Value& member) {
-  const TacticsState& t = state<TacticsState>();
+void MembersView::draw_tactic_labels(const Value& member) {
+  if (!ui) return;
+  MainScene& s = *ui;
+  const TacticsState& t = s.state<TacticsState>();
   const auto weights = TacticRadar::weights(t.pending_tactic_point);
   const auto corners = TacticRadar::corners();
-  const Value& supply = get(Gear::slots(*model, get_int(member, "uid")), 7);
+  const Value& supply = get(Gear::slots(*s.model, get_int(member, "uid")), 7);
   const bool carries = supply.is_object() && !supply.empty();
-  const bool skill = Team::tactics_skill_available(*model, member);
+  const bool skill = Team::tactics_skill_available(*s.model, member);
   constexpr int64_t LABELS[4] = {129, 130, 192, 191};
   for (size_t i = 0; i < 4; ++i) {
     const TacticRadar::Point p = TacticRadar::screen_point(corners[i]);
@@ -154,14 +169,14 @@ void MainScene::draw_tactic_labels(const Value& member) {
     if (available) {
       share = TextFormat::fixed(weights[i] / 100.0, 1) + "%";
     } else {
-      share = "-" + ui_text(*this, i == TacticRadar::SUPPLY ? 63 : 131) + "-";
+      share = "-" + ui_text(s, i == TacticRadar::SUPPLY ? 63 : 131) + "-";
     }
     if (i == TacticRadar::SUPPLY && available) {
-      text(Gear::display_name(*model, supply), 424, 450.5, 28, color, 220, ALIGN_RIGHT);
+      s.text(Gear::display_name(*s.model, supply), 424, 450.5, 28, color, 220, MainScene::ALIGN_RIGHT);
     } else {
-      text(ui_text(*this, LABELS[i]), p.x - 70, upper ? p.y - 68 : p.y + 32, 28, color, 140, ALIGN_CENTER);
+      s.text(ui_text(s, LABELS[i]), p.x - 70, upper ? p.y - 68 : p.y + 32, 28, color, 140, MainScene::ALIGN_CENTER);
     }
-    text(share, p.x - 70, upper ? p.y - 32 : p.y + 68, 28, color, 140, ALIGN_CENTER);
+    s.text(share, p.x - 70, upper ? p.y - 32 : p.y + 68, 28, color, 140, MainScene::ALIGN_CENTER);
   }
 }
 
