@@ -189,30 +189,24 @@ void SelfTestHarness::write_runtime_report() {
 void SelfTestHarness::schedule_runtime() {
   // A failed check still writes the report, naming it, and ends the run.
   on_failure_ = [this] { write_runtime_report(); };
-  if (run_ == "runtime") {
-    marker_ = "P1_UI_TEST ";
-    report_name_ = "p1_ui.json";
-    return schedule_p1();
-  }
-  if (run_ == "dungeon") {
-    marker_ = "P5_UI_TEST ";
-    report_name_ = "p5_ui.json";
-    return schedule_p5();
-  }
-  if (run_ == "training") {
-    marker_ = "P2_UI_TEST ";
-    report_name_ = "p2_ui.json";
-    return schedule_p2();
-  }
-  if (run_ == "gear") {
-    marker_ = "P3_UI_TEST ";
-    report_name_ = "p3_ui.json";
-    return schedule_p3();
-  }
-  if (run_ == "selection") {
-    marker_ = "P4_UI_TEST ";
-    report_name_ = "p4_ui.json";
-    return schedule_p4();
+  struct Run {
+    const char* name;
+    const char* marker;
+    const char* report;
+    void (SelfTestHarness::*schedule)();
+  };
+  static constexpr Run RUNS[] = {
+      {"runtime", "P1_UI_TEST ", "p1_ui.json", &SelfTestHarness::schedule_p1},
+      {"training", "P2_UI_TEST ", "p2_ui.json", &SelfTestHarness::schedule_p2},
+      {"gear", "P3_UI_TEST ", "p3_ui.json", &SelfTestHarness::schedule_p3},
+      {"selection", "P4_UI_TEST ", "p4_ui.json", &SelfTestHarness::schedule_p4},
+      {"dungeon", "P5_UI_TEST ", "p5_ui.json", &SelfTestHarness::schedule_p5},
+  };
+  for (const Run& run : RUNS) {
+    if (run_ != run.name) continue;
+    marker_ = run.marker;
+    report_name_ = run.report;
+    return (this->*run.schedule)();
   }
   then(1, [this] { fail("runtime UI run \"" + run_ + "\" is not available in this build"); });
 }
