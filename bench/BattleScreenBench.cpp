@@ -52,7 +52,7 @@ void BM_BusyBattleFrame(benchmark::State& state) {
       raw[2] = 1 + (i + 1) % 6;
       m.members.push_back(m.member_from_raw(raw, uid));
     }
-    scene.start_dungeon();
+    BattleView::of(scene).start_dungeon();
     for (int i = 0; i < 600 && (scene.screen != "battle" || scene.battle_transition_active()); ++i) runner.run(1, 1.0 / 30);
     if (scene.screen != "battle") {
       state.SkipWithError("the battle did not start");

@@ -38,7 +38,8 @@ struct Row {
   std::optional<Color> bar_color;  // the duel colours its sides
 };
 
-// What the ranking reads of the main scene.
+// What the ranking reads of the main scene and the battle screens (the
+// battle view's ranking_scene).
 struct Scene {
   const RuntimeState* model = nullptr;
   bool tablet = false;
@@ -48,7 +49,7 @@ struct Scene {
   std::string member_return_screen;
   Rect safe{0, 0, 750, 1334};
   bool foe_inspected = false;
-  std::string mode = "total";  // the main scene's battle_rank_mode: "total" or "dps"
+  std::string mode = "total";  // the battle screens' battle_rank_mode: "total" or "dps"
 };
 
 // A hit target for the HUD to register: a member name (opens the member's

@@ -12,6 +12,7 @@
 #include "camp/views/MarketView.hpp"
 #include "camp/views/TavernView.hpp"
 #include "camp/views/TrainingView.hpp"
+#include "dungeon/views/BattleView.hpp"
 #include "heroes/Commerce.hpp"
 #include "heroes/Consumables.hpp"
 #include "heroes/Gear.hpp"
@@ -201,8 +202,8 @@ const ConfirmRow CONFIRM_ROWS[] = {
     {"expand", true, [](MainScene& s, int64_t) {
        if (TavernView* tavern = s.tavern_view()) tavern->start_renovation();
      }},
-    {"dungeon_start", true, [](MainScene& s, int64_t) { s.start_dungeon(); }},
-    {"dungeon_retreat", true, [](MainScene& s, int64_t) { s.confirm_dungeon_retreat(); }},
+    {"dungeon_start", true, [](MainScene& s, int64_t) { BattleView::of(s).start_dungeon(); }},
+    {"dungeon_retreat", true, [](MainScene& s, int64_t) { BattleView::of(s).confirm_dungeon_retreat(); }},
     {"drink", true, [](MainScene& s, int64_t id) { s.confirm_trade("drink", id); }},
     {"unstock", true, [](MainScene& s, int64_t id) { s.confirm_trade("unstock", id); }},
     {"contract", true, [](MainScene& s, int64_t id) { s.confirm_trade("contract", id); }},

@@ -147,7 +147,7 @@ bool MainScene::start() {
 
   // 6. Layers and the music player.
   trace("layers");
-  escape_camera_layer_visible = false;
+  state<BattleScreenState>().escape_camera_layer_visible = false;
   music_player_db = -12.0;
 
   // 7. Arguments (editor only) and the navigation lists.
@@ -401,17 +401,18 @@ void MainScene::update(double delta) {
   update_film_overlay(fixed_time ? 0.0 : delta);
 
   // 8-9. The departure, found items, fragments and battle leftovers.
-  if (live_game) advance_battle_departure(delta);
+  if (live_game) BattleView::of(*this).advance_battle_departure(delta);
   advance_item_notices(delta);
   if (auto* battle = dynamic_cast<BattleView*>(feature_view("Battle"))) battle->advance_result_fragments(delta);
-  battle_remains.advance(delta);
+  BattleRemains& remains = state<BattleScreenState>().battle_remains;
+  remains.advance(delta);
   if (game_audio) {
-    for (const Value& cue : battle_remains.presentations) receive_model_audio(cue);
+    for (const Value& cue : remains.presentations) receive_model_audio(cue);
   }
-  battle_remains.presentations = Value::array();
+  remains.presentations = Value::array();
 
   // 10. Result screen.
-  if (live_game && screen == "dungeon_result") advance_result_screen(delta);
+  if (live_game && screen == "dungeon_result") BattleView::of(*this).advance_result_screen(delta);
 
   // 11-13. Start-up timeline, passage, guests.
   if (!fixed_time) advance_startup(delta);
@@ -457,7 +458,7 @@ void MainScene::update(double delta) {
   // 18-19. Walk to battle and arrival.
   double combat_delta = delta;
   bool stop_frame = false;
-  advance_battle_arrival(combat_delta, stop_frame);
+  BattleView::of(*this).advance_battle_arrival(combat_delta, stop_frame);
   if (stop_frame) {
     redraw_requested_ = true;
     return;
@@ -484,7 +485,7 @@ void MainScene::update(double delta) {
     go("dungeon_result");
   }
 
-  update_escape_camera();
+  if (BattleView::of(*this).update_escape_camera()) redraw_requested_ = true;
   if (auto* system = dynamic_cast<SystemView*>(feature_view("System"))) system->sync_member_records();
 
   // 22. Inspected foes that are gone.
@@ -732,7 +733,7 @@ bool MainScene::title_presentation() const {
 }
 
 bool MainScene::battle_transition_active() const {
-  return battle_approach.active() || state<BattleScreenState>().battle_arrival_left > 0 || state<BattleScreenState>().battle_departure_age >= 0;
+  return state<BattleScreenState>().battle_approach.active() || state<BattleScreenState>().battle_arrival_left > 0 || state<BattleScreenState>().battle_departure_age >= 0;
 }
 
 bool MainScene::history_reading_view() const {
@@ -763,7 +764,7 @@ void MainScene::add_scene_controls() {
   for (const Value& orb : get_array(get_object(model->dungeon, "essence"), "objects")) {
     const int64_t id = get_int(orb, "id");
     const auto [x, y] = BattleEssence::point(*model, orb, extra);
-    hit("essence_" + std::to_string(id), {x - 24, y - 24, 48, 48}, [this, id] { pickup_essence(id); });
+    hit("essence_" + std::to_string(id), {x - 24, y - 24, 48, 48}, [this, id] { BattleView::of(*this).pickup_essence(id); });
   }
 }
 
@@ -829,7 +830,8 @@ void MainScene::sync_scene_camera() {
 }
 
 double MainScene::source_camp_camera() const {
-  if (battle_approach.active()) return battle_approach.camera(battle_approach.age) - CAMP_CAMERA_ORIGIN;
+  const BattleApproach& approach = state<BattleScreenState>().battle_approach;
+  if (approach.active()) return approach.camera(approach.age) - CAMP_CAMERA_ORIGIN;
   if (state<BattleScreenState>().battle_departure_age >= BattleScreenState::BATTLE_CAMP_REVEAL) {
     double t = std::clamp((state<BattleScreenState>().battle_departure_age - BattleScreenState::BATTLE_CAMP_REVEAL) / BattleScreenState::BATTLE_RETURN_FADE, 0.0, 1.0);
     double eased = 1 - (1 - t) * (1 - t);
@@ -936,7 +938,7 @@ void MainScene::invalidate_ui() {
 }
 
 bool MainScene::regular_feature_visible() const {
-  return font && !battle_escape_focus() && !battle_approach.active() && state<BattleScreenState>().battle_arrival_left <= 0 &&
+  return font && !battle_escape_focus() && !state<BattleScreenState>().battle_approach.active() && state<BattleScreenState>().battle_arrival_left <= 0 &&
          !startup.intro_running() && !startup.entry_running() && !startup.opening_line_showing();
 }
 
@@ -983,7 +985,7 @@ void MainScene::draw_navigation(double offset_x, const std::string& view) {
 }
 
 void MainScene::draw_screen_overlays() {
-  draw_battle_departure();
+  BattleView::of(*this).draw_battle_departure();
   sync_camp_version();
   if (version_visible) {
     const Rect safe = safe_screen_rect();

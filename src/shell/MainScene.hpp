@@ -22,7 +22,6 @@
 #include "platform/Display.hpp"
 #include "platform/FrameCache.hpp"
 #include "platform/InputEvent.hpp"
-#include "shell/BattleCompanions.hpp"
 #include "shell/Controls.hpp"
 #include "model/Dialogue.hpp"
 #include "shell/DisplayLayout.hpp"
@@ -50,12 +49,6 @@ class EquipmentView;
 class PreviewState;
 class QuestDayClock;
 class TavernView;
-namespace Dungeon {
-class BattleHost;
-}
-namespace BattleRanking {
-struct Scene;
-}
 
 class MainScene final : public DisplayLayoutHost {
  public:
@@ -116,37 +109,6 @@ class MainScene final : public DisplayLayoutHost {
   void request_battle_entry(std::function<bool()> begin);
 
   // ---- dungeon entry, departure and result (MainSceneBattle.cpp) ----
-  static constexpr double BATTLE_CAPTION_JITTER = 0.07;
-  void open_dungeon();
-  void start_dungeon();
-  void enter_battle();
-  std::string battle_arrival_caption() const;
-  void update_battle_caption(double previous, double age, double start);
-  void draw_battle_transition_caption(const std::string& value);
-  void request_dungeon_retreat();
-  void confirm_dungeon_retreat();
-  void finish_dungeon();
-  // Pays and closes the finished run and goes to the camp; false (the result
-  // screen stays, nothing lost) when the model refuses.
-  bool acknowledge_battle_result();
-  void advance_battle_departure(double delta);
-  void draw_battle_departure();
-  void begin_battle_camp_reveal(const std::vector<int64_t>& warrior_ids = {});
-  void begin_duel_return(const std::vector<int64_t>& warrior_ids = {});
-  int64_t battle_loot_overflow() const;
-  void update_escape_camera();
-  // The result screen.
-  void advance_result_screen(double delta);
-  void advance_battle_result(double previous_age);
-  bool battle_result_has_manual_exit() const;
-  bool battle_result_press_ready() const;
-  // A positional result-screen sound at the canvas centre.
-  void play_result_node(const std::string& node);
-  // The battle camera and shake (MainSceneBattleDraw.cpp).
-  double battle_camera() const;
-  double battle_scene_shake(double extra = 0) const;
-  // A filled square about the origin, turned clockwise by `rotation` radians.
-  void draw_effect_primitive(Vec2 size, Color tint, double rotation = 0);
   void battle_number(const std::string& value, Vec2 centre, int size, Color color, int alignment = 1,
                      FontSlot font = FontSlot::BattleNumbers);
   Rect selection_dot_rect(const std::string& group, int64_t index, int64_t count, int64_t uid, int64_t selected) const;
@@ -158,12 +120,8 @@ class MainScene final : public DisplayLayoutHost {
   void hit_selection_dot(const std::string& id, const std::string& group, int64_t uid, Rect rect,
                          std::function<void()> action);
   void add_battle_controls();
-  // The damage ranking's mode ("total" or "dps") and what it reads of the scene.
-  std::string battle_rank_mode = "total";
-  BattleRanking::Scene ranking_scene() const;
   // Figure and essence targets over the stage.
   void add_scene_controls();
-  void pickup_essence(int64_t id);
   Vec2 battle_unit_point(const Value& unit) const;
   // Eases every selection dot and moves its touch area with it.
   void advance_selection_dots(double delta);
@@ -190,8 +148,6 @@ class MainScene final : public DisplayLayoutHost {
   bool battle_transition_active() const;
   // The close-up on a fleeing hero.
   bool battle_escape_focus() const;
-  void draw_escape_stage();
-  Vec2 escape_layer_position{};
   bool history_reading_view() const;
   bool modal_open() const { return modal.is_object() && !modal.empty(); }
 
@@ -365,10 +321,6 @@ class MainScene final : public DisplayLayoutHost {
   // The renovation show's music gain: out over 2 s, back from 7 s to 9 s.
   double renovation_music_gain() const;
   std::vector<Value> ui_sound_log;
-  // The battle's encouragement, given a tap point; refused (false) until the
-  // battle mood lands with the dungeon screens.
-  std::function<bool(Vec2)> encourage_at;
-  int64_t encourage_count = 0;
 
   // ---- popup slide and paging (PopupSlide.cpp) ----
   void sync_popup_motion();
@@ -523,9 +475,6 @@ class MainScene final : public DisplayLayoutHost {
   Dialogue dialogue;
   TavernPassage tavern_passage;
   TavernGuestMotion guest_motion;
-  BattleApproach battle_approach;
-  BattleRemains battle_remains;
-  QuestChestView quest_chests;
 
   // 2. Made during start-up or later.
   // The device when the services bring none (silent); made before the
@@ -539,7 +488,6 @@ class MainScene final : public DisplayLayoutHost {
   std::unique_ptr<Interface> interface;
   bool uses_ui_layers = false;
   ArenaLobbyView* arena_lobby = nullptr;
-  bool escape_camera_layer_visible = false;
   FontMetrics* font = nullptr;
   Canvas* active_canvas = nullptr;
   Canvas* sprite_canvas = nullptr;
@@ -658,7 +606,6 @@ class MainScene final : public DisplayLayoutHost {
   HitTarget* control_at(Vec2 point);
   HitTarget* find_hit_mut(const std::string& id);
   Value press_context() const;
-  void advance_battle_arrival(double& combat_delta, bool& stop_frame);
   void update_camp_wander_range();
   void save_and_leave(bool closing);
   void draw_stop_screen();

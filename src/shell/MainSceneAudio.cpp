@@ -84,7 +84,7 @@ void MainScene::receive_model_audio(const Value& cue) {
     return;
   }
   if (kind == "battle_remains") {
-    battle_remains.configure(*model, cue);
+    state<BattleScreenState>().battle_remains.configure(*model, cue);
     return;
   }
   if (kind == "settlement_fragments") {
@@ -158,13 +158,13 @@ AudioFrame MainScene::audio_frame(double delta) const {
   f.delta = delta;
   f.camp_origin = CAMP_CAMERA_ORIGIN + camp_camera();
   if (toward_camp) f.camp_origin = tavern_passage.return_camera();
-  if (model && model->run_active() && battle_approach.duration > 0) f.camp_origin = battle_approach.origin;
+  if (model && model->run_active() && state<BattleScreenState>().battle_approach.duration > 0) f.camp_origin = state<BattleScreenState>().battle_approach.origin;
   if (startup.entry_running()) f.entry_fraction = startup.entry_fraction();
   if (tavern_passage.active() && tavern_passage.entering()) f.scene_ambience = 0.0;
   if (toward_camp) f.scene_ambience = std::min(1.0, tavern_passage.age);
   if (state<BattleScreenState>().battle_departure_age > BattleScreenState::BATTLE_CAMP_REVEAL) f.scene_ambience = std::min(1.0, state<BattleScreenState>().battle_departure_age - BattleScreenState::BATTLE_CAMP_REVEAL);
   f.tavern_record_gain = renovation_music_gain();
-  f.battle_ambience_lead = battle_approach.age;
+  f.battle_ambience_lead = state<BattleScreenState>().battle_approach.age;
   return f;
 }
 
@@ -173,10 +173,10 @@ void MainScene::start_music() {
     AudioFrame f;
     f.view = startup.intro_running() ? "intro" : screen;
     f.in_tavern = is_tavern();
-    f.camp_origin = model->run_active() && battle_approach.duration > 0 ? battle_approach.origin
+    f.camp_origin = model->run_active() && state<BattleScreenState>().battle_approach.duration > 0 ? state<BattleScreenState>().battle_approach.origin
                                                                        : CAMP_CAMERA_ORIGIN + camp_camera();
     f.tavern_record_gain = renovation_music_gain();
-    f.battle_ambience_lead = battle_approach.age;
+    f.battle_ambience_lead = state<BattleScreenState>().battle_approach.age;
     game_audio->update(*model, f);
     return;
   }

@@ -34,20 +34,10 @@ constexpr const char* COORDINATES = "1_坐标配置表_Table";
 
 // ---------------------------------------------------------------- camera
 
-double MainScene::battle_camera() const { return model ? Dungeon::camera_offset(*model) : 0.0; }
-
-double MainScene::battle_scene_shake(double extra) const {
-  if (!model) return 0.0;
-  // The replay of the run's last moments shakes on its own clock.
-  if (battle_remains.active()) return MonsterFeedback::shake_y(battle_remains, battle_remains.fraction());
-  const ModelHost host(*model);
-  return MonsterFeedback::shake_y(host, extra);
-}
-
 Vec2 MainScene::battle_unit_point(const Value& unit) const {
   if (!model) return {};
   const BattleStep::Point p = BattleStep::visual_point(*model, unit);
-  return {p.x, p.y + battle_scene_shake(get_real(model->dungeon, "fraction"))};
+  return {p.x, p.y + BattleView::battle_scene_shake(*this, get_real(model->dungeon, "fraction"))};
 }
 
 // ---------------------------------------------------------------- drawing
@@ -63,15 +53,6 @@ void MainScene::sprite_mirrored(const std::string& key, Rect rect, bool mirrored
   o.tint = tint;
   o.flip_h = mirrored;
   canvas_target().draw_texture(*t, rect, o);
-}
-
-void MainScene::draw_effect_primitive(Vec2 size, Color tint, double rotation) {
-  const double c = std::cos(rotation), sn = std::sin(rotation);
-  const double hw = size.x / 2, hh = size.y / 2;
-  const Vec2 corners[4] = {{-hw, -hh}, {hw, -hh}, {hw, hh}, {-hw, hh}};
-  Vec2 turned[4];
-  for (int i = 0; i < 4; ++i) turned[i] = {corners[i].x * c - corners[i].y * sn, corners[i].x * sn + corners[i].y * c};
-  canvas_target().fill_polygon(turned, tint);
 }
 
 void MainScene::battle_number(const std::string& value, Vec2 centre, int size, Color color, int alignment,
@@ -94,21 +75,7 @@ bool MainScene::camp_wandering() const {
   return (screen == "adventure" && departure >= BattleScreenState::BATTLE_CAMP_REVEAL) || !battle_transition_active();
 }
 
-// ---------------------------------------------------------------- ranking and dots
-
-BattleRanking::Scene MainScene::ranking_scene() const {
-  BattleRanking::Scene r;
-  r.model = model.get();
-  r.tablet = display_layout.tablet;
-  r.desktop = display_layout.desktop;
-  r.live_game = live_game;
-  r.screen = screen;
-  r.member_return_screen = member_return_screen;
-  r.safe = safe_screen_rect();
-  r.foe_inspected = state<BattleScreenState>().inspected_foe_uid > 0;
-  r.mode = battle_rank_mode;
-  return r;
-}
+// ---------------------------------------------------------------- dots
 
 Rect MainScene::selection_dot_rect(const std::string& group, int64_t index, int64_t count, int64_t uid,
                                    int64_t selected) const {
@@ -176,7 +143,7 @@ void MainScene::add_battle_controls() {
   // A hero standing before an enemy takes the tap.
   std::stable_partition(hits_.begin(), hits_.end(), [](const HitTarget& h) { return !h.id.starts_with("actor_"); });
   if (battle->battle_retreat_visible()) {
-    hit("dungeon_retreat", battle->battle_retreat_rect(), [this] { request_dungeon_retreat(); }, {.fixed = true});
+    hit("dungeon_retreat", battle->battle_retreat_rect(), [battle] { battle->request_dungeon_retreat(); }, {.fixed = true});
   }
 }
 

@@ -48,6 +48,16 @@ double press_offset_for(const MainScene& scene, Rect rect, const HitTarget** con
   return 0;
 }
 
+// A filled square about the origin, turned clockwise by `rotation` radians.
+void draw_effect_primitive(Canvas& target, Vec2 size, Color tint, double rotation) {
+  const double c = std::cos(rotation), sn = std::sin(rotation);
+  const double hw = size.x / 2, hh = size.y / 2;
+  const Vec2 corners[4] = {{-hw, -hh}, {hw, -hh}, {hw, hh}, {-hw, hh}};
+  Vec2 turned[4];
+  for (int i = 0; i < 4; ++i) turned[i] = {corners[i].x * c - corners[i].y * sn, corners[i].x * sn + corners[i].y * c};
+  target.fill_polygon(turned, tint);
+}
+
 }  // namespace
 
 void MainScene::apply_canvas_transform() {
@@ -109,12 +119,12 @@ void MainScene::draw_frame() {
     // 2. The backdrop (the tavern paints its own).
     if (!tavern) c.fill_rect(screen_rect(), BLACK);
     // 3. The escape close-up paints the whole scene.
-    if (escape_camera_layer_visible) {
-      draw_escape_stage();
+    if (state<BattleScreenState>().escape_camera_layer_visible) {
+      BattleView::of(*this).draw_escape_stage();
       return false;
     }
     // 4. The walk out to battle.
-    if (battle_approach.active()) {
+    if (state<BattleScreenState>().battle_approach.active()) {
       draw_stage(true);
       draw_source_banner();
       return false;
@@ -126,7 +136,10 @@ void MainScene::draw_frame() {
         draw_stage(true);
         c.fill_rect(screen_rect(), BLACK.with_alpha(static_cast<float>(std::clamp(age, 0.0, 1.0))));
       }
-      if (age >= 1.5) draw_battle_transition_caption(battle_arrival_caption());
+      if (age >= 1.5) {
+        BattleView& battle = BattleView::of(*this);
+        battle.draw_battle_transition_caption(battle.battle_arrival_caption());
+      }
       return false;
     }
     // 6-7. Intro picture and opening line.
@@ -268,7 +281,7 @@ void MainScene::draw_visual_picture(const BattleVisuals::Picture& picture, Vec2 
   Canvas& target = canvas_target();
   if (picture.primitive == "rect") {
     target.push_transform({at.x, at.y});
-    draw_effect_primitive({picture.width, picture.height}, tint, picture.rotation);
+    draw_effect_primitive(target, {picture.width, picture.height}, tint, picture.rotation);
     target.pop_transform();
     return;
   }

@@ -499,9 +499,10 @@ void MainScene::unhandled_input(const InputEvent& event, Vec2 point) {
       return;
     }
     double before = get_real(get(model->dungeon, "mood"), "encouragement");
-    const bool cheered = encourage_at ? encourage_at(point) : BattleMood::encourage(*model, point.x, point.y);
+    BattleScreenState& battle = state<BattleScreenState>();
+    const bool cheered = battle.encourage_at ? battle.encourage_at(point) : BattleMood::encourage(*model, point.x, point.y);
     if (cheered) {
-      ++encourage_count;
+      ++battle.encourage_count;
       dialogue.encouraged(*model, before);
     }
     return;
@@ -532,15 +533,9 @@ bool MainScene::collect_coin_stroke(Vec2 from, Vec2 to) {
   if (picked) {
     b.battle_coin_display = b.battle_coin_total;
     b.battle_coin_notice = 5.0;
-    play_result_node(CoinRewards::PICKUP_SOUND);
+    battle->play_result_node(CoinRewards::PICKUP_SOUND);
   }
   return picked;
-}
-
-void MainScene::play_result_node(const std::string& node) {
-  Value cue{{"kind", "sound_node"}, {"source", node}, {"x", 375.0}};
-  ui_sound_log.push_back(cue);
-  if (game_audio && model) game_audio->receive(*model, cue);
 }
 
 bool MainScene::coin_input(const InputEvent& event, Vec2 point) {
@@ -557,7 +552,7 @@ bool MainScene::coin_input(const InputEvent& event, Vec2 point) {
     previous = before;
   }
   auto on_landed_chest = [&](Vec2 p) -> int64_t {
-    for (const QuestChestView::Row& row : quest_chests.rows(*model)) {
+    for (const QuestChestView::Row& row : b.quest_chests.rows(*model)) {
       if (row.landed && Rect{row.point.x - 24, row.point.y - 15, 48, 30}.contains(p)) return row.iid;
     }
     return 0;
@@ -573,8 +568,9 @@ bool MainScene::coin_input(const InputEvent& event, Vec2 point) {
     b.coin_pointer_active = false;
     if (!ui_pointer_cancelled) collect_coin_stroke(b.coin_pointer, point);
     const bool swept = static_cast<int64_t>(b.coin_sweep.size()) > b.coin_sweep_start_count;
-    if (!swept && !ui_pointer_cancelled && battle_result_press_ready() && !battle_result_has_manual_exit()) {
-      finish_dungeon();
+    BattleView& battle = BattleView::of(*this);
+    if (!swept && !ui_pointer_cancelled && battle.battle_result_press_ready() && !battle.battle_result_has_manual_exit()) {
+      battle.finish_dungeon();
     }
     return true;
   }
@@ -582,9 +578,9 @@ bool MainScene::coin_input(const InputEvent& event, Vec2 point) {
   bool drag = motion && motion->held(MouseButton::Left);
   if (!press && !drag) return false;
   auto* battle = dynamic_cast<BattleView*>(feature_view("Battle"));
-  if (press && battle_result_press_ready() && !battle_result_has_manual_exit() && battle &&
+  if (press && battle && battle->battle_result_press_ready() && !battle->battle_result_has_manual_exit() &&
       !battle->battle_coins_waiting()) {
-    finish_dungeon();
+    battle->finish_dungeon();
     return true;
   }
   // A press on a landed chest is the chest's.

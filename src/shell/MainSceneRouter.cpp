@@ -98,14 +98,14 @@ void MainScene::go(const std::string& to_route, const std::string& member_origin
   if (to != "help") state<BattleScreenState>().inspected_foe_uid = 0;
   if (to == "adventure" || to == "title") {
     state<BattleScreenState>().battle_result_fragments = Value::array();
-    battle_remains.clear();
+    state<BattleScreenState>().battle_remains.clear();
     state<BattleScreenState>().announced_tower_items = Value::object();
   }
   if (to != "dungeon_result") {
-    quest_chests.clear();
+    state<BattleScreenState>().quest_chests.clear();
     state<CampScreenState>().quest_chest_hover = 0;
   } else if (live_game && model) {
-    quest_chests.sync(*model);
+    state<BattleScreenState>().quest_chests.sync(*model);
   }
   bool inside_now = is_tavern();
   if (to == "adventure" && inside_now) {
@@ -300,9 +300,10 @@ void MainScene::handle_back(const std::string& origin) {
   }
   // During a run back asks about the retreat; on the result it leaves when
   // the screen offers a way out.
-  if (live && model->run_active()) return request_dungeon_retreat();
+  if (live && model->run_active()) return BattleView::of(*this).request_dungeon_retreat();
   if (live && screen == "dungeon_result") {
-    if (battle_result_has_manual_exit() || battle_result_press_ready()) finish_dungeon();
+    BattleView& battle = BattleView::of(*this);
+    if (battle.battle_result_has_manual_exit() || battle.battle_result_press_ready()) battle.finish_dungeon();
     return;
   }
   if (live && model->training_running() && training) return training->request_training_stop();

@@ -23,7 +23,7 @@ TEST(BattleCapture, BattleFoePanelAndResultHaveAllTheirArt) {
   MainScene& s = capture.scene();
   auto save = [&](const char* name) { capture.shot(name); };
 
-  s.start_dungeon();
+  test::battle_view(s).start_dungeon();
   for (int i = 0; i < 400 && (s.screen != "battle" || s.battle_transition_active()); ++i) runner.run(1, 1.0 / 30);
   ASSERT_EQ(s.screen, "battle");
   BattleClock::arm(*s.model);

@@ -55,7 +55,7 @@ double run_until(ShellRig& rig, F done, double step = 1.0 / 30, double limit = 3
 
 // Straight into a running battle, as the confirm dialog would start it.
 void enter_running_battle(ShellRig& rig, MainScene& s) {
-  s.start_dungeon();
+  test::battle_view(s).start_dungeon();
   run_until(rig, [&] { return s.screen == "battle" && battle(s).battle_arrival_left <= 0; });
   ASSERT_EQ(s.screen, "battle");
 }
@@ -117,11 +117,11 @@ TEST(BattleEntry, CampDialogRunOutBlackoutAndStart) {
   ASSERT_EQ(get_text(s.modal, "action"), "dungeon_start");
   EXPECT_NE(get_text(s.modal, "title").find("1"), std::string::npos);
   click(rig, "modal_confirm");
-  EXPECT_TRUE(s.battle_approach.active());
+  EXPECT_TRUE(s.state<BattleScreenState>().battle_approach.active());
   EXPECT_TRUE(s.hit_targets().empty());
   const double elapsed_before = get_real(s.model->dungeon, "elapsed");
   // The run-in, then the arrival: nothing runs in the model until the start.
-  run_until(rig, [&] { return !s.battle_approach.active(); });
+  run_until(rig, [&] { return !s.state<BattleScreenState>().battle_approach.active(); });
   EXPECT_DOUBLE_EQ(battle(s).battle_arrival_left > 0 ? 1 : 0, 1);
   run_until(rig, [&] { return battle(s).battle_arrival_left <= BattleScreenState::BATTLE_ARRIVAL_HOLD; });
   EXPECT_EQ(s.screen, "adventure");  // the black frame shows first
@@ -135,7 +135,7 @@ TEST(BattleEntry, CampDialogRunOutBlackoutAndStart) {
   run_until(rig, [&] { return battle(s).battle_arrival_left < 2.0; });
   rig.canvas.clear_calls();
   rig.frames(1);
-  const CanvasCall* caption = rig.canvas.find_text(s.battle_arrival_caption());
+  const CanvasCall* caption = rig.canvas.find_text(test::battle_view(s).battle_arrival_caption());
   ASSERT_NE(caption, nullptr);
   EXPECT_EQ(caption->size, 32);
   EXPECT_LE(std::abs(battle(s).battle_caption_shift), 2.5);
@@ -151,8 +151,8 @@ TEST(BattleEntry, LongFramesAndAStartWithoutWarriors) {
   ShellRig rig;
   MainScene& s = camp_on_memory(rig);
   // One long frame ends the run-in and hands its leftover to the arrival.
-  s.start_dungeon();
-  const double duration = s.battle_approach.duration;
+  test::battle_view(s).start_dungeon();
+  const double duration = s.state<BattleScreenState>().battle_approach.duration;
   rig.frames(1, duration + 0.4);
   EXPECT_NEAR(battle(s).battle_arrival_left, 3.1, 1e-9);
   // A frame that crosses 1.0 s of arrival is drawn black; the start waits.
@@ -166,8 +166,8 @@ TEST(BattleEntry, LongFramesAndAStartWithoutWarriors) {
   ShellRig other;
   MainScene& t = camp_on_memory(other);
   t.model->members = Value::array();
-  t.start_dungeon();
-  EXPECT_FALSE(t.battle_approach.active());
+  test::battle_view(t).start_dungeon();
+  EXPECT_FALSE(t.state<BattleScreenState>().battle_approach.active());
   EXPECT_DOUBLE_EQ(battle(t).battle_arrival_left, 3.5);
   run_until(other, [&] { return battle(t).battle_arrival_left <= 0; });
   other.frames(1);
@@ -191,7 +191,7 @@ TEST(BattleScreen, TargetsFollowTheClockAndTheSettlement) {
   s.rebuild();
   const HitTarget* retreat = s.find_hit("dungeon_retreat");
   ASSERT_NE(retreat, nullptr);
-  const double camera = s.battle_camera();
+  const double camera = test::battle_view(s).battle_camera();
   EXPECT_EQ(retreat->rect, (Rect{147 - camera, 557, 132, 50}));
   // The button is drawn on the stage, its label outlined.
   rig.canvas.clear_calls();
@@ -252,17 +252,17 @@ TEST(BattleScreen, CloseUpOnAFleeingHeroAndItsHandBack) {
     s.model->dungeon["mood"]["escaped_uid"] = std::stoll(key);
     ASSERT_TRUE(s.battle_escape_focus());
     rig.frames(1);
-    EXPECT_FALSE(s.escape_camera_layer_visible);  // not before the focus delay
+    EXPECT_FALSE(s.state<BattleScreenState>().escape_camera_layer_visible);  // not before the focus delay
     units[key]["timer"] = BattleMood::FLEE_WAIT - 0.05;
     rig.frames(1);
-    EXPECT_TRUE(s.escape_camera_layer_visible);
+    EXPECT_TRUE(s.state<BattleScreenState>().escape_camera_layer_visible);
     s.rebuild();
     EXPECT_TRUE(s.hit_targets().empty());
     tap(rig, {600, 300});
     EXPECT_EQ(battle(s).inspected_foe_uid, 0);
     units[key]["phase"] = "think";
     rig.frames(1);
-    EXPECT_FALSE(s.escape_camera_layer_visible);
+    EXPECT_FALSE(s.state<BattleScreenState>().escape_camera_layer_visible);
     EXPECT_TRUE(s.scene_camera.manual);
     EXPECT_DOUBLE_EQ(s.scene_camera.x, c.want_camera) << c.hero_x;
   }
@@ -385,9 +385,9 @@ TEST(BattleResult, ExitsByOutcome) {
     rig.frames(1);
     ASSERT_EQ(s.screen, "dungeon_result") << c.reason;
     if (c.press_ready_at >= 0) {
-      EXPECT_EQ(s.battle_result_press_ready(), c.press_ready_at == 0) << c.reason;
+      EXPECT_EQ(test::battle_view(s).battle_result_press_ready(), c.press_ready_at == 0) << c.reason;
       run_until(rig, [&] { return battle(s).battle_result_age >= c.press_ready_at; });
-      EXPECT_TRUE(s.battle_result_press_ready()) << c.reason;
+      EXPECT_TRUE(test::battle_view(s).battle_result_press_ready()) << c.reason;
       tap(rig, {375, 300});
       EXPECT_GE(battle(s).battle_departure_age, 0) << c.reason;
       continue;
@@ -444,14 +444,14 @@ TEST(BattleResult, OpeningALandedChestClaimsIt) {
   enter_running_battle(rig, s);
   finish_run(s, "victory", 2);
   rig.frames(1);
-  run_until(rig, [&] { return s.quest_chests.landed_count(*s.model) == 2; });
+  run_until(rig, [&] { return s.state<BattleScreenState>().quest_chests.landed_count(*s.model) == 2; });
   const int64_t iid = get_int(s.model->dungeon["loot"][0], "iid");
   const size_t stored = s.model->inventory.size();
   ASSERT_NE(s.find_hit("quest_chest_" + std::to_string(iid)), nullptr);
   click(rig, "quest_chest_" + std::to_string(iid));
   EXPECT_EQ(s.model->inventory.size(), stored + 1) << s.model->last_error;
   EXPECT_EQ(get_array(s.model->dungeon, "loot").size(), 1u);
-  ASSERT_EQ(s.quest_chests.opened.size(), 1u);
+  ASSERT_EQ(s.state<BattleScreenState>().quest_chests.opened.size(), 1u);
   rig.canvas.clear_calls();
   rig.frames(1);
   EXPECT_NE(rig.canvas.find_texture("box_2_1"), nullptr);
@@ -471,7 +471,7 @@ TEST(BattleResult, AChestOfGearAtPlusFiveOrMoreShowsItsColouredName) {
   enter_running_battle(rig, s);
   finish_run(s, "victory", 2);
   rig.frames(1);
-  run_until(rig, [&] { return s.quest_chests.landed_count(*s.model) == 2; });
+  run_until(rig, [&] { return s.state<BattleScreenState>().quest_chests.landed_count(*s.model) == 2; });
   Value& loot = s.model->dungeon["loot"];
   ASSERT_GE(loot.size(), 2u);
   int64_t gear_at = -1;
@@ -535,8 +535,8 @@ TEST(BattleDeparture, AFailedAcknowledgeStaysOnTheResult) {
   rig.frames(1);
   const double gold = s.model->gold;
   rig.memory->fail_writes("磁盘已满");
-  s.finish_dungeon();
-  s.finish_dungeon();  // a second finish is ignored
+  test::battle_view(s).finish_dungeon();
+  test::battle_view(s).finish_dungeon();  // a second finish is ignored
   run_until(rig, [&] { return battle(s).battle_departure_age < 0 || battle(s).battle_departure_age >= 6.5; });
   rig.frames(1);
   EXPECT_LT(battle(s).battle_departure_age, 0);
@@ -760,7 +760,7 @@ TEST(BattleJourney, ScriptedRunsStartAtOnceAndLeaveOnlyByTheButton) {
   click(rig, "dungeon");
   click(rig, "modal_confirm");
   EXPECT_EQ(s.screen, "battle");
-  EXPECT_FALSE(s.battle_approach.active());
+  EXPECT_FALSE(s.state<BattleScreenState>().battle_approach.active());
   EXPECT_FALSE(s.battle_transition_active());
   ASSERT_TRUE(Dungeon::active(*s.model));
   // The frames do not move the fight; the run ticks it by hand.
@@ -769,7 +769,7 @@ TEST(BattleJourney, ScriptedRunsStartAtOnceAndLeaveOnlyByTheButton) {
   EXPECT_DOUBLE_EQ(get_real(s.model->dungeon, "elapsed"), elapsed);
   s.model->dungeon["gold"] = 70;
   const double gold = s.model->gold;
-  s.request_dungeon_retreat();
+  test::battle_view(s).request_dungeon_retreat();
   click(rig, "modal_confirm");
   ASSERT_EQ(s.screen, "dungeon_result");
   const double owed = get_real(s.model->dungeon, "gold");  // what its coins pay

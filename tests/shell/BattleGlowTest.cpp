@@ -61,7 +61,7 @@ TEST(BattleGlow, PoolFollowsTheAdditiveObjectsAndHidesUnderADialog) {
 
   // After the finish the leftovers' replay is the source, on the result too.
   objects.erase(objects.begin() + 5, objects.end());
-  ASSERT_TRUE(s.battle_remains.configure(*s.model, BattleRemains::packet(*s.model)));
+  ASSERT_TRUE(s.state<BattleScreenState>().battle_remains.configure(*s.model, BattleRemains::packet(*s.model)));
   objects = Value::array();
   s.screen = "dungeon_result";
   test::battle_view(s).update_battle_glow();

@@ -49,7 +49,7 @@ TEST(BattleRemainsStage, LeftoversDrawFromTheReplayUntilItSettles) {
   VisualObjects::spawn(m, HEAL_GLOW, 300, 400);
   const double camera = Dungeon::camera_offset(m);
   ASSERT_TRUE(Dungeon::retreat(m)) << m.last_error;
-  ASSERT_TRUE(s.battle_remains.active()) << "the finish's cue loads the replay";
+  ASSERT_TRUE(s.state<BattleScreenState>().battle_remains.active()) << "the finish's cue loads the replay";
   EXPECT_TRUE(get_array(m.dungeon, "hazards").empty());
 
   rig.canvas.clear_calls();
@@ -59,7 +59,7 @@ TEST(BattleRemainsStage, LeftoversDrawFromTheReplayUntilItSettles) {
   const auto calls = rig.canvas.of(CanvasOp::Texture);
   ASSERT_FALSE(calls.empty());
   EXPECT_NEAR(calls[0].rect.x + calls[0].rect.w / 2, 400 - camera, 1e-6);
-  EXPECT_NEAR(calls[0].rect.y + calls[0].rect.h / 2, 1337 - 1305 + s.battle_scene_shake(0), 1e-6);
+  EXPECT_NEAR(calls[0].rect.y + calls[0].rect.h / 2, 1337 - 1305 + BattleView::battle_scene_shake(s, 0), 1e-6);
   rig.canvas.clear_calls();
   test::battle_view(s).draw_dungeon_hazards(true);
   EXPECT_EQ(drawn(rig, "trap_blade_"), 1u);
@@ -72,8 +72,8 @@ TEST(BattleRemainsStage, LeftoversDrawFromTheReplayUntilItSettles) {
   // The rock falls and lands, the blade drops away, the light fades: the
   // replay settles and the stage is empty again; the model never changed.
   const Value run = m.dungeon;
-  for (int i = 0; i < 600 && s.battle_remains.active(); ++i) s.battle_remains.advance(1.0 / 30);
-  EXPECT_FALSE(s.battle_remains.active());
+  for (int i = 0; i < 600 && s.state<BattleScreenState>().battle_remains.active(); ++i) s.state<BattleScreenState>().battle_remains.advance(1.0 / 30);
+  EXPECT_FALSE(s.state<BattleScreenState>().battle_remains.active());
   EXPECT_EQ(m.dungeon, run);
   rig.canvas.clear_calls();
   test::battle_view(s).draw_dungeon_hazards(false);

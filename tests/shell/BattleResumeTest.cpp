@@ -4,6 +4,7 @@
 
 #include "InputSupport.hpp"
 #include "ShellFixture.hpp"
+#include "shell/ViewSupport.hpp"
 #include "dungeon/BattleAttack.hpp"
 #include "dungeon/Dungeon.hpp"
 
@@ -16,7 +17,7 @@ TEST(BattleResume, SaveWithARunningRunOpensTheBattleAndFramesFinishIt) {
   {
     ShellRig rig;
     MainScene& s = camp(rig);
-    s.start_dungeon();
+    test::battle_view(s).start_dungeon();
     for (int i = 0; i < 600 && !(s.screen == "battle" && get_real(s.model->dungeon, "elapsed") > 1.0); ++i)
       rig.frames(1, 1.0 / 30);
     ASSERT_EQ(s.screen, "battle");

@@ -29,7 +29,7 @@ struct StageRig {
     s = &rig.start();
     enter_camp(*s);
     rig.frames(2);
-    s->start_dungeon();
+    test::battle_view(*s).start_dungeon();
     for (int i = 0; i < 900 && (s->screen != "battle" || s->battle_transition_active()); ++i) rig.frames(1, 1.0 / 30);
   }
   Value& run() { return s->model->dungeon; }
@@ -61,7 +61,7 @@ TEST(BattleStage, TheShakeMovesTheBackdropGroundAndEnemies) {
   // A tenth of a second into a blow the whole scene sits `up` pixels higher.
   r.run()["shake"] = {{"at", get_real(r.run(), "elapsed")}, {"kind", 1}, {"up", 12}, {"down", 9}, {"last", 8}};
   r.run()["fraction"] = 0.1;
-  EXPECT_NEAR(r.s->battle_scene_shake(0.1), -12, 1e-9);
+  EXPECT_NEAR(BattleView::battle_scene_shake(*r.s, 0.1), -12, 1e-9);
   r.paint();
   EXPECT_NEAR(r.textures("ground12_bg")[0].rect.y, 615, 1e-9);
   EXPECT_NEAR(r.textures("ground13_bg")[0].rect.y, 8, 1e-9);
@@ -93,8 +93,8 @@ TEST(BattleStage, HazardsDrawBehindOrBeforeTheGroundAtTheirPoint) {
   };
   const long ground = index_of("ground12_bg");
   ASSERT_GE(ground, 0);
-  const double camera = r.s->battle_camera();
-  const double shake = r.s->battle_scene_shake(get_real(r.run(), "fraction"));
+  const double camera = test::battle_view(*r.s).battle_camera();
+  const double shake = BattleView::battle_scene_shake(*r.s, get_real(r.run(), "fraction"));
   int drawn_behind = 0, drawn_before = 0;
   for (const Value& hazard : get_array(r.run(), "hazards")) {
     const DungeonHazards::Picture p = DungeonHazards::picture(contract, hazard, get_real(r.run(), "fraction"));
@@ -178,7 +178,7 @@ TEST(BattleStage, VisualObjectsDrawAtTheirPointAndGlowsAreLeftToTheGlowLayer) {
 TEST(BattleStage, ThrownNumbersFlyFadeAndEndEarlierThanRisingOnes) {
   StageRig r;
   r.run()["fraction"] = 0.0;
-  const double camera = r.s->battle_camera();
+  const double camera = test::battle_view(*r.s).battle_camera();
   struct Case {
     double age;
     bool drawn;

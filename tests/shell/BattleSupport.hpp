@@ -16,7 +16,7 @@ constexpr int64_t HEAL_GLOW = 31;  // an additive actor of the visual contract
 inline void enter_battle(ShellRig& rig, MainScene& s) {
   enter_camp(s);
   rig.frames(2);
-  s.start_dungeon();
+  test::battle_view(s).start_dungeon();
   for (int i = 0; i < 600 && !(s.screen == "battle" && s.state<BattleScreenState>().battle_arrival_left <= 0); ++i)
     rig.frames(1, 1.0 / 30);
 }

@@ -5,6 +5,7 @@
 #include "dungeon/DungeonHazards.hpp"
 #include "dungeon/views/BattleScreenState.hpp"
 #include "shell/CaptureSession.hpp"
+#include "shell/ViewSupport.hpp"
 
 namespace tovel {
 namespace {
@@ -19,7 +20,7 @@ TEST(HazardCapture, AHazardFloorAndItsLeftoversHaveAllTheirArt) {
   HeadlessRunner& runner = capture.runner();
   MainScene& s = capture.scene();
 
-  s.start_dungeon();
+  test::battle_view(s).start_dungeon();
   for (int i = 0; i < 400 && (s.screen != "battle" || s.battle_transition_active()); ++i) runner.run(1, 1.0 / 30);
   ASSERT_EQ(s.screen, "battle");
   RuntimeState& m = *s.model;

@@ -323,7 +323,7 @@ TEST(Input, BattleTapEncouragesWithinTwelvePixels) {
   s.model->dungeon["state"] = "running";
   s.rebuild();
   int encouraged = 0;
-  s.encourage_at = [&](Vec2) { return ++encouraged, true; };
+  s.state<BattleScreenState>().encourage_at = [&](Vec2) { return ++encouraged, true; };
   Vec2 at{375, 300};
   struct Case {
     double moved;

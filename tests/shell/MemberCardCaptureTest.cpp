@@ -10,6 +10,7 @@
 #include "heroes/ItemCells.hpp"
 #include "party/views/EquipmentView.hpp"
 #include "shell/CaptureSession.hpp"
+#include "shell/ViewSupport.hpp"
 
 namespace tovel {
 namespace {
@@ -86,7 +87,7 @@ TEST(MemberCardCapture, TheBattleHeroPanelHasItsChipsAndSlots) {
   ASSERT_TRUE(capture.started()) << capture.error();
   MainScene& s = capture.scene();
   s.auto_hints = false;
-  s.start_dungeon();
+  test::battle_view(s).start_dungeon();
   for (int i = 0; i < 600 && !(s.screen == "battle" && s.state<BattleScreenState>().battle_arrival_left <= 0); ++i) {
     capture.runner().run(1, 1.0 / 30);
   }

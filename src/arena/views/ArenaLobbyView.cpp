@@ -13,6 +13,8 @@
 #include "model/RuntimeState.hpp"
 #include "model/TextFormat.hpp"
 #include "store/TapProgress.hpp"
+#include "dungeon/views/BattleScreenState.hpp"
+#include "dungeon/views/BattleView.hpp"
 #include "party/views/MembersView.hpp"
 #include "shell/MainScene.hpp"
 #include "shell/TipBanner.hpp"
@@ -456,7 +458,23 @@ void ArenaLobbyView::end_duel() {
   scheduled = Value::object();
   stage = Stage::CLOSED;
   age = 0;
-  if (ui) ui->begin_duel_return(uids);
+  if (ui) begin_duel_return(uids);
+}
+
+void ArenaLobbyView::begin_duel_return(const std::vector<int64_t>& warrior_ids) {
+  MainScene& s = *ui;
+  BattleScreenState& b = s.state<BattleScreenState>();
+  if (!s.model || (s.screen != "title" && s.screen != "adventure") || s.model->read_only) return;
+  if (s.tap_service.mobile && !s.tap_service.authenticated) return;
+  s.startup.configure(false);
+  b.battle_departure_age = BattleScreenState::BATTLE_CAMP_REVEAL;
+  if (!s.model->checkpoint_if_pending()) s.notify(s.model->last_error);
+  s.go("adventure");
+  if (s.screen == "adventure") {
+    BattleView::of(s).begin_battle_camp_reveal(warrior_ids);
+  } else {
+    b.battle_departure_age = -1;
+  }
 }
 
 void ArenaLobbyView::fail(const std::string& message) {

@@ -119,6 +119,8 @@ class ArenaLobbyView final : public FeatureView {
   void start_entry();
   void launch_duel();
   void end_duel();
+  // The heroes walk back into the camp when the duel ends on the title or the camp.
+  void begin_duel_return(const std::vector<int64_t>& warrior_ids);
   void fail(const std::string& message);
   void listen_online();
   void configure_online();

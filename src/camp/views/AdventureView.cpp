@@ -4,6 +4,7 @@
 
 #include "base/Utf8.hpp"
 #include "camp/views/TrainingView.hpp"
+#include "dungeon/views/BattleView.hpp"
 #include "heroes/GrowthTraining.hpp"
 #include "heroes/Progression.hpp"
 #include "heroes/Team.hpp"
@@ -142,7 +143,7 @@ bool AdventureView::bind_panel() {
     if (auto* training = dynamic_cast<TrainingView*>(host->feature_view("Training"))) training->training_dialog();
   });
   host->hit("quests", region("Quests"), [host] { host->go("quests"); });
-  host->hit("dungeon", region("Dungeon"), [host] { host->open_dungeon(); });
+  host->hit("dungeon", region("Dungeon"), [host] { BattleView::of(*host).open_dungeon(); });
   if (SanctuaryUI::enabled()) {
     host->hit("sanctuary", SanctuaryUI::ENTRY, [host] {
       host->state<SanctuaryUI::ShrineView>() = {};

@@ -9,6 +9,7 @@
 #include "camp/views/AdventureView.hpp"
 #include "camp/views/TrainingView.hpp"
 #include "dungeon/BattleVisuals.hpp"
+#include "dungeon/views/BattleScreenState.hpp"
 #include "shell/MainScene.hpp"
 
 namespace tovel {
@@ -57,9 +58,10 @@ void AdventureView::draw_camp_figures(bool camp_underlay, double camera) {
   for (const Value& member : s.model->members) {
     const int64_t uid = get_int(member, "uid");
     if (camp_underlay) {
-      if (const BattleApproach::Runner* r = s.battle_approach.runner(uid)) {
-        const Vec2 p = s.battle_approach.point(*r, s.battle_approach.age);
-        s.sprite(s.battle_approach.frame_key(*r), p.x - (MainScene::CAMP_CAMERA_ORIGIN + camera) - 128, p.y - 164);
+      const BattleApproach& approach = s.state<BattleScreenState>().battle_approach;
+      if (const BattleApproach::Runner* r = approach.runner(uid)) {
+        const Vec2 p = approach.point(*r, approach.age);
+        s.sprite(approach.frame_key(*r), p.x - (MainScene::CAMP_CAMERA_ORIGIN + camera) - 128, p.y - 164);
         continue;
       }
     }

@@ -97,8 +97,15 @@ void BattleView::advance_coin_presentation(double delta) {
     const std::string token = std::to_string(get_int(coin, "token"));
     if (has(b.battle_coin_landings, token) || !battle_coin_landed(coin)) continue;
     b.battle_coin_landings[token] = true;
-    s.play_result_node("A067-B00006");
+    play_result_node("A067-B00006");
   }
+}
+
+void BattleView::play_result_node(const std::string& node) {
+  MainScene& s = *ui;
+  Value cue{{"kind", "sound_node"}, {"source", node}, {"x", 375.0}};
+  s.ui_sound_log.push_back(cue);
+  if (s.game_audio && s.model) s.game_audio->receive(*s.model, cue);
 }
 
 }  // namespace tovel

@@ -34,8 +34,8 @@ Rect BattleView::battle_retreat_rect() const {
   const double travel = BattleScreenState::RETREAT_ARROW_TRAVEL;
   if (!ui) return {BATTLE_RETREAT.x - travel, BATTLE_RETREAT.y, BATTLE_RETREAT.w + travel, BATTLE_RETREAT.h};
   const MainScene& s = *ui;
-  const double shake = s.model ? s.battle_scene_shake(get_real(s.model->dungeon, "fraction")) : 0.0;
-  return {BATTLE_RETREAT.x - s.battle_camera() - travel, BATTLE_RETREAT.y + shake, BATTLE_RETREAT.w + travel,
+  const double shake = s.model ? battle_scene_shake(s, get_real(s.model->dungeon, "fraction")) : 0.0;
+  return {BATTLE_RETREAT.x - battle_camera() - travel, BATTLE_RETREAT.y + shake, BATTLE_RETREAT.w + travel,
           BATTLE_RETREAT.h};
 }
 
@@ -91,8 +91,8 @@ Rect BattleView::foe_screen_rect(const Value& enemy) const {
   const double w = model.number(Dungeon::ENEMIES, id, 4), h = model.number(Dungeon::ENEMIES, id, 5);
   const double extra = get_real(model.dungeon, "fraction");
   const ModelHost host(*s.model);
-  const double x = MonsterFeedback::point_x(host, enemy, extra) - s.battle_camera();
-  const double y = MonsterMotion::point_y(host, enemy, extra) + s.battle_scene_shake(extra);
+  const double x = MonsterFeedback::point_x(host, enemy, extra) - battle_camera();
+  const double y = MonsterMotion::point_y(host, enemy, extra) + battle_scene_shake(s, extra);
   return {x - w / 2, y - h, w, h};
 }
 

@@ -22,12 +22,13 @@ void BattleView::update_battle_glow() {
     return;
   }
   // After the finish the replay of the last moments is the source.
-  const bool replaying = s.battle_remains.active();
+  BattleRemains& remains = s.state<BattleScreenState>().battle_remains;
+  const bool replaying = remains.active();
   if (!replaying && !Dungeon::active(*s.model)) return;
   ModelHost model_host(*s.model);
-  Dungeon::BattleHost& host = replaying ? static_cast<Dungeon::BattleHost&>(s.battle_remains) : model_host;
+  Dungeon::BattleHost& host = replaying ? static_cast<Dungeon::BattleHost&>(remains) : model_host;
   const Value& run = host.dungeon();
-  const double fraction = replaying ? s.battle_remains.fraction() : get_real(run, "fraction", 0.0);
+  const double fraction = replaying ? remains.fraction() : get_real(run, "fraction", 0.0);
   for (const Value& object : get_array(get_object(run, "visuals"), "objects")) {
     const BattleVisuals::Picture picture = BattleVisuals::picture(VisualObjects::contracts(host), object, fraction);
     if (picture.blend_mode != 2 || picture.image.empty()) continue;

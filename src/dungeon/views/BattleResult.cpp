@@ -58,7 +58,7 @@ void BattleView::advance_result_walk(double delta) {
   }
   CampActorState& walk = *b.battle_result_walk;
   const Rect visible = s.screen_rect();
-  const double camera = s.battle_camera();
+  const double camera = battle_camera();
   walk.wander_range = {std::max(100.0, camera + visible.x + 0.1 * visible.w),
                        std::min(1400.0, camera + visible.right() - 0.1 * visible.w)};
   for (auto& [key, pose] : walk.poses.items()) CampActors::advance_wanderer(walk, std::stoll(key), pose, delta);
@@ -67,12 +67,12 @@ void BattleView::advance_result_walk(double delta) {
 void BattleView::open_quest_chest(int64_t iid) {
   if (!ui || !ui->model || !QuestChestView::eligible(*ui->model)) return;
   MainScene& s = *ui;
-  for (const QuestChestView::Row& row : s.quest_chests.rows(*s.model)) {
+  for (const QuestChestView::Row& row : s.state<BattleScreenState>().quest_chests.rows(*s.model)) {
     if (row.iid != iid || !row.landed) continue;
     const std::string icon = get_text(row.item, "icon");
     const Vec2 at = row.point;
     if (Dungeon::claim(*s.model, iid)) {
-      s.quest_chests.show_open(iid, at, icon);
+      s.state<BattleScreenState>().quest_chests.show_open(iid, at, icon);
     } else {
       s.reported_error = s.model->last_error;
       s.notify(s.model->last_error);

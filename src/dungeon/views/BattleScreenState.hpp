@@ -1,7 +1,9 @@
 #pragma once
 // What the battle screens show between frames: the walk out and the
 // arrival, the departure, the result screen's walk, coins and fragments,
-// the inspected foe and the encouragement tap. Presentation only.
+// the inspected foe and the encouragement tap, and the battle companions
+// (the run out, the leftovers' replay, the falling chests). Presentation
+// only.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -11,6 +13,7 @@
 #include "base/Value.hpp"
 #include "model/RuntimeState.hpp"
 #include "platform/Geometry.hpp"
+#include "shell/BattleCompanions.hpp"
 
 namespace tovel {
 
@@ -29,6 +32,9 @@ struct BattleScreenState {
   static constexpr double REWARD_EXIT_AT = 6.0;
   static constexpr double VICTORY_NOTICE_AT = 0.5;
   static constexpr double QUEST_REWARD_AT = 1.0;
+  BattleApproach battle_approach;
+  BattleRemains battle_remains;
+  QuestChestView quest_chests;
   // The arrival: seconds left of its black-out, the entry it holds back and
   // where the camp camera stood.
   double battle_arrival_left = 0.0;
@@ -60,7 +66,16 @@ struct BattleScreenState {
   bool encourage_pending = false;
   Vec2 encourage_point{};
   bool encourage_dragged = false;
+  // The battle's encouragement, given a tap point; refused (false) until the
+  // battle mood lands with the dungeon screens.
+  std::function<bool(Vec2)> encourage_at;
+  int64_t encourage_count = 0;
+  // The close-up on a fleeing hero: shown, and where its layer stands.
+  bool escape_camera_layer_visible = false;
+  Vec2 escape_layer_position{};
   double escape_camera_focus_x = 0.0;
+  // The damage ranking's mode ("total" or "dps").
+  std::string battle_rank_mode = "total";
   // The battle's additive light: one pooled sprite per glowing visual
   // object, kept by object id; hidden ones go once the pool passes the trim.
   struct GlowSprite {

@@ -51,11 +51,22 @@ const Value* member_by_uid(const RuntimeState& m, int64_t uid) {
 
 }  // namespace
 
+double BattleView::battle_camera() const { return ui->model ? Dungeon::camera_offset(*ui->model) : 0.0; }
+
+double BattleView::battle_scene_shake(const MainScene& ui, double extra) {
+  if (!ui.model) return 0.0;
+  const BattleRemains& remains = ui.state<BattleScreenState>().battle_remains;
+  // The replay of the run's last moments shakes on its own clock.
+  if (remains.active()) return MonsterFeedback::shake_y(remains, remains.fraction());
+  const ModelHost host(*ui.model);
+  return MonsterFeedback::shake_y(host, extra);
+}
+
 void BattleView::draw_battle_stage() {
   if (!ui) return;
   MainScene& s = *ui;
-  const double camera = s.battle_camera();
-  const double shake = s.battle_scene_shake(get_real(s.model->dungeon, "fraction"));
+  const double camera = battle_camera();
+  const double shake = battle_scene_shake(s, get_real(s.model->dungeon, "fraction"));
   const double x = std::clamp(camera, 0.0, 750.0);
   s.sprite("ground13_bg", -65 - 0.8 * x, 20 + shake, 1630, 748);
   s.sprite("ground14_bg", -65 - 1.1 * x, -10 + shake, 1630, 748);
@@ -70,12 +81,13 @@ void BattleView::draw_dungeon_hazards(bool behind_ground) {
   if (!ui) return;
   MainScene& s = *ui;
   if (!s.model || !has(s.model->dungeon, "monster")) return;
-  const bool replaying = s.battle_remains.active();
-  const double extra = replaying                ? s.battle_remains.fraction()
+  const BattleRemains& remains = s.state<BattleScreenState>().battle_remains;
+  const bool replaying = remains.active();
+  const double extra = replaying                ? remains.fraction()
                        : Dungeon::active(*s.model) ? get_real(s.model->dungeon, "fraction")
                                                  : 0.0;
-  const double camera = s.battle_camera();
-  const double shake = s.battle_scene_shake(extra);
+  const double camera = battle_camera();
+  const double shake = battle_scene_shake(s, extra);
   const SourceContract& contract = DungeonSource::contract(s.model->data());
   auto draw = [&](const Value& hazard) {
     if (!has(hazard, "actor") || DungeonHazards::behind_ground(contract, hazard) != behind_ground) return;
@@ -95,7 +107,7 @@ void BattleView::draw_dungeon_hazards(bool behind_ground) {
   };
   for (const Value& hazard : get_array(s.model->dungeon, "hazards")) draw(hazard);
   if (replaying)
-    for (const Value& hazard : get_array(s.battle_remains.dungeon(), "hazards")) draw(hazard);
+    for (const Value& hazard : get_array(remains.dungeon(), "hazards")) draw(hazard);
 }
 
 void BattleView::draw_dungeon_actors() {
@@ -105,9 +117,10 @@ void BattleView::draw_dungeon_actors() {
   const Value& run = s.model->dungeon;
   const bool running = Dungeon::active(*s.model);
   const double extra = running ? get_real(run, "fraction") : 0.0;
-  const double shake = s.battle_scene_shake(extra);
-  const double camera = s.battle_camera();
+  const double shake = battle_scene_shake(s, extra);
+  const double camera = battle_camera();
   const BattleScreenState& b = s.state<BattleScreenState>();
+  BattleRemains& remains = s.state<BattleScreenState>().battle_remains;
   ModelHost host(*s.model);
   // 1. Enemies.
   for (const Value* enemy : Dungeon::enemies(*s.model)) {
@@ -168,12 +181,12 @@ void BattleView::draw_dungeon_actors() {
   // 5. The settlement's fragments, which outlive the run's store.
   if (b.battle_result_fragments.is_array()) {
     for (const Value& object : b.battle_result_fragments)
-      draw_battle_visual_object(object, 0, s.battle_remains.active() ? static_cast<Dungeon::BattleHost&>(s.battle_remains) : host);
+      draw_battle_visual_object(object, 0, remains.active() ? static_cast<Dungeon::BattleHost&>(remains) : host);
   }
   // 6. The replay's visual objects, on its own clock.
-  if (s.battle_remains.active()) {
-    for (const Value& object : get_array(get_object(s.battle_remains.dungeon(), "visuals"), "objects"))
-      draw_battle_visual_object(object, s.battle_remains.fraction(), s.battle_remains);
+  if (remains.active()) {
+    for (const Value& object : get_array(get_object(remains.dungeon(), "visuals"), "objects"))
+      draw_battle_visual_object(object, remains.fraction(), remains);
   }
   // 7. Damage numbers.
   if (get_bool(s.model->settings, "damage_numbers", true)) {

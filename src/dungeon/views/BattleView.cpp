@@ -39,12 +39,15 @@ std::string trim(std::string s) {
 
 }  // namespace
 
+BattleView& BattleView::of(MainScene& ui) { return *dynamic_cast<BattleView*>(ui.feature_view("Battle")); }
+
 void BattleView::on_enter(const std::string& from, const std::string& to) {
   if (!ui || to != "dungeon_result") return;
   // Back from the bag, the result screen carries on where it was, its
   // chests landed at once.
   if (from == "inventory" && ui->inventory_parent_screen == "dungeon_result") {
-    if (ui->model) ui->quest_chests.step(*ui->model, ui->state<BattleScreenState>().battle_result_age);
+    BattleScreenState& b = ui->state<BattleScreenState>();
+    if (ui->model) b.quest_chests.step(*ui->model, b.battle_result_age);
     return;
   }
   // A new result starts from the coins the run already holds.
@@ -80,7 +83,7 @@ bool BattleView::bind_primary() {
   }
 #endif
   if (s.screen == "dungeon_result") {
-    for (const QuestChestView::Row& row : s.quest_chests.rows(*s.model)) {
+    for (const QuestChestView::Row& row : s.state<BattleScreenState>().quest_chests.rows(*s.model)) {
       if (!row.landed) continue;
       const int64_t iid = row.iid;
       const Rect r{row.point.x - 24, row.point.y - 15, 48, 30};
@@ -89,8 +92,8 @@ bool BattleView::bind_primary() {
       o.on_pressed = [&s, iid] { s.state<CampScreenState>().quest_chest_hover = iid; };
       s.hit("quest_chest_" + std::to_string(iid), r, [this, iid] { open_quest_chest(iid); }, std::move(o));
     }
-    if (s.battle_result_has_manual_exit()) {
-      s.hit("dungeon_finish", region("ClaimAndExit"), [&s] { s.finish_dungeon(); }, {.fixed = true});
+    if (battle_result_has_manual_exit()) {
+      s.hit("dungeon_finish", region("ClaimAndExit"), [this] { finish_dungeon(); }, {.fixed = true});
     }
     return true;
   }
@@ -98,10 +101,10 @@ bool BattleView::bind_primary() {
   if (!Dungeon::accepts_commands(*s.model) || s.battle_escape_focus()) return true;
   s.add_scene_controls();
   s.add_battle_controls();
-  for (const BattleRanking::Target& t : BattleRanking::build(s.ranking_scene())) {
+  for (const BattleRanking::Target& t : BattleRanking::build(ranking_scene())) {
     if (t.toggle) {
       s.hit(t.id, t.rect, [&s] {
-        BattleRanking::toggle(s.battle_rank_mode);
+        BattleRanking::toggle(s.state<BattleScreenState>().battle_rank_mode);
         s.rebuild();
         s.invalidate_ui();
       });
@@ -148,7 +151,7 @@ void BattleView::draw_battle_hud() {
                          get_real(run, "elapsed") - get_real(clock, "timeout_due") + 2.0);
     return;
   }
-  const BattleRanking::Scene ranking = s.ranking_scene();
+  const BattleRanking::Scene ranking = ranking_scene();
   BattleRanking::draw_tablet(s.canvas_target(), ranking);
   const Value foe = inspected_foe();
   if (!foe.is_null() && !foe.empty()) {
@@ -236,7 +239,7 @@ void BattleView::draw_battle_result() {
              CoinPresentation::BOX_H, WHITE.with_alpha(alpha));
   }
   // 3. Chests.
-  for (const QuestChestView::Row& row : s.quest_chests.rows(*s.model)) {
+  for (const QuestChestView::Row& row : s.state<BattleScreenState>().quest_chests.rows(*s.model)) {
     s.sprite("box_2_0", row.point.x - 24, row.point.y - 15, 48, 30);
     if (row.landed && s.state<CampScreenState>().quest_chest_hover == row.iid) {
       s.sprite("jiantou", row.point.x - 7.5, 648);
@@ -246,7 +249,7 @@ void BattleView::draw_battle_result() {
     }
   }
   // 4. Opened chests.
-  for (const QuestChestView::Opened& o : s.quest_chests.opened) {
+  for (const QuestChestView::Opened& o : b.quest_chests.opened) {
     const float alpha = static_cast<float>(std::clamp(2 - 2 * o.age, 0.0, 1.0));
     s.sprite("box_2_1", o.point.x - 24, 596, 48, 39, WHITE.with_alpha(alpha));
     s.sprite(o.icon, o.point.x - 16, 570 - 35 * o.age, 32, 32, WHITE.with_alpha(alpha));
@@ -270,10 +273,25 @@ void BattleView::draw_battle_result() {
     }
   }
   // 7. The claim button.
-  if (s.battle_result_has_manual_exit()) {
-    const std::string label = s.battle_loot_overflow() > 0 ? "寄送余下战利品并返回" : "领取并返回营地";
+  if (battle_result_has_manual_exit()) {
+    const std::string label = battle_loot_overflow() > 0 ? "寄送余下战利品并返回" : "领取并返回营地";
     s.text_button("btn_3_0", region("ClaimAndExit"), label, 28);
   }
+}
+
+BattleRanking::Scene BattleView::ranking_scene() const {
+  const MainScene& s = *ui;
+  BattleRanking::Scene r;
+  r.model = s.model.get();
+  r.tablet = s.display_layout.tablet;
+  r.desktop = s.display_layout.desktop;
+  r.live_game = s.live_game;
+  r.screen = s.screen;
+  r.member_return_screen = s.member_return_screen;
+  r.safe = s.safe_screen_rect();
+  r.foe_inspected = s.state<BattleScreenState>().inspected_foe_uid > 0;
+  r.mode = s.state<BattleScreenState>().battle_rank_mode;
+  return r;
 }
 
 // ---------------------------------------------------------------- hero panel

@@ -2,7 +2,9 @@
 // The battle screen ("battle": floor, likes, damage per second, countdown,
 // the timeout banner and the inspected enemy's panel) and the result screen
 // ("dungeon_result": coins, chests, the outcome banner and the claim button).
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "base/Value.hpp"
 #include "platform/Canvas.hpp"
@@ -13,6 +15,9 @@ namespace tovel {
 namespace Dungeon {
 class BattleHost;
 }
+namespace BattleRanking {
+struct Scene;
+}
 
 class BattleView final : public FeatureView {
  public:
@@ -21,10 +26,52 @@ class BattleView final : public FeatureView {
   // Markers this view reads from the interface layout.
   static inline const std::vector<std::string> MARKERS = {"ClaimAndExit", "BattleRecords"};
 
+  static constexpr double BATTLE_CAPTION_JITTER = 0.07;
+
   BattleView() : FeatureView("BattleView") {}
+  // The scene's battle view (its interface is made on first use).
+  static BattleView& of(MainScene& ui);
   void paint() override;
   bool bind_primary() override;
   void on_enter(const std::string& from, const std::string& to) override;
+
+  // Dungeon entry, departure and result (BattleFlow.cpp).
+  void open_dungeon();
+  void start_dungeon();
+  // The party's run out of the camp and the arrival's black-out; the frame
+  // stops (`stop_frame`) on the fully black frame before the entry runs.
+  void advance_battle_arrival(double& combat_delta, bool& stop_frame);
+  void enter_battle();
+  std::string battle_arrival_caption() const;
+  void update_battle_caption(double previous, double age, double start);
+  void draw_battle_transition_caption(const std::string& value);
+  void request_dungeon_retreat();
+  void confirm_dungeon_retreat();
+  void finish_dungeon();
+  // Pays and closes the finished run and goes to the camp; false (the result
+  // screen stays, nothing lost) when the model refuses.
+  bool acknowledge_battle_result();
+  void advance_battle_departure(double delta);
+  void draw_battle_departure();
+  void begin_battle_camp_reveal(const std::vector<int64_t>& warrior_ids = {});
+  int64_t battle_loot_overflow() const;
+  // True while the close-up on a fleeing hero shows (the frame is drawn again).
+  bool update_escape_camera();
+  void draw_escape_stage();
+  void pickup_essence(int64_t id);
+  // The result screen.
+  void advance_result_screen(double delta);
+  void advance_battle_result(double previous_age);
+  bool battle_result_has_manual_exit() const;
+  bool battle_result_press_ready() const;
+  // A positional result-screen sound at the canvas centre.
+  void play_result_node(const std::string& node);
+  // The battle camera and shake (BattleStage.cpp); the shake also places the
+  // scene's figure targets.
+  double battle_camera() const;
+  static double battle_scene_shake(const MainScene& ui, double extra = 0);
+  // What the damage ranking reads of the scene.
+  BattleRanking::Scene ranking_scene() const;
 
   void draw_battle_hud();
   void draw_battle_foe(const Value& enemy);
