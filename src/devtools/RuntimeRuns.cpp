@@ -504,7 +504,7 @@ void SelfTestHarness::schedule_p3() {
     const int64_t at = Gear::index_of(*m, get_int(scene_.modal, "index"));
     if (at >= 0) *price = static_cast<double>(Gear::sale_price(*m, m->inventory[static_cast<size_t>(at)]));
   });
-  hold_runtime("modal_confirm", scene_.destructive_hold_time() + 0.15);
+  hold_runtime("modal_confirm", scene_.destructive_hold.time() + 0.15);
   check_amount("sale_gold", NAN, [gold, price] { return *gold + *price; }, [m] { return m->gold; });
   check("sold", [m, bag] {
     return m->inventory.size() + 1 == *bag ? "" : "the bag holds " + std::to_string(m->inventory.size());
@@ -1127,7 +1127,7 @@ void SelfTestHarness::schedule_p4() {
     scene_.go("team");
   });
   press_runtime("rune_0");
-  hold_runtime("modal_confirm", scene_.destructive_hold_time() + 0.15);
+  hold_runtime("modal_confirm", scene_.destructive_hold.time() + 0.15);
   check("hold_removes_rune", [this] {
     return Team::rune_count(*scene_.model) == 0 ? "" : std::string("the rune stayed after the hold");
   });

@@ -375,7 +375,7 @@ void MainScene::update(double delta) {
   if (arena_lobby && arena_lobby->stage == ArenaLobbyView::Stage::DUEL) return;
   display_layout.advance(delta);
   advance_ui_feedback(delta);
-  advance_destructive_hold(delta);
+  destructive_hold.advance(delta);
   if (reading_panel && reading_panel->gliding()) {
     reading_panel->advance(delta);
     invalidate_ui();

@@ -23,6 +23,7 @@
 #include "platform/FrameCache.hpp"
 #include "platform/InputEvent.hpp"
 #include "shell/Controls.hpp"
+#include "shell/DestructiveHold.hpp"
 #include "model/Dialogue.hpp"
 #include "shell/DisplayLayout.hpp"
 #include "shell/GameAudio.hpp"
@@ -63,11 +64,7 @@ class MainScene final : public DisplayLayoutHost {
   static constexpr double POPUP_DURATION = 0.22;
   // A second close request this soon after a refused one leaves unsaved.
   static constexpr int64_t SECOND_CLOSE_MS = 10000;
-  static constexpr double WAREHOUSE_POPUP_TRAVEL = 30.0;
-  static constexpr double WAREHOUSE_POPUP_DURATION = 0.28;
   static const std::vector<std::string> SYSTEM_ENTRIES;
-  static constexpr int CONTENT_MODAL_TITLE_SIZE = 32;
-  static constexpr int CONTENT_MODAL_ACTION_ROW = 74;
   static constexpr double ITEM_NOTICE_SPACING = 0.25;
   static constexpr double ITEM_NOTICE_DURATION = 2.0;
   static constexpr const char* TAVERN_LEVELS = "3_酒吧等级配置表_Table";
@@ -349,54 +346,6 @@ class MainScene final : public DisplayLayoutHost {
   void show_blocking_notice(const std::string& title, const std::string& message, const std::string& owner = "");
   // The confirm control of every form: runs the dialog's operation.
   void confirm_modal();
-  // The tavern trade card's dialogs and the ones whose cancel sounds on press.
-  bool trade_popup() const;
-  bool source_cancel_on_press() const;
-  bool modal_closes_outside() const;
-  bool content_modal() const;
-  // Page layout of the open dialog: the current page's lines, the page,
-  // the page count and where the page buttons sit.
-  struct PageLayout {
-    std::vector<std::string> lines;
-    int64_t page = 0;
-    int64_t pages = 1;
-    double nav_y = 0;
-    Rect panel{};
-  };
-  PageLayout modal_layout();
-  PageLayout dialog_pages(const std::vector<std::string>& lines, int64_t limit, double nav_y) const;
-  void modal_text_page(int direction);
-  // Hold-to-confirm of the destructive dialogs (rune deletion, sales).
-  void cancel_destructive_hold();
-  void bind_destructive_hold(const std::string& id);
-  void destructive_hold_press();
-  void destructive_hold_release(bool cancelled);
-  void destructive_hold_motion(Vec2 point);
-  void advance_destructive_hold(double delta);
-  double destructive_hold_fraction() const;
-  double destructive_hold_time() const;
-
-  // Game operations the dialogs confirm.
-  bool sell_item(int64_t iid);
-  // Stocks ("drink"), unstocks or signs ("contract") and reports it.
-  void confirm_trade(const std::string& action, int64_t index);
-  // The worn item in `slot` of the member `pending_target` back to the
-  // warehouse; the card stays open when it cannot.
-  void unequip_worn_item(int64_t slot);
-  void show_record_switch();
-  // The dialog of row `index` of the list screen shown; the item card of
-  // warehouse position `index`. An index outside the list does nothing.
-  void list_dialog(int64_t index);
-  void item_dialog(int64_t index);
-  // The item an item card shows (null when it is gone), and its summary.
-  const Value* item_popup_value() const;
-  std::string item_summary(const Value& item) const;
-  // The bag card's buttons: the sale confirmation and the item's use.
-  void item_sell_dialog();
-  std::string item_popup_primary(const Value& item) const;
-  bool item_popup_can_mix(const Value& item) const;
-  void item_primary();
-  void put_modal_item();
   // The name-and-amount strip over a held reward cell ({id, amount}).
   void draw_reward_hint(const Value& reward);
   // Brings the reading panel in line with the open card or hides it; the
@@ -405,9 +354,7 @@ class MainScene final : public DisplayLayoutHost {
   // Offered every pointer event after the control pointer layer.
   bool reading_panel_input(const InputEvent& event, Vec2 point);
 
-  // ---- quick sale (QuickSale.cpp) ----
-  // Crosses screens: leaving the bag ends it.
-  void set_quick_sale(bool enabled);
+  // ---- controls changed in place ----
   // A control to change in place (a pooled bag cell's stamps); null when absent.
   HitTarget* control(const std::string& id) { return find_hit_mut(id); }
 
@@ -563,18 +510,11 @@ class MainScene final : public DisplayLayoutHost {
   Value toast_queue = Value::array();
   Value source_banner = Value::object();
   Value item_notices = Value::array();
-  // The running hold: its subject (0 = none), seconds held, the opening
-  // token of the dialog it belongs to and the action at the press.
-  int64_t destructive_hold_token = 0;
-  double destructive_hold_elapsed = 0.0;
-  int64_t destructive_hold_modal = -1;
-  std::string destructive_hold_action;
-  std::string destructive_hold_control;
+  // Hold-to-confirm of the destructive dialogs (rune deletion, sales).
+  DestructiveHold destructive_hold{*this};
   // The clipped, scrolling body of the open card (made on first use).
   std::unique_ptr<ReadingPanel> reading_panel;
-  double reading_panel_base_y = 0.0;
   std::map<std::string, int> content_styles;  // image key -> nine-slice margin of its first use
-  bool extra_button_style = false;
 
   // 8. The camp and the screens around it: the figure the screens select,
   // the renovation show that holds every screen still, the model the

@@ -384,7 +384,6 @@ void MainScene::text_button(const std::string& key, Rect rect, const std::string
 }
 
 void MainScene::nine_button(Rect rect, const std::string& value, int size, Color color, Color tint) {
-  extra_button_style = true;
   const HitTarget* control = nullptr;
   double offset = press_offset_for(*this, rect, &control);
   double label_offset = 0;

@@ -195,7 +195,7 @@ void MainScene::cancel_ui_pointer() {
   // pending gold tap runs on.
   if (auto* bag = equipment_view(); bag && state<MixerScreenState>().mixer_gold_pressed) bag->stop_mixer_hold();
   state<MixerScreenState>().mixer_gold_pressed = false;
-  cancel_destructive_hold();
+  destructive_hold.cancel();
   if (reading_panel) reading_panel->stop_scroll();
   scene_camera.cancel();
   actor_pressed_uid = 0;
@@ -425,12 +425,12 @@ bool MainScene::handle_ui_pointer(const InputEvent& event, Vec2 point) {
     if (hover || reward_drag) {
       set_reward_hint(reward_hint_at(point));
     } else if (ui_pointer_down && !ui_pointer_control.empty() && !ui_pointer_cancelled) {
-      destructive_hold_motion(point);
+      destructive_hold.motion(point);
       const HitTarget* h = find_hit(ui_pointer_control);
       if (!h || !h->placed.contains(point)) {
         // Leaving the control ends the press for good.
         ui_pointer_cancelled = true;
-        cancel_destructive_hold();
+        destructive_hold.cancel();
         if (h && h->options.on_press_lost) {
           std::function<void()> lost = h->options.on_press_lost;
           lost();
@@ -466,7 +466,7 @@ bool MainScene::control_input(const InputEvent& event, Vec2 point) {
   it->pending = false;
   const std::string id = it->id;
   const bool inside = it->visible && it->placed.contains(point) && !button->cancelled;
-  if (id == destructive_hold_control) destructive_hold_release(!inside || ui_pointer_cancelled);
+  if (id == destructive_hold.control()) destructive_hold.release(!inside || ui_pointer_cancelled);
   if (inside) activate_control(id);
   return true;
 }

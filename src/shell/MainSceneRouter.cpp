@@ -92,7 +92,7 @@ void MainScene::go(const std::string& to_route, const std::string& member_origin
     }
   }
   // 5. Gestures and holds of the old screen end here.
-  cancel_destructive_hold();
+  destructive_hold.cancel();
   scene_camera.cancel();
   actor_pressed_uid = 0;
   if (to != "help") state<BattleScreenState>().inspected_foe_uid = 0;

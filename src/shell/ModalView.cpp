@@ -37,6 +37,9 @@ std::function<bool()> mixer_busy(MainScene& s) {
   return [&s] { return s.state<MixerScreenState>().busy(); };
 }
 
+// The item cards' rules are the bag's.
+EquipmentView& bag_view(const MainScene& s) { return *s.equipment_view(); }
+
 }  // namespace
 
 namespace {
@@ -142,7 +145,7 @@ void ModalView::bind_modal() {
   const ModalForm form = modal_form(action, ui->live_game);
   const Rect screen = ui->screen_rect();
   const HitOptions blocker{.fixed = true, .click_cue = ui_cue::NONE, .dialog_outside = true};
-  const HitOptions cancel = ui->source_cancel_on_press()
+  const HitOptions cancel = source_cancel_on_press()
                                 ? HitOptions{.click_cue = ui_cue::NONE, .press_cue = ui_cue::CLOSE}
                                 : HitOptions{.click_cue = ui_cue::CLOSE};
   auto close = [this] { ui->close_modal(); };
@@ -164,7 +167,7 @@ void ModalView::bind_modal() {
   switch (form) {
     case ModalForm::OFFLINE_REPORT: {
       // Painted by the dispatch view; the window's controls are here.
-      MainScene::PageLayout pages = ui->modal_layout();
+      PageLayout pages = modal_layout();
       ui->hit("modal_confirm", RecoveryWindows::OFFLINE_CONFIRM, confirm);
       const auto rewards = static_cast<int64_t>(get_array(ui->modal, "rewards").size());
       for (int64_t i = 0; i < 7 && pages.page * 7 + i < rewards; ++i) {
@@ -173,8 +176,8 @@ void ModalView::bind_modal() {
                 {.click_cue = ui_cue::NONE, .reward_icon = true});
       }
       if (pages.pages > 1) {
-        ui->hit("modal_text_previous", OFFLINE_PREVIOUS, [this] { ui->modal_text_page(-1); }, {.click_cue = ui_cue::PAGE});
-        ui->hit("modal_text_next", OFFLINE_NEXT, [this] { ui->modal_text_page(1); }, {.click_cue = ui_cue::PAGE});
+        ui->hit("modal_text_previous", OFFLINE_PREVIOUS, [this] { modal_text_page(-1); }, {.click_cue = ui_cue::PAGE});
+        ui->hit("modal_text_next", OFFLINE_NEXT, [this] { modal_text_page(1); }, {.click_cue = ui_cue::PAGE});
       }
       return;
     }
@@ -211,9 +214,9 @@ void ModalView::bind_modal() {
     case ModalForm::RECORD: {
       ui->hit("modal_cancel", region("TradeCancel"), close, cancel);
       ui->hit("modal_confirm", region("TradeConfirm"), confirm);
-      if (ui->modal_layout().pages > 1) {
-        ui->hit("modal_text_previous", OFFLINE_PREVIOUS, [this] { ui->modal_text_page(-1); }, {.click_cue = ui_cue::PAGE});
-        ui->hit("modal_text_next", OFFLINE_NEXT, [this] { ui->modal_text_page(1); }, {.click_cue = ui_cue::PAGE});
+      if (modal_layout().pages > 1) {
+        ui->hit("modal_text_previous", OFFLINE_PREVIOUS, [this] { modal_text_page(-1); }, {.click_cue = ui_cue::PAGE});
+        ui->hit("modal_text_next", OFFLINE_NEXT, [this] { modal_text_page(1); }, {.click_cue = ui_cue::PAGE});
       }
       return;
     }
@@ -229,7 +232,7 @@ void ModalView::bind_modal() {
     case ModalForm::RUNE:
       ui->hit("modal_cancel", region("WideDismiss"), close, cancel);
       ui->hit("modal_confirm", ITEM_SELL, nullptr, {.click_cue = ui_cue::NONE});
-      ui->bind_destructive_hold("modal_confirm");
+      ui->destructive_hold.bind("modal_confirm");
       return;
     case ModalForm::QUEST: {
       ui->hit("modal_cancel", ITEM_CANCEL, [this] {
@@ -265,11 +268,11 @@ void ModalView::bind_generic() {
   ui->hit("modal_cancel", GENERIC_CANCEL, [this] { ui->close_modal(); }, cancel);
   ui->hit("modal_confirm", GENERIC_CONFIRM, [this] { ui->confirm_modal(); });
   ui->hit("modal_close", GENERIC_CLOSE, [this] { ui->close_modal(); }, cancel);
-  MainScene::PageLayout pages = ui->modal_layout();
+  PageLayout pages = modal_layout();
   if (pages.pages > 1) {
-    ui->hit("modal_text_previous", {190, pages.nav_y, 100, 30}, [this] { ui->modal_text_page(-1); },
+    ui->hit("modal_text_previous", {190, pages.nav_y, 100, 30}, [this] { modal_text_page(-1); },
             {.click_cue = ui_cue::PAGE});
-    ui->hit("modal_text_next", {485, pages.nav_y, 100, 30}, [this] { ui->modal_text_page(1); },
+    ui->hit("modal_text_next", {485, pages.nav_y, 100, 30}, [this] { modal_text_page(1); },
             {.click_cue = ui_cue::PAGE});
   }
 }
@@ -347,7 +350,7 @@ ModalView::ContentLayout ModalView::content_layout() const {
   l.heading = get_text(modal, "title");
   l.pending_star = action == "star_preview";
   if (is_item_popup(action)) {
-    if (const Value* item = ui->item_popup_value(); item && ui->model) {
+    if (const Value* item = bag_view(*ui).item_popup_value(); item && ui->model) {
       l.heading = item_display_name(*ui, *item);
       l.heading_item = *item;
       l.stars = Equipment032::star_count(*item);
@@ -360,7 +363,7 @@ ModalView::ContentLayout ModalView::content_layout() const {
       }
       add(content_item_details(*item, gap));
       l.change = action == "equipment_manage";
-      l.mix_action = ui->item_popup_can_mix(*item);
+      l.mix_action = bag_view(*ui).item_popup_can_mix(*item);
     }
   } else if (action == "mixer_preview") {
     const Value& preview = get(modal, "preview");
@@ -468,10 +471,10 @@ ModalView::ContentLayout ModalView::content_layout() const {
     add(content_rows(message.empty() ? "暂无详细说明。" : message, palette::DIM));
   }
   l.heading_width = action == "item_actions" ? 430 : 450;
-  if (!l.heading.empty()) l.headings = ui->wrap_lines(l.heading, MainScene::CONTENT_MODAL_TITLE_SIZE, l.heading_width);
+  if (!l.heading.empty()) l.headings = ui->wrap_lines(l.heading, CONTENT_MODAL_TITLE_SIZE, l.heading_width);
   const double header = (action == "shop" ? 24 : 32) + 40.0 * static_cast<double>(l.headings.size()) +
                         (l.stars > 0 || l.pending_star ? 34 : 0);
-  l.button_footer = 100 + (l.change || l.mix_action ? MainScene::CONTENT_MODAL_ACTION_ROW : 0);
+  l.button_footer = 100 + (l.change || l.mix_action ? CONTENT_MODAL_ACTION_ROW : 0);
   const double footer = l.button_footer + (l.footer_text.empty() ? 0 : 36);
   const double content = std::max(40.0, 40.0 * static_cast<double>(l.rows.size()));
   double limit = std::min(MainScene::H - 80, ui->safe_screen_rect().h - 48);
@@ -487,8 +490,8 @@ Rect ModalView::content_cancel_rect(const ContentLayout& layout) const {
   const std::string action = get_text(ui->modal, "action");
   bool only = one_of(action, {"information", "teacher_departure", "mixer_preview", "gold_celebration", "star_result"});
   if (is_item_popup(action)) {
-    const Value* item = ui->item_popup_value();
-    only = !item || (ui->item_popup_primary(*item).empty() && !ui->item_popup_can_mix(*item));
+    const Value* item = bag_view(*ui).item_popup_value();
+    only = !item || (bag_view(*ui).item_popup_primary(*item).empty() && !bag_view(*ui).item_popup_can_mix(*item));
   }
   return {144.5, layout.button_y, only ? 461.0 : 206.0, 55};
 }
@@ -496,13 +499,13 @@ Rect ModalView::content_cancel_rect(const ContentLayout& layout) const {
 void ModalView::bind_content() {
   const std::string action = get_text(ui->modal, "action");
   ContentLayout l = content_layout();
-  const bool outside = ui->modal_closes_outside();
+  const bool outside = modal_closes_outside();
   ui->hit("modal_blocker", ui->screen_rect(), outside ? std::function<void()>([this] { ui->close_modal(); }) : nullptr,
           {.fixed = true, .click_cue = outside ? ui_cue::CLOSE : ui_cue::NONE, .dialog_outside = true,
            .outside_tap_closes = outside});
   ui->hit("information_surface", l.panel, nullptr, {.click_cue = ui_cue::NONE});
   const Rect confirm = content_confirm_rect(l.button_y);
-  const HitOptions cancel = ui->source_cancel_on_press()
+  const HitOptions cancel = source_cancel_on_press()
                                 ? HitOptions{.click_cue = ui_cue::NONE, .press_cue = ui_cue::CLOSE}
                                 : HitOptions{.click_cue = ui_cue::CLOSE};
   if (action == "privacy") {
@@ -516,7 +519,7 @@ void ModalView::bind_content() {
   }
   if (action == "item_actions") return bind_inventory_item_actions(l);
   Rect cancel_rect = content_cancel_rect(l);
-  if (l.change) cancel_rect = {144.5, l.button_y + MainScene::CONTENT_MODAL_ACTION_ROW, 461, 55};
+  if (l.change) cancel_rect = {144.5, l.button_y + CONTENT_MODAL_ACTION_ROW, 461, 55};
   ui->hit("modal_cancel", cancel_rect, [this] { ui->close_modal(); }, cancel);
   if (one_of(action, {"information", "mixer_preview", "gold_celebration", "star_result"})) return;
   if (is_item_popup(action)) {
@@ -533,18 +536,18 @@ void ModalView::bind_content() {
     return;
   }
   ui->hit("modal_confirm", confirm, [this] { ui->confirm_modal(); });
-  if (action == "item_sale") ui->bind_destructive_hold("modal_confirm");
+  if (action == "item_sale") ui->destructive_hold.bind("modal_confirm");
 }
 
 void ModalView::bind_item_popup_actions(const ContentLayout& layout, Rect rect) {
-  const Value* item = ui->item_popup_value();
+  const Value* item = bag_view(*ui).item_popup_value();
   if (!item) return;
   const std::string action = get_text(ui->modal, "action");
   if (layout.mix_action) {
-    ui->hit("item_mix", rect, [this] { ui->put_modal_item(); }, {.busy = mixer_busy(*ui)});
-  } else if (!ui->item_popup_primary(*item).empty()) {
+    ui->hit("item_mix", rect, [this] { bag_view(*ui).put_modal_item(); }, {.busy = mixer_busy(*ui)});
+  } else if (!bag_view(*ui).item_popup_primary(*item).empty()) {
     if (action == "item_actions") {
-      ui->hit("item_primary", rect, [this] { ui->item_primary(); });
+      ui->hit("item_primary", rect, [this] { bag_view(*ui).item_primary(); });
     } else {
       ui->hit("modal_confirm", rect, [this] { ui->confirm_modal(); });
     }
@@ -554,17 +557,17 @@ void ModalView::bind_item_popup_actions(const ContentLayout& layout, Rect rect) 
 void ModalView::bind_inventory_item_actions(const ContentLayout& l) {
   const HitOptions cancel{.click_cue = ui_cue::NONE, .press_cue = ui_cue::CLOSE};
   ui->hit("modal_cancel", {l.panel.x + l.panel.w - 61, l.panel.y + 8, 48, 48}, [this] { ui->close_modal(); }, cancel);
-  const Value* item = ui->item_popup_value();
+  const Value* item = bag_view(*ui).item_popup_value();
   if (!item) return;
   double y = l.button_y;
   if (l.mix_action) {
-    ui->hit("item_mix", {144.5, y, 461, 55}, [this] { ui->put_modal_item(); }, {.busy = mixer_busy(*ui)});
-    y += MainScene::CONTENT_MODAL_ACTION_ROW;
+    ui->hit("item_mix", {144.5, y, 461, 55}, [this] { bag_view(*ui).put_modal_item(); }, {.busy = mixer_busy(*ui)});
+    y += CONTENT_MODAL_ACTION_ROW;
   }
-  const bool primary = !ui->item_popup_primary(*item).empty();
-  ui->hit("item_sell", {144.5, y, primary ? 206.0 : 461.0, 55}, [this] { ui->item_sell_dialog(); });
-  ui->bind_destructive_hold("item_sell");
-  if (primary) ui->hit("item_primary", {399.5, y, 206, 55}, [this] { ui->item_primary(); });
+  const bool primary = !bag_view(*ui).item_popup_primary(*item).empty();
+  ui->hit("item_sell", {144.5, y, primary ? 206.0 : 461.0, 55}, [this] { bag_view(*ui).item_sell_dialog(); });
+  ui->destructive_hold.bind("item_sell");
+  if (primary) ui->hit("item_primary", {399.5, y, 206, 55}, [this] { bag_view(*ui).item_primary(); });
 }
 
 // ---------------------------------------------------------------- painting
@@ -748,7 +751,7 @@ void ModalView::draw_generic() {
   double w = std::max(1.0, metrics.text_width(FontSlot::Ui, 30, title));
   int size = std::clamp(static_cast<int>(std::floor(30 * 380 / w)), 18, 30);
   ui->text(title, 200, 540, size, palette::BRIGHT, 380, MainScene::ALIGN_CENTER);
-  MainScene::PageLayout pages = ui->modal_layout();
+  PageLayout pages = modal_layout();
   double y = 600;
   for (const std::string& line : pages.lines) {
     ui->text(line, 195, y, 24, palette::INK, 385);
@@ -768,7 +771,7 @@ void ModalView::draw_content() {
   for (size_t i = 0; i < l.headings.size(); ++i) {
     // An item's heading takes the colour of its level.
     draw_equipment_label(*ui, l.heading_item, l.headings[i], 380 - l.heading_width / 2,
-                         l.panel.y + 36 + 40.0 * static_cast<double>(i), MainScene::CONTENT_MODAL_TITLE_SIZE,
+                         l.panel.y + 36 + 40.0 * static_cast<double>(i), CONTENT_MODAL_TITLE_SIZE,
                          l.heading_width, MainScene::ALIGN_CENTER);
   }
   const int64_t shown_stars = l.stars + (l.pending_star ? 1 : 0);
@@ -819,8 +822,8 @@ void ModalView::draw_content() {
                                                                                    : ui_text(89);
     button("btn_6_0", "modal_cancel", label);
   }
-  const Value* item = is_item_popup(action) ? ui->item_popup_value() : nullptr;
-  std::string confirm_label = item                        ? ui->item_popup_primary(*item)
+  const Value* item = is_item_popup(action) ? bag_view(*ui).item_popup_value() : nullptr;
+  std::string confirm_label = item                        ? bag_view(*ui).item_popup_primary(*item)
                               : action == "item_sale"     ? "按住出售"
                               : action == "enchant_replace" ? "替换附魔"
                               : action == "star_preview"  ? "确认升星"
@@ -836,11 +839,11 @@ void ModalView::draw_content() {
   button("btn_6_0", "item_sell", "出售");
   button("btn_6_0", "equipment_change", "更换");
   // The hold's progress along the bottom of the held control.
-  if (ui->destructive_hold_token != 0) {
+  if (ui->destructive_hold.token() != 0) {
     const HitTarget* held = ui->find_hit("item_sell");
     if (!held) held = ui->find_hit("modal_confirm");
     if (held) {
-      double f = ui->destructive_hold_fraction();
+      double f = ui->destructive_hold.fraction();
       c.fill_rect({held->rect.x, held->rect.y + held->rect.h - 4, held->rect.w * f, 3}, palette::GOLD);
     }
   }
@@ -898,6 +901,98 @@ void ModalView::draw_reading_panel(const ReadingPanel& panel) {
     const Rect thumb = panel.bar_thumb();
     c.fill_rect({thumb.x + 2, thumb.y, thumb.w - 4, thumb.h}, palette::INK);
   }
+}
+
+// ---------------------------------------------------------------- dialog kinds
+
+bool ModalView::trade_popup() const { return ui->live_game && is_trade_action(get_text(ui->modal, "action")); }
+
+bool ModalView::content_modal() const {
+  return ui->modal_open() && modal_form(get_text(ui->modal, "action"), ui->live_game) == ModalForm::CONTENT;
+}
+
+bool ModalView::modal_closes_outside() const {
+  const std::string action = get_text(ui->modal, "action");
+  return action == "information" || action == "equipment_manage";
+}
+
+bool ModalView::source_cancel_on_press() const {
+  if (!ui->modal_open()) return false;
+  const std::string action = get_text(ui->modal, "action");
+  return (ui->live_game && is_item_popup(action)) || trade_popup() ||
+         one_of(action, {"information", "music", "shop_refresh", "expand", "recruit", "staff_dismiss", "exam_apply",
+                         "exam_start", "tavern_info", "training_start", "training_stop", "quest_start",
+                         "quest_overflow", "rune_delete", "tactics", "dispatch_send"});
+}
+
+// ---------------------------------------------------------------- pages
+
+ModalView::PageLayout ModalView::dialog_pages(const std::vector<std::string>& lines, int64_t limit,
+                                              double nav_y) const {
+  PageLayout out;
+  const auto count = static_cast<int64_t>(lines.size());
+  limit = std::max<int64_t>(1, limit);
+  out.pages = std::max<int64_t>(1, (count + limit - 1) / limit);
+  out.page = std::clamp<int64_t>(get_int(ui->modal, "text_page", 0), 0, out.pages - 1);
+  out.nav_y = nav_y;
+  for (int64_t i = out.page * limit; i < std::min(count, (out.page + 1) * limit); ++i) {
+    out.lines.push_back(lines[static_cast<size_t>(i)]);
+  }
+  return out;
+}
+
+ModalView::PageLayout ModalView::modal_layout() {
+  PageLayout out;
+  MainScene& s = *ui;
+  if (!s.modal_open()) return out;
+  const std::string action = get_text(s.modal, "action");
+  const std::string message = get_text(s.modal, "message");
+  if (content_modal()) {
+    ContentLayout l = content_layout();
+    for (const ContentRow& row : l.rows) out.lines.push_back(row.text);
+    out.panel = l.panel;
+    return out;
+  }
+  if (action == "offline_claim" && s.live_game) {
+    std::vector<std::string> lines = RecoveryWindows::chunks(message, 15);
+    // The report's rewards travel with the dialog.
+    const auto count = static_cast<int64_t>(get_array(s.modal, "rewards").size());
+    const auto text_pages = static_cast<int64_t>((lines.size() + 3) / 4);
+    out.pages = std::max<int64_t>({1, text_pages, (count + 6) / 7});
+    out.page = std::clamp<int64_t>(get_int(s.modal, "text_page", 0), 0, out.pages - 1);
+    // The text stays on its last page while the rewards turn on.
+    const int64_t text_page = std::min(out.page, std::max<int64_t>(0, text_pages - 1));
+    for (size_t i = static_cast<size_t>(text_page) * 4; i < std::min(lines.size(), static_cast<size_t>(text_page + 1) * 4);
+         ++i) {
+      out.lines.push_back(lines[i]);
+    }
+    out.nav_y = 748;
+    return out;
+  }
+  if (action == "music" && !s.live_game) {
+    // The record card: four lines a page over its buttons.
+    return dialog_pages(s.wrap_lines(message, 28, 458), 4, OFFLINE_PREVIOUS.y);
+  }
+  // Wrapped once per message; remade when the message changes.
+  std::vector<std::string> wrapped;
+  if (get_text(s.modal, "wrapped_from") == message && get(s.modal, "wrapped_lines").is_array()) {
+    for (const Value& line : get_array(s.modal, "wrapped_lines")) wrapped.push_back(as_text(line));
+  } else {
+    wrapped = s.wrap_lines(message, 24, 385);
+    Value cache = Value::array();
+    for (const std::string& line : wrapped) cache.push_back(line);
+    s.modal["wrapped_lines"] = cache;
+    s.modal["wrapped_from"] = message;
+  }
+  return dialog_pages(wrapped, wrapped.size() <= 8 ? 8 : 7, 842);
+}
+
+void ModalView::modal_text_page(int direction) {
+  ui->destructive_hold.cancel();
+  PageLayout pages = modal_layout();
+  ui->modal["text_page"] = std::clamp<int64_t>(pages.page + direction, 0, pages.pages - 1);
+  ui->rebuild();
+  ui->invalidate_ui();
 }
 
 }  // namespace tovel

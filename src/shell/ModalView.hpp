@@ -69,6 +69,8 @@ class ModalView final : public FeatureView {
   }
   // The markers every dialog form needs from the interface layout.
   static const std::vector<std::string> MARKERS;
+  static constexpr int CONTENT_MODAL_TITLE_SIZE = 32;
+  static constexpr int CONTENT_MODAL_ACTION_ROW = 74;
 
   void paint() override;
   // Registers the open dialog's controls in place of the screen's.
@@ -107,6 +109,24 @@ class ModalView final : public FeatureView {
   void draw_reading_panel(const ReadingPanel& panel);
   // A detail window's 上段/下段 row, when it has more than one page.
   void draw_detail_pagination(int64_t page, int64_t pages);
+
+  // The tavern trade card's dialogs and the ones whose cancel sounds on press.
+  bool trade_popup() const;
+  bool source_cancel_on_press() const;
+  bool modal_closes_outside() const;
+  bool content_modal() const;
+  // Page layout of the open dialog: the current page's lines, the page,
+  // the page count and where the page buttons sit.
+  struct PageLayout {
+    std::vector<std::string> lines;
+    int64_t page = 0;
+    int64_t pages = 1;
+    double nav_y = 0;
+    Rect panel{};
+  };
+  PageLayout modal_layout();
+  PageLayout dialog_pages(const std::vector<std::string>& lines, int64_t limit, double nav_y) const;
+  void modal_text_page(int direction);
 
  private:
   void bind_content();

@@ -55,8 +55,8 @@ void MainScene::sync_popup_motion() {
   popup_offset_y = 0;
   if (route.empty() && !dialog) return;
   bool warehouse = route == "warehouse" && !dialog;
-  popup_slide_travel = warehouse ? WAREHOUSE_POPUP_TRAVEL : POPUP_TRAVEL;
-  popup_slide_duration = warehouse ? WAREHOUSE_POPUP_DURATION : POPUP_DURATION;
+  popup_slide_travel = warehouse ? EquipmentView::WAREHOUSE_POPUP_TRAVEL : POPUP_TRAVEL;
+  popup_slide_duration = warehouse ? EquipmentView::WAREHOUSE_POPUP_DURATION : POPUP_DURATION;
   popup_slide_age = 0;
   // The controls registered from here on are placed at the start offset.
   popup_offset_y = -popup_slide_travel;

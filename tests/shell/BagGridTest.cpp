@@ -251,7 +251,7 @@ TEST_F(Grid, FiveHundredItemsScrollOnOnePool) {
 TEST_F(Grid, SortingResetsBothGridsAndThePendingBookLineShows) {
   bag->compact_scroll = 160;
   bag->warehouse_scroll = 80;
-  s->set_quick_sale(true);
+  s->equipment_view()->set_quick_sale(true);
   test::click(rig, "bag_sort");
   EXPECT_EQ(bag->compact_scroll, 0);
   EXPECT_EQ(bag->warehouse_scroll, 0);

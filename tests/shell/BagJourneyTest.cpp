@@ -58,7 +58,7 @@ TEST(BagJourney, FromTheCampThroughTheBagTheWarehouseAndTheMixer) {
   const double gold = s.model->gold;
   const Vec2 sell = j.at("item_sell");
   j.frame({test::mouse(s, sell, true)});
-  j.play(s.destructive_hold_time() + 0.2);
+  j.play(s.destructive_hold.time() + 0.2);
   j.frame({test::mouse(s, sell, false)});
   EXPECT_FALSE(s.modal_open());
   EXPECT_LT(Gear::index_of(*s.model, first), 0);
@@ -104,7 +104,7 @@ TEST(BagJourney, FromTheCampThroughTheBagTheWarehouseAndTheMixer) {
     return int64_t{-1};
   }();
   ASSERT_GE(mixable, 0);
-  s.item_dialog(mixable);
+  s.equipment_view()->item_dialog(mixable);
   j.play(0.3);
   j.click("item_mix");
   EXPECT_FALSE(s.modal_open());
@@ -128,7 +128,7 @@ TEST(BagJourney, FromTheCampThroughTheBagTheWarehouseAndTheMixer) {
   Equipment032::set_gold_level(*s.model, piece, 20);
   s.model->inventory.push_back(piece);
   s.rebuild();
-  s.item_dialog(static_cast<int64_t>(s.model->inventory.size()) - 1);
+  s.equipment_view()->item_dialog(static_cast<int64_t>(s.model->inventory.size()) - 1);
   j.play(0.4);
   capture.shot("bag_item_rainbow.png");
   capture.expect_all_art();

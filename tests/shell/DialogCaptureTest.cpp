@@ -5,6 +5,8 @@
 #include <string>
 
 #include "shell/ViewSupport.hpp"
+#include "party/views/EquipmentView.hpp"
+#include "shell/ModalView.hpp"
 #include "heroes/Gear.hpp"
 #include "shell/CaptureSession.hpp"
 
@@ -33,20 +35,20 @@ TEST(DialogCapture, EveryShellDialogHasItsArt) {
   Value item = Gear::item(*s.model, 4);
   Gear::assign_identity(*s.model, item);
   s.model->inventory.push_back(item);
-  s.item_dialog(static_cast<int64_t>(s.model->inventory.size()) - 1);
+  s.equipment_view()->item_dialog(static_cast<int64_t>(s.model->inventory.size()) - 1);
   shot("dialog_item.png");
-  s.item_sell_dialog();
+  s.equipment_view()->item_sell_dialog();
   settle();
-  s.destructive_hold_press();
+  s.destructive_hold.press();
   runner.run(30, 1.0 / 60);
   capture.shot("dialog_sale_holding.png");
-  s.cancel_destructive_hold();
+  s.destructive_hold.cancel();
 
   std::string long_text;
   for (int i = 0; i < 12; ++i) long_text += "第" + std::to_string(i + 1) + "行的文字。\n";
   s.show_dialog("许愿", long_text, "wish_donate", 1);
   shot("dialog_generic_page1.png");
-  s.modal_text_page(1);
+  s.interface->overlay->modal_text_page(1);
   shot("dialog_generic_page2.png");
 
   test::adventure_view(s).certificate_dialog();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "shell/ViewSupport.hpp"
+#include "party/views/EquipmentView.hpp"
 #include "InputSupport.hpp"
 #include "party/views/BooksScreenState.hpp"
 #include "camp/views/AdventureView.hpp"
@@ -66,7 +67,7 @@ TEST(DialogOpeners, ShopOfferBuysAndAStaleRefreshPriceAsksAgain) {
   EXPECT_FALSE(s.modal_open()) << "no offer, no card";
   test::market_view(s).open_shop_offer(uid);
   ASSERT_EQ(action(s), "shop");
-  ASSERT_NE(s.item_popup_value(), nullptr) << "the card shows the offer's item";
+  ASSERT_NE(s.equipment_view()->item_popup_value(), nullptr) << "the card shows the offer's item";
   EXPECT_NE(get_text(s.modal, "message").find(test::market_view(s).shop_price(get_real(goods[0], "price"), 1)), std::string::npos);
   ASSERT_TRUE(s.find_hit("modal_confirm"));
 
@@ -392,13 +393,13 @@ TEST(DialogOpeners, ListRowsOpenTheirScreensDialogsAndAnIndexOutsideDoesNothing)
     SCOPED_TRACE(c.screen);
     ASSERT_GT(c.rows, 0);
     s.screen = c.screen;
-    s.list_dialog(c.rows);
+    test::market_view(s).list_dialog(c.rows);
     EXPECT_FALSE(s.modal_open());
-    s.list_dialog(0);
+    test::market_view(s).list_dialog(0);
     EXPECT_EQ(action(s), c.action);
     s.close_modal();
   }
-  s.list_dialog(0);
+  test::market_view(s).list_dialog(0);
   EXPECT_NE(get_text(s.modal, "message").find("来源："), std::string::npos);
 }
 

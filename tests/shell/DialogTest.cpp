@@ -8,6 +8,8 @@
 #include <set>
 
 #include "InputSupport.hpp"
+#include "shell/ViewSupport.hpp"
+#include "party/views/EquipmentView.hpp"
 #include "shell/ModalView.hpp"
 #include "heroes/Team.hpp"
 #include "model/Messages.hpp"
@@ -171,35 +173,35 @@ TEST(Dialog, TextPagesSplitAtEightLinesAndClamp) {
     return out;
   };
   s.show_dialog("标题", lines(8), "wish_donate");
-  MainScene::PageLayout one = s.modal_layout();
+  ModalView::PageLayout one = s.interface->overlay->modal_layout();
   EXPECT_EQ(one.pages, 1);
   EXPECT_EQ(one.lines.size(), 8u);
   EXPECT_FALSE(s.find_hit("modal_text_next")) << "one page has no page buttons";
 
   s.show_dialog("标题", lines(9), "wish_donate");
-  MainScene::PageLayout first = s.modal_layout();
+  ModalView::PageLayout first = s.interface->overlay->modal_layout();
   EXPECT_EQ(first.pages, 2);
   EXPECT_EQ(first.lines.size(), 7u);
   EXPECT_DOUBLE_EQ(first.nav_y, 842);
-  s.modal_text_page(-1);
-  EXPECT_EQ(s.modal_layout().page, 0) << "上段 on the first page changes nothing";
+  s.interface->overlay->modal_text_page(-1);
+  EXPECT_EQ(s.interface->overlay->modal_layout().page, 0) << "上段 on the first page changes nothing";
   test::click(rig, "modal_text_next");
-  MainScene::PageLayout second = s.modal_layout();
+  ModalView::PageLayout second = s.interface->overlay->modal_layout();
   EXPECT_EQ(second.page, 1);
   EXPECT_EQ(second.lines, (std::vector<std::string>{"第7行", "第8行"}));
-  s.modal_text_page(1);
-  EXPECT_EQ(s.modal_layout().page, 1) << "下段 on the last page changes nothing";
+  s.interface->overlay->modal_text_page(1);
+  EXPECT_EQ(s.interface->overlay->modal_layout().page, 1) << "下段 on the last page changes nothing";
 
   // An offline report: 3 lines of text (15 characters each) and 10 rewards.
   Value rewards = Value::array();
   for (int i = 0; i < 10; ++i) rewards.push_back(Value{{"id", i}});
   s.show_dialog("", std::string(45, 'a'), "offline_claim", -1, Value{{"rewards", rewards}});
-  MainScene::PageLayout report = s.modal_layout();
+  ModalView::PageLayout report = s.interface->overlay->modal_layout();
   EXPECT_EQ(report.pages, 2);
   EXPECT_EQ(report.lines.size(), 3u);
   EXPECT_TRUE(s.find_hit("modal_offline_reward_6"));
-  s.modal_text_page(1);
-  EXPECT_EQ(s.modal_layout().lines, report.lines) << "the text stays on its last page";
+  s.interface->overlay->modal_text_page(1);
+  EXPECT_EQ(s.interface->overlay->modal_layout().lines, report.lines) << "the text stays on its last page";
   // Page 2 holds rewards 8 to 10: only three cells respond.
   EXPECT_TRUE(s.find_hit("modal_offline_reward_2"));
   EXPECT_FALSE(s.find_hit("modal_offline_reward_3"));
@@ -228,9 +230,9 @@ TEST(Dialog, HoldCompletesInWholeTenths) {
     set_hold_time(s, c.hold);
     s.show_dialog("", "", "rune_delete", 77, Value{{"rune_id", 1}});
     s.handle_input(test::mouse(s, test::control_centre(s, "modal_confirm"), true));
-    ASSERT_EQ(s.destructive_hold_token, 77);
+    ASSERT_EQ(s.destructive_hold.token(), 77);
     EXPECT_EQ(hold_frames(rig, s, 0.1, 30), c.frames);
-    EXPECT_EQ(s.destructive_hold_token, 0);
+    EXPECT_EQ(s.destructive_hold.token(), 0);
   }
 }
 
@@ -248,11 +250,11 @@ TEST(Dialog, AnEarlyReleaseOnTheRuneCardHintsAndDeletesNothing) {
   test::send(rig, {test::mouse(s, at, true)}, 0.1);
   test::send(rig, {test::mouse(s, at, false)}, 0.1);
   EXPECT_TRUE(s.modal_open());
-  EXPECT_EQ(s.destructive_hold_token, 0);
+  EXPECT_EQ(s.destructive_hold.token(), 0);
   rig.frames(1);
   EXPECT_EQ(Team::rune_count(*s.model), runes) << "the rune is still there";
   EXPECT_EQ(s.model->rune_tokens[0], token);
-  const std::string hint = Messages::render(*s.model, 71, Value::array({s.destructive_hold_time()}));
+  const std::string hint = Messages::render(*s.model, 71, Value::array({s.destructive_hold.time()}));
   ASSERT_FALSE(hint.empty());
   EXPECT_EQ(s.toast, hint) << "notice 71 tells the player to hold";
 }
@@ -277,9 +279,9 @@ TEST(Dialog, HoldIsCancelledByDraggingOffASecondTouchOrAnotherDialog) {
     MainScene& s = test::camp(rig);
     s.show_dialog("", "", "rune_delete", 77, Value{{"rune_id", 1}});
     s.handle_input(test::mouse(s, test::control_centre(s, "modal_confirm"), true));
-    ASSERT_EQ(s.destructive_hold_token, 77);
+    ASSERT_EQ(s.destructive_hold.token(), 77);
     c.interrupt(rig, s);
-    EXPECT_EQ(s.destructive_hold_token, 0);
+    EXPECT_EQ(s.destructive_hold.token(), 0);
     rig.frames(30, 0.1);
     EXPECT_TRUE(s.modal_open()) << "nothing was deleted";
   }
@@ -289,7 +291,7 @@ TEST(Dialog, ContentCardGeometry) {
   ShellRig rig;
   MainScene& s = test::camp(rig);
   s.show_dialog("说明", "一行", "information");
-  Rect panel = s.modal_layout().panel;
+  Rect panel = s.interface->overlay->modal_layout().panel;
   EXPECT_DOUBLE_EQ(panel.h, 260);
   EXPECT_DOUBLE_EQ(panel.y, std::round((1334 - 260) / 2.0)) << "centred";
   // Only information and equipment cards close on a tap outside.
@@ -306,7 +308,7 @@ TEST(Dialog, ContentCardGeometry) {
   std::string policy;
   for (int i = 0; i < 80; ++i) policy += "本游戏尊重并保护所有玩家的个人隐私。\n";
   s.show_dialog("隐私政策", policy, "privacy");
-  EXPECT_LE(s.modal_layout().panel.h, 920);
+  EXPECT_LE(s.interface->overlay->modal_layout().panel.h, 920);
 }
 
 TEST(Dialog, StartUpStopsOnAMissingOrStrayMarker) {
@@ -538,12 +540,12 @@ TEST(DialogItemCard, ATapOnSellOpensTheSaleAndAFullHoldSellsAtOnce) {
   RuntimeState& m = *s.model;
   const int64_t iid = give_item(s, 11, 17);
   const int64_t at = Gear::index_of(m, iid);
-  s.item_dialog(at);
+  s.equipment_view()->item_dialog(at);
   ASSERT_EQ(get_text(s.modal, "action"), "item_actions");
   EXPECT_EQ(get_int(s.modal, "index"), iid);
   ASSERT_TRUE(s.find_hit("item_sell"));
   EXPECT_TRUE(s.reading_panel && !s.reading_panel->rows().empty()) << "the item's rows show";
-  const Rect panel = s.modal_layout().panel;
+  const Rect panel = s.interface->overlay->modal_layout().panel;
   EXPECT_EQ(s.find_hit("modal_cancel")->rect, (Rect{panel.x + panel.w - 61, panel.y + 8, 48, 48}));
 
   // A short tap: the sale confirmation, nothing sold.
@@ -557,11 +559,11 @@ TEST(DialogItemCard, ATapOnSellOpensTheSaleAndAFullHoldSellsAtOnce) {
   EXPECT_GE(Gear::index_of(m, iid), 0);
 
   // A full hold on the card's sell button sells on the frame it completes.
-  s.item_dialog(at);
+  s.equipment_view()->item_dialog(at);
   const double gold = m.gold;
   clear_toasts(s);
   s.handle_input(test::mouse(s, test::control_centre(s, "item_sell"), true));
-  ASSERT_EQ(s.destructive_hold_token, iid);
+  ASSERT_EQ(s.destructive_hold.token(), iid);
   int frames = 0;
   while (s.modal_open() && frames < 40) {
     rig.frames(1, 0.1);
@@ -582,7 +584,7 @@ TEST(DialogItemCard, ThePrimaryButtonUsesSuppliesAtOnceAndLeavesGearToTheTargetS
   RuntimeState& m = *s.model;
   // Gear: the wearer is chosen elsewhere; nothing is used here.
   const int64_t sword = give_item(s, 11, 17);
-  s.item_dialog(Gear::index_of(m, sword));
+  s.equipment_view()->item_dialog(Gear::index_of(m, sword));
   ASSERT_TRUE(s.find_hit("item_primary"));
   EXPECT_EQ(s.find_hit("item_sell")->rect.w, 206) << "sell shares the row with the primary";
   clear_toasts(s);
@@ -592,7 +594,7 @@ TEST(DialogItemCard, ThePrimaryButtonUsesSuppliesAtOnceAndLeavesGearToTheTargetS
   // A supply used from the bag: the card closes and the item's use runs,
   // taking the item or saying why not.
   const int64_t supply = give_item(s, 4, 10);
-  s.item_dialog(Gear::index_of(m, supply));
+  s.equipment_view()->item_dialog(Gear::index_of(m, supply));
   ASSERT_TRUE(s.find_hit("item_primary"));
   clear_toasts(s);
   const size_t before = m.inventory.size();
@@ -608,7 +610,7 @@ TEST(DialogItemCard, AResourceUsedFromTheBagShowsItsBannerWithTheGain) {
   MainScene& s = test::camp(rig);
   RuntimeState& m = *s.model;
   const int64_t bag = give_item(s, 4, 4);  // a random resource
-  s.item_dialog(Gear::index_of(m, bag));
+  s.equipment_view()->item_dialog(Gear::index_of(m, bag));
   const double gold = m.gold;
   test::click(rig, "item_primary");
   rig.frames(1);
@@ -622,16 +624,16 @@ TEST(DialogItemCard, ACardWhoseItemIsGoneShowsNoRowsAndOnlyItsCloseBox) {
   test::ShellRig rig;
   MainScene& s = test::camp(rig);
   const int64_t iid = give_item(s, 1, 99);
-  s.item_dialog(Gear::index_of(*s.model, iid));
+  s.equipment_view()->item_dialog(Gear::index_of(*s.model, iid));
   s.model->inventory.erase(s.model->inventory.begin() + Gear::index_of(*s.model, iid));
   s.rebuild();
   EXPECT_EQ(controls(s), (std::set<std::string>{"modal_blocker", "information_surface", "modal_cancel"}));
   EXPECT_TRUE(s.reading_panel->rows().empty());
   // Openers given a position outside their list do nothing.
   s.close_modal();
-  s.item_dialog(static_cast<int64_t>(s.model->inventory.size()));
-  s.item_dialog(-1);
-  s.list_dialog(99999);
+  s.equipment_view()->item_dialog(static_cast<int64_t>(s.model->inventory.size()));
+  s.equipment_view()->item_dialog(-1);
+  test::market_view(s).list_dialog(99999);
   EXPECT_FALSE(s.modal_open());
 }
 

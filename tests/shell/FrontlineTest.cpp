@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "shell/ViewSupport.hpp"
+#include "shell/ModalView.hpp"
 #include "InputSupport.hpp"
 #include "camp/AuxiliaryEffects.hpp"
 #include "camp/Dispatch.hpp"
@@ -149,7 +150,7 @@ TEST(OfflineWindow, TenRewardsMakeTwoPagesAndTheSecondShowsThree) {
   test::dispatch_view(s).offline_dialog();
   ASSERT_EQ(action(s), "offline_claim");
   ASSERT_EQ(get_array(s.modal, "rewards").size(), 10u);
-  const MainScene::PageLayout layout = s.modal_layout();
+  const ModalView::PageLayout layout = s.interface->overlay->modal_layout();
   ASSERT_LE(layout.lines.size(), 4u) << "the report fits one text page";
   EXPECT_EQ(layout.pages, 2);
 

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "InputSupport.hpp"
+#include "party/views/EquipmentView.hpp"
 #include "heroes/Gear.hpp"
 #include "heroes/ItemCells.hpp"
 #include "heroes/Mixer.hpp"
@@ -36,7 +37,7 @@ struct Card : ::testing::Test {
     return get_int(item, "iid");
   }
   void open(int64_t iid) {
-    s->item_dialog(Gear::index_of(*s->model, iid));
+    s->equipment_view()->item_dialog(Gear::index_of(*s->model, iid));
     ASSERT_TRUE(s->modal_open());
     rig.frames(1);
   }
@@ -209,7 +210,7 @@ TEST_F(Card, ThePrimaryActionRemembersWhatAndForWhom) {
   const int64_t weapon = add(10);
   s->page = 0;
   open(weapon);
-  s->item_primary();
+  s->equipment_view()->item_primary();
   const PartyScreenState& party = s->state<PartyScreenState>();
   EXPECT_EQ(party.pending_item, weapon);
   EXPECT_EQ(party.target_action, "item_equip");
@@ -218,7 +219,7 @@ TEST_F(Card, ThePrimaryActionRemembersWhatAndForWhom) {
   // Gone before the tap: the card closes and says so.
   open(weapon);
   s->model->inventory = Value::array();
-  s->item_primary();
+  s->equipment_view()->item_primary();
   EXPECT_FALSE(s->modal_open());
 }
 

@@ -60,8 +60,8 @@ TEST(MemberCardCapture, WarriorCardHintAndWornItemHaveAllTheirArt) {
   capture.shot("equipment_pick.png");
   // The first sword from the bag: the target screen asks who wears it.
   s.go("inventory");
-  s.item_dialog(static_cast<int64_t>(m.inventory.size()) - 1);
-  s.item_primary();
+  s.equipment_view()->item_dialog(static_cast<int64_t>(m.inventory.size()) - 1);
+  s.equipment_view()->item_primary();
   capture.runner().run(10, 1.0 / 30);
   ASSERT_EQ(s.screen, "item_targets");
   capture.shot("item_targets.png");
@@ -74,8 +74,8 @@ TEST(MemberCardCapture, WarriorCardHintAndWornItemHaveAllTheirArt) {
     m.inventory.push_back(std::move(item));
     break;
   }
-  s.item_dialog(static_cast<int64_t>(m.inventory.size()) - 1);
-  s.item_primary();
+  s.equipment_view()->item_dialog(static_cast<int64_t>(m.inventory.size()) - 1);
+  s.equipment_view()->item_primary();
   capture.runner().run(10, 1.0 / 30);
   ASSERT_EQ(s.screen, "item_targets");
   capture.shot("item_targets_use.png");

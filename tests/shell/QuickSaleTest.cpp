@@ -65,19 +65,19 @@ TEST_F(Bag, ATapThatNoLongerMatchesItsPressDoesNothing) {
     void (*between)(Bag&);
   };
   const Case cases[] = {
-      {"quick sale switched on", [](Bag& b) { b.s->set_quick_sale(true); }},
+      {"quick sale switched on", [](Bag& b) { b.s->equipment_view()->set_quick_sale(true); }},
       {"quick sale switched off",
        [](Bag& b) {
-         b.s->set_quick_sale(true);
+         b.s->equipment_view()->set_quick_sale(true);
          b.bag->stamp_bag_press("item_0");
-         b.s->set_quick_sale(false);
+         b.s->equipment_view()->set_quick_sale(false);
        }},
       // The grid scrolled: the same control shows another item now.
       {"scrolled", [](Bag& b) { b.bag->bag_cell(0, cell_rect(0), b.iids[2]); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    s->set_quick_sale(false);
+    s->equipment_view()->set_quick_sale(false);
     bind();
     bag->stamp_bag_press("item_0");
     c.between(*this);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "InputSupport.hpp"
+#include "shell/ViewSupport.hpp"
 #include "TavernSupport.hpp"
 #include "camp/views/CampScreenState.hpp"
 #include "camp/views/TavernView.hpp"
@@ -47,7 +48,7 @@ TEST(TavernCapture, RoomCardsPickerShopAndHelpHaveAllTheirArt) {
   capture.shot("tavern_guest_card.png");
   ASSERT_TRUE(s.model->sign_contract(0)) << s.model->last_error;
   s.go("drinks");
-  s.list_dialog(0);
+  test::market_view(s).list_dialog(0);
   ASSERT_EQ(get_text(s.modal, "action"), "drink");
   capture.runner().run(10, 1.0 / 30);
   capture.shot("tavern_trade_card.png");

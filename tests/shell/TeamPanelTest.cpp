@@ -200,11 +200,11 @@ TEST(TeamPanel, AHeldDeleteRemovesExactlyThatRuneAndTheSaveTakesIt) {
   test::send(j.rig, {test::mouse(s, at, false)}, 0.1);
   EXPECT_TRUE(s.modal_open());
   EXPECT_EQ(Team::rune_count(m), 3);
-  EXPECT_EQ(s.toast, Messages::render(m, 71, Value::array({s.destructive_hold_time()})));
+  EXPECT_EQ(s.toast, Messages::render(m, 71, Value::array({s.destructive_hold.time()})));
   // The full hold: the second rune goes, the third moves up a cell.
   test::clear_toasts(s);
   test::send(j.rig, {test::mouse(s, at, true)}, 0.0);
-  const int tenths = static_cast<int>(std::ceil(s.destructive_hold_time() / 0.1 - 1e-9));
+  const int tenths = static_cast<int>(std::ceil(s.destructive_hold.time() / 0.1 - 1e-9));
   for (int i = 0; i < tenths && s.modal_open(); ++i) j.rig.frames(1, 0.1);
   test::send(j.rig, {test::mouse(s, at, false)}, 0.0);
   EXPECT_FALSE(s.modal_open());

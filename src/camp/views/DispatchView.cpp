@@ -609,7 +609,7 @@ void DispatchView::draw_offline_rewards() {
   s.draw_popup_shade();
   s.nine_panel("msgbox_3", {93, 380.5, 564, 507});
   s.text(get_text(s.modal, "title"), 93, 456, 36, HEADING_INK, 564, MainScene::ALIGN_CENTER);
-  const MainScene::PageLayout pages = s.modal_layout();
+  const ModalView::PageLayout pages = s.interface->overlay->modal_layout();
   const std::string message = get_text(s.modal, "message");
   const double top = utf8::length(message) > 45 ? 526 : 546;
   const Color ink = RecoveryWindows::color(m, report);

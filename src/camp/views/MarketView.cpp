@@ -94,7 +94,7 @@ void MarketView::bind_rows() {
         const int64_t uid = get_int(get(offers, index), "row", -1);
         action = [this, uid] { open_shop_offer(uid); };
       } else {
-        action = [s, index] { s->list_dialog(index); };
+        action = [this, index] { list_dialog(index); };
       }
       s->hit("row_" + std::to_string(i), tavern_row_rect(i), std::move(action));
     }
@@ -106,7 +106,7 @@ void MarketView::bind_rows() {
     for (int64_t i = 0; i < PAGE_ROWS; ++i) {
       const int64_t index = first + i;
       s->hit("row_" + std::to_string(i), {95, 865 + 49.0 * static_cast<double>(i), 505, 45},
-             [s, index] { s->list_dialog(index); });
+             [this, index] { list_dialog(index); });
     }
   }
   s->pagination();

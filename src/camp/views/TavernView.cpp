@@ -597,7 +597,7 @@ void TavernView::draw_record_modal() {
   const std::string stamp = m.music_recorded_at(id);
   s.text(TextFormat::replace_values(ui_text(s, 120), {Value(stamp.empty() ? std::string("—") : stamp)}), 93, 516, 28,
          palette::DIM, 564, MainScene::ALIGN_CENTER);
-  const MainScene::PageLayout pages = s.modal_layout();
+  const ModalView::PageLayout pages = s.interface->overlay->modal_layout();
   for (size_t i = 0; i < pages.lines.size(); ++i) {
     s.text(pages.lines[i], 146, 586 + 40.0 * static_cast<double>(i), 28, palette::DIM, 458);
   }
@@ -641,6 +641,42 @@ bool TavernView::choose_lamp_color(int64_t color) {
   return true;
 }
 
+void TavernView::confirm_trade(const std::string& action, int64_t index) {
+  MainScene& s = *ui;
+  if (!s.model) return;
+  RuntimeState& m = *s.model;
+  if (action == "contract") {
+    const std::string name = text_row(s, CONTRACTS, index + 1);
+    if (m.sign_contract(index)) return s.show_source_notice(37, Value::array({name}), false);
+    s.reported_error = m.last_error;
+    const std::string& error = m.last_error;
+    if (error == "金币不足") return s.show_source_notice(26);
+    if (error == "请先签订前置合同") {
+      const int64_t before = to_int(m.number(CONTRACTS, index + 1, 10));
+      return s.show_source_notice(40, Value::array({text_row(s, CONTRACTS, before)}));
+    }
+    if (error == "尚未获得需要升级的酒类") {
+      const int64_t drink = to_int(m.number(CONTRACTS, index + 1, 6));
+      return s.show_source_notice(41, Value::array({text_row(s, DRINKS, drink)}));
+    }
+    return s.notify(error);
+  }
+  const std::string name = text_row(s, DRINKS, index + 1);
+  if (action == "unstock") {
+    if (m.unstock(index)) return s.show_source_notice(36, Value::array({name}), false);
+    s.reported_error = m.last_error;
+    return s.notify(m.last_error);
+  }
+  if (action == "drink") {
+    if (m.buy_drink(index)) return s.show_source_notice(34, Value::array({name}), false);
+    s.reported_error = m.last_error;
+    if (m.last_error == "出售清单已满，可以下架或扩建") {
+      return s.show_source_notice(35, Value::array({m.tavern_value(1)}));
+    }
+    return s.notify(m.last_error);
+  }
+}
+
 // ---------------------------------------------------------------- the record player
 
 bool TavernView::record_player_installed() const { return ui->model->data_value(data_row::RECORD_PLAYER) > 0; }
@@ -657,7 +693,13 @@ void TavernView::toggle_record_player() {
     s.reported_error = s.model->last_error;
     return s.notify(s.model->last_error);
   }
-  s.show_record_switch();
+  show_record_switch();
+}
+
+void TavernView::show_record_switch() {
+  MainScene& s = *ui;
+  s.start_music();
+  s.show_source_notice(s.model && s.model->music >= 0 ? 38 : 39);
 }
 
 // ---------------------------------------------------------------- lamps by touch

@@ -95,11 +95,16 @@ class TavernView final : public FeatureView {
   void draw_record_modal();
   // A picker swatch (colour from 1) for the lamp the dialog names.
   bool choose_lamp_color(int64_t color);
+  // A confirmed trade card: stocks ("drink"), unstocks or signs
+  // ("contract") and reports it.
+  void confirm_trade(const std::string& action, int64_t index);
   Rect lamp_color_rect(int64_t index) const { return {169.5 + 54.0 * static_cast<double>(index), 680, 33, 48}; }
 
   // ---- the record player ----
   Rect record_player_rect() const;
   void toggle_record_player();
+  // The notice of the record now playing, or of the player falling silent.
+  void show_record_switch();
 
   // ---- lamps by touch ----
   double lamp_display_x(int64_t slot) const;

@@ -165,7 +165,7 @@ void EquipmentView::on_enter(const std::string& from, const std::string& to) {
 void EquipmentView::on_leave(const std::string& from, const std::string& to) {
   (void)from;
   // Quick sale lives on the inventory screen only, the warehouse included.
-  if (to != "inventory") ui->set_quick_sale(false);
+  if (to != "inventory") set_quick_sale(false);
   if (to == "inventory" || to == "warehouse") return;
   // A hold or a tap does not outlive the bag screens; a timed mix stops
   // on its next step.
@@ -466,7 +466,7 @@ void EquipmentView::toggle_quick_sale() {
     return;
   }
   const bool on = !s.state<PartyScreenState>().quick_sale;
-  s.set_quick_sale(on);
+  set_quick_sale(on);
   if (on) {
     s.show_source_notice(129);
   } else {
@@ -515,7 +515,7 @@ void EquipmentView::inventory_click(int64_t slot) {
   if (iid <= 0 || epoch != party.quick_sale_epoch || iid != cell->displayed_iid) return;
   const int64_t index = Gear::index_of(*s.model, iid);
   if (index < 0) return;
-  if (!party.quick_sale || s.screen != "inventory") return s.item_dialog(index);
+  if (!party.quick_sale || s.screen != "inventory") return item_dialog(index);
   const double before = s.model->gold;
   if (!Gear::sell(*s.model, iid)) {
     s.reported_error = s.model->last_error;
@@ -568,7 +568,7 @@ void EquipmentView::sort() {
     ui->notify(ui->model->last_error);
     return;
   }
-  ui->set_quick_sale(false);
+  set_quick_sale(false);
   compact_scroll = warehouse_scroll = 0;
   stop_glide();
   set_scroll(0, false);
@@ -751,7 +751,7 @@ void EquipmentView::toggle_mixer(bool from_pointer) {
     return;
   }
   m.mixer_open = !m.mixer_open;
-  ui->set_quick_sale(false);
+  set_quick_sale(false);
   if (!m.mixer_open) compact_scroll = std::clamp(compact_scroll, 0.0, max_scroll());
   ui->rebuild();
   ui->invalidate_ui();
@@ -891,8 +891,8 @@ void EquipmentView::advance_mixer_hold(double dt) {
 void EquipmentView::refresh_item_actions_after_mix() {
   if (mixer_busy() || !ui->modal_open() || get_text(ui->modal, "action") != "item_actions") return;
   if (ui->find_hit("item_mix")) return;
-  const Value* item = ui->item_popup_value();
-  if (item && ui->item_popup_can_mix(*item)) ui->rebuild();
+  const Value* item = item_popup_value();
+  if (item && item_popup_can_mix(*item)) ui->rebuild();
 }
 
 void EquipmentView::stop_material_mixer() {

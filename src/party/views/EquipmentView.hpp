@@ -35,6 +35,9 @@ class EquipmentView final : public FeatureView {
   static constexpr double SPEED_SMOOTHING = 0.65;
   static constexpr Rect VIEW_ALL{89.5, 1204.5, 191, 55};
   static constexpr Rect SORT{359.5, 1204.5, 191, 55};
+  // The warehouse popup slides in farther and slower than the others.
+  static constexpr double WAREHOUSE_POPUP_TRAVEL = 30.0;
+  static constexpr double WAREHOUSE_POPUP_DURATION = 0.28;
 
   EquipmentView() : FeatureView("EquipmentView") {}
   void paint() override;
@@ -92,6 +95,8 @@ class EquipmentView final : public FeatureView {
   void sort();
   // The inventory's quick-sale button.
   void toggle_quick_sale();
+  // Leaving the bag ends quick sale (QuickSale.cpp).
+  void set_quick_sale(bool enabled);
   // Registers the pooled cell "item_<slot>" showing `iid` (0 none): its
   // press stamps the item and the sale epoch, its tap is inventory_click.
   void bag_cell(int64_t slot, Rect rect, int64_t iid);
@@ -135,6 +140,19 @@ class EquipmentView final : public FeatureView {
   void cancel_equipment_pick();
   void draw_equipment_pick();
   bool bind_equipment_pick();
+
+  // ---- the item card (ItemCard.cpp) ----
+  // The card of warehouse position `index`; an index outside the warehouse
+  // does nothing.
+  void item_dialog(int64_t index);
+  // The item an item card shows (null when it is gone).
+  const Value* item_popup_value() const;
+  // The bag card's buttons: the sale confirmation and the item's use.
+  void item_sell_dialog();
+  std::string item_popup_primary(const Value& item) const;
+  bool item_popup_can_mix(const Value& item) const;
+  void item_primary();
+  void put_modal_item();
 
   // ---- who an item from the bag goes to (ItemTargets.cpp) ----
   // A tap on roster member `index` (its dot or its figure).

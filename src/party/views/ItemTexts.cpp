@@ -260,4 +260,9 @@ std::string item_popup_condition(const MainScene& s, const Value& item) {
                                     {Value(shop ? std::string("？？？") : TextFormat::number(item_cells::raw(item, 1), 3))});
 }
 
+std::string item_summary(const MainScene& s, const Value& item) {
+  if (!s.model) return "";
+  return TextFormat::localized(s.model->data(), language_of(s), item_cells::ITEMS, item_cells::row_of(item), 5, 6);
+}
+
 }  // namespace tovel

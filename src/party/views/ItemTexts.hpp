@@ -62,5 +62,7 @@ std::vector<ItemProperty> item_property_entries(const MainScene& s, const Value&
 std::vector<ContentRow> item_property_rows(MainScene& s, const Value& item, double width, int64_t increased = -1,
                                            const Value& random_grades = Value::object());
 std::string item_popup_condition(const MainScene& s, const Value& item);
+// The item table's description of the item, the body of its card.
+std::string item_summary(const MainScene& s, const Value& item);
 
 }  // namespace tovel

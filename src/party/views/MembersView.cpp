@@ -487,6 +487,22 @@ void MembersView::equipped_dialog(int64_t slot, int64_t uid, bool read_only) {
   s.invalidate_ui();
 }
 
+void MembersView::unequip_worn_item(int64_t slot) {
+  MainScene& s = *ui;
+  if (!s.model) return;
+  const int64_t uid = s.state<PartyScreenState>().pending_target;
+  if (Gear::unequip(*s.model, uid, slot)) {
+    s.close_modal();
+    return s.show_source_notice(57, Value::array(), false);
+  }
+  // The card stays open to try again.
+  s.reported_error = s.model->last_error;
+  if (static_cast<int64_t>(s.model->inventory.size()) >= Gear::capacity(*s.model) && !Gear::locked(*s.model)) {
+    return s.show_source_notice(55);
+  }
+  s.notify(s.model->last_error);
+}
+
 void MembersView::request_staff_dismiss() {
   MainScene& s = *ui;
   const Value member = display_member();

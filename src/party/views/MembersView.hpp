@@ -55,6 +55,9 @@ class MembersView final : public FeatureView {
 
   // A worn slot: its item card, or nothing yet for an empty one.
   void equipped_dialog(int64_t slot, int64_t uid = 0, bool read_only = false);
+  // The worn item in `slot` of the member `pending_target` back to the
+  // warehouse; the card stays open when it cannot.
+  void unequip_worn_item(int64_t slot);
   void request_staff_dismiss();
   // The tactics editor (TacticsEditor.cpp): opens the radar for a warrior of
   // the roster, nothing during a run.

@@ -118,9 +118,9 @@ void TeamView::draw_rune_modal() {
   const double push = s.ui_button_offset("modal_confirm");
   s.sprite("delete_0", DELETE_ICON.x, DELETE_ICON.y + push, DELETE_ICON.w, DELETE_ICON.h);
   // The hold's progress under the icon.
-  if (s.destructive_hold_token != 0) {
+  if (s.destructive_hold.token() != 0) {
     s.canvas_target().fill_rect(
-        {DELETE_ICON.x, DELETE_ICON.y + DELETE_ICON.h + 2, DELETE_ICON.w * s.destructive_hold_fraction(), 4},
+        {DELETE_ICON.x, DELETE_ICON.y + DELETE_ICON.h + 2, DELETE_ICON.w * s.destructive_hold.fraction(), 4},
         palette::GOLD);
   }
   if (dismiss != s.button_rects.end()) s.text_button("btn_3_0", dismiss->second, ui_text(s, 89), 28, palette::BRIGHT);
