@@ -35,8 +35,8 @@ class MarketView final : public FeatureView {
   static int64_t last_page(const MainScene& s, const std::string& screen);
 
   void bind_rows();
-  // The dialog of row `index` of the list screen shown; an index outside
-  // the list does nothing.
+  // The dialog of row `index` of the list screen shown (MarketDialogs.cpp);
+  // an index outside the list does nothing.
   void list_dialog(int64_t index);
   void draw_list();
   void draw_trade_list();
