@@ -254,7 +254,7 @@ void MainScene::confirm_modal() {
   const std::string action = get_text(modal, "action");
   const int64_t index = get_int(modal, "index", -1);
 #ifdef TOVEL_DEV_TOOLS
-  if (preview && preview_views::confirm(*this, action, index)) return;
+  if (dev_runs.preview && preview_views::confirm(*this, action, index)) return;
 #endif
   const ConfirmRow* row = nullptr;
   for (const ConfirmRow& r : CONFIRM_ROWS) {
@@ -327,7 +327,7 @@ bool MainScene::sell_item(int64_t iid) { return Gear::sell(*model, iid); }
 void MainScene::list_dialog(int64_t index) {
   if (!model || index < 0) return;
 #ifdef TOVEL_DEV_TOOLS
-  if (preview && preview_views::list_dialog(*this, index)) return;
+  if (dev_runs.preview && preview_views::list_dialog(*this, index)) return;
 #endif
   if (screen == "contracts") {
     constexpr const char* CONTRACTS = "3_签约配置表_Table";

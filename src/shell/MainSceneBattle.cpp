@@ -65,7 +65,7 @@ void MainScene::start_dungeon() {
 void MainScene::request_battle_entry(std::function<bool()> begin) {
   if (battle_transition_active() || !begin || !model) return;
   BattleScreenState& b = state<BattleScreenState>();
-  if (runtime_test) {
+  if (dev_runs.flags.runtime_test) {
     // Scripted runs start the battle at once, without the party's walk.
     cancel_ui_pointer();
     if (begin()) {
@@ -154,7 +154,7 @@ void MainScene::update_battle_caption(double previous, double age, double start)
   if (!(start <= age && age < start + 2.0)) return;
   auto step = [&](double t) { return std::floor((t - start) / BATTLE_CAPTION_JITTER); };
   if (step(previous) != step(age)) {
-    state<BattleScreenState>().battle_caption_shift = startup.title_rng.randf_range(-2.5, 2.5);
+    state<BattleScreenState>().battle_caption_shift = title_flow.startup.title_rng.randf_range(-2.5, 2.5);
   }
 }
 
@@ -179,7 +179,7 @@ void MainScene::confirm_dungeon_retreat() {
   }
   go("dungeon_result");
   // Scripted runs check the result screen before they leave it.
-  if (!runtime_test) finish_dungeon();
+  if (!dev_runs.flags.runtime_test) finish_dungeon();
 }
 
 // ---------------------------------------------------------------- departure
@@ -195,7 +195,7 @@ int64_t MainScene::battle_loot_overflow() const {
 void MainScene::finish_dungeon() {
   BattleScreenState& b = state<BattleScreenState>();
   if (b.battle_departure_age >= 0 || !model) return;
-  if (runtime_test) {
+  if (dev_runs.flags.runtime_test) {
     // Scripted runs leave at once, without the walk back.
     if (screen == "dungeon_result" && acknowledge_battle_result()) {
       b.battle_victory_cues = false;
@@ -292,7 +292,7 @@ void MainScene::begin_duel_return(const std::vector<int64_t>& warrior_ids) {
   BattleScreenState& b = state<BattleScreenState>();
   if (!model || (screen != "title" && screen != "adventure") || model->read_only) return;
   if (tap_service.mobile && !tap_service.authenticated) return;
-  startup.configure(false);
+  title_flow.startup.configure(false);
   b.battle_departure_age = BattleScreenState::BATTLE_CAMP_REVEAL;
   if (!model->checkpoint_if_pending()) notify(model->last_error);
   go("adventure");
@@ -394,7 +394,7 @@ bool MainScene::battle_result_has_manual_exit() const {
   if (has_press_delay(model->dungeon)) return loot_left;
   // The screen never leaves by itself in a scripted run: the button does.
   auto* battle = dynamic_cast<BattleView*>(interface ? interface->view("Battle") : nullptr);
-  return runtime_test || b.battle_auto_exit_tried || (battle && battle->battle_coins_waiting()) || loot_left;
+  return dev_runs.flags.runtime_test || b.battle_auto_exit_tried || (battle && battle->battle_coins_waiting()) || loot_left;
 }
 
 bool MainScene::battle_result_press_ready() const {
@@ -417,7 +417,7 @@ void MainScene::advance_battle_result(double previous) {
   }
   if (crossed(previous, age, BattleScreenState::REWARD_EXIT_AT)) rebuild();
   // Scripted runs leave the result screen only through its controls.
-  if (runtime_test) return;
+  if (dev_runs.flags.runtime_test) return;
   if (battle_transition_active() || modal_open() || b.coin_pointer_active || !b.battle_coin_pickups.empty()) return;
   if (get_text(run, "reason") == "retreat") {
     if (!b.battle_auto_exit_tried) finish_dungeon();

@@ -535,7 +535,7 @@ Rect ArenaLobbyView::machine_rect(double camera) const {
 }
 
 void ArenaLobbyView::bind_machine() {
-  if (!ui || !ui->model || !ui->live_game || ui->screen != "adventure" || ui->title_presentation() || active()) return;
+  if (!ui || !ui->model || !ui->live_game || ui->screen != "adventure" || ui->title_flow.title_presentation() || active()) return;
   HitOptions options;
   options.on_pressed = [this] { machine_pressed = true; };
   options.on_press_lost = [this] { machine_pressed = false; };
