@@ -39,8 +39,8 @@ void BM_BusyBattleFrame(benchmark::State& state) {
     }
     MainScene& scene = runner.scene();
     scene.auto_hints = false;  // no help page over the measured screen
-    scene.startup.configure(false);
-    scene.finish_title_start();
+    scene.title_flow.startup.configure(false);
+    scene.title_flow.finish_title_start();
     runner.run(3, 1.0 / 60);
     RuntimeState& m = *scene.model;
     // Five more warriors, copies of the first with their own ids and jobs.

@@ -71,8 +71,8 @@ void BM_DuelScreenFrame(benchmark::State& state) {
     if (!runner.start() || !arena_team(*runner.scene().model)) {
       state.SkipWithError("no camp with three warriors");
     } else {
-      runner.scene().startup.configure(false);
-      runner.scene().finish_title_start();
+      runner.scene().title_flow.startup.configure(false);
+      runner.scene().title_flow.finish_title_start();
       runner.run(3, 1.0 / 60);
       DuelBattleView* duel = fighting_duel(runner, clock);
       if (!duel) state.SkipWithError("no duel reached its fight");

@@ -49,8 +49,8 @@ void on_settled_camp(benchmark::State& state, const char* folder, bool layered, 
     HeadlessRunner runner(std::move(services));
     if (runner.start()) {
       runner.scene().auto_hints = false;  // no help page over the measured screen
-      runner.scene().startup.configure(false);
-      runner.scene().finish_title_start();
+      runner.scene().title_flow.startup.configure(false);
+      runner.scene().title_flow.finish_title_start();
       body(runner, host);
     } else {
       state.SkipWithError(runner.scene().stop_message().c_str());
@@ -95,7 +95,7 @@ void camp_frame(benchmark::State& state, bool layered, bool privacy = false, boo
       runner.run(5, 1.0 / 60);
     }
     if (privacy) {
-      scene.open_privacy_policy();
+      scene.title_flow.open_privacy_policy();
       runner.run(30, 1.0 / 60);  // past the slide-in
       if (!scene.reading_panel || !scene.reading_panel->visible()) {
         state.SkipWithError("the privacy card did not open");
@@ -214,8 +214,8 @@ void BM_MemberCardFrameDotsEasing(benchmark::State& state) {
     }
     MainScene& scene = runner.scene();
     scene.auto_hints = false;
-    scene.startup.configure(false);
-    scene.finish_title_start();
+    scene.title_flow.startup.configure(false);
+    scene.title_flow.finish_title_start();
     runner.run(5, 1.0 / 60);
     if (!scene.model || !populate(*scene.model)) {
       state.SkipWithError("no formation from the ten warriors");

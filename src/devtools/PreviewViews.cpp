@@ -44,7 +44,7 @@ int64_t shown_member(const PreviewState& p) {
 int64_t page_start(const PreviewState& p) { return PAGE * (std::max<int64_t>(0, p.selected_member) / PAGE); }
 
 void paint_sheet(MainScene& s) {
-  const PreviewState& p = *s.preview;
+  const PreviewState& p = *s.dev_runs.preview;
   const int64_t shown = shown_member(p);
   if (shown < 0) {
     s.text("队伍暂无成员", 155, 736, 36, palette::INK, room(155));
@@ -97,7 +97,7 @@ void bind_sheet(MainScene& s) {
   // Later targets lie above earlier ones: the worn slots and dots take the
   // taps where the return strip overlaps them.
   s.hit("return", {95, 1210, 461, 55}, [host] { host->go("adventure"); });
-  PreviewState* p = s.preview.get();
+  PreviewState* p = s.dev_runs.preview.get();
   if (shown_member(*p) < 0) return;
   const int64_t start = page_start(*p);
   const auto n = static_cast<int64_t>(p->members.size());
@@ -118,7 +118,7 @@ void bind_sheet(MainScene& s) {
 }
 
 void cycle_member(MainScene& s, int64_t direction) {
-  PreviewState& p = *s.preview;
+  PreviewState& p = *s.dev_runs.preview;
   const auto n = static_cast<int64_t>(p.members.size());
   if (n == 0) return;
   p.selected_member = ((p.selected_member + direction) % n + n) % n;
@@ -126,7 +126,7 @@ void cycle_member(MainScene& s, int64_t direction) {
 }
 
 void paint_bag(MainScene& s, const EquipmentView& bag) {
-  const PreviewState& p = *s.preview;
+  const PreviewState& p = *s.dev_runs.preview;
   for (int64_t k = 0; k < 8; ++k) {
     const Rect cell = bag.mixer_slot_rect(k);
     const Rect r{cell.x + 2, cell.y + 2, cell.w - 4, cell.h - 4};
@@ -155,7 +155,7 @@ void paint_bag(MainScene& s, const EquipmentView& bag) {
 
 void bind_bag(MainScene& s, const EquipmentView& bag) {
   MainScene* host = &s;
-  PreviewState* p = s.preview.get();
+  PreviewState* p = s.dev_runs.preview.get();
   const Rect clip = bag.bag_rect();
   const int64_t first = s.page * BAG_PAGE;
   const auto count = std::min<int64_t>(BAG_PAGE, static_cast<int64_t>(p->inventory.size()) - first);
@@ -177,7 +177,7 @@ void bind_bag(MainScene& s, const EquipmentView& bag) {
 }
 
 bool confirm(MainScene& s, const std::string& action, int64_t index) {
-  PreviewState& p = *s.preview;
+  PreviewState& p = *s.dev_runs.preview;
   if (action == "blend") {
     s.close_modal();
     if (!p.add_blend(index)) s.notify("混合器最多放入8件物品");
@@ -203,7 +203,7 @@ bool confirm(MainScene& s, const std::string& action, int64_t index) {
 }
 
 bool list_dialog(MainScene& s, int64_t index) {
-  const PreviewState& p = *s.preview;
+  const PreviewState& p = *s.dev_runs.preview;
   const int64_t id = index;
   auto text = [](const Value& row, size_t cell) {
     return row.is_array() && cell < row.size() ? as_text(row[cell]) : std::string();
@@ -225,16 +225,14 @@ bool list_dialog(MainScene& s, int64_t index) {
   return false;
 }
 
-void choose_light(MainScene& s, int64_t index) { s.preview->select_light(index); }
+void choose_light(MainScene& s, int64_t index) { s.dev_runs.preview->select_light(index); }
 
-}  // namespace preview_views
-
-// The fixture controls of the preview's action screens (training, battle).
-void MainScene::bind_action_preview() {
-  MainScene* host = this;
-  hit("return", {95, 1210, 461, 55}, [host] { host->go("adventure"); });
-  hit("encourage", {0, 0, 750, 1160}, [host] { host->notify("加油，勇者们！"); });
-  add_scene_controls();
+void bind_action(MainScene& s) {
+  MainScene* host = &s;
+  s.hit("return", {95, 1210, 461, 55}, [host] { host->go("adventure"); });
+  s.hit("encourage", {0, 0, 750, 1160}, [host] { host->notify("加油，勇者们！"); });
+  s.add_scene_controls();
 }
 
+}  // namespace preview_views
 }  // namespace tovel

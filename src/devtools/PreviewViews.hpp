@@ -36,6 +36,8 @@ bool confirm(MainScene& s, const std::string& action, int64_t index);
 // row is no preview row.
 bool list_dialog(MainScene& s, int64_t index);
 void choose_light(MainScene& s, int64_t index);
+// The fixture controls of the preview's action screens (training, battle).
+void bind_action(MainScene& s);
 
 }  // namespace preview_views
 }  // namespace tovel

@@ -1,5 +1,6 @@
 // The runtime runs' persistence checks: a model opened from the run's slot
 // with loading on and offline progress off, and the scene's switch to it.
+#include "devtools/SelfTestHarness.hpp"
 #include "model/SaveStore.hpp"
 #include "platform/Files.hpp"
 #include "shell/MainScene.hpp"
@@ -7,8 +8,8 @@
 
 namespace tovel {
 
-std::unique_ptr<RuntimeState> MainScene::open_saved_model(std::string* error) {
-  Files& files = *services_.files;
+std::unique_ptr<RuntimeState> SelfTestHarness::open_saved_model(std::string* error) {
+  Files& files = *scene_.services().files;
   DataTables tables;
   std::string why;
   if (!World::load_data(files, tables, &why)) {
@@ -24,8 +25,8 @@ std::unique_ptr<RuntimeState> MainScene::open_saved_model(std::string* error) {
   ModelOptions options;
   options.load_existing = true;
   options.process_offline = false;
-  auto store = std::make_unique<SaveStore>(files, *services_.clock, model_slot, check);
-  auto made = World::open(std::move(tables), std::move(store), *services_.clock, files, options);
+  auto store = std::make_unique<SaveStore>(files, *scene_.services().clock, scene_.dev_runs.model_slot, check);
+  auto made = World::open(std::move(tables), std::move(store), *scene_.services().clock, files, options);
   if (made && !made->last_error.empty() && error) *error = made->last_error;
   return made;
 }

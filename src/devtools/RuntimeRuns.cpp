@@ -214,7 +214,7 @@ void SelfTestHarness::schedule_runtime() {
 // From the title into the camp, then through the door into the tavern.
 void SelfTestHarness::schedule_tavern_evening() {
   then(1, [this] {
-    if (scene_.screen == "title") scene_.finish_title_start();
+    if (scene_.screen == "title") scene_.title_flow.finish_title_start();
   });
   check("camp_start", [this] {
     if (scene_.screen != "adventure") return "the run starts on " + scene_.screen;
@@ -370,7 +370,7 @@ void SelfTestHarness::schedule_p1_rest() {
   check("saved", [m] { return m->checkpoint() ? "" : "the save was refused: " + m->last_error; });
   check("reloaded", [this, m] {
     std::string why;
-    auto again = scene_.open_saved_model(&why);
+    auto again = open_saved_model(&why);
     if (!again) return "no second model: " + why;
     if (again->gold != m->gold) return "gold " + figure(again->gold) + " after the reload, " + figure(m->gold) + " before";
     if (again->members.size() != 2) return std::to_string(again->members.size()) + " members after the reload";
@@ -402,7 +402,7 @@ void SelfTestHarness::schedule_p3() {
   auto bag = std::make_shared<size_t>(0);
   auto iid = std::make_shared<int64_t>(0);
   then(1, [this] {
-    if (scene_.screen == "title") scene_.finish_title_start();
+    if (scene_.screen == "title") scene_.title_flow.finish_title_start();
   });
   go_runtime("inventory");
   check("bag_capacity_84", [m] {
@@ -474,7 +474,7 @@ void SelfTestHarness::schedule_p3() {
   check("saved", [m] { return m->checkpoint() ? "" : "the save was refused: " + m->last_error; });
   check("mixer_reloaded", [this] {
     std::string why;
-    auto again = scene_.open_saved_model(&why);
+    auto again = open_saved_model(&why);
     if (!again) return "no second model: " + why;
     if (again->blend.size() != 1) return std::to_string(again->blend.size()) + " inputs after the reload";
     return Gear::mixer_ready(*again) ? "" : std::string("no mixer after the reload");
@@ -540,7 +540,7 @@ void SelfTestHarness::schedule_p3() {
   check("craft_saved", [m] { return m->checkpoint() ? "" : "the save was refused: " + m->last_error; });
   check("craft_reloaded", [this] {
     std::string why;
-    auto again = scene_.open_saved_model(&why);
+    auto again = open_saved_model(&why);
     if (!again) return "no second model: " + why;
     const int64_t row = item_cells::row_of(again->craft_output);
     return row == 82 ? "" : "the output after the reload is row " + std::to_string(row);
@@ -718,7 +718,7 @@ void SelfTestHarness::schedule_p2() {
   });
   then(1, [this] {
     std::string why;
-    auto again = scene_.open_saved_model(&why);
+    auto again = open_saved_model(&why);
     if (!again) return fail("no second model: " + why);
     scene_.swap_model(std::move(again));
   });
@@ -757,7 +757,7 @@ void SelfTestHarness::schedule_p2() {
   check("result_acknowledged", [this] { return on_screen(scene_, "adventure"); });
   check("result_saved", [this, report, charges] {
     std::string why;
-    auto again = scene_.open_saved_model(&why);
+    auto again = open_saved_model(&why);
     if (!again) return "no second model: " + why;
     if (!get_bool(again->training, "acknowledged")) return std::string("the reloaded result is not acknowledged");
     if (get(again->training, "report") != *report) return std::string("the reloaded report differs");
@@ -797,11 +797,11 @@ namespace tovel {
 void SelfTestHarness::schedule_start() {
   then(2, [this] {
     if (scene_.screen != "title") return;
-    if (!click_control("start")) scene_.finish_title_start();
+    if (!click_control("start")) scene_.title_flow.finish_title_start();
   });
   then(2, [this] {
     // The start's slide is skipped: runtime runs need the camp at once.
-    if (scene_.screen == "adventure" && scene_.startup.entry_running()) scene_.finish_title_start();
+    if (scene_.screen == "adventure" && scene_.title_flow.startup.entry_running()) scene_.title_flow.finish_title_start();
   });
   check("camp_start", [this] {
     if (scene_.screen != "adventure") return "the run starts on " + scene_.screen;
@@ -893,7 +893,7 @@ void SelfTestHarness::schedule_p5() {
   check("saved_in_battle", [m] { return m->checkpoint() ? "" : "the save was refused: " + m->last_error; });
   check("reload_is_before_the_battle", [this, m] {
     std::string why;
-    auto again = scene_.open_saved_model(&why);
+    auto again = open_saved_model(&why);
     if (!again) return "no second model: " + why;
     const std::string state = get_text(again->dungeon, "state", "idle");
     if (state != "idle") return "the reloaded run is " + state;
@@ -1121,7 +1121,7 @@ void SelfTestHarness::schedule_p4() {
   });
   then(1, [this] {
     std::string why;
-    auto again = scene_.open_saved_model(&why);
+    auto again = open_saved_model(&why);
     if (!again) return fail("no second model: " + why);
     scene_.swap_model(std::move(again));
     scene_.go("team");

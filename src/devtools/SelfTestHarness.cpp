@@ -175,7 +175,7 @@ bool SelfTestHarness::press(const std::string& id) {
 }
 
 bool SelfTestHarness::blend_works() {
-  if (PreviewState* p = scene_.preview.get()) {
+  if (PreviewState* p = scene_.dev_runs.preview.get()) {
     p->blend.clear();
     scene_.rebuild();
     if (!press("item_0") || get_text(scene_.modal, "action") != "blend") return false;
@@ -191,12 +191,12 @@ bool SelfTestHarness::blend_works() {
 }
 
 bool SelfTestHarness::member_selection_works() {
-  if (scene_.preview) return press("member_1") && scene_.preview->selected_member == 1;
+  if (scene_.dev_runs.preview) return press("member_1") && scene_.dev_runs.preview->selected_member == 1;
   return scene_.model && press("member_1") && scene_.model->selected_member == 1;
 }
 
 bool SelfTestHarness::lamp_selection_works() {
-  if (scene_.preview) return press("light_4") && scene_.preview->selected_light == 4;
+  if (scene_.dev_runs.preview) return press("light_4") && scene_.dev_runs.preview->selected_light == 4;
   return scene_.model && press("light_4") && scene_.model->selected_light == 4;
 }
 
@@ -291,7 +291,7 @@ void SelfTestHarness::schedule_ui_tests() {
   });
   then(1, [this] { scene_.go("tavern"); });
   then(2, [this, expect] {
-    PreviewState* p = scene_.preview.get();
+    PreviewState* p = scene_.dev_runs.preview.get();
     const double gold = p ? p->gold : scene_.model->gold;
     bool ok = press("nav_2") && scene_.screen == "contracts" && press("row_2") && press("modal_confirm") &&
               (p ? p->gold < gold && p->owns_contract(2) : scene_.model->gold < gold);
@@ -337,7 +337,7 @@ void SelfTestHarness::write_regression_report() {
   Value report{{"screens", screens_checked_}};
   for (const auto& [key, value] : checks_.items()) report[key] = value;
   int64_t tables = scene_.model ? static_cast<int64_t>(scene_.model->data().tables().size()) : 0;
-  if (scene_.preview) tables = static_cast<int64_t>(scene_.preview->tables.size());
+  if (scene_.dev_runs.preview) tables = static_cast<int64_t>(scene_.dev_runs.preview->tables.size());
   report["source_tables"] = tables;
   report["missing_assets"] = missing;
   report["errors"] = errors;

@@ -4,6 +4,7 @@
 // write a report under qa/, print a marker line and quit.
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 namespace tovel {
 
 class MainScene;
+class RuntimeState;
 
 class SelfTestHarness final : public SelfTestRun {
  public:
@@ -99,6 +101,8 @@ class SelfTestHarness final : public SelfTestRun {
   int64_t fixture_item(int64_t row, int64_t level = 0);
   std::string drink_row(int64_t drink) const;
   void stock_drink(const std::string& check_name, int64_t drink);
+  // A second model opened from the run's save slot, as a restart would.
+  std::unique_ptr<RuntimeState> open_saved_model(std::string* error);
   void fail(const std::string& error);
   void print(const std::string& line);
   void finish(int code);

@@ -222,7 +222,7 @@ void MainScene::confirm_modal() {
   const std::string action = get_text(modal, "action");
   const int64_t index = get_int(modal, "index", -1);
 #ifdef TOVEL_DEV_TOOLS
-  if (preview && preview_views::confirm(*this, action, index)) return;
+  if (dev_runs.preview && preview_views::confirm(*this, action, index)) return;
 #endif
   const ConfirmRow* row = nullptr;
   for (const ConfirmRow& r : CONFIRM_ROWS) {

@@ -115,7 +115,7 @@ bool MainScene::start() {
   started_ = true;
   // 1. The version label.
   trace("version");
-  version_label = "v" + services_.version;
+  title_flow.version_label = "v" + services_.version;
 
   // 2. The interface and its view layers.
   trace("interface");
@@ -127,8 +127,8 @@ bool MainScene::start() {
   // a login result reaches the scene first.
   trace("store_signals");
   tap_service.login_finished.connect(
-      [this](bool success, const std::string& message) { tap_login_finished(success, message); });
-  tap_service.community_changed.connect([this](bool open) { tap_community_changed(open); });
+      [this](bool success, const std::string& message) { title_flow.tap_login_finished(success, message); });
+  tap_service.community_changed.connect([this](bool open) { title_flow.tap_community_changed(open); });
   for (auto* failed : {&tap_service.community_failed, &tap_service.leaderboard_failed,
                        &tap_service.achievement_view_failed}) {
     failed->connect([this](const std::string& message) { notify(message, 3.0); });
@@ -152,24 +152,16 @@ bool MainScene::start() {
 
   // 7. Arguments (editor only) and the navigation lists.
   trace("arguments");
-  self_test_flags = parse_self_test_flags(services_.arguments, services_.in_editor);
+  dev_runs.flags = parse_self_test_flags(services_.arguments, services_.in_editor);
   if (auto routes = read_ui_file(*services_.files, "ui_routes.json", ui_data_fault_)) ui_routes = *routes;
-  capture_mode = self_test_flags.capture_mode;
-  test_mode = self_test_flags.test_mode;
-  runtime_test = self_test_flags.runtime_test;
-  training_test = self_test_flags.training_test;
-  gear_test = self_test_flags.gear_test;
-  selection_test = self_test_flags.selection_test;
-  dungeon_test = self_test_flags.dungeon_test;
-  runtime_capture = self_test_flags.runtime_capture;
-  live_game = !capture_mode && !test_mode;
+  live_game = !dev_runs.flags.capture_mode && !dev_runs.flags.test_mode;
 
   // 8. The model.
   trace("model");
   if (ui_data_fault_.file.empty()) {
     model = create_model();
     // Kept now: a later commit clears the model's own copy.
-    if (model) startup_error = model->last_error;
+    if (model) title_flow.startup_error = model->last_error;
   } else {
     // Without its interface data the game cannot be played; the stop
     // screen names the file.
@@ -180,7 +172,7 @@ bool MainScene::start() {
     // The stop screen fits the window like any other; a development run
     // still ends, by its watchdog, with its report.
     display_layout.initialize(*this);
-    self_test = make_self_test_run(*this, self_test_flags);
+    dev_runs.self_test = make_self_test_run(*this, dev_runs.flags);
     return false;
   }
   // The guests stroll on a generator of their own, from the game's seed.
@@ -188,19 +180,19 @@ bool MainScene::start() {
   if (live_game) {
     model->checkpoint_saved.connect([this] {
       cloud_save.local_saved();
-      sync_tap_achievements();
+      title_flow.sync_tap_achievements();
     });
   }
 
   // 9. The quest day clock: on desktop right away; on Android after the
   // store login. Runtime tests have the day ready at once.
   trace("quest_clock");
-  if (live_game && !runtime_test && !tap_service.mobile) start_quest_day_clock();
-  if (runtime_test) model->quest_day_ready = true;
+  if (live_game && !dev_runs.flags.runtime_test && !tap_service.mobile) title_flow.start_quest_day_clock();
+  if (dev_runs.flags.runtime_test) model->quest_day_ready = true;
 
   // 10. Model signals.
   trace("signals");
-  auto_hints = !runtime_test;
+  auto_hints = !dev_runs.flags.runtime_test;
   model->changed.connect([this] {
     // A battle frame may commit many steps: its targets are rebuilt once, after the tick.
     if (batching_changes_) {
@@ -224,9 +216,9 @@ bool MainScene::start() {
     audio_enabled = get_bool(model->settings, "audio", false);
     // The title shows it once at rest (show_startup_error); another first
     // screen shows it at once.
-    if (!startup_error.empty() && screen != "title") {
-      notify(startup_error, 3.0);
-      startup_error.clear();
+    if (!title_flow.startup_error.empty() && screen != "title") {
+      notify(title_flow.startup_error, 3.0);
+      title_flow.startup_error.clear();
     }
     reported_error = model->last_error;
   }
@@ -237,8 +229,8 @@ bool MainScene::start() {
 
   // 13. Fixed time and the development screen switch.
   trace("fixed_time");
-  fixed_time = capture_mode || test_mode || runtime_test;
-  if (find_route(self_test_flags.screen)) screen = self_test_flags.screen;
+  fixed_time = dev_runs.flags.capture_mode || dev_runs.flags.test_mode || dev_runs.flags.runtime_test;
+  if (find_route(dev_runs.flags.screen)) screen = dev_runs.flags.screen;
 
   // 14. First screen.
   trace("first_screen");
@@ -264,13 +256,13 @@ bool MainScene::start() {
   // 15. The login gate, and whether the offline letter is still to open.
   trace("gate");
   if (live_game) {
-    gate_startup_screen();
+    title_flow.gate_startup_screen();
     offline_presented = screen != "adventure" || !WorldTime::has_offline_mail(*model);
   }
 
   // 16-17. Training result presentation and the start-up timeline.
   trace("startup_sequence");
-  startup.configure(live_game && !runtime_test && screen == "title" && !model->read_only);
+  title_flow.startup.configure(live_game && !dev_runs.flags.runtime_test && screen == "title" && !model->read_only);
 
   // 18. Music and the display layout.
   trace("layout");
@@ -285,10 +277,10 @@ bool MainScene::start() {
   trace("rebuild");
   rebuild();
   invalidate_ui();
-  update_film_overlay();
+  title_flow.update_film_overlay();
 
   // 21. A development run, when one was asked for, starts after the first frame.
-  self_test = make_self_test_run(*this, self_test_flags);
+  dev_runs.self_test = make_self_test_run(*this, dev_runs.flags);
   return true;
 }
 
@@ -299,17 +291,17 @@ std::unique_ptr<RuntimeState> MainScene::create_model() {
   if (!live_game) {
     // The preview runs show the showcase model; without its tables they stop here.
     std::string why;
-    preview = PreviewState::create(files, &why);
-    if (!preview) {
+    dev_runs.preview = PreviewState::create(files, &why);
+    if (!dev_runs.preview) {
       stop_message_ = why;
       log_line("DATA " + why);
       return nullptr;
     }
-    preview->changed.connect([this] {
+    dev_runs.preview->changed.connect([this] {
       // The live screens behind the preview branches show the showcase gold.
       if (model) {
-        model->gold = preview->gold;
-        model->owned_contracts = preview->owned_contracts;
+        model->gold = dev_runs.preview->gold;
+        model->owned_contracts = dev_runs.preview->owned_contracts;
       }
       rebuild();
       invalidate_ui();
@@ -325,9 +317,9 @@ std::unique_ptr<RuntimeState> MainScene::create_model() {
     return nullptr;
   }
   // Runtime self-tests play on a throwaway slot; preview runs keep no save.
-  const std::string slot = runtime_test ? files.user_path("qa/ui_" + std::to_string(clock.monotonic_us()) + ".json")
+  const std::string slot = dev_runs.flags.runtime_test ? files.user_path("qa/ui_" + std::to_string(clock.monotonic_us()) + ".json")
                                         : files.user_path(SAVE_SLOT);
-  model_slot = slot;
+  dev_runs.model_slot = slot;
   // The data check already required the contract; a read that fails now
   // still stops the game rather than save against an empty contract.
   SaveCheckData check;
@@ -341,21 +333,21 @@ std::unique_ptr<RuntimeState> MainScene::create_model() {
   std::unique_ptr<SaveBackend> backend;
   if (!live_game) {
     backend = std::make_unique<MemorySaveBackend>("preview:slot", check);
-  } else if (services_.make_save_backend && !runtime_test) {
+  } else if (services_.make_save_backend && !dev_runs.flags.runtime_test) {
     backend = services_.make_save_backend(files, clock, slot, check);
   } else {
     backend = std::make_unique<SaveStore>(files, clock, slot, check);
   }
   ModelOptions options;
-  options.load_existing = live_game && !runtime_test;
+  options.load_existing = live_game && !dev_runs.flags.runtime_test;
   options.process_offline = true;
   options.defer_offline_progress = true;
   auto made = World::open(std::move(tables), std::move(backend), clock, files, options);
-  if (runtime_test) made->gold = made->number("保存_数据表_Table", 7, 1);
+  if (dev_runs.flags.runtime_test) made->gold = made->number("保存_数据表_Table", 7, 1);
 #ifdef TOVEL_DEV_TOOLS
-  if (preview) {
-    made->gold = preview->gold;
-    made->owned_contracts = preview->owned_contracts;
+  if (dev_runs.preview) {
+    made->gold = dev_runs.preview->gold;
+    made->owned_contracts = dev_runs.preview->owned_contracts;
   }
 #endif
   return made;
@@ -398,7 +390,7 @@ void MainScene::update(double delta) {
   scene_camera.advance_focus(delta);
 
   // 7. Film overlay.
-  update_film_overlay(fixed_time ? 0.0 : delta);
+  title_flow.update_film_overlay(fixed_time ? 0.0 : delta);
 
   // 8-9. The departure, found items, fragments and battle leftovers.
   if (live_game) BattleView::of(*this).advance_battle_departure(delta);
@@ -415,7 +407,7 @@ void MainScene::update(double delta) {
   if (live_game && screen == "dungeon_result") BattleView::of(*this).advance_result_screen(delta);
 
   // 11-13. Start-up timeline, passage, guests.
-  if (!fixed_time) advance_startup(delta);
+  if (!fixed_time) title_flow.advance_startup(delta);
   advance_tavern_passage(delta);
   if (live_game && is_tavern()) {
     const bool waiting = guest_motion.entry_left > 0;
@@ -468,7 +460,7 @@ void MainScene::update(double delta) {
   // mobile once logged in.
   bool sweeping = screen == "dungeon_result" && (state<BattleScreenState>().coin_pointer_active || !state<BattleScreenState>().battle_coin_pickups.empty());
   bool logged_in = !tap_service.mobile || tap_service.authenticated;
-  if (live_game && !runtime_test && !title_presentation() && !sweeping && logged_in) {
+  if (live_game && !dev_runs.flags.runtime_test && !title_flow.title_presentation() && !sweeping && logged_in) {
     batching_changes_ = screen == "battle";
     World::tick(*model, delta, combat_delta);
     batching_changes_ = false;
@@ -519,7 +511,7 @@ void MainScene::update(double delta) {
   }
 
   // 25-26. Toasts and the banner; the offline letter once the camp is idle.
-  show_startup_error();
+  title_flow.show_startup_error();
   advance_toasts(delta);
   present_offline_dialog();
 
@@ -527,7 +519,7 @@ void MainScene::update(double delta) {
   if (auto* system = dynamic_cast<SystemView*>(feature_view("System"))) system->maybe_context_help();
 
   // 29. Speech lines.
-  if (live_game && !startup.entry_running() && !tavern_passage.active() && !battle_transition_active()) {
+  if (live_game && !title_flow.startup.entry_running() && !tavern_passage.active() && !battle_transition_active()) {
     std::string view = screen == "party" && member_return_screen == "battle" ? "battle" : screen;
     dialogue.tick(*model, view, delta, !modal_open());
   }
@@ -695,10 +687,10 @@ void MainScene::handle_lifecycle(Lifecycle kind) {
       display_layout.lock_android_orientation();
       display_layout.request_refresh();
       // Runtime self-test runs keep world time where the run put it.
-      if (suspended && live_game && !runtime_test && model) {
+      if (suspended && live_game && !dev_runs.flags.runtime_test && model) {
         Clock& clock = *services_.clock;
         WorldTime::resume(*model, clock.unix_seconds(), clock.tz_offset_minutes(), model->last_seen,
-                          title_presentation());
+                          title_flow.title_presentation());
       }
       suspended = false;
       if (game_audio) game_audio->set_suspended(tap_service.community_open);
@@ -726,10 +718,6 @@ bool MainScene::is_tavern(const std::string& route) const {
 
 bool MainScene::is_tavern() const {
   return is_tavern(screen) || (screen == "help" && is_tavern(state<BooksScreenState>().book_parent));
-}
-
-bool MainScene::title_presentation() const {
-  return screen == "title" || startup.intro_running() || startup.entry_running();
 }
 
 bool MainScene::battle_transition_active() const {
@@ -841,8 +829,8 @@ double MainScene::source_camp_camera() const {
   if (screen == "adventure" && tavern_passage.active() && !tavern_passage.entering()) {
     return tavern_passage.return_camera() - CAMP_CAMERA_ORIGIN;
   }
-  if (startup.entry_running() && live_game) return startup.camera_origin() - CAMP_CAMERA_ORIGIN;
-  if (screen == "title" && startup.enabled && live_game) return 0 - CAMP_CAMERA_ORIGIN;
+  if (title_flow.startup.entry_running() && live_game) return title_flow.startup.camera_origin() - CAMP_CAMERA_ORIGIN;
+  if (screen == "title" && title_flow.startup.enabled && live_game) return 0 - CAMP_CAMERA_ORIGIN;
   if (!live_game) return 0;
   if (scene_camera.manual && scene_camera.context == "camp") return scene_camera.x - CAMP_CAMERA_ORIGIN;
   return SourceStartup::CAMP_ORIGIN - CAMP_CAMERA_ORIGIN;
@@ -865,7 +853,7 @@ bool MainScene::handle_scene_pan(const InputEvent& event) {
   static const std::vector<std::string> pan_screens = {"adventure", "team",   "inventory", "shop",
                                                        "settings",  "formations", "auras", "battle",
                                                        "party",     "equipment_pick", "training", "item_targets"};
-  bool allowed = !suspended && !startup.intro_running() && !startup.entry_running() && !tavern_passage.active() &&
+  bool allowed = !suspended && !title_flow.startup.intro_running() && !title_flow.startup.entry_running() && !tavern_passage.active() &&
                  !battle_transition_active() && !modal_open() && one_of(screen, pan_screens) && !is_tavern();
   if (button && button->button == MouseButton::Left) {
     if (button->pressed) {
@@ -932,14 +920,14 @@ void MainScene::paint_on(Canvas& target, const std::function<void()>& paint) {
 }
 
 void MainScene::invalidate_ui() {
-  sync_camp_version();
+  title_flow.sync_camp_version();
   redraw_requested_ = true;
   if (uses_ui_layers && model && interface) interface->sync(true);
 }
 
 bool MainScene::regular_feature_visible() const {
   return font && !battle_escape_focus() && !state<BattleScreenState>().battle_approach.active() && state<BattleScreenState>().battle_arrival_left <= 0 &&
-         !startup.intro_running() && !startup.entry_running() && !startup.opening_line_showing();
+         !title_flow.startup.intro_running() && !title_flow.startup.entry_running() && !title_flow.startup.opening_line_showing();
 }
 
 bool MainScene::feature_needs_animation() const {
@@ -953,7 +941,7 @@ bool MainScene::feature_needs_animation() const {
 
 bool MainScene::overlay_needed() const {
   if (modal_open()) return true;
-  if (tap_title_controls_visible() || tap_community_visible()) return true;
+  if (title_flow.tap_title_controls_visible() || title_flow.tap_community_visible()) return true;
   if (!live_game) return false;
   return screen == "quests" || (source_banner.is_object() && !source_banner.empty()) || dialogue.current().size() > 0 ||
          camera_context() == "battle" || !item_notices.empty() || tavern_passage.active() ||
@@ -986,15 +974,15 @@ void MainScene::draw_navigation(double offset_x, const std::string& view) {
 
 void MainScene::draw_screen_overlays() {
   BattleView::of(*this).draw_battle_departure();
-  sync_camp_version();
-  if (version_visible) {
+  title_flow.sync_camp_version();
+  if (title_flow.version_visible) {
     const Rect safe = safe_screen_rect();
     Color ink = palette::INK;
-    const float k = static_cast<float>(version_brightness);
+    const float k = static_cast<float>(title_flow.version_brightness);
     ink.r *= k, ink.g *= k, ink.b *= k;
-    text(version_label, safe.x + 16, safe.y + 24, 22, ink);
+    text(title_flow.version_label, safe.x + 16, safe.y + 24, 22, ink);
   }
-  if (screen != "achievements") draw_tap_controls();
+  if (screen != "achievements") title_flow.draw_tap_controls();
   if (modal_open() && interface && interface->overlay) {
     paint_popup([this] { interface->overlay->draw_modal(); }, true);
   }

@@ -36,7 +36,7 @@
 #include "shell/ScreenStates.hpp"
 #include "shell/SelfTestFlags.hpp"
 #include "shell/ShellServices.hpp"
-#include "shell/SourceStartup.hpp"
+#include "shell/TitleFlow.hpp"
 #include "store/AndroidBack.hpp"
 #include "store/CloudSave.hpp"
 #include "store/TapTapService.hpp"
@@ -47,7 +47,6 @@ namespace tovel {
 
 class ArenaLobbyView;
 class EquipmentView;
-class PreviewState;
 class QuestDayClock;
 class TavernView;
 
@@ -101,7 +100,6 @@ class MainScene final : public DisplayLayoutHost {
 
   // ---- navigation ----
   void go(const std::string& next_screen, const std::string& member_origin = "", int64_t next_page = 0);
-  void finish_title_start();
   // Holds the battle's start until the arrival has gone black.
   void request_battle_entry(std::function<bool()> begin);
 
@@ -141,7 +139,6 @@ class MainScene final : public DisplayLayoutHost {
   void sprite_mirrored(const std::string& key, Rect rect, bool mirrored, Color tint = WHITE);
   bool is_tavern(const std::string& route) const;
   bool is_tavern() const;
-  bool title_presentation() const;
   bool battle_transition_active() const;
   // The close-up on a fleeing hero.
   bool battle_escape_focus() const;
@@ -235,56 +232,6 @@ class MainScene final : public DisplayLayoutHost {
   ShellServices& services() { return services_; }
   const Value& layout_markers() const { return interface_layout_; }
 
-  // ---- start-up timeline, title and the store login gate ----
-  static constexpr const char* PRIVACY_POLICY = "android_privacy_policy.md";
-  static constexpr const char* READ_ONLY_TITLE_LINE = "存档校验失败，原文件已保留";
-  void advance_startup(double delta);
-  void update_film_overlay(double delta = 0);
-  bool film_overlay_visible() const;
-  void draw_intro_picture();
-  void draw_opening_line();
-  void draw_entry_frame();
-  void draw_film_overlay();
-  void draw_title_credits();
-  void request_start(bool from_button = false);
-  void request_tap_login();
-  void tap_login_finished(bool success, const std::string& message);
-  void gate_startup_screen();
-  void start_quest_day_clock();
-  bool tap_title_controls_visible() const;
-  bool tap_community_visible() const;
-  Rect tap_community_rect() const;
-  void open_tap_community();
-  void tap_community_changed(bool open);
-  void draw_tap_controls();
-  void open_privacy_policy();
-  void accept_game_privacy();
-  void refuse_game_privacy();
-  void open_cloud_backup();
-  void sync_tap_achievements();
-  void sync_tap_score();
-  // The settings screen's board and achievement entries: the platform's
-  // views on a phone that is logged in, else the service's refusal toast.
-  void open_tap_leaderboard();
-  void show_tap_leaderboard(const std::string& key);
-  void open_tap_achievements();
-  void submit_battle_likes(int64_t count);
-  // UI audio events of the title (2005 start, 2008 credits), in order.
-  void play_title_event(int64_t id);
-  std::vector<int64_t> title_audio_events;
-  bool quest_day_clock_started = false;
-  // Development self-test run (never in a shipped build).
-  SelfTestFlags self_test_flags;
-  std::unique_ptr<SelfTestRun> self_test;
-  // The showcase model of the preview runs (development builds only).
-  std::shared_ptr<PreviewState> preview;
-  // The preview's training and battle fixture controls.
-  void bind_action_preview();
-  // Runtime runs: the model's save slot, a second model opened from it as a
-  // restart would, and the swap of the scene's model for such a one.
-  std::string model_slot;
-  std::unique_ptr<RuntimeState> open_saved_model(std::string* error);
-  void swap_model(std::unique_ptr<RuntimeState> next);
   // Called once a frame has been updated and drawn.
   void after_frame();
 
@@ -417,8 +364,7 @@ class MainScene final : public DisplayLayoutHost {
   DisplayLayout display_layout;
   SceneCamera scene_camera;
   OriginalArt art;
-  SourceStartup startup;
-  SourceFilm film_state;
+  TitleFlow title_flow{*this};
   Dialogue dialogue;
   TavernPassage tavern_passage;
   TavernGuestMotion guest_motion;
@@ -454,7 +400,6 @@ class MainScene final : public DisplayLayoutHost {
   std::string member_return_screen = "adventure";
   std::string inventory_parent_screen = "adventure";
   int64_t inventory_return_page = 0;
-  std::string tap_resume_screen;
   Value ui_routes = Value::object();
 
   // 4. Clocks and switches.
@@ -465,27 +410,12 @@ class MainScene final : public DisplayLayoutHost {
   bool auto_hints = true;
   bool audio_enabled = false;
   std::string reported_error;
-  // An error from opening the game: held on the title at rest until the player acts.
-  std::string startup_error;
-  void show_startup_error();
   int64_t last_team_level = 1;
-  bool privacy_auto_checked = false;
-  std::string tap_login_message;
-  std::string version_label;
-  // The version label shows with the community button (sync_camp_version).
-  bool version_visible = false;
-  double version_brightness = 1.0;
-  void sync_camp_version();
 
   // 5. Development switches.
-  bool capture_mode = false;
-  bool test_mode = false;
-  bool runtime_test = false;
-  bool runtime_capture = false;
-  bool training_test = false;
-  bool gear_test = false;
-  bool selection_test = false;
-  bool dungeon_test = false;
+  DevRuns dev_runs;
+  // A runtime run's swap of the model for one reopened from its slot.
+  void swap_model(std::unique_ptr<RuntimeState> next);
 
   // 6. Pointer and controls.
   Value ui_touches = Value::object();

@@ -142,7 +142,7 @@ void MainScene::toggle_display_switch(const std::string& key) {
 
 AudioFrame MainScene::audio_frame(double delta) const {
   AudioFrame f;
-  if (startup.intro_running()) {
+  if (title_flow.startup.intro_running()) {
     f.view = "intro";
   } else if (screen == "member_records") {
     f.view = member_return_screen;
@@ -159,7 +159,7 @@ AudioFrame MainScene::audio_frame(double delta) const {
   f.camp_origin = CAMP_CAMERA_ORIGIN + camp_camera();
   if (toward_camp) f.camp_origin = tavern_passage.return_camera();
   if (model && model->run_active() && state<BattleScreenState>().battle_approach.duration > 0) f.camp_origin = state<BattleScreenState>().battle_approach.origin;
-  if (startup.entry_running()) f.entry_fraction = startup.entry_fraction();
+  if (title_flow.startup.entry_running()) f.entry_fraction = title_flow.startup.entry_fraction();
   if (tavern_passage.active() && tavern_passage.entering()) f.scene_ambience = 0.0;
   if (toward_camp) f.scene_ambience = std::min(1.0, tavern_passage.age);
   if (state<BattleScreenState>().battle_departure_age > BattleScreenState::BATTLE_CAMP_REVEAL) f.scene_ambience = std::min(1.0, state<BattleScreenState>().battle_departure_age - BattleScreenState::BATTLE_CAMP_REVEAL);
@@ -171,7 +171,7 @@ AudioFrame MainScene::audio_frame(double delta) const {
 void MainScene::start_music() {
   if (game_audio && model) {
     AudioFrame f;
-    f.view = startup.intro_running() ? "intro" : screen;
+    f.view = title_flow.startup.intro_running() ? "intro" : screen;
     f.in_tavern = is_tavern();
     f.camp_origin = model->run_active() && state<BattleScreenState>().battle_approach.duration > 0 ? state<BattleScreenState>().battle_approach.origin
                                                                        : CAMP_CAMERA_ORIGIN + camp_camera();

@@ -15,7 +15,7 @@ namespace tovel {
 void MainScene::request_battle_entry(std::function<bool()> begin) {
   if (battle_transition_active() || !begin || !model) return;
   BattleScreenState& b = state<BattleScreenState>();
-  if (runtime_test) {
+  if (dev_runs.flags.runtime_test) {
     // Scripted runs start the battle at once, without the party's walk.
     cancel_ui_pointer();
     if (begin()) {

@@ -143,12 +143,12 @@ void MainScene::draw_frame() {
       return false;
     }
     // 6-7. Intro picture and opening line.
-    if (startup.intro_running()) {
-      draw_intro_picture();
+    if (title_flow.startup.intro_running()) {
+      title_flow.draw_intro_picture();
       return false;
     }
-    if (screen == "title" && startup.opening_line_showing()) {
-      draw_opening_line();
+    if (screen == "title" && title_flow.startup.opening_line_showing()) {
+      title_flow.draw_opening_line();
       return false;
     }
     // 8. The stage, or the tavern's room under its vignette.
@@ -159,8 +159,8 @@ void MainScene::draw_frame() {
       draw_stage();
     }
     // 9. The camp entry slide.
-    if (startup.entry_running()) {
-      draw_entry_frame();
+    if (title_flow.startup.entry_running()) {
+      title_flow.draw_entry_frame();
       return false;
     }
     return true;
@@ -173,7 +173,7 @@ void MainScene::draw_frame() {
   // 10. The screen, its overlays and the toast.
   if (uses_ui_layers) {
     if (interface) interface->render(c);
-    draw_film_overlay();
+    title_flow.draw_film_overlay();
     return;
   }
   if (content) {
@@ -181,7 +181,7 @@ void MainScene::draw_frame() {
     draw_screen_overlays();
     if (toast_visible() && interface && interface->tip) interface->tip->paint();
   }
-  draw_film_overlay();
+  title_flow.draw_film_overlay();
 }
 
 // ---------------------------------------------------------------- camp stage
@@ -225,7 +225,7 @@ void MainScene::draw_stage(bool camp_underlay, bool vignette) {
     add_moving_region(CAMP_MOVING_BAND);
     auto* camp = dynamic_cast<AdventureView*>(feature_view("Adventure"));
     if (camp) camp->draw_camp_fire(630 - cam, 627);
-    if (arena_lobby && live_game && !title_presentation() && r != "training") arena_lobby->paint_machine(cam);
+    if (arena_lobby && live_game && !title_flow.title_presentation() && r != "training") arena_lobby->paint_machine(cam);
     if (model) {
       if (r == "training" || training_view) {
         if (auto* floor = dynamic_cast<TrainingView*>(feature_view("Training"))) {
@@ -237,14 +237,14 @@ void MainScene::draw_stage(bool camp_underlay, bool vignette) {
     }
     const double ground_x = (training_view || result_view ? -65 : -299) - cam;
     sprite("ground1_bg", ground_x, 627, 1630, 703);
-    if (live_game && model && !title_presentation()) {
+    if (live_game && model && !title_flow.title_presentation()) {
       const double extra = model->training_running() ? get_real(model->training, "sim_fraction") : 0.0;
       for (const Value& object : get_array(model->auxiliary, "objects")) {
         const BattleVisuals::Picture picture = AuxiliaryEffects::picture(*model, object, extra);
         draw_visual_picture(picture, AuxiliaryEffects::canvas_point(*model, object, cam, extra));
       }
     }
-    if (!camp_underlay && r != "training" && r != "title" && r != "item_targets" && !startup.entry_running()) {
+    if (!camp_underlay && r != "training" && r != "title" && r != "item_targets" && !title_flow.startup.entry_running()) {
       Rect door = tavern_entry_rect();
       sprite("msg_1", door.x, door.y + 1.5 * ui_button_offset("enter_tavern"), door.w, door.h);
     }

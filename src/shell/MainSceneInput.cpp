@@ -94,8 +94,8 @@ void MainScene::rebuild() {
   button_rects.clear();
   sync_popup_motion();
   build_controls();
-  if (tap_community_visible() && !modal_open() && screen != "achievements") {
-    hit("taptap_community", tap_community_rect(), [this] { open_tap_community(); }, {.fixed = true});
+  if (title_flow.tap_community_visible() && !modal_open() && screen != "achievements") {
+    hit("taptap_community", title_flow.tap_community_rect(), [this] { title_flow.open_tap_community(); }, {.fixed = true});
   }
   // Leftovers are freed; pooled bag cells only hide.
   std::vector<HitTarget> kept;
@@ -115,7 +115,7 @@ void MainScene::rebuild() {
 
 void MainScene::build_controls() {
   if (tap_service.community_open) return;
-  if (startup.entry_running() || (tavern_passage.active() && screen != "help") || renovation_age >= 0 ||
+  if (title_flow.startup.entry_running() || (tavern_passage.active() && screen != "help") || renovation_age >= 0 ||
       battle_transition_active()) {
     return;
   }
@@ -332,7 +332,7 @@ void MainScene::handle_input(const InputEvent& event) {
     return;
   }
   if (!model || suspended) return;
-  if (player_acts(event)) startup_error.clear();
+  if (player_acts(event)) title_flow.startup_error.clear();
   Vec2 point{};
   if (const auto* b = std::get_if<MouseButtonEvent>(&event)) point = display_layout.to_canvas(b->position);
   if (const auto* m = std::get_if<MouseMotionEvent>(&event)) point = display_layout.to_canvas(m->position);

@@ -63,7 +63,7 @@ bool paged_route(const std::string& s) {
 bool MainScene::crossing_save_due(const std::string& to) const {
   const std::string context = to == "help" ? state<BooksScreenState>().book_parent : to;
   bool to_tavern = is_tavern(context);
-  bool camp_entry = screen == "title" && to == "adventure" && !startup.entry_running();
+  bool camp_entry = screen == "title" && to == "adventure" && !title_flow.startup.entry_running();
   bool tavern_boundary = to_tavern != is_tavern();
   bool camp_return = to == "adventure" && screen != "adventure" && screen != "title" && !battle_transition_active();
   return camp_entry || tavern_boundary || camp_return;
@@ -164,7 +164,7 @@ void MainScene::go(const std::string& to_route, const std::string& member_origin
   bool result_return = live_game && screen == "dungeon_result" && to == "adventure";
   bool title_reopened = live_game && to == "title" && screen != "title";
   bool new_book = live_game && screen != to && book_route(to);
-  if (title_reopened) startup.reopen_title();
+  if (title_reopened) title_flow.startup.reopen_title();
   if (screen != to && screen != "help" && to != "help") state<PartyScreenState>().selection_dots.clear();
   // 19. The switch; the views of both screens hear of it.
   modal = Value::object();
@@ -182,7 +182,7 @@ void MainScene::go(const std::string& to_route, const std::string& member_origin
   if (result_return && model) CampActors::reset_warriors(*model);
   if (new_book) play_ui_sound("002-System02");
   sync_scene_camera();
-  update_film_overlay();
+  title_flow.update_film_overlay();
   if (title_reopened && game_audio && audio_enabled) start_music();
   if (live_game && model) model->set_visitor_view_locked(inside);
   rebuild();
@@ -192,7 +192,7 @@ void MainScene::go(const std::string& to_route, const std::string& member_origin
 
 void MainScene::present_offline_dialog() {
   if (!live_game || !model || screen != "adventure" || (arena_lobby && arena_lobby->active()) || modal_open() ||
-      startup.entry_running() || tavern_passage.active() || battle_transition_active() || renovation_age >= 0 ||
+      title_flow.startup.entry_running() || tavern_passage.active() || battle_transition_active() || renovation_age >= 0 ||
       WorldTime::busy(*model) || offline_presented) {
     return;
   }
@@ -215,7 +215,7 @@ bool MainScene::handle_key(const KeyEvent& key) {
     handle_back("keyboard");
     return true;
   }
-  if (suspended || title_presentation() || tavern_passage.active() || renovation_age >= 0 ||
+  if (suspended || title_flow.title_presentation() || tavern_passage.active() || renovation_age >= 0 ||
       battle_transition_active() || modal_open()) {
     return false;
   }
@@ -246,7 +246,7 @@ void MainScene::handle_back(const std::string& origin) {
     last_back_origin = origin;
     last_back_tick = now;
   }
-  if (startup.entry_running() || (tavern_passage.active() && screen != "help") || renovation_age >= 0 ||
+  if (title_flow.startup.entry_running() || (tavern_passage.active() && screen != "help") || renovation_age >= 0 ||
       battle_transition_active()) {
     return;
   }
@@ -254,9 +254,9 @@ void MainScene::handle_back(const std::string& origin) {
     arena_lobby->back();
     return;
   }
-  if (startup.intro_running()) return;
-  if (screen == "title" && startup.credits_showing()) {
-    request_start();
+  if (title_flow.startup.intro_running()) return;
+  if (screen == "title" && title_flow.startup.credits_showing()) {
+    title_flow.request_start();
     return;
   }
   if (services_.display->is_android() && services_.in_editor) log_out("NAV_BACK " + origin + " " + screen);
@@ -413,7 +413,7 @@ void MainScene::request_tavern_passage(const std::string& destination) {
     go(destination);
     return;
   }
-  if (tavern_passage.active() || renovation_age >= 0 || startup.entry_running() || modal_open() || suspended) return;
+  if (tavern_passage.active() || renovation_age >= 0 || title_flow.startup.entry_running() || modal_open() || suspended) return;
   if ((destination == "tavern") == is_tavern()) return;
   if (destination != "tavern" && destination != "adventure") return;
   tavern_passage.begin(destination, CAMP_CAMERA_ORIGIN + camp_camera());
@@ -447,7 +447,7 @@ void MainScene::advance_tavern_passage(double delta) {
   if (p.entering() && p.age >= 1.5 && previous < 3.5) {
     auto steps = [](double t) { return static_cast<int64_t>(std::floor(t / TavernPassage::CAPTION_JITTER)); };
     if (steps(p.age) != steps(previous)) {
-      p.caption_shift = startup.title_rng.randf_range(-2.5, 2.5);
+      p.caption_shift = title_flow.startup.title_rng.randf_range(-2.5, 2.5);
     }
   }
   const double hint_at = p.entering() ? p.reveal_at() : p.close_at();

@@ -78,7 +78,7 @@ void MainScene::select_member(int64_t uid) {
 
 void MainScene::cycle_member(int64_t direction) {
 #ifdef TOVEL_DEV_TOOLS
-  if (preview) return preview_views::cycle_member(*this, direction);
+  if (dev_runs.preview) return preview_views::cycle_member(*this, direction);
 #endif
   if (!model || model->members.empty()) return;
   const auto n = static_cast<int64_t>(model->members.size());

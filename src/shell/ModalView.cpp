@@ -199,7 +199,7 @@ void ModalView::bind_modal() {
     case ModalForm::LEADERBOARD:
       for (size_t i = 0; i < TapProgress::BOARDS.size(); ++i) {
         const std::string key = TapProgress::BOARDS[i].key;
-        ui->hit("modal_board_" + key, board_row(static_cast<int64_t>(i)), [this, key] { ui->show_tap_leaderboard(key); });
+        ui->hit("modal_board_" + key, board_row(static_cast<int64_t>(i)), [this, key] { ui->title_flow.show_tap_leaderboard(key); });
       }
       ui->hit("modal_cancel", board_close(static_cast<int64_t>(TapProgress::BOARDS.size())), close, cancel);
       return;
@@ -509,8 +509,8 @@ void ModalView::bind_content() {
                                 ? HitOptions{.click_cue = ui_cue::NONE, .press_cue = ui_cue::CLOSE}
                                 : HitOptions{.click_cue = ui_cue::CLOSE};
   if (action == "privacy") {
-    ui->hit("modal_cancel", {144.5, l.button_y, 206, 55}, [this] { ui->refuse_game_privacy(); });
-    ui->hit("modal_confirm", confirm, [this] { ui->accept_game_privacy(); });
+    ui->hit("modal_cancel", {144.5, l.button_y, 206, 55}, [this] { ui->title_flow.refuse_game_privacy(); });
+    ui->hit("modal_confirm", confirm, [this] { ui->title_flow.accept_game_privacy(); });
     return;
   }
   if (action == "teacher_departure") {

@@ -92,8 +92,8 @@ bool MainScene::toast_allowed() const {
   // On the title, toasts wait only for the film: the intro, the opening
   // line, the credits and the entry slide. A title at rest shows them (a
   // refused start, a failed save).
-  const bool film = startup.intro_running() || startup.opening_line_showing() || startup.credits_showing() ||
-                    startup.entry_running();
+  const bool film = title_flow.startup.intro_running() || title_flow.startup.opening_line_showing() || title_flow.startup.credits_showing() ||
+                    title_flow.startup.entry_running();
   return !film && screen != "letters" && !history_reading_view() && !tavern_passage.active() &&
          renovation_age < 0 && !battle_transition_active();
 }

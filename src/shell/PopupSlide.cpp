@@ -155,7 +155,7 @@ int64_t MainScene::max_page() const {
   if (screen == "inventory") {
     int64_t rows = live_game ? Gear::capacity(*model) : static_cast<int64_t>(model->inventory.size());
 #ifdef TOVEL_DEV_TOOLS
-    if (preview) rows = static_cast<int64_t>(preview->inventory.size());
+    if (dev_runs.preview) rows = static_cast<int64_t>(dev_runs.preview->inventory.size());
 #endif
     return last_page(rows, PartyScreenState::INVENTORY_PAGE_SIZE);
   }

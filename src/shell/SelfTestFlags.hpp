@@ -9,6 +9,7 @@
 namespace tovel {
 
 class MainScene;
+class PreviewState;
 
 // True when the development tools are compiled into this build.
 constexpr bool dev_tools_build() {
@@ -47,5 +48,15 @@ class SelfTestRun {
 
 // The run the flags select, or nullptr (always in a shipped build).
 std::unique_ptr<SelfTestRun> make_self_test_run(MainScene& scene, const SelfTestFlags& flags);
+
+// What the development runs keep on the scene; a shipped build starts none.
+struct DevRuns {
+  SelfTestFlags flags;
+  std::unique_ptr<SelfTestRun> self_test;
+  // The showcase model of the preview runs.
+  std::shared_ptr<PreviewState> preview;
+  // The model's save slot; a runtime run reopens it as a restart would.
+  std::string model_slot;
+};
 
 }  // namespace tovel

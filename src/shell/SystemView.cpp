@@ -193,7 +193,7 @@ void SystemView::close_source_book() {
 void SystemView::maybe_context_help() {
   if (!ui || !ui->model) return;
   MainScene& s = *ui;
-  if (!s.live_game || !s.auto_hints || (s.arena_lobby && s.arena_lobby->active()) || s.startup.entry_running() ||
+  if (!s.live_game || !s.auto_hints || (s.arena_lobby && s.arena_lobby->active()) || s.title_flow.startup.entry_running() ||
       s.tavern_passage.active() || s.battle_transition_active()) {
     return;
   }
@@ -385,11 +385,11 @@ bool SystemView::bind_panel() {
     s->hit("statistics", s->system_entry_rect(1), [s] { s->go("statistics"); }, paging);
     s->hit("help", s->system_entry_rect(2), [s] { s->open_help(0); }, paging);
     // The store's boards; off the phone or logged out the service says why.
-    s->hit("leaderboard", s->ranking_entry_rect(0), [s] { s->open_tap_leaderboard(); }, paging);
+    s->hit("leaderboard", s->ranking_entry_rect(0), [s] { s->title_flow.open_tap_leaderboard(); }, paging);
     s->hit("achievements", s->ranking_entry_rect(1), [s] { s->go("achievements"); }, paging);
     if (s->tap_service.mobile) {
       s->hit("audio", s->system_split_rect(4, 0), [s] { s->go("audio_settings"); }, paging);
-      s->hit("cloud_save", s->system_split_rect(4, 1), [s] { s->open_cloud_backup(); }, paging);
+      s->hit("cloud_save", s->system_split_rect(4, 1), [s] { s->title_flow.open_cloud_backup(); }, paging);
     } else {
       s->hit("audio", s->system_entry_rect(4), [s] { s->go("audio_settings"); }, paging);
     }

@@ -18,11 +18,11 @@ struct PreviewRig {
   MainScene* scene = nullptr;
   PreviewRig() {
     scene = &rig.boot(false, {"--ui-test"}, true);
-    scene->self_test.reset();
+    scene->dev_runs.self_test.reset();
     test::enter_camp(*scene);
   }
   MainScene& s() { return *scene; }
-  PreviewState& p() { return *scene->preview; }
+  PreviewState& p() { return *scene->dev_runs.preview; }
   // One fresh frame of the current screen, its calls alone on the canvas.
   void draw() {
     scene->rebuild();
@@ -55,7 +55,7 @@ bool same_color(Color a, Color b) { return a.r == b.r && a.g == b.g && a.b == b.
 
 TEST(PreviewSheet, DotsMarkTheShownHeroAndTheDotTargetsSelect) {
   PreviewRig r;
-  ASSERT_NE(r.s().preview, nullptr);
+  ASSERT_NE(r.s().dev_runs.preview, nullptr);
   EXPECT_EQ(r.s().model->gold, PreviewState::START_GOLD) << "the live screens show the showcase gold";
   r.s().go("party");
   r.draw();

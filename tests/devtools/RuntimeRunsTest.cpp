@@ -26,7 +26,7 @@ TEST(RuntimeRuns, AnUnaffordableFirstContractFailsTheTavernRunAtThatCheck) {
   test::TempDir qa;
   rig.qa = qa.str();
   MainScene& s = rig.boot(false, {"--runtime-ui-test"}, true);
-  auto* run = dynamic_cast<SelfTestHarness*>(s.self_test.get());
+  auto* run = dynamic_cast<SelfTestHarness*>(s.dev_runs.self_test.get());
   ASSERT_NE(run, nullptr);
   bool broken = false;
   for (int i = 0; i < 2000 && rig.quits == 0; ++i) {

@@ -61,7 +61,7 @@ TEST(SelfTestFlags, ThisBuildsSwitchDecidesWhetherFlagsRun) {
   rig.qa = qa.str();
   rig.capture_to_files = true;
   MainScene& s = rig.boot(false, {"--capture-ui", "--runtime-ui-test", "--screen=party"}, dev_tools_build());
-  EXPECT_EQ(s.self_test != nullptr, dev_tools_build());
+  EXPECT_EQ(s.dev_runs.self_test != nullptr, dev_tools_build());
   EXPECT_EQ(s.live_game, !dev_tools_build());
   if (!dev_tools_build()) {
     EXPECT_EQ(s.screen, "title");
@@ -74,11 +74,11 @@ TEST(SelfTestFlags, ThisBuildsSwitchDecidesWhetherFlagsRun) {
   // Outside the editor even a development build ignores them.
   test::TitleRig shipped;
   MainScene& plain = shipped.boot(false, {"--capture-ui", "--dungeon-ui-test", "--screen=party"}, false);
-  EXPECT_EQ(plain.self_test, nullptr);
+  EXPECT_EQ(plain.dev_runs.self_test, nullptr);
   EXPECT_TRUE(plain.live_game);
-  EXPECT_FALSE(plain.runtime_test);
+  EXPECT_FALSE(plain.dev_runs.flags.runtime_test);
   EXPECT_EQ(plain.screen, "title");
-  EXPECT_TRUE(plain.startup.intro_running());
+  EXPECT_TRUE(plain.title_flow.startup.intro_running());
 }
 
 }  // namespace

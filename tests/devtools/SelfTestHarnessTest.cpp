@@ -58,7 +58,7 @@ TEST(SelfTestHarness, CaptureRunSavesOnlyTheScreensItReaches) {
     rig.qa = qa.str();
     rig.capture_to_files = true;
     MainScene& s = rig.boot(false, {"--capture-ui"}, true);
-    ASSERT_NE(s.self_test, nullptr);
+    ASSERT_NE(s.dev_runs.self_test, nullptr);
     EXPECT_FALSE(s.live_game);
     EXPECT_TRUE(s.fixed_time);
     if (c.bag > 0) s.interface->install(std::make_unique<BagProbe>(c.bag == 1));
@@ -87,7 +87,7 @@ TEST(SelfTestHarness, CaptureRunFailsOnAScreenItCannotReach) {
   rig.qa = qa.str();
   rig.capture_to_files = true;
   MainScene& s = rig.boot(false, {"--capture-ui"}, true);
-  ASSERT_NE(s.self_test, nullptr);
+  ASSERT_NE(s.dev_runs.self_test, nullptr);
   rig.play(4.0);
   ASSERT_EQ(rig.quits, 1);
   EXPECT_EQ(rig.last_exit, 1);
@@ -180,7 +180,7 @@ TEST(SelfTestHarness, RuntimeRunsDoNotResumeWorldTimeAfterAPause) {
   test::TempDir qa;
   rig.qa = qa.str();
   MainScene& s = rig.boot(false, {"--runtime-ui-test"}, true);
-  ASSERT_TRUE(s.runtime_test);
+  ASSERT_TRUE(s.dev_runs.flags.runtime_test);
   EXPECT_TRUE(s.model->quest_day_ready) << "runtime runs have the quest day at once";
   EXPECT_FALSE(s.quest_day_clock) << "runtime runs start no day clock";
   auto resumes = [&] {
@@ -200,7 +200,7 @@ TEST(SelfTestHarness, RegressionRunWritesItsReportEvenWhenACheckFails) {
   test::TempDir qa;
   rig.qa = qa.str();
   MainScene& s = rig.boot(false, {"--ui-test"}, true);
-  ASSERT_NE(s.self_test, nullptr);
+  ASSERT_NE(s.dev_runs.self_test, nullptr);
   rig.play(10.0);
   ASSERT_EQ(rig.quits, 1);
   std::string text = test::read_text(qa.path() / "ui_regression.json");
@@ -229,8 +229,8 @@ TEST(SelfTestHarness, ControlsMustLieInsideTheVisibleScreen) {
   EXPECT_EQ(SelfTestHarness::check_controls(s), "control stray on adventure leaves the visible screen");
   s.go("title");
   s.rebuild();
-  s.startup.enabled = true;
-  s.startup.intro = true;  // nothing is bound while the intro runs
+  s.title_flow.startup.enabled = true;
+  s.title_flow.startup.intro = true;  // nothing is bound while the intro runs
   s.rebuild();
   EXPECT_EQ(SelfTestHarness::check_controls(s), "no control on title");
 }
@@ -246,10 +246,10 @@ TEST(SelfTestHarness, HungRuntimeRunIsEndedByTheWatchdog) {
     test::TempDir qa;
     rig.qa = qa.str();
     MainScene& s = rig.boot(false, {c.flag}, true);
-    EXPECT_TRUE(s.runtime_test);
-    EXPECT_FALSE(s.startup.enabled);  // no intro in runtime runs
+    EXPECT_TRUE(s.dev_runs.flags.runtime_test);
+    EXPECT_FALSE(s.title_flow.startup.enabled);  // no intro in runtime runs
     // A wait that never ends, ahead of the run's own steps.
-    auto* run = dynamic_cast<SelfTestHarness*>(s.self_test.get());
+    auto* run = dynamic_cast<SelfTestHarness*>(s.dev_runs.self_test.get());
     ASSERT_NE(run, nullptr);
     run->wait_for([] { return false; });
     rig.play(0.5);
@@ -290,7 +290,7 @@ TEST(SelfTestHarness, PreviewRunsOnABrokenInstallReportTheStopAtOnce) {
     rig.capture_to_files = true;
     MainScene& s = rig.boot(false, {c.flag}, true);
     ASSERT_EQ(s.model, nullptr);
-    ASSERT_NE(s.self_test, nullptr);
+    ASSERT_NE(s.dev_runs.self_test, nullptr);
     rig.play(0.5);
     ASSERT_EQ(rig.quits, 1);
     EXPECT_EQ(rig.last_exit, 1);

@@ -56,7 +56,7 @@ TEST(AudioDeviceRun, DiskDriverRecordsTheTitleThemeIntoTheCamp) {
     // Effects off, so the first second of sound is the title theme alone.
     ASSERT_TRUE(AudioSettings::change_volume(*s.model, "sfx_volume", 0.0));
     GameAudio& a = *s.game_audio;
-    s.startup.configure(false);
+    s.title_flow.startup.configure(false);
     for (int i = 0; i < 400 && a.current_music != "op2"; ++i) rig.frames(1, 0.05);
     ASSERT_EQ(a.current_music, "op2");
     // Now in real time, so the driver writes what plays.

@@ -56,13 +56,13 @@ TEST(AudioScene, TitleCampTavernPauseAndClose) {
   MainScene& s = rig.start();
   ASSERT_NE(s.game_audio, nullptr);
   GameAudio& a = rig.a();
-  ASSERT_TRUE(s.startup.intro_running());
+  ASSERT_TRUE(s.title_flow.startup.intro_running());
   rig.play(1.0);
   EXPECT_EQ(rig.on(a.music), "");  // the film is silent
   EXPECT_EQ(a.requested_music, "");
 
   // The title: its chime once, its theme 2.4 s later.
-  while (s.startup.intro_running()) rig.frame();
+  while (s.title_flow.startup.intro_running()) rig.frame();
   const double title_from = rig.age;
   rig.play(2.3);
   EXPECT_EQ(rig.started("title_bell"), 1);
@@ -80,11 +80,11 @@ TEST(AudioScene, TitleCampTavernPauseAndClose) {
   EXPECT_EQ(rig.started("title_start"), 1);
   rig.frame({test::mouse(s, {375, 667}, false)});
   rig.play(1.0);
-  ASSERT_TRUE(s.startup.entry_running());
+  ASSERT_TRUE(s.title_flow.startup.entry_running());
   EXPECT_EQ(rig.on(a.music), "op2");
   EXPECT_LT(rig.gain(a.music), 1.0);
   EXPECT_EQ(rig.on(a.outside_music), "huan_jiang");
-  while (s.startup.entry_running()) rig.frame();
+  while (s.title_flow.startup.entry_running()) rig.frame();
   rig.frame();
 
   // The camp: its theme, picked up where the layer under the entry was, and the sea and night.

@@ -628,7 +628,7 @@ TEST(BattleResult, ARetreatShowsNoCoinsAndTakesNoStroke) {
   ShellRig rig;
   MainScene& s = camp_on_memory(rig);
   enter_running_battle(rig, s);
-  s.runtime_test = true;  // keeps the result screen until its button
+  s.dev_runs.flags.runtime_test = true;  // keeps the result screen until its button
   finish_run(s, "retreat", 0, 300);
   rig.frames(1);
   ASSERT_EQ(s.screen, "dungeon_result");
@@ -756,7 +756,7 @@ TEST(BattleJourney, AVictoryPaysItsGoldAndBothLimitsFallInOneFrame) {
 TEST(BattleJourney, ScriptedRunsStartAtOnceAndLeaveOnlyByTheButton) {
   ShellRig rig;
   MainScene& s = camp_on_memory(rig);
-  s.runtime_test = true;
+  s.dev_runs.flags.runtime_test = true;
   click(rig, "dungeon");
   click(rig, "modal_confirm");
   EXPECT_EQ(s.screen, "battle");

@@ -41,8 +41,8 @@ class CaptureSession {
       return;
     }
     runner_->scene().auto_hints = false;
-    runner_->scene().startup.configure(false);  // no entry slide
-    runner_->scene().finish_title_start();
+    runner_->scene().title_flow.startup.configure(false);  // no entry slide
+    runner_->scene().title_flow.finish_title_start();
     runner_->run(3, 1.0 / 60);
     started_ = true;
   }

@@ -74,7 +74,7 @@ TEST_P(FrameCacheSizes, KeptFramesMatchFramesDrawnWhole) {
   scene.scene_camera.context = "camp";
   scene.scene_camera.x = SourceStartup::CAMP_ORIGIN + 100;
   compare("panned 100 px");
-  scene.open_privacy_policy();
+  scene.title_flow.open_privacy_policy();
   capture.runner().run(30, 1.0 / 60);  // past the slide-in
   ASSERT_TRUE(scene.reading_panel && scene.reading_panel->visible());
   compare("under the privacy card");

@@ -29,7 +29,7 @@ void configure_store(MainScene& s) { s.tap_service.config = Value{{"client_id", 
 
 void wait_for_touches(TitleRig& rig) {
   rig.play(3.0 + SourceStartup::START_TOUCH_DELAY + 0.1, 0.2);
-  ASSERT_TRUE(rig.scene().startup.accepts_touch());
+  ASSERT_TRUE(rig.scene().title_flow.startup.accepts_touch());
 }
 
 TEST(Gate, DesktopSkipsTheLoginAndNeverDrawsItsControls) {
@@ -38,7 +38,7 @@ TEST(Gate, DesktopSkipsTheLoginAndNeverDrawsItsControls) {
   EXPECT_FALSE(s.tap_service.mobile);
   wait_for_touches(rig);
   EXPECT_EQ(s.find_hit("tap_title_login"), nullptr);
-  EXPECT_FALSE(s.tap_title_controls_visible());
+  EXPECT_FALSE(s.title_flow.tap_title_controls_visible());
   rig.canvas.clear_calls();
   rig.runner->frame(0.1);
   EXPECT_EQ(rig.canvas.find_text("查看隐私政策"), nullptr);
@@ -59,16 +59,16 @@ TEST(Gate, AndroidAsksForConsentOnceThenLogsInAndEntersTheCamp) {
   EXPECT_EQ(get_text(s.modal, "title"), "隐私政策");
   EXPECT_EQ(get_text(s.modal, "message").find("##"), std::string::npos);
   EXPECT_EQ(get_text(s.modal, "message").find('<'), std::string::npos);
-  double age = s.startup.title_age;
+  double age = s.title_flow.startup.title_age;
   rig.play(1.0);
-  EXPECT_EQ(s.startup.title_age, age);
+  EXPECT_EQ(s.title_flow.startup.title_age, age);
   EXPECT_TRUE(s.find_hit("start") == nullptr);
 
   rig.bridge.on_call("hasPrivacyConsent", Value(true));
-  s.accept_game_privacy();
+  s.title_flow.accept_game_privacy();
   EXPECT_FALSE(s.modal_open());
   rig.play(30, 0.5);
-  EXPECT_TRUE(s.privacy_auto_checked);
+  EXPECT_TRUE(s.title_flow.privacy_auto_checked);
   EXPECT_FALSE(s.modal_open());  // at most once per run
   EXPECT_EQ(rig.bridge.calls_to("hasPrivacyConsent").size(), 1u + 0u);
 
@@ -80,17 +80,17 @@ TEST(Gate, AndroidAsksForConsentOnceThenLogsInAndEntersTheCamp) {
   EXPECT_EQ(login->rect, TitleView::TAP_TITLE_LOGIN);
   ASSERT_NE(s.find_hit("tap_title_privacy"), nullptr);
   login->action();
-  EXPECT_EQ(s.tap_login_message, "正在登录 TapTap…");
+  EXPECT_EQ(s.title_flow.tap_login_message, "正在登录 TapTap…");
   EXPECT_TRUE(s.tap_service.busy);
   auto sent = rig.bridge.calls_to("login");
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].args, (Value::array({"id", "token", 0, 1})));
   rig.runner->frame(0.1);  // the bridge answers on the frame loop
   EXPECT_TRUE(s.tap_service.authenticated);
-  EXPECT_EQ(s.tap_login_message, "");
+  EXPECT_EQ(s.title_flow.tap_login_message, "");
   EXPECT_EQ(s.screen, "adventure");
-  EXPECT_TRUE(s.startup.entry_running());
-  EXPECT_TRUE(s.quest_day_clock_started);
+  EXPECT_TRUE(s.title_flow.startup.entry_running());
+  EXPECT_TRUE(s.title_flow.quest_day_clock_started);
   rig.play(3.2);
   EXPECT_GT(test::play_seconds(s), before);
 }
@@ -134,7 +134,7 @@ TEST(Gate, LoginFailuresStayOnTheTitleWithTheirMessage) {
     EXPECT_FALSE(s.tap_service.busy);
     EXPECT_EQ(s.screen, "title");
     if (c.bridge) {
-      EXPECT_EQ(s.tap_login_message, c.expected);
+      EXPECT_EQ(s.title_flow.tap_login_message, c.expected);
     }
     double before = test::play_seconds(s);
     rig.play(1.0);
@@ -153,13 +153,13 @@ TEST(Gate, RestrictedAccountSwitchesBeforeItCanLogIn) {
   rig.bridge.queue_record(Value{{"kind", "compliance_blocked"}, {"request", 1}, {"message", "账号受限"}});
   rig.runner->frame(0.1);
   EXPECT_TRUE(s.tap_service.account_restricted);
-  EXPECT_EQ(s.tap_login_message, "账号受限");
+  EXPECT_EQ(s.title_flow.tap_login_message, "账号受限");
   rig.canvas.clear_calls();
   rig.runner->frame(0.1);
   EXPECT_NE(rig.canvas.find_text("切换账户"), nullptr);
 
   s.find_hit("tap_title_login")->action();
-  EXPECT_EQ(s.tap_login_message, "正在退出当前账号…");
+  EXPECT_EQ(s.title_flow.tap_login_message, "正在退出当前账号…");
   ASSERT_EQ(rig.bridge.calls_to("switchAccount").size(), 1u);
   EXPECT_EQ(rig.bridge.calls_to("switchAccount")[0].args, Value::array({1}));
   EXPECT_EQ(rig.bridge.calls_to("login").size(), 1u);
@@ -193,10 +193,10 @@ TEST(Gate, ALoginLostInPlayResumesTheSameScreenAfterTheNextLogin) {
     rig.bridge.queue_record(Value{{"kind", "account_exited"}, {"request", 1}, {"message", "已退出"}});
     rig.runner->frame(0.1);
     EXPECT_EQ(s.screen, "title");
-    EXPECT_EQ(s.tap_resume_screen, resumed);
-    EXPECT_FALSE(s.startup.intro_running());
-    EXPECT_TRUE(s.startup.accepts_touch());  // at once
-    EXPECT_EQ(s.tap_login_message, "已退出");
+    EXPECT_EQ(s.title_flow.tap_resume_screen, resumed);
+    EXPECT_FALSE(s.title_flow.startup.intro_running());
+    EXPECT_TRUE(s.title_flow.startup.accepts_touch());  // at once
+    EXPECT_EQ(s.title_flow.tap_login_message, "已退出");
     double before = test::play_seconds(s);
     rig.play(0.5);
     EXPECT_EQ(test::play_seconds(s), before);
@@ -204,8 +204,8 @@ TEST(Gate, ALoginLostInPlayResumesTheSameScreenAfterTheNextLogin) {
     s.find_hit("tap_title_login")->action();
     rig.runner->frame(0.1);
     EXPECT_EQ(s.screen, resumed);
-    EXPECT_EQ(s.startup.entry_running(), std::string(resumed) == "adventure");
-    EXPECT_TRUE(s.tap_resume_screen.empty());
+    EXPECT_EQ(s.title_flow.startup.entry_running(), std::string(resumed) == "adventure");
+    EXPECT_TRUE(s.title_flow.tap_resume_screen.empty());
   }
 }
 
@@ -216,9 +216,9 @@ TEST(Gate, SavedScreenWaitsBehindTheTitleUntilLogin) {
   MainScene& s = rig.boot();
   // As if a running training had been resumed from the save.
   s.screen = "training";
-  s.gate_startup_screen();
+  s.title_flow.gate_startup_screen();
   EXPECT_EQ(s.screen, "title");
-  EXPECT_EQ(s.tap_resume_screen, "training");
+  EXPECT_EQ(s.title_flow.tap_resume_screen, "training");
 }
 
 TEST(Gate, ReadOnlyModelOpensTheCloudDialogAfterLogin) {
@@ -245,7 +245,7 @@ TEST(Gate, PrivacyPolicyTextConsentFailuresAndRefusal) {
   TitleRig rig;
   rig.android(true);
   MainScene& s = rig.boot();
-  s.open_privacy_policy();
+  s.title_flow.open_privacy_policy();
   std::string body = get_text(s.modal, "message");
   EXPECT_FALSE(body.empty());
   EXPECT_EQ(body.find("##"), std::string::npos);
@@ -253,28 +253,28 @@ TEST(Gate, PrivacyPolicyTextConsentFailuresAndRefusal) {
 
   // Consent that cannot be stored keeps the dialog.
   rig.bridge.on_call("acceptPrivacy", Value(false));
-  s.accept_game_privacy();
+  s.title_flow.accept_game_privacy();
   rig.runner->frame(0.1);
   EXPECT_TRUE(s.modal_open());
   EXPECT_TRUE(test::toasted(s, "无法保存隐私选择，请重试。"));
   // Refusing a consent that cannot be revoked keeps the game; else it quits.
   rig.bridge.on_call("revokePrivacy", Value(false));
-  s.refuse_game_privacy();
+  s.title_flow.refuse_game_privacy();
   EXPECT_EQ(rig.quits, 0);
   rig.bridge.on_call("hasPrivacyConsent", Value(false));
-  s.refuse_game_privacy();
+  s.title_flow.refuse_game_privacy();
   EXPECT_EQ(rig.quits, 1);
 }
 
 TEST(Gate, MissingPolicyFileIsAToastNotADialog) {
   test::TempDir data;
   std::filesystem::copy(test::data_dir(), data.path(), std::filesystem::copy_options::recursive);
-  std::filesystem::remove(data.path() / MainScene::PRIVACY_POLICY);
+  std::filesystem::remove(data.path() / TitleFlow::PRIVACY_POLICY);
   TitleRig rig;
   rig.android(true);
   rig.files = LocalFiles(data.str(), rig.user.str());
   MainScene& s = rig.boot();
-  s.open_privacy_policy();
+  s.title_flow.open_privacy_policy();
   rig.runner->frame(0.1);
   EXPECT_FALSE(s.modal_open());
   EXPECT_TRUE(test::toasted(s, "隐私政策未加载，请重新安装游戏。"));
@@ -322,7 +322,7 @@ TEST(Gate, BoardPickerRefusesOnDesktopAndOpensTheChosenBoardOnAPhone) {
     TitleRig rig;
     MainScene& s = rig.boot();
     test::enter_camp(s);
-    s.open_tap_leaderboard();
+    s.title_flow.open_tap_leaderboard();
     EXPECT_FALSE(s.modal_open());
     rig.play(0.5);
     EXPECT_EQ(s.toast, "排行榜仅在移动版开放。");
@@ -340,7 +340,7 @@ TEST(Gate, BoardPickerRefusesOnDesktopAndOpensTheChosenBoardOnAPhone) {
   rig.runner->frame(0.1);
   ASSERT_TRUE(s.tap_service.ready());
   rig.play(3.2);  // the camp entry
-  s.open_tap_leaderboard();
+  s.title_flow.open_tap_leaderboard();
   ASSERT_EQ(get_text(s.modal, "action"), "leaderboard_picker");
   rig.play(1.0);
   rig.canvas.clear_calls();
@@ -352,7 +352,7 @@ TEST(Gate, BoardPickerRefusesOnDesktopAndOpensTheChosenBoardOnAPhone) {
   ASSERT_EQ(rig.bridge.calls_to("openLeaderboard").size(), 1u);
   EXPECT_EQ(rig.bridge.calls_to("openLeaderboard")[0].args, Value::array({"aaaaaaaaaaaaaaaaa4"}));
   // An unconfigured board says so.
-  s.show_tap_leaderboard("tower");
+  s.title_flow.show_tap_leaderboard("tower");
   EXPECT_EQ(rig.bridge.calls_to("openLeaderboard").size(), 1u);
   rig.play(0.5);
   EXPECT_EQ(s.toast, "排行榜暂未配置。");
@@ -372,7 +372,7 @@ TEST(Gate, VersionLabelShowsWithTheCommunityButton) {
     MainScene& s = rig.boot();
     test::enter_camp(s);
     rig.play(0.5);
-    EXPECT_FALSE(s.version_visible);
+    EXPECT_FALSE(s.title_flow.version_visible);
     EXPECT_EQ(rig.canvas.find_text("v0.4.91"), nullptr);
   }
   TitleRig rig;
@@ -383,12 +383,12 @@ TEST(Gate, VersionLabelShowsWithTheCommunityButton) {
   wait_for_touches(rig);
   s.find_hit("tap_title_login")->action();
   rig.play(3.5);
-  ASSERT_EQ(s.tap_community_visible(), true);
+  ASSERT_EQ(s.title_flow.tap_community_visible(), true);
   rig.canvas.clear_calls();
   rig.runner->frame(0.1);
-  EXPECT_TRUE(s.version_visible);
+  EXPECT_TRUE(s.title_flow.version_visible);
   EXPECT_NE(rig.canvas.find_text("v0.4.91"), nullptr);
-  EXPECT_EQ(s.version_brightness, 1.0);
+  EXPECT_EQ(s.title_flow.version_brightness, 1.0);
 }
 
 }  // namespace

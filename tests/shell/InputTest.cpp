@@ -164,12 +164,12 @@ TEST(Input, PressModeControlsActOnThePress) {
     test::TitleRig rig;
     MainScene& s = rig.boot();
     rig.play(11.0);
-    ASSERT_TRUE(s.startup.enabled);
+    ASSERT_TRUE(s.title_flow.startup.enabled);
     const HitTarget* start = s.find_hit("start");
     ASSERT_NE(start, nullptr);
     EXPECT_TRUE(start->options.on_press);
     EXPECT_EQ(start->options.click_cue, ui_cue::NONE) << "it plays its own cues";
-    s.startup.enabled = false;
+    s.title_flow.startup.enabled = false;
     s.rebuild();
     ASSERT_NE(s.find_hit("start"), nullptr);
     EXPECT_FALSE(s.find_hit("start")->options.on_press);

@@ -33,7 +33,7 @@ TEST(MainScene, NewUserStartsOnTheTitleAndReachesTheCamp) {
   EXPECT_EQ(s.startup_trace(), order);
   EXPECT_EQ(s.screen, "title");
   EXPECT_EQ(rig.display.window_title, "Mervane");
-  EXPECT_TRUE(s.startup.enabled);
+  EXPECT_TRUE(s.title_flow.startup.enabled);
   EXPECT_TRUE(s.offline_presented);
   // A new game is saved at once in the per-user slot.
   EXPECT_TRUE(std::filesystem::exists(rig.user.path() / "saves/tovel_v1.json"));
@@ -97,14 +97,14 @@ TEST(MainScene, FirstScreenFollowsTheSavedState) {
     // Only the title start arms the offline letter.
     EXPECT_TRUE(s.offline_presented);
     // Resumed screens skip the title's intro.
-    EXPECT_EQ(s.startup.enabled, std::string(c.screen) == "title");
+    EXPECT_EQ(s.title_flow.startup.enabled, std::string(c.screen) == "title");
   }
 }
 
 TEST(MainScene, DesktopStartRunsTheQuestClockAndSavesWriteNoStoreFile) {
   ShellRig rig;
   MainScene& s = start_in_camp(rig);
-  EXPECT_TRUE(s.quest_day_clock_started);
+  EXPECT_TRUE(s.title_flow.quest_day_clock_started);
   s.model->checkpoint_pending = true;
   ASSERT_TRUE(s.model->checkpoint());
   rig.runner->frame(0.1);
@@ -120,7 +120,7 @@ TEST(MainScene, DamagedSaveStartsReadOnlyWithOneToast) {
   ASSERT_TRUE(s.model);
   EXPECT_TRUE(s.model->read_only);
   EXPECT_EQ(s.screen, "title");
-  EXPECT_FALSE(s.startup.enabled);
+  EXPECT_FALSE(s.title_flow.startup.enabled);
   rig.frames(3);
   // A title at rest shows the error as a toast, once.
   EXPECT_EQ(s.toast, "存档校验失败，原文件已保留");
@@ -187,7 +187,7 @@ TEST(MainScene, ASecondCloseSoonAfterARefusedOneQuits) {
     rig.use_memory_slot();
     MainScene& s = rig.start();
     if (c.back_on_title) {
-      s.startup.configure(false);  // a title at rest
+      s.title_flow.startup.configure(false);  // a title at rest
     } else {
       test::enter_camp(s);
     }
@@ -513,8 +513,8 @@ TEST(MainScene, ANewUserOnAFolderThatCannotBeWrittenSeesWhyAndCanLeave) {
   // The title film plays as a new user sees it. Once the title is at rest
   // the error is painted within a second, and stays until the player acts.
   auto at_rest = [&] {
-    return !s.startup.intro_running() && !s.startup.opening_line_showing() && !s.startup.credits_showing() &&
-           !s.startup.entry_running();
+    return !s.title_flow.startup.intro_running() && !s.title_flow.startup.opening_line_showing() && !s.title_flow.startup.credits_showing() &&
+           !s.title_flow.startup.entry_running();
   };
   auto on_screen = [&] {
     const std::vector<std::string> texts = rig.canvas.texts();

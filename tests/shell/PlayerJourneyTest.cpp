@@ -107,32 +107,32 @@ void start_from_title(Journey& j, double title_begins) {
   MainScene& s = j.scene();
   j.play_until(title_begins + 7.0);  // title age 7.0: still too early
   EXPECT_EQ(s.find_hit("start"), nullptr);
-  EXPECT_FALSE(s.startup.accepts_touch());
+  EXPECT_FALSE(s.title_flow.startup.accepts_touch());
   j.click_at({375, 667});
   EXPECT_EQ(s.screen, "title");
-  EXPECT_TRUE(s.title_audio_events.empty());
+  EXPECT_TRUE(s.title_flow.title_audio_events.empty());
 
   j.play_until(title_begins + 7.5);
-  ASSERT_TRUE(s.startup.accepts_touch());
+  ASSERT_TRUE(s.title_flow.startup.accepts_touch());
   ASSERT_NE(s.find_hit("start"), nullptr);
   double still = j.play_seconds();
   // The start acts on the press, not on the release.
   j.frame({test::mouse(s, {375, 667}, true)});
   EXPECT_EQ(s.screen, "adventure");
-  EXPECT_TRUE(s.startup.entry_running());
-  EXPECT_EQ(s.title_audio_events, std::vector<int64_t>{2005});
+  EXPECT_TRUE(s.title_flow.startup.entry_running());
+  EXPECT_EQ(s.title_flow.title_audio_events, std::vector<int64_t>{2005});
   j.frame({test::mouse(s, {375, 667}, false)});
-  EXPECT_EQ(s.title_audio_events, std::vector<int64_t>{2005});
+  EXPECT_EQ(s.title_flow.title_audio_events, std::vector<int64_t>{2005});
 
   // The slide: no controls, the world still; the panel arrives from the left
   // in the last second.
   j.play(1.0);
   // Nothing to press (the bag's pooled cells stay hidden).
   EXPECT_TRUE(std::none_of(s.hit_targets().begin(), s.hit_targets().end(), [](const HitTarget& h) { return h.visible; }));
-  EXPECT_FALSE(s.film_overlay_visible());
+  EXPECT_FALSE(s.title_flow.film_overlay_visible());
   j.play(1.2);
   j.fresh_frame();
-  ASSERT_TRUE(s.startup.entry_running());
+  ASSERT_TRUE(s.title_flow.startup.entry_running());
   double panel_x = j.drawn_x("info_bg1");
   EXPECT_LT(panel_x, 0);
   EXPECT_GT(panel_x, -750);
@@ -140,8 +140,8 @@ void start_from_title(Journey& j, double title_begins) {
 
   j.play(0.8);
   j.read_help();
-  EXPECT_FALSE(s.startup.entry_running());
-  EXPECT_FALSE(s.startup.enabled);
+  EXPECT_FALSE(s.title_flow.startup.entry_running());
+  EXPECT_FALSE(s.title_flow.startup.enabled);
   EXPECT_TRUE(s.scene_camera.manual);
   EXPECT_EQ(s.scene_camera.x, SourceStartup::CAMP_ORIGIN);
   for (const std::string& id : CAMP_CONTROLS) EXPECT_NE(s.find_hit(id), nullptr) << id;
@@ -163,7 +163,7 @@ TEST(PlayerJourney, NewPlayerFromTheIntroThroughTheCampToTheNextStart) {
   MainScene& s = j.boot();
   ASSERT_TRUE(s.model) << s.stop_message();
   ASSERT_EQ(s.screen, "title");
-  ASSERT_TRUE(s.startup.intro_running());
+  ASSERT_TRUE(s.title_flow.startup.intro_running());
   // A new game is on disk before the player does anything.
   const std::string first_save = j.save_bytes();
   ASSERT_FALSE(first_save.empty());
@@ -173,21 +173,21 @@ TEST(PlayerJourney, NewPlayerFromTheIntroThroughTheCampToTheNextStart) {
     SCOPED_TRACE("intro");
     j.play_until(1.0);
     j.fresh_frame();
-    EXPECT_TRUE(s.startup.intro_running());
+    EXPECT_TRUE(s.title_flow.startup.intro_running());
     EXPECT_TRUE(j.drew("title1_"));
     EXPECT_FALSE(j.drew("logo_2"));
     // Nothing to press (the bag's pooled cells stay hidden).
   EXPECT_TRUE(std::none_of(s.hit_targets().begin(), s.hit_targets().end(), [](const HitTarget& h) { return h.visible; }));
     j.click_at({375, 667});  // refused: nothing listens during the intro
-    EXPECT_TRUE(s.startup.intro_running());
-    EXPECT_TRUE(s.title_audio_events.empty());
+    EXPECT_TRUE(s.title_flow.startup.intro_running());
+    EXPECT_TRUE(s.title_flow.title_audio_events.empty());
   }
   {
     SCOPED_TRACE("opening line");
     j.play_until(4.0);
     j.fresh_frame();
-    EXPECT_FALSE(s.startup.intro_running());
-    EXPECT_TRUE(s.startup.opening_line_visible());
+    EXPECT_FALSE(s.title_flow.startup.intro_running());
+    EXPECT_TRUE(s.title_flow.startup.opening_line_visible());
     auto texts = j.canvas.of(CanvasOp::Text);
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_EQ(texts[0].text, as_text(s.model->cell("1_翻译文本表_Table", 1, 37)));
@@ -197,7 +197,7 @@ TEST(PlayerJourney, NewPlayerFromTheIntroThroughTheCampToTheNextStart) {
     SCOPED_TRACE("title");
     j.play_until(6.0);
     j.fresh_frame();
-    EXPECT_FALSE(s.startup.opening_line_visible());
+    EXPECT_FALSE(s.title_flow.startup.opening_line_visible());
     EXPECT_TRUE(j.drew("ground1_bg"));
     EXPECT_TRUE(j.drew("logo_2"));
     EXPECT_TRUE(j.drew("zd_"));
@@ -258,14 +258,14 @@ TEST(PlayerJourney, NewPlayerFromTheIntroThroughTheCampToTheNextStart) {
     EXPECT_EQ(s.screen, "title");
     EXPECT_EQ(j.save_bytes(), saved);  // leaving for the title saves nothing yet
     // The title comes back without the intro, and its touch delay holds again.
-    EXPECT_FALSE(s.startup.intro_running());
-    EXPECT_TRUE(s.startup.enabled);
+    EXPECT_FALSE(s.title_flow.startup.intro_running());
+    EXPECT_TRUE(s.title_flow.startup.enabled);
     j.frame();
-    EXPECT_TRUE(s.startup.opening_line_visible());
+    EXPECT_TRUE(s.title_flow.startup.opening_line_visible());
     EXPECT_EQ(j.quits, 0);
-    s.title_audio_events.clear();
+    s.title_flow.title_audio_events.clear();
     // The end of the slide writes what was pending.
-    start_from_title(j, j.age - s.startup.title_age);
+    start_from_title(j, j.age - s.title_flow.startup.title_age);
     EXPECT_NE(j.save_bytes(), saved);
     EXPECT_GT(get_int(j.saved_payload(), "last_seen"), seen);
   }
@@ -305,7 +305,7 @@ TEST(PlayerJourney, NewPlayerFromTheIntroThroughTheCampToTheNextStart) {
     // Nothing was running, so the game opens on the title, which plays from
     // its intro like any launch.
     EXPECT_EQ(again.screen, "title");
-    EXPECT_TRUE(again.startup.intro_running());
+    EXPECT_TRUE(again.title_flow.startup.intro_running());
   }
 }
 

@@ -32,7 +32,7 @@ TEST(QuestDayClockScene, OneRequestAtStartThenTheDayIsReady) {
   EXPECT_EQ(http.sent().size(), 1u);
   // A second start (as after a later login) keeps the one clock.
   QuestDayClock* first = s.quest_day_clock.get();
-  s.start_quest_day_clock();
+  s.title_flow.start_quest_day_clock();
   EXPECT_EQ(s.quest_day_clock.get(), first);
   EXPECT_EQ(http.sent().size(), 1u);
 }

@@ -113,7 +113,7 @@ TEST(Router, TitleToCampSavesAndAFailedSaveKeepsTheRoute) {
   ShellRig rig;
   rig.use_memory_slot();
   MainScene& s = rig.start();
-  s.startup.configure(false);
+  s.title_flow.startup.configure(false);
   size_t writes = rig.memory->writes().size();
   s.model->checkpoint_pending = true;
   s.go("adventure");

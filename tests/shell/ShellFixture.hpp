@@ -62,8 +62,8 @@ inline void add_manifest_keys(FakeTextures& textures) {
 
 // Straight from the title into the camp, without the entry slide.
 inline void enter_camp(MainScene& s) {
-  s.startup.configure(false);
-  s.finish_title_start();
+  s.title_flow.startup.configure(false);
+  s.title_flow.finish_title_start();
 }
 
 struct ShellRig {

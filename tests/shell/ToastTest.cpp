@@ -74,18 +74,18 @@ TEST(Toast, WaitsWhileNotAllowed) {
       {"message list", [](MainScene& m) { m.screen = "messages"; }, false},
       // A title at rest shows them (a refused start, a failed save); its film does not.
       {"title at rest", [](MainScene& m) { m.screen = "title"; }, true},
-      {"title credits", [](MainScene& m) { m.screen = "title"; m.startup.credits_age = 1.0; }, false},
-      {"intro", [](MainScene& m) { m.screen = "title"; m.startup.intro = true; }, false},
-      {"entry slide", [](MainScene& m) { m.startup.entering = true; }, false},
+      {"title credits", [](MainScene& m) { m.screen = "title"; m.title_flow.startup.credits_age = 1.0; }, false},
+      {"intro", [](MainScene& m) { m.screen = "title"; m.title_flow.startup.intro = true; }, false},
+      {"entry slide", [](MainScene& m) { m.title_flow.startup.entering = true; }, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     s.screen = "adventure";
     s.modal = Value::object();
     s.renovation_age = -1;
-    s.startup.credits_age = -1;
-    s.startup.intro = false;
-    s.startup.entering = false;
+    s.title_flow.startup.credits_age = -1;
+    s.title_flow.startup.intro = false;
+    s.title_flow.startup.entering = false;
     c.set(s);
     EXPECT_EQ(s.toast_allowed(), c.allowed);
   }

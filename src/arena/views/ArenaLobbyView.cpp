@@ -466,7 +466,7 @@ void ArenaLobbyView::begin_duel_return(const std::vector<int64_t>& warrior_ids) 
   BattleScreenState& b = s.state<BattleScreenState>();
   if (!s.model || (s.screen != "title" && s.screen != "adventure") || s.model->read_only) return;
   if (s.tap_service.mobile && !s.tap_service.authenticated) return;
-  s.startup.configure(false);
+  s.title_flow.startup.configure(false);
   b.battle_departure_age = BattleScreenState::BATTLE_CAMP_REVEAL;
   if (!s.model->checkpoint_if_pending()) s.notify(s.model->last_error);
   s.go("adventure");
@@ -553,7 +553,7 @@ Rect ArenaLobbyView::machine_rect(double camera) const {
 }
 
 void ArenaLobbyView::bind_machine() {
-  if (!ui || !ui->model || !ui->live_game || ui->screen != "adventure" || ui->title_presentation() || active()) return;
+  if (!ui || !ui->model || !ui->live_game || ui->screen != "adventure" || ui->title_flow.title_presentation() || active()) return;
   HitOptions options;
   options.on_pressed = [this] { machine_pressed = true; };
   options.on_press_lost = [this] { machine_pressed = false; };

@@ -102,7 +102,7 @@ void AdventureView::draw_adventure() {
   ui->text_button("btn_10_0", region("Quests"), TextFormat::replace_values(ui_text(31), {Value(commissions)}), 28);
   ui->text_button("btn_11_0", region("Dungeon"), ui_text(164), 32);
   if (SanctuaryUI::enabled()) ui->text_button("btn_3_0", SanctuaryUI::ENTRY, "祈愿", 24);
-  if (!ui->startup.entry_running()) draw_formation_badge();
+  if (!ui->title_flow.startup.entry_running()) draw_formation_badge();
 }
 
 void AdventureView::draw_formation_badge() {

@@ -466,14 +466,14 @@ bool DispatchView::mailbox_ready(const RuntimeState& m) {
 
 bool DispatchView::mailbox_visible() const {
   const MainScene& s = *ui;
-  return s.model && s.camp_wandering() && !s.title_presentation();
+  return s.model && s.camp_wandering() && !s.title_flow.title_presentation();
 }
 
 bool DispatchView::mailbox_interactive() const {
   const MainScene& s = *ui;
   static const std::vector<std::string> screens = {"adventure", "team",       "inventory", "shop",  "settings",
                                                    "frontline", "formations", "auras",     "party", "equipment_pick"};
-  return mailbox_visible() && !s.modal_open() && !s.startup.entry_running() && !s.tavern_passage.active() &&
+  return mailbox_visible() && !s.modal_open() && !s.title_flow.startup.entry_running() && !s.tavern_passage.active() &&
          !s.battle_transition_active() && s.renovation_age < 0 &&
          std::find(screens.begin(), screens.end(), s.screen) != screens.end() && s.camera_context() == "camp";
 }

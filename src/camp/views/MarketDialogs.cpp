@@ -48,7 +48,7 @@ void MarketView::list_dialog(int64_t index) {
   if (!ui || !ui->model || index < 0) return;
   MainScene& s = *ui;
 #ifdef TOVEL_DEV_TOOLS
-  if (s.preview && preview_views::list_dialog(s, index)) return;
+  if (s.dev_runs.preview && preview_views::list_dialog(s, index)) return;
 #endif
   if (s.screen == "contracts") {
     constexpr const char* CONTRACTS = "3_签约配置表_Table";

@@ -300,7 +300,7 @@ void TavernView::draw_lights() {
 void TavernView::choose_light(int64_t index) {
   MainScene& s = *ui;
 #ifdef TOVEL_DEV_TOOLS
-  if (s.preview) return preview_views::choose_light(s, index);
+  if (s.dev_runs.preview) return preview_views::choose_light(s, index);
 #endif
   // The lights screen colours the first lamp, as the model's light choice does.
   if (!TavernDevices::set_color(*s.model, 0, index + 1)) {

@@ -11,6 +11,9 @@
 #include "model/Messages.hpp"
 #include "model/TextFormat.hpp"
 #include "shell/MainScene.hpp"
+#ifdef TOVEL_DEV_TOOLS
+#include "devtools/PreviewViews.hpp"
+#endif
 
 namespace tovel {
 
@@ -103,8 +106,8 @@ void TrainingView::draw_action_preview() {
 
 bool TrainingView::bind_primary() {
 #ifdef TOVEL_DEV_TOOLS
-  if (ui && ui->preview && ui->screen == "training") {
-    ui->bind_action_preview();
+  if (ui && ui->dev_runs.preview && ui->screen == "training") {
+    preview_views::bind_action(*ui);
     return true;
   }
 #endif
@@ -270,7 +273,7 @@ void TrainingView::advance_departure_prompt(double delta) {
   if (!s.live_game || !s.model || s.screen != "adventure" || camp.departure_prompt_checked) return;
   camp.departure_prompt_wait += std::isfinite(delta) ? std::max(0.0, delta) : 0.0;
   if (camp.departure_prompt_wait < DEPARTURE_PROMPT_DELAY) return;
-  if (s.startup.entry_running() || s.tavern_passage.active() || s.battle_transition_active() ||
+  if (s.title_flow.startup.entry_running() || s.tavern_passage.active() || s.battle_transition_active() ||
       (s.arena_lobby && s.arena_lobby->active()) || s.modal_open() || s.model->training_running()) {
     return;
   }

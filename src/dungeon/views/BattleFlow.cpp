@@ -134,7 +134,7 @@ void BattleView::update_battle_caption(double previous, double age, double start
   if (!(start <= age && age < start + 2.0)) return;
   auto step = [&](double t) { return std::floor((t - start) / BATTLE_CAPTION_JITTER); };
   if (step(previous) != step(age)) {
-    ui->state<BattleScreenState>().battle_caption_shift = ui->startup.title_rng.randf_range(-2.5, 2.5);
+    ui->state<BattleScreenState>().battle_caption_shift = ui->title_flow.startup.title_rng.randf_range(-2.5, 2.5);
   }
 }
 
@@ -162,7 +162,7 @@ void BattleView::confirm_dungeon_retreat() {
   }
   s.go("dungeon_result");
   // Scripted runs check the result screen before they leave it.
-  if (!s.runtime_test) finish_dungeon();
+  if (!s.dev_runs.flags.runtime_test) finish_dungeon();
 }
 
 // ---------------------------------------------------------------- departure
@@ -181,7 +181,7 @@ void BattleView::finish_dungeon() {
   MainScene& s = *ui;
   BattleScreenState& b = s.state<BattleScreenState>();
   if (b.battle_departure_age >= 0 || !s.model) return;
-  if (s.runtime_test) {
+  if (s.dev_runs.flags.runtime_test) {
     // Scripted runs leave at once, without the walk back.
     if (s.screen == "dungeon_result" && acknowledge_battle_result()) {
       b.battle_victory_cues = false;
@@ -352,7 +352,7 @@ bool BattleView::battle_result_has_manual_exit() const {
   const bool loot_left = !get_array(s.model->dungeon, "loot").empty();
   if (has_press_delay(s.model->dungeon)) return loot_left;
   // The screen never leaves by itself in a scripted run: the button does.
-  return s.runtime_test || b.battle_auto_exit_tried || battle_coins_waiting() || loot_left;
+  return s.dev_runs.flags.runtime_test || b.battle_auto_exit_tried || battle_coins_waiting() || loot_left;
 }
 
 bool BattleView::battle_result_press_ready() const {
@@ -377,7 +377,7 @@ void BattleView::advance_battle_result(double previous) {
   }
   if (crossed(previous, age, BattleScreenState::REWARD_EXIT_AT)) s.rebuild();
   // Scripted runs leave the result screen only through its controls.
-  if (s.runtime_test) return;
+  if (s.dev_runs.flags.runtime_test) return;
   if (s.battle_transition_active() || s.modal_open() || b.coin_pointer_active || !b.battle_coin_pickups.empty()) return;
   if (get_text(run, "reason") == "retreat") {
     if (!b.battle_auto_exit_tried) finish_dungeon();

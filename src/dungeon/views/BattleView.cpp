@@ -19,6 +19,9 @@
 #include "party/views/ItemTexts.hpp"
 #include "party/views/MembersView.hpp"
 #include "shell/MainScene.hpp"
+#ifdef TOVEL_DEV_TOOLS
+#include "devtools/PreviewViews.hpp"
+#endif
 
 namespace tovel {
 
@@ -77,8 +80,8 @@ bool BattleView::bind_primary() {
   if (!ui || !ui->model) return true;
   MainScene& s = *ui;
 #ifdef TOVEL_DEV_TOOLS
-  if (s.preview && s.screen == "battle") {
-    s.bind_action_preview();
+  if (s.dev_runs.preview && s.screen == "battle") {
+    preview_views::bind_action(s);
     return true;
   }
 #endif

@@ -80,7 +80,7 @@ void AchievementsView::paint() {
   s.draw_navigation(0, "settings");
   s.text(s.camp_gold_line(), 95, 736, 36);
   if (auto* system = dynamic_cast<SystemView*>(s.feature_view("System"))) system->draw_settings();
-  s.draw_tap_controls();
+  s.title_flow.draw_tap_controls();
   s.draw_popup_shade(0.75);
   const Value shown = rows();
   const auto count = static_cast<int64_t>(shown.size());
@@ -149,7 +149,7 @@ bool AchievementsView::bind_primary() {
   page = std::clamp<int64_t>(page, 0, page_count(count) - 1);
   const HitOptions paging{.click_cue = ui_cue::PAGE};
   // The store's own page; off the phone or logged out the service says why.
-  s->hit("achievement_more", region("More"), [s] { s->open_tap_achievements(); });
+  s->hit("achievement_more", region("More"), [s] { s->title_flow.open_tap_achievements(); });
   s->hit("achievement_close", region("Close"), [s] { s->go("settings"); }, {.click_cue = ui_cue::CLOSE});
   if (page > 0) s->hit("achievement_prev", region("Previous"), [this] { turn(-1); }, paging);
   if ((page + 1) * PAGE_SIZE < count) s->hit("achievement_next", region("Next"), [this] { turn(1); }, paging);

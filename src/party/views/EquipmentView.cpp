@@ -203,7 +203,7 @@ bool EquipmentView::bind_panel() {
     ++party.quick_sale_epoch;
   }
 #ifdef TOVEL_DEV_TOOLS
-  if (ui->preview) {
+  if (ui->dev_runs.preview) {
     preview_views::bind_bag(*ui, *this);
     return false;
   }
@@ -591,7 +591,7 @@ void EquipmentView::paint() {
 void EquipmentView::paint_inventory() {
   MainScene& s = *ui;
 #ifdef TOVEL_DEV_TOOLS
-  if (s.preview) return preview_views::paint_bag(s, *this);
+  if (s.dev_runs.preview) return preview_views::paint_bag(s, *this);
 #endif
   const bool open = mixer_installed() && mixer().mixer_open;
   const int64_t count = static_cast<int64_t>(s.model->inventory.size());

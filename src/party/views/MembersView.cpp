@@ -142,7 +142,7 @@ void MembersView::paint() {
   if (!ui || !ui->model || ui->screen != "party") return;
   MainScene& s = *ui;
 #ifdef TOVEL_DEV_TOOLS
-  if (s.preview) return draw_party();
+  if (s.dev_runs.preview) return draw_party();
 #endif
   // From a battle the card is the battle's own hero panel.
   if (s.member_return_screen == "battle") {
@@ -368,7 +368,7 @@ bool MembersView::bind_primary() {
   if (!ui || !ui->model || ui->screen != "party") return false;
   MainScene* s = ui;
 #ifdef TOVEL_DEV_TOOLS
-  if (s->preview) {
+  if (s->dev_runs.preview) {
     preview_views::bind_sheet(*s);
     return true;
   }
