@@ -92,8 +92,10 @@ void MainScene::advance_battle_arrival(double& combat_delta, bool& stop_frame) {
   BattleScreenState& b = state<BattleScreenState>();
   if (battle_approach.active()) {
     FootstepSink steps;
-    if (game_audio) {
-      steps = [this](const std::string& node, double x, double camera) { game_audio->source_node(node, x, camera); };
+    if (audio.game_audio) {
+      steps = [this](const std::string& node, double x, double camera) {
+        audio.game_audio->source_node(node, x, camera);
+      };
     }
     combat_delta = battle_approach.advance(combat_delta, steps);
     if (!battle_approach.active()) {
@@ -409,9 +411,9 @@ void MainScene::advance_battle_result(double previous) {
   const double age = b.battle_result_age;
   const Value& run = model->dungeon;
   if (b.battle_victory_cues) {
-    if (crossed(previous, age, BattleScreenState::VICTORY_NOTICE_AT)) play_notice_sound(2);
+    if (crossed(previous, age, BattleScreenState::VICTORY_NOTICE_AT)) notices.play_notice_sound(2);
     if (age >= BattleScreenState::QUEST_REWARD_AT) {
-      if (get_text(run, "mode") == "quest") play_notice_sound(63);
+      if (get_text(run, "mode") == "quest") notices.play_notice_sound(63);
       b.battle_victory_cues = false;
     }
   }

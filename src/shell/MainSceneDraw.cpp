@@ -116,7 +116,7 @@ void MainScene::draw_frame() {
     // 4. The walk out to battle.
     if (battle_approach.active()) {
       draw_stage(true);
-      draw_source_banner();
+      notices.draw_source_banner();
       return false;
     }
     // 5. The arrival's black-out.
@@ -166,7 +166,7 @@ void MainScene::draw_frame() {
   if (content) {
     draw_screen_content();
     draw_screen_overlays();
-    if (toast_visible() && interface && interface->tip) interface->tip->paint();
+    if (notices.toast_visible() && interface && interface->tip) interface->tip->paint();
   }
   draw_film_overlay();
 }

@@ -90,9 +90,9 @@ void MainScene::show_startup_error() {
     return;
   }
   // It waits for the film like any toast, then is held up, not timed out.
-  if (!toast_allowed()) return;
-  if (toast != startup_error) queue_toast(startup_error, STARTUP_ERROR_SECONDS, true);
-  toast_left = std::max(toast_left, STARTUP_ERROR_SECONDS);
+  if (!notices.toast_allowed()) return;
+  if (notices.toast != startup_error) notices.queue_toast(startup_error, STARTUP_ERROR_SECONDS, true);
+  notices.toast_left = std::max(notices.toast_left, STARTUP_ERROR_SECONDS);
 }
 
 void MainScene::update_film_overlay(double delta) {
@@ -163,7 +163,7 @@ void MainScene::draw_title_credits() {
 
 void MainScene::play_title_event(int64_t id) {
   title_audio_events.push_back(id);
-  if (game_audio && model) game_audio->event(id);
+  if (audio.game_audio && model) audio.game_audio->event(id);
 }
 
 void MainScene::request_start(bool from_button) {
@@ -249,7 +249,7 @@ void MainScene::tap_community_changed(bool open) {
   (void)open;
   cancel_ui_pointer();
   ui_touches = Value::object();
-  if (game_audio) game_audio->set_suspended(suspended || tap_service.community_open);
+  if (audio.game_audio) audio.game_audio->set_suspended(suspended || tap_service.community_open);
   rebuild();
   invalidate_ui();
 }

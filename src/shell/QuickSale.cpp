@@ -15,12 +15,13 @@ void MainScene::set_quick_sale(bool enabled) {
   // The hint says how to leave the mode; once left it is wrong.
   const std::string hint = Messages::render(*model, 129, Value::array());
   if (hint.empty()) return;
-  for (size_t i = toast_queue.size(); i-- > 0;) {
-    if (get_text(toast_queue[i], "text") == hint) toast_queue.erase(toast_queue.begin() + static_cast<std::ptrdiff_t>(i));
+  Value& queue = notices.toast_queue;
+  for (size_t i = queue.size(); i-- > 0;) {
+    if (get_text(queue[i], "text") == hint) queue.erase(queue.begin() + static_cast<std::ptrdiff_t>(i));
   }
-  if (toast == hint) {
-    toast.clear();
-    toast_left = 0;
+  if (notices.toast == hint) {
+    notices.toast.clear();
+    notices.toast_left = 0;
   }
   invalidate_ui();
 }
