@@ -347,8 +347,7 @@ class MainScene final : public DisplayLayoutHost {
   std::function<bool(Vec2)> encourage_at;
   int64_t encourage_count = 0;
 
-  // ---- toasts, notices and the popup slide: the entry points every screen
-  // calls (Notices.cpp, PopupSlide.cpp); the rest is on `notices` and `popup`.
+  // ---- toasts, notices and the popup slide (the rest on `notices` and `popup`) ----
   void notify(const std::string& text, double duration = 3.0, bool immediate = false);
   void show_source_notice(int64_t id, const Value& values = Value::array(), bool play_audio = true);
   void show_source_banner(int64_t id, const Value& values = Value::array(), bool play_audio = true);
