@@ -89,13 +89,13 @@ void PopupSlide::set_offset(double value) {
   scene_.invalidate_ui();
 }
 
-void PopupSlide::paint(const std::function<void()>& paint, bool dialog) {
+void PopupSlide::paint(const std::function<void()>& draw, bool dialog) {
   double offset = dialog == is_dialog ? offset_y : 0.0;
   Canvas& target = scene_.canvas_target();
   double remembered = paint_y;
   paint_y = offset;
   target.push_transform({0, offset}, 1.0);
-  paint();
+  draw();
   target.pop_transform();
   paint_y = remembered;
 }

@@ -23,7 +23,7 @@ class PopupSlide {
   // Starts a slide when the popup route or the dialog changed.
   void sync();
   void set_offset(double value);
-  void paint(const std::function<void()>& paint, bool dialog = false);
+  void paint(const std::function<void()>& draw, bool dialog = false);
   void draw_shade(double alpha = 0.75);
   void advance(double delta);
   bool sliding() const { return slide_age >= 0; }
