@@ -49,7 +49,7 @@ std::string dialog_is(const MainScene& s, const std::string& action, const std::
   const std::string open = action_of(s);
   if (open == action) return "";
   return by + " opened " + (open.empty() ? std::string("no dialog") : "\"" + open + "\"") +
-         (s.toast.empty() ? "" : " (" + s.toast + ")");
+         (s.notices.toast.empty() ? "" : " (" + s.notices.toast + ")");
 }
 
 std::string on_screen(const MainScene& s, const std::string& screen) {
@@ -58,8 +58,8 @@ std::string on_screen(const MainScene& s, const std::string& screen) {
 
 // Shown now or waiting its turn.
 bool toasted(const MainScene& s, const std::string& text) {
-  if (s.toast == text) return true;
-  for (const Value& t : s.toast_queue) {
+  if (s.notices.toast == text) return true;
+  for (const Value& t : s.notices.toast_queue) {
     if (get_text(t, "text") == text) return true;
   }
   return false;
@@ -90,7 +90,7 @@ void SelfTestHarness::hold_runtime(const std::string& id, double seconds) {
 
 void SelfTestHarness::drag_tactics_radar(Vec2 relative) {
   // The dialog first comes to rest, so the marker is where it is drawn.
-  then_when([this] { return !scene_.popup_sliding(); }, [this, relative] {
+  then_when([this] { return !scene_.popup.sliding(); }, [this, relative] {
     if (get_text(scene_.modal, "action") != "tactics") return fail("no tactics dialog to drag on " + scene_.screen);
     const TacticsState& t = scene_.state<TacticsState>();
     auto* members = dynamic_cast<MembersView*>(scene_.feature_view("Members"));
@@ -301,7 +301,7 @@ void SelfTestHarness::schedule_p1_rest() {
   press_runtime("expand");
   check("expand_dialog", [this] {
     const std::string action = get_text(scene_.modal, "action");
-    return action == "expand" ? "" : "expand opened \"" + action + "\" (" + scene_.toast + ")";
+    return action == "expand" ? "" : "expand opened \"" + action + "\" (" + scene_.notices.toast + ")";
   });
   press_runtime("modal_confirm");
   then(1, [this] {
@@ -361,7 +361,7 @@ void SelfTestHarness::schedule_p1_rest() {
   press_runtime("training");
   check("training_start_dialog", [this] {
     const std::string action = get_text(scene_.modal, "action");
-    return action == "training_start" ? "" : "training opened \"" + action + "\" (" + scene_.toast + ")";
+    return action == "training_start" ? "" : "training opened \"" + action + "\" (" + scene_.notices.toast + ")";
   });
   press_runtime("modal_cancel");
   check("training_cancelled", [m] { return m->training_running() ? "a training started" : ""; });
@@ -565,8 +565,8 @@ void SelfTestHarness::schedule_p3() {
   auto plan = std::make_shared<Value>();
   then(1, [this, m, plan] {
     *plan = Gear::recipe(*m);
-    scene_.toast.clear();
-    scene_.toast_queue = Value::array();
+    scene_.notices.toast.clear();
+    scene_.notices.toast_queue = Value::array();
   });
   press_runtime("blend_action");
   check("fusion_probability", [this, plan] {
@@ -575,11 +575,11 @@ void SelfTestHarness::schedule_p3() {
     std::string seen;
     if (!error.empty()) {
       record["rule"] = error;
-      record["actual"] = toasted(scene_, error) ? error : scene_.toast;
+      record["actual"] = toasted(scene_, error) ? error : scene_.notices.toast;
       if (scene_.modal_open()) {
         seen = dialog_is(scene_, "", "blend_action");
       } else if (!toasted(scene_, error)) {
-        seen = "the mixer said \"" + scene_.toast + "\", the plan \"" + error + "\"";
+        seen = "the mixer said \"" + scene_.notices.toast + "\", the plan \"" + error + "\"";
       }
     } else {
       const double chance = get_real(*plan, "chance");

@@ -275,7 +275,7 @@ void MainScene::sync_reading_panel() {
 bool MainScene::reading_panel_input(const InputEvent& event, Vec2 point) {
   if (!reading_panel || !reading_panel->visible()) return false;
   // The panel moves with the dialog's slide.
-  Vec2 local{point.x, point.y - (popup_is_dialog ? popup_offset_y : 0.0)};
+  Vec2 local{point.x, point.y - (popup.is_dialog ? popup.offset_y : 0.0)};
   if (!reading_panel->handle_pointer(event, local, services_.clock ? services_.clock->monotonic_ms() : 0)) return false;
   invalidate_ui();
   return true;

@@ -148,7 +148,7 @@ bool MainScene::start() {
   // 6. Layers and the music player.
   trace("layers");
   state<BattleScreenState>().escape_camera_layer_visible = false;
-  music_player_db = -12.0;
+  audio.music_player_db = -12.0;
 
   // 7. Arguments (editor only) and the navigation lists.
   trace("arguments");
@@ -211,8 +211,8 @@ bool MainScene::start() {
   trace("audio");
   if (live_game) {
     last_team_level = model->team_level;
-    if (!start_audio()) return false;
-    model->presentation_event.connect([this](const Value& cue) { receive_model_audio(cue); });
+    if (!audio.start(stop_message_)) return false;
+    model->presentation_event.connect([this](const Value& cue) { audio.receive(cue); });
     audio_enabled = get_bool(model->settings, "audio", false);
     // The title shows it once at rest (show_startup_error); another first
     // screen shows it at once.
@@ -266,7 +266,7 @@ bool MainScene::start() {
 
   // 18. Music and the display layout.
   trace("layout");
-  if (live_game && audio_enabled && game_audio) start_music();
+  if (live_game && audio_enabled && audio.game_audio) audio.start_music();
   display_layout.initialize(*this);
 
   // 19. The camp behind the title is populated.
@@ -372,7 +372,7 @@ void MainScene::update(double delta) {
     reading_panel->advance(delta);
     invalidate_ui();
   }
-  advance_popup_slide(delta);
+  popup.advance(delta);
 
   // 3-4. Store and cloud.
   if (live_game) {
@@ -394,12 +394,12 @@ void MainScene::update(double delta) {
 
   // 8-9. The departure, found items, fragments and battle leftovers.
   if (live_game) BattleView::of(*this).advance_battle_departure(delta);
-  advance_item_notices(delta);
+  notices.advance_item_notices(delta);
   if (auto* battle = dynamic_cast<BattleView*>(feature_view("Battle"))) battle->advance_result_fragments(delta);
   BattleRemains& remains = state<BattleScreenState>().battle_remains;
   remains.advance(delta);
-  if (game_audio) {
-    for (const Value& cue : remains.presentations) receive_model_audio(cue);
+  if (audio.game_audio) {
+    for (const Value& cue : remains.presentations) audio.receive(cue);
   }
   remains.presentations = Value::array();
 
@@ -512,7 +512,7 @@ void MainScene::update(double delta) {
 
   // 25-26. Toasts and the banner; the offline letter once the camp is idle.
   title_flow.show_startup_error();
-  advance_toasts(delta);
+  notices.advance_toasts(delta);
   present_offline_dialog();
 
   // 27. A context met for the first time opens its help.
@@ -525,9 +525,9 @@ void MainScene::update(double delta) {
   }
 
   // 30. Audio follows the settings and the situation.
-  if (live_game && game_audio) {
+  if (live_game && audio.game_audio) {
     audio_enabled = get_bool(model->settings, "audio", false);
-    game_audio->update(*model, audio_frame(delta));
+    audio.game_audio->update(*model, audio.frame(delta));
   }
 
   // 31. The battle's additive light.
@@ -647,11 +647,11 @@ void MainScene::save_and_leave(bool closing) {
     refuse_close();
     return;
   }
-  if (game_audio) {
+  if (audio.game_audio) {
     if (closing) {
-      game_audio->shutdown();
+      audio.game_audio->shutdown();
     } else {
-      game_audio->set_suspended(true);
+      audio.game_audio->set_suspended(true);
     }
   }
   if (closing) {
@@ -693,7 +693,7 @@ void MainScene::handle_lifecycle(Lifecycle kind) {
                           title_flow.title_presentation());
       }
       suspended = false;
-      if (game_audio) game_audio->set_suspended(tap_service.community_open);
+      if (audio.game_audio) audio.game_audio->set_suspended(tap_service.community_open);
       break;
     }
     case Lifecycle::Resized:
@@ -943,8 +943,9 @@ bool MainScene::overlay_needed() const {
   if (modal_open()) return true;
   if (title_flow.tap_title_controls_visible() || title_flow.tap_community_visible()) return true;
   if (!live_game) return false;
-  return screen == "quests" || (source_banner.is_object() && !source_banner.empty()) || dialogue.current().size() > 0 ||
-         camera_context() == "battle" || !item_notices.empty() || tavern_passage.active() ||
+  return screen == "quests" || (notices.source_banner.is_object() && !notices.source_banner.empty()) ||
+         dialogue.current().size() > 0 ||
+         camera_context() == "battle" || !notices.item_notices.empty() || tavern_passage.active() ||
          state<BattleScreenState>().battle_departure_age >= 0 || renovation_age >= 0;
 }
 
@@ -988,9 +989,9 @@ void MainScene::draw_screen_overlays() {
   }
   // Speech, captions, dialogs, banners and notices paint here as their
   // screens land; the order is fixed by the frame's layering.
-  if (live_game && screen != "title" && screen != "letters" && !history_reading_view()) draw_source_banner();
-  if (!item_notices.empty() && item_notices_visible()) draw_item_notices();
-  if (tavern_passage.active() && screen != "help") draw_tavern_passage_overlay();
+  if (live_game && screen != "title" && screen != "letters" && !history_reading_view()) notices.draw_source_banner();
+  if (!notices.item_notices.empty() && notices.item_notices_visible()) notices.draw_item_notices();
+  if (tavern_passage.active() && screen != "help") notices.draw_tavern_passage_overlay();
   if (renovation_age >= 0 && interface) {
     if (auto* tavern = dynamic_cast<TavernView*>(interface->child("TavernView"))) tavern->draw_renovation();
   }

@@ -26,13 +26,15 @@
 #include "shell/DestructiveHold.hpp"
 #include "model/Dialogue.hpp"
 #include "shell/DisplayLayout.hpp"
-#include "shell/GameAudio.hpp"
 #include "shell/Interface.hpp"
 #include "shell/LayerCanvas.hpp"
 #include "shell/OriginalArt.hpp"
 #include "shell/Palette.hpp"
+#include "shell/PopupSlide.hpp"
 #include "shell/ReadingPanel.hpp"
+#include "shell/SceneAudio.hpp"
 #include "shell/SceneCamera.hpp"
+#include "shell/SceneNotices.hpp"
 #include "shell/ScreenStates.hpp"
 #include "shell/SelfTestFlags.hpp"
 #include "shell/ShellServices.hpp"
@@ -59,13 +61,9 @@ class MainScene final : public DisplayLayoutHost {
   // Where the camp's fire, figures, effects and door marker move, at any
   // screen width.
   static constexpr Rect CAMP_MOVING_BAND{-1500, 400, 3750, 360};
-  static constexpr double POPUP_TRAVEL = 18.0;
-  static constexpr double POPUP_DURATION = 0.22;
   // A second close request this soon after a refused one leaves unsaved.
   static constexpr int64_t SECOND_CLOSE_MS = 10000;
   static const std::vector<std::string> SYSTEM_ENTRIES;
-  static constexpr double ITEM_NOTICE_SPACING = 0.25;
-  static constexpr double ITEM_NOTICE_DURATION = 2.0;
   static constexpr const char* TAVERN_LEVELS = "3_酒吧等级配置表_Table";
   static constexpr const char* SAVE_SLOT = "saves/tovel_v1.json";
   static constexpr const char* WINDOW_TITLE = "Mervane";
@@ -161,10 +159,6 @@ class MainScene final : public DisplayLayoutHost {
   // press itself, the bag stopping a glide).
   void press_control(const std::string& id);
 
-  // ---- toasts ----
-  void notify(const std::string& text, double duration = 3.0, bool immediate = false);
-  bool toast_visible() const;
-
   // ---- display layout and camera ----
   Rect screen_rect() const;
   Rect safe_screen_rect() const;
@@ -248,39 +242,14 @@ class MainScene final : public DisplayLayoutHost {
   void play_ui_event(int64_t id);
   void play_ui_sound(const std::string& name, double volume = 1.0, double pitch = 1.0);
 
-  // ---- audio glue (MainSceneAudio.cpp) ----
-  // The model's cues, the battle remains' replays and the duel's likes.
-  void receive_model_audio(const Value& cue);
-  // The sound switch of the audio settings screen.
-  void toggle_audio(bool force_on = false);
-  // A "-" (direction -1) or "+" (1) press on a volume row.
-  void step_audio_volume(const std::string& key, int direction);
-  void toggle_display_switch(const std::string& key);
-  // Brings the music in line with the situation of the moment.
-  void start_music();
-  // The tavern's record player switch: the record starts or stops at once.
-  void switch_record_player();
-  // What the audio is told each frame.
-  AudioFrame audio_frame(double delta) const;
-  // The renovation show's music gain: out over 2 s, back from 7 s to 9 s.
-  double renovation_music_gain() const;
-  std::vector<Value> ui_sound_log;
 
-  // ---- popup slide and paging (PopupSlide.cpp) ----
-  void sync_popup_motion();
-  void set_popup_offset(double value);
+  // ---- toasts, notices and the popup slide (the rest on `notices` and `popup`) ----
+  void notify(const std::string& text, double duration = 3.0, bool immediate = false);
+  void show_source_notice(int64_t id, const Value& values = Value::array(), bool play_audio = true);
+  void show_source_banner(int64_t id, const Value& values = Value::array(), bool play_audio = true);
   void paint_popup(const std::function<void()>& paint, bool dialog = false);
   void draw_popup_shade(double alpha = 0.75);
-  void advance_popup_slide(double delta);
-  bool popup_sliding() const { return popup_slide_age >= 0; }
-  void pagination();
-  Rect page_button_rect(double x, const std::string& view = "") const;
-  int64_t max_page() const;
   int64_t modal_token = 0;
-  int64_t popup_dialog_token = -1;
-  double popup_slide_age = -1.0;
-  double popup_slide_travel = 0.0;
-  double popup_slide_duration = 0.0;
 
   // ---- dialogs (Dialogs.cpp) ----
   // Every dialog opening is a new record; `modal_token` tells two apart
@@ -304,27 +273,6 @@ class MainScene final : public DisplayLayoutHost {
   // ---- controls changed in place ----
   // A control to change in place (a pooled bag cell's stamps); null when absent.
   HitTarget* control(const std::string& id) { return find_hit_mut(id); }
-
-  // ---- notices, toasts and banners (Notices.cpp) ----
-  void show_source_notice(int64_t id, const Value& values = Value::array(), bool play_audio = true);
-  void show_source_banner(int64_t id, const Value& values = Value::array(), bool play_audio = true);
-  bool toast_allowed() const;
-  // Queues a text as a plain toast (no notice mapping, no sound).
-  void queue_toast(const std::string& text, double duration = 3.0, bool immediate = false);
-  int toast_lane() const;
-  void play_notice_sound(int64_t id);
-  void queue_item_notice(int64_t item_id);
-  bool item_notices_visible() const;
-  void play_item_notice();
-  void advance_item_notices(double delta);
-  void advance_source_banner(double delta);
-  void draw_source_banner();
-  void draw_notice_banner(const std::string& value, double age);
-  void draw_item_notices();
-  void draw_tavern_passage_overlay();
-  // The item's display name; the item table's name column until the gear
-  // rules give template names.
-  std::string item_notice_name(int64_t item_id) const;
 
   // ---- router, back chain and tavern passage (MainSceneRouter.cpp) ----
   static constexpr int64_t BACK_DEBOUNCE_MS = 350;
@@ -370,13 +318,7 @@ class MainScene final : public DisplayLayoutHost {
   TavernGuestMotion guest_motion;
 
   // 2. Made during start-up or later.
-  // The device when the services bring none (silent); made before the
-  // component so it outlives it.
-  std::unique_ptr<AudioDevice> fallback_audio;
-  AudioDevice& audio_device();
-  std::unique_ptr<GameAudio> game_audio;
-  VoiceId music_player = NO_VOICE;  // the scene's own music player
-  double music_player_db = -12.0;
+  SceneAudio audio{*this};
   std::map<std::string, Rect> button_rects;
   std::unique_ptr<Interface> interface;
   bool uses_ui_layers = false;
@@ -430,16 +372,8 @@ class MainScene final : public DisplayLayoutHost {
   int64_t last_back_tick = -1000;
 
   // 7. Popups, toasts and dialogs.
-  std::string popup_route;
-  bool popup_is_dialog = false;
-  double popup_offset_y = 0.0;
-  double popup_paint_y = 0.0;
-  std::string toast;
-  double toast_left = 0.0;
-  double toast_age = 0.0;
-  Value toast_queue = Value::array();
-  Value source_banner = Value::object();
-  Value item_notices = Value::array();
+  PopupSlide popup{*this};
+  SceneNotices notices{*this};
   // Hold-to-confirm of the destructive dialogs (rune deletion, sales).
   DestructiveHold destructive_hold{*this};
   // The clipped, scrolling body of the open card (made on first use).
@@ -461,11 +395,10 @@ class MainScene final : public DisplayLayoutHost {
 
  private:
   void trace(const char* step) { startup_trace_.emplace_back(step); }
-  bool start_audio();
   bool load_ui_data();
   void build_controls();
   void replace_moving_targets();
-  void advance_toasts(double delta);
+  friend class PopupSlide;
   // Pointer dispatch (MainSceneInput.cpp).
   bool handle_ui_pointer(const InputEvent& event, Vec2 point);
   bool scene_input(const InputEvent& event, Vec2 point);

@@ -126,7 +126,7 @@ void MainScene::draw_frame() {
     // 4. The walk out to battle.
     if (state<BattleScreenState>().battle_approach.active()) {
       draw_stage(true);
-      draw_source_banner();
+      notices.draw_source_banner();
       return false;
     }
     // 5. The arrival's black-out.
@@ -179,7 +179,7 @@ void MainScene::draw_frame() {
   if (content) {
     draw_screen_content();
     draw_screen_overlays();
-    if (toast_visible() && interface && interface->tip) interface->tip->paint();
+    if (notices.toast_visible() && interface && interface->tip) interface->tip->paint();
   }
   title_flow.draw_film_overlay();
 }

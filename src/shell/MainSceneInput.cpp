@@ -59,10 +59,10 @@ void MainScene::hit(const std::string& id, Rect rect, std::function<void()> acti
     control.id = id;
   }
   control.options = std::move(options);
-  control.popup_motion = !control.options.fixed && (popup_is_dialog || !popup_route.empty());
+  control.popup_motion = !control.options.fixed && (popup.is_dialog || !popup.route.empty());
   control.rect = rect;
   control.placed = rect;
-  if (control.popup_motion) control.placed.y += popup_offset_y;
+  if (control.popup_motion) control.placed.y += popup.offset_y;
   control.used = true;
   control.visible = true;
   control.action = std::move(action);
@@ -76,7 +76,7 @@ void MainScene::move_hit(const std::string& id, Rect rect) {
   if (!h) return;
   h->rect = rect;
   h->placed = rect;
-  if (h->popup_motion) h->placed.y += popup_offset_y;
+  if (h->popup_motion) h->placed.y += popup.offset_y;
   button_rects[id] = rect;
 }
 
@@ -88,11 +88,11 @@ void MainScene::rebuild() {
   }
   if (const RouteRow* r = find_route(screen);
       r && (r->clamp == PageClamp::ALWAYS || (live_game && r->clamp == PageClamp::LIVE_GAME))) {
-    page = std::clamp<int64_t>(page, 0, max_page());
+    page = std::clamp<int64_t>(page, 0, popup.max_page());
   }
   for (HitTarget& h : hits_) h.used = false;
   button_rects.clear();
-  sync_popup_motion();
+  popup.sync();
   build_controls();
   if (title_flow.tap_community_visible() && !modal_open() && screen != "achievements") {
     hit("taptap_community", title_flow.tap_community_rect(), [this] { title_flow.open_tap_community(); }, {.fixed = true});
@@ -295,20 +295,20 @@ void MainScene::advance_ui_feedback(double delta) {
 // ---------------------------------------------------------------- sounds
 
 void MainScene::play_ui_event(int64_t id) {
-  ui_sound_log.push_back(Value{{"kind", "event"}, {"event", id}});
-  if (game_audio && model) {
-    game_audio->apply(*model);
-    game_audio->event(id);
+  audio.ui_sound_log.push_back(Value{{"kind", "event"}, {"event", id}});
+  if (audio.game_audio && model) {
+    audio.game_audio->apply(*model);
+    audio.game_audio->event(id);
   }
 }
 
 void MainScene::play_ui_sound(const std::string& name, double volume, double pitch) {
   Value entry{{"kind", "play"}, {"name", name}, {"volume", volume}};
   if (pitch != 1.0) entry["pitch"] = pitch;
-  ui_sound_log.push_back(std::move(entry));
-  if (game_audio && model) {
-    game_audio->apply(*model);
-    game_audio->play(name, volume, pitch);
+  audio.ui_sound_log.push_back(std::move(entry));
+  if (audio.game_audio && model) {
+    audio.game_audio->apply(*model);
+    audio.game_audio->play(name, volume, pitch);
   }
 }
 

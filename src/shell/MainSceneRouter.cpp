@@ -169,7 +169,7 @@ void MainScene::go(const std::string& to_route, const std::string& member_origin
   // 19. The switch; the views of both screens hear of it.
   modal = Value::object();
   screen = to;
-  page = paged_route(to) ? std::clamp<int64_t>(restore_page, 0, max_page()) : 0;
+  page = paged_route(to) ? std::clamp<int64_t>(restore_page, 0, popup.max_page()) : 0;
   if (from != to) {
     initialize_interface();
     if (FeatureView* left = interface->active_feature(from)) left->on_leave(from, to);
@@ -183,7 +183,7 @@ void MainScene::go(const std::string& to_route, const std::string& member_origin
   if (new_book) play_ui_sound("002-System02");
   sync_scene_camera();
   title_flow.update_film_overlay();
-  if (title_reopened && game_audio && audio_enabled) start_music();
+  if (title_reopened && audio.game_audio && audio_enabled) audio.start_music();
   if (live_game && model) model->set_visitor_view_locked(inside);
   rebuild();
   invalidate_ui();

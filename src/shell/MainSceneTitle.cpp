@@ -92,9 +92,9 @@ void TitleFlow::show_startup_error() {
     return;
   }
   // It waits for the film like any toast, then is held up, not timed out.
-  if (!s_.toast_allowed()) return;
-  if (s_.toast != startup_error) s_.queue_toast(startup_error, STARTUP_ERROR_SECONDS, true);
-  s_.toast_left = std::max(s_.toast_left, STARTUP_ERROR_SECONDS);
+  if (!s_.notices.toast_allowed()) return;
+  if (s_.notices.toast != startup_error) s_.notices.queue_toast(startup_error, STARTUP_ERROR_SECONDS, true);
+  s_.notices.toast_left = std::max(s_.notices.toast_left, STARTUP_ERROR_SECONDS);
 }
 
 void TitleFlow::update_film_overlay(double delta) {
@@ -163,7 +163,7 @@ void TitleFlow::draw_film_overlay() {
 
 void TitleFlow::play_title_event(int64_t id) {
   title_audio_events.push_back(id);
-  if (s_.game_audio && s_.model) s_.game_audio->event(id);
+  if (s_.audio.game_audio && s_.model) s_.audio.game_audio->event(id);
 }
 
 void TitleFlow::request_start(bool from_button) {
@@ -249,7 +249,7 @@ void TitleFlow::tap_community_changed(bool open) {
   (void)open;
   s_.cancel_ui_pointer();
   s_.ui_touches = Value::object();
-  if (s_.game_audio) s_.game_audio->set_suspended(s_.suspended || s_.tap_service.community_open);
+  if (s_.audio.game_audio) s_.audio.game_audio->set_suspended(s_.suspended || s_.tap_service.community_open);
   s_.rebuild();
   s_.invalidate_ui();
 }

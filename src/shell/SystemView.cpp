@@ -371,7 +371,7 @@ void SystemView::draw_audio_settings() {
 }
 
 void SystemView::change_volume(const std::string& key, double amount) {
-  ui->step_audio_volume(key, amount < 0 ? -1 : 1);
+  ui->audio.step_volume(key, amount < 0 ? -1 : 1);
   ui->rebuild();
   ui->invalidate_ui();
 }
@@ -410,9 +410,9 @@ bool SystemView::bind_panel() {
       s->hit("volume_down_" + key, volume_button(i, false), [this, key] { change_volume(key, -AudioSettings::VOLUME_STEP); });
       s->hit("volume_up_" + key, volume_button(i, true), [this, key] { change_volume(key, AudioSettings::VOLUME_STEP); });
     }
-    s->hit("audio_master_toggle", region("MasterAudio"), [s] { s->toggle_audio(); });
+    s->hit("audio_master_toggle", region("MasterAudio"), [s] { s->audio.toggle(); });
     s->hit("visual_damage_numbers", region("DamageNumbers"), [s] {
-      s->toggle_display_switch("damage_numbers");
+      s->audio.toggle_display_switch("damage_numbers");
       s->rebuild();
       s->invalidate_ui();
     });

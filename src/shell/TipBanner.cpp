@@ -21,7 +21,7 @@ Rect TipBanner::banner_rect(double seconds, int row) const {
 }
 
 void TipBanner::refresh(bool regular) {
-  bool next = regular && ui && ui->toast_visible();
+  bool next = regular && ui && ui->notices.toast_visible();
   if (!next) {
     caption.clear();
     if (shown) queue_redraw();
@@ -29,20 +29,21 @@ void TipBanner::refresh(bool regular) {
     return;
   }
   Rect safe = ui->safe_screen_rect();
-  int next_lane = ui->toast_lane();
-  if (!shown || caption != ui->toast || age != ui->toast_age || lane != next_lane || !(last_safe == safe)) {
+  const SceneNotices& notices = ui->notices;
+  int next_lane = notices.toast_lane();
+  if (!shown || caption != notices.toast || age != notices.toast_age || lane != next_lane || !(last_safe == safe)) {
     queue_redraw();
   }
-  caption = ui->toast;
-  age = ui->toast_age;
+  caption = notices.toast;
+  age = notices.toast_age;
   lane = next_lane;
   last_safe = safe;
   shown = visible = true;
 }
 
 void TipBanner::paint() {
-  if (!ui || !ui->toast_visible()) return;
-  paint_banner(ui->toast, ui->toast_age, ui->toast_lane());
+  if (!ui || !ui->notices.toast_visible()) return;
+  paint_banner(ui->notices.toast, ui->notices.toast_age, ui->notices.toast_lane());
 }
 
 void TipBanner::paint_banner(const std::string& value, double seconds, int row) {

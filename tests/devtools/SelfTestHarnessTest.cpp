@@ -168,7 +168,7 @@ TEST(SelfTestHarness, ClickControlAimsAtThePlacedRectangle) {
   s.rebuild();
   const HitTarget* thin = s.find_hit("thin");
   ASSERT_NE(thin, nullptr);
-  ASSERT_TRUE(s.popup_sliding());
+  ASSERT_TRUE(s.popup.sliding());
   ASSERT_GT(std::abs(thin->placed.y - thin->rect.y), thin->rect.h / 2) << "the slide moved it past its centre";
   SelfTestHarness h(s, SelfTestFlags{});
   ASSERT_TRUE(h.click_control("thin"));

@@ -83,7 +83,7 @@ TEST(AchievementBook, TheStoreButtonSaysWhyOffThePhone) {
   test::clear_toasts(s);
   test::click(rig, "achievement_more");
   rig.frames(1);
-  EXPECT_EQ(s.toast, "请在移动版打开 TapTap 成就。");
+  EXPECT_EQ(s.notices.toast, "请在移动版打开 TapTap 成就。");
   EXPECT_EQ(s.screen, "achievements");
 }
 

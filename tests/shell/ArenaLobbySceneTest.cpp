@@ -145,7 +145,7 @@ TEST(ArenaLobbyScene, StagesFromTheMachine) {
   EXPECT_EQ(t.lobby->stage, Stage::MATCH);
   t.rig.frames(8, 0.25);
   EXPECT_EQ(t.lobby->stage, Stage::PREPARE);
-  EXPECT_EQ(t.s->toast, ArenaLobbyView::NO_PLAYER);
+  EXPECT_EQ(t.s->notices.toast, ArenaLobbyView::NO_PLAYER);
 
   // Back from the popup writes the save and closes.
   t.lobby->back();
@@ -374,7 +374,7 @@ TEST(ArenaLobbyScene, RefusedWhileATrainingResultWaits) {
   t.rig.frames(1);
   press_machine(t.rig);
   EXPECT_EQ(t.lobby->stage, Stage::CLOSED);
-  EXPECT_EQ(t.s->toast, ArenaLobbyView::REFUSED);
+  EXPECT_EQ(t.s->notices.toast, ArenaLobbyView::REFUSED);
 }
 
 TEST(ArenaLobbyScene, DrawKeepsTheLossStreak) {

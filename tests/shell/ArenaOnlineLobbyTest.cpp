@@ -117,7 +117,7 @@ TEST(ArenaOnlineLobby, MatchingTheComputerMidSearchShowsNoCancelNotice) {
   test::click(t.rig, "arena_match_computer");
   EXPECT_EQ(t.lobby->stage, Stage::ENTER);
   EXPECT_TRUE(get_bool(t.lobby->scheduled, "pve"));
-  EXPECT_NE(t.s->toast, ArenaOnline::CANCELLED);
+  EXPECT_NE(t.s->notices.toast, ArenaOnline::CANCELLED);
   EXPECT_FALSE(t.lobby->online().wanted);
   EXPECT_GT(t.hub.player("alice").count("arenaLeave"), 0u);  // the room was given up
 }
@@ -129,7 +129,7 @@ TEST(ArenaOnlineLobby, FailuresReturnToThePopupWithTheirText) {
     t.step();
     test::click(t.rig, "arena_match_cancel");
     EXPECT_EQ(t.lobby->stage, Stage::PREPARE);
-    EXPECT_EQ(t.s->toast, ArenaOnline::CANCELLED);
+    EXPECT_EQ(t.s->notices.toast, ArenaOnline::CANCELLED);
   }
   {
     OnlineLobby t;  // the opponent's team is short
@@ -138,7 +138,7 @@ TEST(ArenaOnlineLobby, FailuresReturnToThePopupWithTheirText) {
     ASSERT_TRUE(t.peer.search(peer_roster(), "Bob"));
     ASSERT_TRUE(t.run_until([&] { return t.lobby->stage != Stage::MATCH; }));
     EXPECT_EQ(t.lobby->stage, Stage::PREPARE);
-    EXPECT_EQ(t.s->toast, ArenaOnline::TEAM_INCOMPLETE);
+    EXPECT_EQ(t.s->notices.toast, ArenaOnline::TEAM_INCOMPLETE);
     EXPECT_TRUE(t.lobby->scheduled.empty());
   }
   {
@@ -148,7 +148,7 @@ TEST(ArenaOnlineLobby, FailuresReturnToThePopupWithTheirText) {
     ASSERT_TRUE(t.run_until([&] { return t.lobby->stage == Stage::ENTER; }));
     t.lobby->back();
     EXPECT_EQ(t.lobby->stage, Stage::PREPARE);
-    EXPECT_EQ(t.s->toast, ArenaOnline::CANCELLED);
+    EXPECT_EQ(t.s->notices.toast, ArenaOnline::CANCELLED);
     EXPECT_FALSE(t.lobby->online().holds_match());
   }
   {
@@ -160,7 +160,7 @@ TEST(ArenaOnlineLobby, FailuresReturnToThePopupWithTheirText) {
     t.step();
     EXPECT_EQ(t.lobby->stage, Stage::CLOSED);
     EXPECT_FALSE(t.lobby->online().holds_match());
-    EXPECT_TRUE(t.run_until([&] { return t.s->toast == ArenaOnline::CANCELLED; }, 3000));
+    EXPECT_TRUE(t.run_until([&] { return t.s->notices.toast == ArenaOnline::CANCELLED; }, 3000));
     EXPECT_EQ(get_int(t.s->model->arena, "matches"), 0);
   }
 }
@@ -283,7 +283,7 @@ TEST(ArenaOnlineLobby, AStalledRoomEndsTheDuelUnsettled) {
   ASSERT_TRUE(t.run_until([&] { return t.lobby->stage != Stage::DUEL; }, 8000));
   EXPECT_EQ(t.lobby->stage, Stage::CLOSED);
   // Shown once the camp is back.
-  EXPECT_TRUE(t.run_until([&] { return t.s->toast == ArenaOnline::SYNC_BROKEN; }, 3000));
+  EXPECT_TRUE(t.run_until([&] { return t.s->notices.toast == ArenaOnline::SYNC_BROKEN; }, 3000));
   EXPECT_EQ(get_int(t.s->model->arena, "matches"), 0);
   EXPECT_FALSE(t.lobby->online().holds_match());
 }

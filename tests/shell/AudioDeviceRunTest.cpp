@@ -55,7 +55,7 @@ TEST(AudioDeviceRun, DiskDriverRecordsTheTitleThemeIntoTheCamp) {
     MainScene& s = rig.start();
     // Effects off, so the first second of sound is the title theme alone.
     ASSERT_TRUE(AudioSettings::change_volume(*s.model, "sfx_volume", 0.0));
-    GameAudio& a = *s.game_audio;
+    GameAudio& a = *s.audio.game_audio;
     s.title_flow.startup.configure(false);
     for (int i = 0; i < 400 && a.current_music != "op2"; ++i) rig.frames(1, 0.05);
     ASSERT_EQ(a.current_music, "op2");
@@ -117,8 +117,8 @@ TEST(AudioDeviceRun, NoDeviceRunsSilentWithoutAnErrorLine) {
   MainScene& s = rig.start();
   test::enter_camp(s);
   rig.frames(30, 0.05);
-  ASSERT_NE(s.game_audio, nullptr);
-  EXPECT_EQ(s.game_audio->current_music, "huan_jiang");
+  ASSERT_NE(s.audio.game_audio, nullptr);
+  EXPECT_EQ(s.audio.game_audio->current_music, "huan_jiang");
   EXPECT_TRUE(rig.errors.empty()) << rig.errors.front();
   for (const std::string& line : log.lines()) {
     EXPECT_EQ(line.find("AUDIO"), std::string::npos) << line;

@@ -36,7 +36,7 @@ struct HeardRig : test::ShellRig {
     frame({test::mouse(scene(), test::centre(h->placed), true)});
     frame({test::mouse(scene(), test::centre(h->placed), false)});
   }
-  GameAudio& a() { return *scene().game_audio; }
+  GameAudio& a() { return *scene().audio.game_audio; }
   std::string on(VoiceId v) const { return device.is_playing(v) ? test::asset_of(device.stream_of(v)) : ""; }
   int started(const std::string& asset) const {
     int n = 0;
@@ -54,7 +54,7 @@ struct HeardRig : test::ShellRig {
 TEST(AudioScene, TitleCampTavernPauseAndClose) {
   HeardRig rig;
   MainScene& s = rig.start();
-  ASSERT_NE(s.game_audio, nullptr);
+  ASSERT_NE(s.audio.game_audio, nullptr);
   GameAudio& a = rig.a();
   ASSERT_TRUE(s.title_flow.startup.intro_running());
   rig.play(1.0);
@@ -95,12 +95,12 @@ TEST(AudioScene, TitleCampTavernPauseAndClose) {
   EXPECT_NEAR(rig.gain(a.ambient.at("night1")), 0.4, 1e-9);
 
   // A navigation click plays the default click.
-  s.ui_sound_log.clear();
+  s.audio.ui_sound_log.clear();
   const int clicks = rig.started("ui_click");
   rig.click("nav_1");
-  ASSERT_FALSE(s.ui_sound_log.empty());
-  EXPECT_EQ(get_text(s.ui_sound_log[0], "kind"), "event");
-  EXPECT_EQ(get_int(s.ui_sound_log[0], "event"), 2001);
+  ASSERT_FALSE(s.audio.ui_sound_log.empty());
+  EXPECT_EQ(get_text(s.audio.ui_sound_log[0], "kind"), "event");
+  EXPECT_EQ(get_int(s.audio.ui_sound_log[0], "event"), 2001);
   EXPECT_EQ(rig.started("ui_click"), clicks + 1);
   rig.play(1.0);
   while (s.modal_open() || s.screen != "adventure") {
@@ -149,51 +149,51 @@ TEST(AudioScene, SoundSwitchVolumeRowsAndCues) {
   rig.play(0.5);
   ASSERT_EQ(rig.on(a.music), "huan_jiang");
 
-  s.toggle_audio();
+  s.audio.toggle();
   EXPECT_FALSE(s.audio_enabled);
   EXPECT_FALSE(get_bool(s.model->settings, "audio", true));
   EXPECT_TRUE(rig.device.playing().empty());
-  s.toggle_audio(true);  // the optional force-on
+  s.audio.toggle(true);  // the optional force-on
   EXPECT_TRUE(s.audio_enabled);
   EXPECT_EQ(rig.on(a.music), "huan_jiang");  // started at once by start_music
 
   // Volume rows step by 0.25 and stop at the ends.
-  for (int i = 0; i < 6; ++i) s.step_audio_volume("music_volume", -1);
+  for (int i = 0; i < 6; ++i) s.audio.step_volume("music_volume", -1);
   EXPECT_DOUBLE_EQ(AudioSettings::volume(*s.model, "music_volume"), 0.0);
   EXPECT_TRUE(rig.device.bus_muted(rig.device.find_bus("MV Ambience")));
-  s.step_audio_volume("music_volume", +1);
+  s.audio.step_volume("music_volume", +1);
   EXPECT_DOUBLE_EQ(AudioSettings::volume(*s.model, "music_volume"), 0.25);
-  s.step_audio_volume("loudness", +1);
+  s.audio.step_volume("loudness", +1);
   rig.play(0.2);
   EXPECT_EQ(s.model->last_error, "声音设置不存在");
-  EXPECT_EQ(s.toast, "声音设置不存在");
-  s.toggle_display_switch("damage_numbers");
+  EXPECT_EQ(s.notices.toast, "声音设置不存在");
+  s.audio.toggle_display_switch("damage_numbers");
   EXPECT_FALSE(get_bool(s.model->settings, "damage_numbers", true));
 
   // A refused switch flips back and says why.
   s.model->read_only = true;
-  s.toggle_audio();
+  s.audio.toggle();
   EXPECT_TRUE(s.audio_enabled);
   ASSERT_FALSE(s.model->last_error.empty());
-  ASSERT_FALSE(s.toast_queue.empty()) << "the refusal waits behind the toast on screen";
-  EXPECT_EQ(get_text(s.toast_queue.back(), "text"), s.model->last_error);
+  ASSERT_FALSE(s.notices.toast_queue.empty()) << "the refusal waits behind the toast on screen";
+  EXPECT_EQ(get_text(s.notices.toast_queue.back(), "text"), s.model->last_error);
   s.model->read_only = false;
 
   // The model's cues: a tower drop is announced once; notice 5 shows its
   // banner text without a second sound.
-  s.item_notices.clear();
-  s.receive_model_audio({{"kind", "item_acquired"}, {"item_id", 10}, {"iid", 77}, {"via", "tower_drop"}});
-  s.receive_model_audio({{"kind", "item_acquired"}, {"item_id", 10}, {"iid", 77}, {"via", "dungeon_claim"}});
-  s.receive_model_audio({{"kind", "item_acquired"}, {"item_id", 11}, {"iid", 78}, {"via", "dungeon_claim"}});
-  EXPECT_EQ(s.item_notices.size(), 2u);
+  s.notices.item_notices.clear();
+  s.audio.receive({{"kind", "item_acquired"}, {"item_id", 10}, {"iid", 77}, {"via", "tower_drop"}});
+  s.audio.receive({{"kind", "item_acquired"}, {"item_id", 10}, {"iid", 77}, {"via", "dungeon_claim"}});
+  s.audio.receive({{"kind", "item_acquired"}, {"item_id", 11}, {"iid", 78}, {"via", "dungeon_claim"}});
+  EXPECT_EQ(s.notices.item_notices.size(), 2u);
   rig.device.clear_calls();
-  s.ui_sound_log.clear();
-  s.receive_model_audio({{"kind", "notification_sound"}, {"id", 5}});
+  s.audio.ui_sound_log.clear();
+  s.audio.receive({{"kind", "notification_sound"}, {"id", 5}});
   EXPECT_EQ(rig.started("notice_bell"), 1);
-  EXPECT_TRUE(s.ui_sound_log.empty());
+  EXPECT_TRUE(s.audio.ui_sound_log.empty());
   s.model->dungeon["reason"] = "victory";
   rig.device.clear_calls();
-  s.receive_model_audio({{"kind", "notification_sound"}, {"id", 2}});
+  s.audio.receive({{"kind", "notification_sound"}, {"id", 2}});
   EXPECT_TRUE(s.state<BattleScreenState>().battle_victory_cues);
   EXPECT_EQ(rig.started("notice_victory"), 0);
 }
@@ -209,17 +209,17 @@ TEST(AudioScene, RecordPlayerSwitchStartsTheRecordAtOnce) {
   EXPECT_EQ(rig.on(a.music), "");
   s.model->set_data_value(data_row::RECORD_PLAYER, 1);
   s.model->music_owned = {3};
-  s.switch_record_player();
+  s.audio.switch_record_player();
   ASSERT_EQ(s.model->music, 3);
   EXPECT_EQ(a.requested_music, "ost_4");
   rig.play(1.6);
   EXPECT_EQ(rig.on(a.music), "ost_4");
-  s.switch_record_player();
+  s.audio.switch_record_player();
   EXPECT_EQ(s.model->music, -1);
   rig.frame();
   EXPECT_EQ(rig.on(a.music), "");
   s.model->music_owned.clear();
-  s.switch_record_player();
+  s.audio.switch_record_player();
   EXPECT_EQ(s.model->last_error, "尚未获得唱片");
 }
 

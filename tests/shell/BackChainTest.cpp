@@ -76,13 +76,13 @@ TEST(BackChain, DialogsAndTheTavernDoor) {
                  Case{"privacy", true}, Case{"blocking_notice", true}}) {
     SCOPED_TRACE(c.action);
     s.show_dialog("", "", c.action);
-    s.ui_sound_log.clear();
+    s.audio.ui_sound_log.clear();
     back(rig);
     EXPECT_EQ(s.modal_open(), c.stays_open);
     EXPECT_EQ(s.screen, "adventure");
     if (std::string(c.action) == "quest_start") {
-      ASSERT_FALSE(s.ui_sound_log.empty());
-      EXPECT_EQ(get_int(s.ui_sound_log.back(), "event"), 2002);
+      ASSERT_FALSE(s.audio.ui_sound_log.empty());
+      EXPECT_EQ(get_int(s.audio.ui_sound_log.back(), "event"), 2002);
     }
   }
   s.modal = Value::object();

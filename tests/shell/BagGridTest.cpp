@@ -256,15 +256,15 @@ TEST_F(Grid, SortingResetsBothGridsAndThePendingBookLineShows) {
   EXPECT_EQ(bag->compact_scroll, 0);
   EXPECT_EQ(bag->warehouse_scroll, 0);
   EXPECT_FALSE(s->state<PartyScreenState>().quick_sale);
-  EXPECT_EQ(s->toast, "背包已整理");
+  EXPECT_EQ(s->notices.toast, "背包已整理");
   // While a run is on, sorting is refused with the model's words.
   const Value before = s->model->dungeon;
   s->model->dungeon["state"] = "running";
-  s->toast.clear();
-  s->toast_left = 0;
+  s->notices.toast.clear();
+  s->notices.toast_left = 0;
   test::click(rig, "bag_sort");
   rig.frames(1);
-  EXPECT_EQ(s->toast, "请先结束战斗或训练");
+  EXPECT_EQ(s->notices.toast, "请先结束战斗或训练");
   s->model->dungeon = before;
 
   Consumables::activate(*s->model, data_row::EFFECT_TRAINING, 1.5, "经验提升");

@@ -130,7 +130,7 @@ TEST(BattleEntry, CampDialogRunOutBlackoutAndStart) {
   EXPECT_EQ(s.screen, "battle");
   EXPECT_TRUE(Dungeon::active(*s.model));
   EXPECT_EQ(get_real(s.model->dungeon, "elapsed"), elapsed_before);
-  EXPECT_EQ(get_text(s.source_banner, "text").empty(), false);  // the tower banner
+  EXPECT_EQ(get_text(s.notices.source_banner, "text").empty(), false);  // the tower banner
   // The caption shows on black from 1.5 s of arrival, and jitters within 2.5 px.
   run_until(rig, [&] { return battle(s).battle_arrival_left < 2.0; });
   rig.canvas.clear_calls();
@@ -172,7 +172,7 @@ TEST(BattleEntry, LongFramesAndAStartWithoutWarriors) {
   run_until(other, [&] { return battle(t).battle_arrival_left <= 0; });
   other.frames(1);
   EXPECT_EQ(t.screen, "adventure");
-  EXPECT_EQ(t.toast, "至少需要一名勇者");
+  EXPECT_EQ(t.notices.toast, "至少需要一名勇者");
 }
 
 TEST(BattleScreen, TargetsFollowTheClockAndTheSettlement) {
@@ -543,7 +543,7 @@ TEST(BattleDeparture, AFailedAcknowledgeStaysOnTheResult) {
   EXPECT_EQ(s.screen, "dungeon_result");
   EXPECT_EQ(get_text(s.model->dungeon, "state"), "finished");
   EXPECT_EQ(s.model->gold, gold);
-  EXPECT_EQ(s.toast, "磁盘已满");
+  EXPECT_EQ(s.notices.toast, "磁盘已满");
 }
 
 // Coins on the result screen: what is drawn, what lies on the ground.
@@ -556,7 +556,7 @@ std::vector<const CanvasCall*> coin_sprites(ShellRig& rig) {
 }
 
 size_t sounds_of(MainScene& s, const std::string& node) {
-  return static_cast<size_t>(std::count_if(s.ui_sound_log.begin(), s.ui_sound_log.end(),
+  return static_cast<size_t>(std::count_if(s.audio.ui_sound_log.begin(), s.audio.ui_sound_log.end(),
                                            [&](const Value& cue) { return get_text(cue, "source") == node; }));
 }
 

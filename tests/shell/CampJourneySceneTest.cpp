@@ -115,10 +115,10 @@ TEST(CampRound, BoardPermitTrainingDepartureAndDungeonByControlId) {
   // The exhausted teacher is asked to leave, and leaves with the banner.
   ASSERT_EQ(get_text(s.modal, "action"), "teacher_departure");
   r.settle();
-  s.source_banner = Value::object();
-  s.ui_sound_log.clear();
+  s.notices.source_banner = Value::object();
+  s.audio.ui_sound_log.clear();
   r.click("modal_confirm");
-  EXPECT_NE(get_text(s.source_banner, "text").find("倦师"), std::string::npos);
+  EXPECT_NE(get_text(s.notices.source_banner, "text").find("倦师"), std::string::npos);
   EXPECT_FALSE(test::notice_sounded(s, 14));
   EXPECT_FALSE(s.modal_open());
 

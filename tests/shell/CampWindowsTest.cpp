@@ -146,7 +146,7 @@ TEST(QuestDetail, HighRiskHidesThreeValuesAndABadgeOfOneIsDimYetShown) {
   test::clear_toasts(s);
   test::adventure_view(s).quest_dialog(uid);
   rig.frames(1);
-  EXPECT_EQ(s.toast, "委托已不存在");
+  EXPECT_EQ(s.notices.toast, "委托已不存在");
 }
 
 TEST(QuestDetail, RewardCellsReadTheRawRowWithinItsBounds) {
@@ -241,9 +241,9 @@ TEST(WishShrine, OffNoControlLeadsThereAndItsCueIsSilentOnItOpens) {
   s.go("sanctuary");
   EXPECT_EQ(s.screen, "adventure");
   test::clear_toasts(s);
-  s.receive_model_audio(Value{{"kind", "wish_ready"}});
+  s.audio.receive(Value{{"kind", "wish_ready"}});
   rig.frames(1);
-  EXPECT_EQ(s.toast, "");
+  EXPECT_EQ(s.notices.toast, "");
 
   SanctuaryUI::set_enabled_for_test(true);
   struct Off {
@@ -264,9 +264,9 @@ TEST(WishShrine, OffNoControlLeadsThereAndItsCueIsSilentOnItOpens) {
   repaint(rig);
   EXPECT_NE(rig.canvas.find_text("重新祈祷（免费）"), nullptr);
   test::clear_toasts(s);
-  s.receive_model_audio(Value{{"kind", "wish_ready"}});
+  s.audio.receive(Value{{"kind", "wish_ready"}});
   rig.frames(1);
-  EXPECT_EQ(s.toast, "许愿已完成，返回营地后可领取材料。");
+  EXPECT_EQ(s.notices.toast, "许愿已完成，返回营地后可领取材料。");
   test::click(rig, "shrine_back");
   EXPECT_EQ(s.screen, "adventure");
 }

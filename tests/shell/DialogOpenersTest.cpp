@@ -32,7 +32,7 @@ using test::notice_sounded;
 // The toasts and the source banner too.
 void clear_toasts(MainScene& s) {
   test::clear_toasts(s);
-  s.source_banner = Value::object();
+  s.notices.source_banner = Value::object();
 }
 
 std::string action(const MainScene& s) { return get_text(s.modal, "action"); }
@@ -103,7 +103,7 @@ TEST(DialogOpeners, ShopOfferBuysAndAStaleRefreshPriceAsksAgain) {
   EXPECT_GT(get_int(m.progression["shop"], "batch"), batch);
   EXPECT_FALSE(notice_sounded(s, 130)) << "notice 130 is silent";
   rig.frames(1);
-  EXPECT_FALSE(s.toast.empty());
+  EXPECT_FALSE(s.notices.toast.empty());
 
   // A full warehouse: notice 55.
   fill_warehouse(s);
@@ -195,7 +195,7 @@ TEST(DialogOpeners, ACommissionWarnsWhenItsDropsMayNotFitThenStartsItsRun) {
   test::adventure_view(s).quest_dialog(uid + 100000);
   EXPECT_FALSE(s.modal_open());
   rig.frames(1);
-  EXPECT_EQ(s.toast, "委托已不存在");
+  EXPECT_EQ(s.notices.toast, "委托已不存在");
 
   test::adventure_view(s).quest_dialog(uid);
   ASSERT_EQ(action(s), "quest_start");
@@ -206,7 +206,7 @@ TEST(DialogOpeners, ACommissionWarnsWhenItsDropsMayNotFitThenStartsItsRun) {
   }
   EXPECT_FALSE(AdventureView::quest_reward(*s.model, raw, 2).empty()) << "the badge cell always shows";
   // Back closes the window with the dialog cue.
-  s.ui_sound_log.clear();
+  s.audio.ui_sound_log.clear();
   rig.clock.advance_us(1000000);
   s.handle_back("keyboard");
   EXPECT_FALSE(s.modal_open());
@@ -240,7 +240,7 @@ TEST(DialogOpeners, ACommissionThatFitsStartsAtOnceAndARefusalToastsWithTheWindo
   test::click(rig, "modal_confirm");
   run_arrival(rig, s);
   EXPECT_EQ(s.screen, "adventure");
-  EXPECT_EQ(s.toast, "金币不足以支付委托保证金");
+  EXPECT_EQ(s.notices.toast, "金币不足以支付委托保证金");
   EXPECT_EQ(action(s), "quest_start") << "the window stays after a refusal";
   m.gold = 1e9;
   test::click(rig, "modal_confirm");
@@ -299,7 +299,7 @@ TEST(DialogOpeners, DispatchSendsTheShownWarriorAndKeepsTheLastOne) {
   test::click(rig, "modal_confirm");
   EXPECT_FALSE(s.modal_open());
   rig.frames(1);
-  EXPECT_EQ(s.toast, "请先结束训练或战斗");
+  EXPECT_EQ(s.notices.toast, "请先结束训练或战斗");
   m.training["state"] = "idle";
 
   test::dispatch_view(s).dispatch_dialog();
@@ -309,7 +309,7 @@ TEST(DialogOpeners, DispatchSendsTheShownWarriorAndKeepsTheLastOne) {
   EXPECT_TRUE(m.member_by_uid(uid).empty()) << m.last_error;
   EXPECT_FALSE(notice_sounded(s, 3)) << "notice 3 is silent";
   rig.frames(1);
-  EXPECT_NE(s.toast.find(name), std::string::npos) << s.toast;
+  EXPECT_NE(s.notices.toast.find(name), std::string::npos) << s.notices.toast;
 
   // One warrior left: the card offers no dispatch.
   s.selected_actor_uid = 0;
@@ -414,7 +414,7 @@ TEST(DialogOpeners, TheTavernRefreshSpendsItsItemOnlyWhileItIsStillThere) {
   clear_toasts(s);
   s.tavern_view()->request_refresh();
   EXPECT_FALSE(s.modal_open());
-  EXPECT_EQ(s.toast, missing);
+  EXPECT_EQ(s.notices.toast, missing);
 
   Value item = Gear::item(m, Gear::TAVERN_REFRESH_ITEM_ID);
   ASSERT_FALSE(item.empty());
@@ -433,7 +433,7 @@ TEST(DialogOpeners, TheTavernRefreshSpendsItsItemOnlyWhileItIsStillThere) {
   clear_toasts(s);
   test::click(rig, "modal_confirm");
   EXPECT_FALSE(s.modal_open());
-  EXPECT_EQ(s.toast, "请先在酒馆上架酒类");
+  EXPECT_EQ(s.notices.toast, "请先在酒馆上架酒类");
   EXPECT_GE(Gear::index_of(m, iid), 0);
 
   // The item gone while the box was open: the same words as without one.
@@ -442,7 +442,7 @@ TEST(DialogOpeners, TheTavernRefreshSpendsItsItemOnlyWhileItIsStillThere) {
   m.inventory.erase(m.inventory.end() - 1);
   clear_toasts(s);
   test::click(rig, "modal_confirm");
-  EXPECT_EQ(s.toast, missing);
+  EXPECT_EQ(s.notices.toast, missing);
   m.inventory.push_back(held);
 
   // With a drink on sale the visitors are rolled anew and the item is spent.
@@ -458,7 +458,7 @@ TEST(DialogOpeners, TheTavernRefreshSpendsItsItemOnlyWhileItIsStillThere) {
   clear_toasts(s);
   test::click(rig, "modal_confirm");
   EXPECT_LT(Gear::index_of(m, iid), 0) << m.last_error;
-  EXPECT_EQ(s.toast, m.guests.empty() ? "已刷新，暂时没有新访客" : "已刷新酒馆访客");
+  EXPECT_EQ(s.notices.toast, m.guests.empty() ? "已刷新，暂时没有新访客" : "已刷新酒馆访客");
   EXPECT_EQ(m.data_value(data_row::VISIT_RESET), 0);
   EXPECT_TRUE(m.checkpoint()) << m.last_error;
 }
@@ -515,7 +515,7 @@ TEST(DialogOpeners, WishDialogsHandOverAndReturnMaterialsAndStayOpenOnARefusal) 
   const std::string refusal = m.last_error;
   s.close_modal();
   rig.frames(1);
-  EXPECT_EQ(s.toast, refusal);
+  EXPECT_EQ(s.notices.toast, refusal);
 
   s.show_dialog("许愿", "交付这件材料？", "wish_donate", wood);
   clear_toasts(s);
@@ -523,14 +523,14 @@ TEST(DialogOpeners, WishDialogsHandOverAndReturnMaterialsAndStayOpenOnARefusal) 
   EXPECT_FALSE(s.modal_open());
   EXPECT_LT(Gear::index_of(m, wood), 0) << m.last_error;
   rig.frames(1);
-  EXPECT_EQ(s.toast, "材料已交付");
+  EXPECT_EQ(s.notices.toast, "材料已交付");
 
   s.show_dialog("许愿", "取消许愿？", "wish_cancel");
   clear_toasts(s);
   s.confirm_modal();
   EXPECT_FALSE(s.modal_open());
   rig.frames(1);
-  EXPECT_EQ(s.toast, "材料已返还，许愿已取消");
+  EXPECT_EQ(s.notices.toast, "材料已返还，许愿已取消");
   EXPECT_EQ(Sanctuary::credit(m), 0);
   s.show_dialog("许愿", "取消许愿？", "wish_cancel");
   s.confirm_modal();

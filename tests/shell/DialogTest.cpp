@@ -100,7 +100,7 @@ TEST(Dialog, EachActionTakesItsFormAndOnlyItsControls) {
 TEST(Dialog, OpeningKeepsTheOpenersKeysAndRenewsTheRecord) {
   ShellRig rig;
   MainScene& s = test::camp(rig);
-  s.ui_sound_log.clear();
+  s.audio.ui_sound_log.clear();
   s.show_dialog("甲", "乙", "close", 4,
                 Value{{"title", "假"}, {"action", "expand"}, {"index", 9}, {"message", "假"}, {"owner", "x"}});
   EXPECT_EQ(get_text(s.modal, "title"), "甲");
@@ -108,8 +108,8 @@ TEST(Dialog, OpeningKeepsTheOpenersKeysAndRenewsTheRecord) {
   EXPECT_EQ(get_text(s.modal, "action"), "information") << "an unnamed action is an information card";
   EXPECT_EQ(get_int(s.modal, "index"), 4);
   EXPECT_EQ(get_text(s.modal, "owner"), "x");
-  ASSERT_FALSE(s.ui_sound_log.empty());
-  EXPECT_EQ(get_int(s.ui_sound_log.back(), "event"), 2002);
+  ASSERT_FALSE(s.audio.ui_sound_log.empty());
+  EXPECT_EQ(get_int(s.audio.ui_sound_log.back(), "event"), 2002);
   const int64_t first = s.modal_token;
   s.show_dialog("甲", "乙", "close", 4);
   EXPECT_NE(s.modal_token, first) << "the same contents are another opening";
@@ -144,9 +144,9 @@ TEST(Dialog, ConfirmRouterClosesFirstAndReportsRefusals) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.action);
-    s.toast.clear();
-    s.toast_left = 0;
-    s.toast_queue = Value::array();
+    s.notices.toast.clear();
+    s.notices.toast_left = 0;
+    s.notices.toast_queue = Value::array();
     const double gold = s.model->gold;
     s.show_dialog("", "", c.action, 3);
     s.confirm_modal();
@@ -155,10 +155,10 @@ TEST(Dialog, ConfirmRouterClosesFirstAndReportsRefusals) {
     EXPECT_EQ(s.model->gold, gold);
     rig.frames(1);
     if (std::string(c.toast) == "*") {
-      EXPECT_FALSE(s.toast.empty());
-      EXPECT_EQ(s.toast, s.model->last_error);
+      EXPECT_FALSE(s.notices.toast.empty());
+      EXPECT_EQ(s.notices.toast, s.model->last_error);
     } else {
-      EXPECT_EQ(s.toast, c.toast);
+      EXPECT_EQ(s.notices.toast, c.toast);
     }
     s.close_modal();
   }
@@ -244,9 +244,9 @@ TEST(Dialog, AnEarlyReleaseOnTheRuneCardHintsAndDeletesNothing) {
   const int64_t runes = Team::rune_count(*s.model);
   s.show_dialog("", "", "rune_delete", token, Value{{"rune_id", 1}});
   Vec2 at = test::control_centre(s, "modal_confirm");
-  s.toast_queue = Value::array();
-  s.toast.clear();
-  s.toast_left = 0;
+  s.notices.toast_queue = Value::array();
+  s.notices.toast.clear();
+  s.notices.toast_left = 0;
   test::send(rig, {test::mouse(s, at, true)}, 0.1);
   test::send(rig, {test::mouse(s, at, false)}, 0.1);
   EXPECT_TRUE(s.modal_open());
@@ -256,7 +256,7 @@ TEST(Dialog, AnEarlyReleaseOnTheRuneCardHintsAndDeletesNothing) {
   EXPECT_EQ(s.model->rune_tokens[0], token);
   const std::string hint = Messages::render(*s.model, 71, Value::array({s.destructive_hold.time()}));
   ASSERT_FALSE(hint.empty());
-  EXPECT_EQ(s.toast, hint) << "notice 71 tells the player to hold";
+  EXPECT_EQ(s.notices.toast, hint) << "notice 71 tells the player to hold";
 }
 
 TEST(Dialog, HoldIsCancelledByDraggingOffASecondTouchOrAnotherDialog) {
@@ -376,9 +376,9 @@ TEST(DialogScene, ExpansionAndTrainingStopBoxesPaintAndAnswer) {
   // model's refusal, shown to the player (after the end's own toast).
   EXPECT_EQ(s.screen, "adventure");
   EXPECT_EQ(s.model->last_error, "当前没有正在进行的训练");
-  bool told = s.toast == s.model->last_error;
-  for (const Value& t : s.toast_queue) told |= get_text(t, "text") == s.model->last_error;
-  EXPECT_TRUE(told) << s.toast;
+  bool told = s.notices.toast == s.model->last_error;
+  for (const Value& t : s.notices.toast_queue) told |= get_text(t, "text") == s.model->last_error;
+  EXPECT_TRUE(told) << s.notices.toast;
 }
 
 }  // namespace
@@ -446,7 +446,7 @@ TEST(DialogRouter, TradeRecruitStaffAndMusicRefusalsToastTheModelsError) {
     }
     EXPECT_EQ(s.reported_error, s.model->last_error) << "toasted once, not again by the frame loop";
     rig.frames(1);
-    EXPECT_EQ(s.toast, s.model->last_error);
+    EXPECT_EQ(s.notices.toast, s.model->last_error);
   }
 }
 
@@ -467,7 +467,7 @@ TEST(DialogRouter, SignStockAndUnstockReportWithTheirNotices) {
   m.gold = 100000;
   confirm("contract", 0);
   ASSERT_EQ(m.owned_contracts, std::vector<int64_t>{0}) << m.last_error;
-  EXPECT_NE(s.toast.find(TextFormat::localized(m.data(), 0, "3_签约配置表_Table", 1)), std::string::npos) << s.toast;
+  EXPECT_NE(s.notices.toast.find(TextFormat::localized(m.data(), 0, "3_签约配置表_Table", 1)), std::string::npos) << s.notices.toast;
   EXPECT_FALSE(notice_sounded(s, 37)) << "silent";
 
   std::vector<int64_t> drinks;
@@ -479,14 +479,14 @@ TEST(DialogRouter, SignStockAndUnstockReportWithTheirNotices) {
   const std::string name = TextFormat::localized(m.data(), 0, "3_酒吧商品配置表_Table", drink + 1);
   confirm("drink", drink);
   EXPECT_EQ(std::count(m.stocked.begin(), m.stocked.end(), drink), 1) << m.last_error;
-  EXPECT_NE(s.toast.find(name), std::string::npos) << s.toast;
+  EXPECT_NE(s.notices.toast.find(name), std::string::npos) << s.notices.toast;
   confirm("unstock", drink);
   EXPECT_EQ(std::count(m.stocked.begin(), m.stocked.end(), drink), 0);
   EXPECT_FALSE(notice_sounded(s, 36)) << "silent";
-  EXPECT_NE(s.toast.find(name), std::string::npos) << s.toast;
+  EXPECT_NE(s.notices.toast.find(name), std::string::npos) << s.notices.toast;
   // Unstocking it again: the trade card is already closed, the error toasts.
   confirm("unstock", drink);
-  EXPECT_EQ(s.toast, "该酒类未在出售");
+  EXPECT_EQ(s.notices.toast, "该酒类未在出售");
   EXPECT_TRUE(m.checkpoint());
 }
 
@@ -530,7 +530,7 @@ TEST(DialogRouter, UnequippingIntoAFullWarehouseKeepsTheCardOpen) {
   EXPECT_EQ(Gear::index_of(m, iid) >= 0, true) << "back in the warehouse";
   EXPECT_FALSE(notice_sounded(s, 57)) << "notice 57 is silent";
   rig.frames(1);
-  EXPECT_FALSE(s.toast.empty());
+  EXPECT_FALSE(s.notices.toast.empty());
   EXPECT_TRUE(m.checkpoint()) << "the save takes the state the card left";
 }
 
@@ -601,7 +601,8 @@ TEST(DialogItemCard, ThePrimaryButtonUsesSuppliesAtOnceAndLeavesGearToTheTargetS
   test::click(rig, "item_primary");
   EXPECT_FALSE(s.modal_open());
   rig.frames(1);
-  EXPECT_TRUE(m.inventory.size() < before || !s.toast.empty() || !s.source_banner.empty()) << m.last_error;
+  EXPECT_TRUE(m.inventory.size() < before || !s.notices.toast.empty() || !s.notices.source_banner.empty())
+      << m.last_error;
   EXPECT_TRUE(m.checkpoint());
 }
 
@@ -616,7 +617,7 @@ TEST(DialogItemCard, AResourceUsedFromTheBagShowsItsBannerWithTheGain) {
   rig.frames(1);
   ASSERT_LT(Gear::index_of(m, bag), 0) << m.last_error;
   const std::string gain = std::to_string(static_cast<int64_t>(m.gold - gold));
-  EXPECT_EQ(get_text(s.source_banner, "text"), "获得了" + gain + "金币");
+  EXPECT_EQ(get_text(s.notices.source_banner, "text"), "获得了" + gain + "金币");
   EXPECT_TRUE(m.checkpoint());
 }
 

@@ -60,7 +60,7 @@ TEST(EquipmentPick, CampFigureSlotGridEquipThenTakeOffByControlId) {
   ASSERT_EQ(s.screen, "party");
   j.click("equipped_0");
   ASSERT_EQ(s.screen, "equipment_pick");
-  EXPECT_EQ(s.max_page(), 0);
+  EXPECT_EQ(s.popup.max_page(), 0);
   EXPECT_EQ(s.find_hit("pick_equipment_" + std::to_string(sword + 1)), nullptr);
   j.click("pick_equipment_" + std::to_string(sword));
   EXPECT_EQ(s.screen, "party");
@@ -116,7 +116,7 @@ TEST(EquipmentPick, EmptyAndFullGridsAndAWarriorWhoLeaves) {
               items.end());
   bag.begin_equipment_pick(j.uid, 1);
   ASSERT_EQ(s.screen, "equipment_pick");
-  EXPECT_EQ(s.max_page(), 0);
+  EXPECT_EQ(s.popup.max_page(), 0);
   int cells = 0;
   for (const HitTarget& h : s.hit_targets()) cells += h.id.starts_with("pick_equipment_") ? 1 : 0;
   EXPECT_EQ(cells, 0);
@@ -124,7 +124,7 @@ TEST(EquipmentPick, EmptyAndFullGridsAndAWarriorWhoLeaves) {
   s.go("adventure");
   while (static_cast<int64_t>(EquipmentView::equipment_choices(*s.model, 0).size()) < 32) give(s, 11);
   bag.begin_equipment_pick(j.uid, 0);
-  EXPECT_EQ(s.max_page(), 1);
+  EXPECT_EQ(s.popup.max_page(), 1);
   auto count_cells = [&] {
     int n = 0;
     for (const HitTarget& h : s.hit_targets()) n += h.id.starts_with("pick_equipment_") ? 1 : 0;
@@ -140,7 +140,7 @@ TEST(EquipmentPick, EmptyAndFullGridsAndAWarriorWhoLeaves) {
   s.state<PartyScreenState>().equipment_target_uid = j.uid;
   test::clear_toasts(s);
   bag.equipment_pick_dialog(iid);
-  EXPECT_EQ(s.toast, "装备或角色已发生变化");
+  EXPECT_EQ(s.notices.toast, "装备或角色已发生变化");
   EXPECT_GE(Gear::index_of(*s.model, iid), 0);
   bag.leave_equipment_grid();
   EXPECT_EQ(s.screen, "adventure");
@@ -192,7 +192,7 @@ TEST(ItemTargets, ATeacherItemOnAWarriorLeavesTheConfirmDimAndUnbound) {
   test::clear_toasts(s);
   bag.item_target(0);
   EXPECT_EQ(s.screen, "inventory");
-  EXPECT_EQ(s.toast, "物品已经不在仓库");
+  EXPECT_EQ(s.notices.toast, "物品已经不在仓库");
 }
 
 TEST(ItemTargets, AWarriorItemFromTheBagIsUsedByTheConfirmAndSaved) {
@@ -211,8 +211,8 @@ TEST(ItemTargets, AWarriorItemFromTheBagIsUsedByTheConfirmAndSaved) {
   EXPECT_EQ(s.state<PartyScreenState>().target_action, "item_use");
   EXPECT_EQ(s.selected_actor_uid, j.uid);
   const std::string name = item_display_name(s, m.inventory[static_cast<size_t>(Gear::index_of(m, potion))]);
-  EXPECT_EQ(s.toast, Messages::render(m, 124, Value::array({name})));
-  EXPECT_NE(s.toast.find(name), std::string::npos) << s.toast;
+  EXPECT_EQ(s.notices.toast, Messages::render(m, 124, Value::array({name})));
+  EXPECT_NE(s.notices.toast.find(name), std::string::npos) << s.notices.toast;
   const size_t events = m.events.size();
   j.click("target_apply");
   EXPECT_EQ(s.screen, "inventory");

@@ -115,7 +115,7 @@ TEST(Frontline, TheSeventhWarriorIsOnTheSecondPageAndEachCardReadsItsScores) {
   unit["defense"] = 7.5;
   ASSERT_TRUE(m.checkpoint()) << m.last_error;
   test::click(rig, "member_frontline");
-  EXPECT_EQ(s.max_page(), 1);
+  EXPECT_EQ(s.popup.max_page(), 1);
   ASSERT_NE(s.find_hit("next_page"), nullptr);
   EXPECT_EQ(s.find_hit("frontline_" + std::to_string(sent.back())), nullptr);
   repaint(rig);

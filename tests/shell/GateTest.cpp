@@ -325,7 +325,7 @@ TEST(Gate, BoardPickerRefusesOnDesktopAndOpensTheChosenBoardOnAPhone) {
     s.title_flow.open_tap_leaderboard();
     EXPECT_FALSE(s.modal_open());
     rig.play(0.5);
-    EXPECT_EQ(s.toast, "排行榜仅在移动版开放。");
+    EXPECT_EQ(s.notices.toast, "排行榜仅在移动版开放。");
     EXPECT_TRUE(rig.bridge.calls().empty());
   }
   TitleRig rig;
@@ -355,7 +355,7 @@ TEST(Gate, BoardPickerRefusesOnDesktopAndOpensTheChosenBoardOnAPhone) {
   s.title_flow.show_tap_leaderboard("tower");
   EXPECT_EQ(rig.bridge.calls_to("openLeaderboard").size(), 1u);
   rig.play(0.5);
-  EXPECT_EQ(s.toast, "排行榜暂未配置。");
+  EXPECT_EQ(s.notices.toast, "排行榜暂未配置。");
 }
 
 }  // namespace

@@ -54,7 +54,7 @@ inline MainScene& camp(ShellRig& rig) {
 
 // Notices and banners are told apart by their sound.
 inline bool notice_sounded(const MainScene& s, int64_t id) {
-  for (const Value& cue : s.ui_sound_log) {
+  for (const Value& cue : s.audio.ui_sound_log) {
     if (get_text(cue, "kind") == "notification_sound" && get_int(cue, "id") == id) return true;
   }
   return false;
@@ -62,10 +62,10 @@ inline bool notice_sounded(const MainScene& s, int64_t id) {
 
 // Toasts, their queue and the sounds heard so far, gone.
 inline void clear_toasts(MainScene& s) {
-  s.toast.clear();
-  s.toast_left = 0;
-  s.toast_queue = Value::array();
-  s.ui_sound_log.clear();
+  s.notices.toast.clear();
+  s.notices.toast_left = 0;
+  s.notices.toast_queue = Value::array();
+  s.audio.ui_sound_log.clear();
 }
 
 }  // namespace tovel::test

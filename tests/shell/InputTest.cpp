@@ -53,7 +53,7 @@ struct ProbeRig {
   }
   int ui_clicks() const {
     int n = 0;
-    for (const Value& cue : s->ui_sound_log) n += get_int(cue, "event") == 2001 ? 1 : 0;
+    for (const Value& cue : s->audio.ui_sound_log) n += get_int(cue, "event") == 2001 ? 1 : 0;
     return n;
   }
 };
@@ -199,7 +199,7 @@ TEST(Input, PressModeControlsActOnThePress) {
 TEST(Input, DeclaredOptionsDecideCuesAndRefusals) {
   auto events = [](const MainScene& s) {
     std::vector<int64_t> out;
-    for (const Value& cue : s.ui_sound_log) {
+    for (const Value& cue : s.audio.ui_sound_log) {
       if (get_text(cue, "kind") == "event") out.push_back(get_int(cue, "event"));
     }
     return out;
@@ -225,7 +225,7 @@ TEST(Input, DeclaredOptionsDecideCuesAndRefusals) {
     ProbeRig p;
     p.view->press_options = c.options;
     p.s->rebuild();
-    p.s->ui_sound_log.clear();
+    p.s->audio.ui_sound_log.clear();
     test::tap(p.rig, centre(PROBE));
     EXPECT_EQ(events(*p.s), c.cues);
     EXPECT_EQ(p.view->runs, c.runs);
@@ -242,7 +242,7 @@ TEST(Input, DeclaredOptionsDecideCuesAndRefusals) {
   EXPECT_EQ(lost, 1);
   EXPECT_EQ(p.view->runs, 0);
   bool sounded = false;
-  for (const Value& cue : p.s->ui_sound_log) {
+  for (const Value& cue : p.s->audio.ui_sound_log) {
     sounded = sounded || (get_text(cue, "name") == "tianfu_1" && get_real(cue, "volume") == 0.8);
   }
   EXPECT_TRUE(sounded);
@@ -362,7 +362,7 @@ TEST(Input, OneStrokeSweepsEveryLandedCoinWithOneSound) {
   s.screen = "dungeon_result";
   s.state<BattleScreenState>().battle_result_age = 10;  // every coin at rest on the ground
   s.rebuild();
-  s.ui_sound_log.clear();
+  s.audio.ui_sound_log.clear();
   Vec2 from{150, 614}, to{450, 614};
   s.handle_input(mouse(s, from, true));
   s.handle_input(drag_to(s, from, to));
@@ -371,7 +371,7 @@ TEST(Input, OneStrokeSweepsEveryLandedCoinWithOneSound) {
   EXPECT_DOUBLE_EQ(s.state<BattleScreenState>().battle_coin_total, 30.0);
   EXPECT_DOUBLE_EQ(s.state<BattleScreenState>().battle_coin_notice, 5.0);
   int pickups = 0;
-  for (const Value& cue : s.ui_sound_log) pickups += get_text(cue, "source") == "A067-B00023" ? 1 : 0;
+  for (const Value& cue : s.audio.ui_sound_log) pickups += get_text(cue, "source") == "A067-B00023" ? 1 : 0;
   EXPECT_EQ(pickups, 1);
   EXPECT_FALSE(s.state<BattleScreenState>().coin_pointer_active);
   // A press below the ground line starts no stroke.

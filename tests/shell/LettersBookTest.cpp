@@ -72,7 +72,7 @@ TEST(LettersBook, OfflineRowLeadsArrivedLettersFollowAndTheBookPages) {
   EXPECT_TRUE(rows[0].offline);
   EXPECT_EQ(get_int(*rows[1].letter, "id"), first);
   EXPECT_EQ(get_int(*rows[2].letter, "id"), second);
-  EXPECT_EQ(s.max_page(), 2);
+  EXPECT_EQ(s.popup.max_page(), 2);
   EXPECT_EQ(s.find_hit("mail_previous"), nullptr);
   EXPECT_NE(s.find_hit("mail_next"), nullptr);
   EXPECT_TRUE(s.offline_presented);
@@ -149,8 +149,8 @@ TEST(LettersBook, AFullWarehouseRefusesTheLootMailInsideTheBook) {
   rig.frames(2);
   EXPECT_EQ(s.screen, "letters");
   EXPECT_EQ(s.state<CampScreenState>().letters_error, "仓库已满，请腾出空位后领取");
-  EXPECT_TRUE(s.toast.empty()) << "no second word outside the book: " << s.toast;
-  EXPECT_TRUE(s.toast_queue.empty());
+  EXPECT_TRUE(s.notices.toast.empty()) << "no second word outside the book: " << s.notices.toast;
+  EXPECT_TRUE(s.notices.toast_queue.empty());
 
   // Paging clears the word; with room the mail is claimed and leaves.
   m.inventory.erase(m.inventory.end() - 2, m.inventory.end());
@@ -250,8 +250,8 @@ TEST(Mailbox, NoticesComeAfterASecondThenEveryMinuteAndStopWhenNothingWaits) {
   RuntimeState& m = *s.model;
   const std::string new_letter = Messages::render(m, 121);
   auto heard = [&s](const std::string& text) {
-    if (s.toast == text) return true;
-    for (const Value& e : s.toast_queue)
+    if (s.notices.toast == text) return true;
+    for (const Value& e : s.notices.toast_queue)
       if (get_text(e, "text") == text) return true;
     return false;
   };
@@ -282,7 +282,7 @@ TEST(Mailbox, NoticesComeAfterASecondThenEveryMinuteAndStopWhenNothingWaits) {
   ASSERT_EQ(s.screen, "adventure");
   test::clear_toasts(s);
   rig.frames(120, 1.0);
-  EXPECT_FALSE(heard(new_letter)) << "claimed: nothing waits " << s.toast << " " << Dispatch::arrived(m).size() << " " << WorldTime::has_offline_mail(m);
+  EXPECT_FALSE(heard(new_letter)) << "claimed: nothing waits " << s.notices.toast << " " << Dispatch::arrived(m).size() << " " << WorldTime::has_offline_mail(m);
   EXPECT_EQ(s.state<CampScreenState>().mailbox_age, 0);
 
   // New mail: a second later the loot notice.
@@ -407,8 +407,8 @@ TEST(LettersBook, TheReadmesMailSaveHopsPagesAndClaims) {
   bool called = false;
   for (int i = 0; i < 61 && !called; ++i) {
     rig.frames(1, 1.0);
-    called = s.toast == "邮箱里有待领取的战利品。";
-    for (const Value& e : s.toast_queue) called = called || get_text(e, "text") == "邮箱里有待领取的战利品。";
+    called = s.notices.toast == "邮箱里有待领取的战利品。";
+    for (const Value& e : s.notices.toast_queue) called = called || get_text(e, "text") == "邮箱里有待领取的战利品。";
   }
   EXPECT_TRUE(called);
   const auto [low, high] = std::minmax_element(heights.begin(), heights.end());

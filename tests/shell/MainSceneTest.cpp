@@ -123,10 +123,10 @@ TEST(MainScene, DamagedSaveStartsReadOnlyWithOneToast) {
   EXPECT_FALSE(s.title_flow.startup.enabled);
   rig.frames(3);
   // A title at rest shows the error as a toast, once.
-  EXPECT_EQ(s.toast, "存档校验失败，原文件已保留");
-  EXPECT_TRUE(s.toast_queue.empty());
+  EXPECT_EQ(s.notices.toast, "存档校验失败，原文件已保留");
+  EXPECT_TRUE(s.notices.toast_queue.empty());
   rig.frames(400, 0.02);
-  EXPECT_TRUE(s.toast_queue.empty()) << "not queued again";
+  EXPECT_TRUE(s.notices.toast_queue.empty()) << "not queued again";
   // Nothing is written, even on close.
   s.handle_lifecycle(Lifecycle::CloseRequest);
   EXPECT_TRUE(rig.memory->writes().empty());
@@ -161,14 +161,14 @@ TEST(MainScene, CloseSavesAndAFailedSaveKeepsTheGameOpen) {
   EXPECT_EQ(rig.quits, 0);
   EXPECT_FALSE(s.quit_requested());
   rig.frames(1);
-  EXPECT_EQ(s.toast, "磁盘已满");
+  EXPECT_EQ(s.notices.toast, "磁盘已满");
 
   rig.memory->fail_writes("");
   size_t writes = rig.memory->writes().size();
   s.handle_lifecycle(Lifecycle::CloseRequest);
   EXPECT_EQ(rig.memory->writes().size(), writes + 1);
   EXPECT_EQ(rig.quits, 1);
-  EXPECT_TRUE(s.game_audio->shut_down);
+  EXPECT_TRUE(s.audio.game_audio->shut_down);
 }
 
 // A close whose save fails is refused once with the reason; asking again
@@ -205,7 +205,7 @@ TEST(MainScene, ASecondCloseSoonAfterARefusedOneQuits) {
     ask();
     EXPECT_EQ(rig.quits, 0);
     rig.frames(1);
-    EXPECT_EQ(s.toast, "磁盘已满");
+    EXPECT_EQ(s.notices.toast, "磁盘已满");
     rig.clock.advance_seconds(c.wait);
     ask();
     EXPECT_EQ(rig.quits, c.quits);
@@ -257,7 +257,7 @@ TEST(MainScene, BattleEntryRunsOneFrameAfterTheBlackout) {
   EXPECT_EQ(s.state<BattleScreenState>().battle_arrival_left, 0);
   EXPECT_EQ(s.screen, "adventure");
   rig.frames(1);
-  EXPECT_EQ(s.toast, "金币不足以支付委托保证金");
+  EXPECT_EQ(s.notices.toast, "金币不足以支付委托保证金");
 }
 
 // Draw order of one camp frame: black, the stage back to front, the

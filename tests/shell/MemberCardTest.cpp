@@ -41,12 +41,12 @@ int64_t uid_at(const RuntimeState& m, int64_t i) { return get_int(get(m.members,
 MembersView& card(MainScene& s) { return *dynamic_cast<MembersView*>(s.feature_view("Members")); }
 
 bool played(const MainScene& s, const std::string& name) {
-  return std::any_of(s.ui_sound_log.begin(), s.ui_sound_log.end(),
+  return std::any_of(s.audio.ui_sound_log.begin(), s.audio.ui_sound_log.end(),
                      [&](const Value& cue) { return get_text(cue, "name") == name; });
 }
 
 bool clicked(const MainScene& s) {
-  return std::any_of(s.ui_sound_log.begin(), s.ui_sound_log.end(), [](const Value& cue) {
+  return std::any_of(s.audio.ui_sound_log.begin(), s.audio.ui_sound_log.end(), [](const Value& cue) {
     return get_text(cue, "kind") == "event" && get_int(cue, "event") == ui_cue::CLICK;
   });
 }
@@ -94,7 +94,7 @@ TEST(MemberCard, DotsActOnPressAndEaseWithTheirTouchAreas) {
   rig.frames(10);  // the first dot is up
   auto& dots = s.state<PartyScreenState>().selection_dots;
   EXPECT_DOUBLE_EQ(dots["camp:" + std::to_string(uid_at(m, 0))].offset, 10.0);
-  s.ui_sound_log.clear();
+  s.audio.ui_sound_log.clear();
   // A press alone selects: no release, one "button3" and no generic click.
   test::send(rig, {test::mouse(s, test::control_centre(s, "member_1"), true)}, 0.0);
   EXPECT_EQ(m.selected_member, 1);
@@ -252,7 +252,7 @@ TEST(MemberCard, ClosingReturnsWhereTheCardCameFrom) {
   EXPECT_EQ(s.inventory_return_page, 1);
   s.handle_back("ui");
   EXPECT_EQ(s.screen, "inventory");
-  EXPECT_EQ(s.page, std::min<int64_t>(1, s.max_page()));
+  EXPECT_EQ(s.page, std::min<int64_t>(1, s.popup.max_page()));
   // Records remember whose log and come back to the card.
   s.select_member(uid);
   test::click(rig, "portrait_records");
@@ -402,7 +402,7 @@ TEST(MemberCard, DuringPracticeTheShortFrameKeepsOnlyTheRecordsButton) {
   ASSERT_EQ(get_text(s.modal, "action"), "staff_dismiss");
   test::clear_toasts(s);
   s.confirm_modal();
-  EXPECT_EQ(s.toast, "请先结束战斗或训练");
+  EXPECT_EQ(s.notices.toast, "请先结束战斗或训练");
   EXPECT_NE(teacher_uid(m), 0);
 }
 
@@ -429,7 +429,7 @@ TEST(MemberCard, ATeacherIsDismissedFromItsCard) {
   test::click(rig, "modal_confirm");
   EXPECT_EQ(teacher_uid(m), 0);
   EXPECT_EQ(s.screen, "adventure");
-  EXPECT_EQ(s.toast, "教官已经离开");
+  EXPECT_EQ(s.notices.toast, "教官已经离开");
   EXPECT_EQ(get_text(m.events.back(), "event"), "staff_dismiss");
   EXPECT_TRUE(s.checkpoint_on_exit()) << m.last_error;
   // A warrior's uid is refused by the rule, the roster kept.
@@ -437,7 +437,7 @@ TEST(MemberCard, ATeacherIsDismissedFromItsCard) {
   s.show_dialog("", "", "staff_dismiss", uid_at(m, 0));
   test::clear_toasts(s);
   s.confirm_modal();
-  EXPECT_EQ(s.toast, "请选择需要辞退的教官；勇者离队请使用派遣");
+  EXPECT_EQ(s.notices.toast, "请选择需要辞退的教官；勇者离队请使用派遣");
   EXPECT_EQ(m.members.size(), members);
 }
 

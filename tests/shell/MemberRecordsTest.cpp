@@ -98,7 +98,7 @@ TEST(MemberRecordsBook, AMemberWhoLeftKeepsTheRecordsAndClosingSaysSo) {
   test::clear_toasts(s);
   test::click(rig, "book_return");
   EXPECT_EQ(s.screen, "adventure");
-  EXPECT_EQ(s.toast, name + "已经离开队伍");
+  EXPECT_EQ(s.notices.toast, name + "已经离开队伍");
 }
 
 TEST(MemberRecordsBook, ALongNameTitlesTheBookAsHistoryAndTheWrapCacheIsBounded) {

@@ -53,8 +53,8 @@ struct Mixer : ::testing::Test {
   }
   Vec2 button() { return test::control_centre(*s, "blend_action"); }
   bool toasted(const std::string& text) const {
-    if (s->toast == text) return true;
-    return std::any_of(s->toast_queue.begin(), s->toast_queue.end(),
+    if (s->notices.toast == text) return true;
+    return std::any_of(s->notices.toast_queue.begin(), s->notices.toast_queue.end(),
                        [&](const Value& t) { return get_text(t, "text") == text; });
   }
   std::string notice(int64_t id) const { return Messages::render(*s->model, id, Value::array()); }
@@ -75,9 +75,9 @@ TEST_F(Mixer, AHoldOfOnePointOneSecondsMakesFourChargedAttemptsThenHandsOver) {
   ASSERT_TRUE(item_cells::is_item(s->model->craft_output));
   EXPECT_TRUE(s->model->blend.empty());
   EXPECT_FALSE(s->state<MixerScreenState>().busy());
-  EXPECT_TRUE(std::any_of(s->toast_queue.begin(), s->toast_queue.end(),
+  EXPECT_TRUE(std::any_of(s->notices.toast_queue.begin(), s->notices.toast_queue.end(),
                           [](const Value& t) { return get_text(t, "text").starts_with("连续强化结束 · 请领取 "); }) ||
-              s->toast.starts_with("连续强化结束 · 请领取 "));
+              s->notices.toast.starts_with("连续强化结束 · 请领取 "));
   EXPECT_TRUE(toasted(notice(113))) << "the button's action then says a result waits";
   EXPECT_TRUE(s->model->checkpoint()) << s->model->last_error;
 }
@@ -109,8 +109,8 @@ TEST_F(Mixer, ATapReleasedAtPointTwoUpgradesOnceASecondLater) {
 TEST_F(Mixer, AtTwentyTheHoldIsBlockedAndNoTapFollows) {
   put(10, 20);
   ASSERT_EQ(item_cells::raw(s->model->blend[0], 12), 20);
-  s->toast_queue = Value::array();
-  s->toast.clear();
+  s->notices.toast_queue = Value::array();
+  s->notices.toast.clear();
   const int64_t before = results();
   test::send(rig, {test::mouse(*s, button(), true)}, 0);
   EXPECT_TRUE(toasted("强化已达到上限（+20）"));
@@ -165,7 +165,7 @@ TEST_F(Mixer, AMixOfNoRecipeSaysSoAndConsumesNothing) {
   // The starting material: alone it makes nothing.
   put(1578);
   ASSERT_FALSE(get_text(Gear::recipe(*s->model), "error").empty());
-  s->toast_queue = Value::array();
+  s->notices.toast_queue = Value::array();
   test::click(rig, "blend_action");
   frames(2.1);
   EXPECT_LT(s->state<MixerScreenState>().mixer_material_elapsed, 0);
@@ -188,7 +188,7 @@ TEST_F(Mixer, AFullWarehouseKeepsTheResult) {
     s->model->inventory.push_back(item);
   }
   s->rebuild();
-  s->toast_queue = Value::array();
+  s->notices.toast_queue = Value::array();
   test::click(rig, "craft_output");
   EXPECT_TRUE(item_cells::is_item(s->model->craft_output));
   EXPECT_EQ(s->model->inventory.size(), 3u);

@@ -10,7 +10,7 @@ namespace {
 using test::ShellRig;
 
 bool played(const MainScene& s, const std::string& name) {
-  for (const Value& cue : s.ui_sound_log) {
+  for (const Value& cue : s.audio.ui_sound_log) {
     if (get_text(cue, "name") == name) return true;
   }
   return false;
@@ -20,7 +20,7 @@ TEST(Passage, IntoTheTavernInTheTimelinesOrder) {
   ShellRig rig;
   MainScene& s = test::camp(rig);
   s.auto_hints = false;
-  s.ui_sound_log.clear();
+  s.audio.ui_sound_log.clear();
   test::click(rig, "enter_tavern");
   ASSERT_TRUE(s.tavern_passage.active());
   EXPECT_TRUE(played(s, "open_door"));
@@ -77,7 +77,7 @@ TEST(Passage, OverlayPaintsTheCoverAndCaption) {
   for (int i = 0; i < 8; ++i) rig.frames(1, 0.25);  // age 2.0: dark, caption on
   ASSERT_TRUE(s.tavern_passage.caption_visible());
   RecordingCanvas c;
-  s.paint_on(c, [&] { s.draw_tavern_passage_overlay(); });
+  s.paint_on(c, [&] { s.notices.draw_tavern_passage_overlay(); });
   auto fills = c.of(CanvasOp::FillRect);
   ASSERT_EQ(fills.size(), 1u);
   EXPECT_EQ(fills[0].rect, s.screen_rect());
@@ -114,7 +114,7 @@ TEST(Passage, BackToTheCampRestsTheCameraAndAFailedSwapEnds) {
   for (int i = 0; i < 8; ++i) failing.frames(1, 0.25);
   EXPECT_FALSE(f.tavern_passage.active());
   EXPECT_EQ(f.screen, "adventure");
-  EXPECT_EQ(f.toast, "存档写入失败");
+  EXPECT_EQ(f.notices.toast, "存档写入失败");
 }
 
 TEST(Passage, HelpOpensAtTheRevealWhenUnread) {

@@ -150,7 +150,7 @@ void start_from_title(Journey& j, double title_begins) {
   EXPECT_TRUE(j.drew("mainbtn_1_1"));  // the camp's own button lit
   // Nothing is left waiting to be saved, and the slot on disk loads.
   EXPECT_FALSE(s.model->checkpoint_pending);
-  EXPECT_TRUE(s.toast.empty()) << s.toast;
+  EXPECT_TRUE(s.notices.toast.empty()) << s.notices.toast;
   EXPECT_FALSE(j.saved_payload().is_null());
   // The world moves again.
   j.play(1.0);
@@ -356,7 +356,7 @@ TEST(PlayerJourney, ANewPlayerExpandsTheTavernAndTheWayBackSavesIt) {
   j.play(0.5);
   j.click("modal_confirm");
   EXPECT_FALSE(s.modal_open());
-  ASSERT_GE(s.renovation_age, 0) << s.toast;
+  ASSERT_GE(s.renovation_age, 0) << s.notices.toast;
   EXPECT_EQ(s.model->tavern_level, level + 1);
 
   j.play(2.5);

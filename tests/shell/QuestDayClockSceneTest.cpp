@@ -51,7 +51,7 @@ TEST(QuestDayClockScene, TheBoardOpensOnlyOnAConfirmedDay) {
   auto refused = [&] {
     s.go("quests");
     rig.frames(1);
-    return s.screen == "adventure" && s.last_go_refusal == "quests" && s.toast == "正在确认委托刷新时间，请稍候";
+    return s.screen == "adventure" && s.last_go_refusal == "quests" && s.notices.toast == "正在确认委托刷新时间，请稍候";
   };
   EXPECT_TRUE(refused());
   // 22:05:07 local time (UTC+8) on the server.

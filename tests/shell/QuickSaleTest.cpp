@@ -53,8 +53,8 @@ struct Bag : ::testing::Test {
   bool held(int64_t iid) const { return Gear::index_of(*s->model, iid) >= 0; }
   std::string hint() const { return Messages::render(*s->model, 129, Value::array()); }
   bool hint_waiting() const {
-    if (s->toast == hint()) return true;
-    return std::any_of(s->toast_queue.begin(), s->toast_queue.end(),
+    if (s->notices.toast == hint()) return true;
+    return std::any_of(s->notices.toast_queue.begin(), s->notices.toast_queue.end(),
                        [&](const Value& t) { return get_text(t, "text") == hint(); });
   }
 };
@@ -102,14 +102,15 @@ TEST_F(Bag, QuickSaleSellsEachTapAndItsHintGoesWithIt) {
     const int64_t iid = get_int(get(s->model->inventory, 0), "iid");
     const double gold = s->model->gold;
     const int64_t price = Gear::sale_price(*s->model, get(s->model->inventory, 0));
-    s->toast_queue = Value::array();
+    s->notices.toast_queue = Value::array();
     bag->stamp_bag_press("item_0");
     bag->inventory_click(0);
     EXPECT_FALSE(held(iid));
     EXPECT_EQ(s->model->gold, gold + static_cast<double>(price));
     EXPECT_FALSE(s->modal_open()) << "no confirmation";
     const std::string sold = Messages::render(*s->model, 54, Value::array({TextFormat::gold(price)}));
-    EXPECT_TRUE(s->toast == sold || (!s->toast_queue.empty() && get_text(s->toast_queue.back(), "text") == sold));
+    const Value& queue = s->notices.toast_queue;
+    EXPECT_TRUE(s->notices.toast == sold || (!queue.empty() && get_text(queue.back(), "text") == sold));
     bind();
   }
   EXPECT_TRUE(s->model->checkpoint()) << s->model->last_error;
@@ -149,10 +150,10 @@ TEST_F(Bag, TheSwitchOnlyActsOnTheOpenBagOutsideRunsAndTraining) {
     bag->toggle_quick_sale();
     EXPECT_FALSE(s->state<PartyScreenState>().quick_sale);
     rig.frames(1);
-    EXPECT_EQ(s->toast, "请先结束战斗或训练");
+    EXPECT_EQ(s->notices.toast, "请先结束战斗或训练");
     *record = before;
-    s->toast.clear();
-    s->toast_left = 0;
+    s->notices.toast.clear();
+    s->notices.toast_left = 0;
   }
 
   s->show_dialog("", "", "information");

@@ -19,12 +19,12 @@ namespace {
 using test::ShellRig;
 
 int played(const MainScene& s, const std::string& name) {
-  return static_cast<int>(std::count_if(s.ui_sound_log.begin(), s.ui_sound_log.end(),
+  return static_cast<int>(std::count_if(s.audio.ui_sound_log.begin(), s.audio.ui_sound_log.end(),
                                         [&](const Value& e) { return get_text(e, "name") == name; }));
 }
 
 int notice_sounds(const MainScene& s, int64_t id) {
-  return static_cast<int>(std::count_if(s.ui_sound_log.begin(), s.ui_sound_log.end(), [&](const Value& e) {
+  return static_cast<int>(std::count_if(s.audio.ui_sound_log.begin(), s.audio.ui_sound_log.end(), [&](const Value& e) {
     return get_text(e, "kind") == "notification_sound" && get_int(e, "id") == id;
   }));
 }
@@ -57,7 +57,7 @@ TEST(Renovation, TooLittleGoldShowsNotice26AndNoShow) {
   EXPECT_EQ(s.model->tavern_level, level);
   EXPECT_EQ(notice_sounds(s, 26), 1);
   rig.frames(1);
-  EXPECT_EQ(s.toast, Messages::render(*s.model, 26, Value::array()));
+  EXPECT_EQ(s.notices.toast, Messages::render(*s.model, 26, Value::array()));
   EXPECT_NE(s.find_hit("expand"), nullptr) << "the screen stays usable";
 }
 
@@ -71,7 +71,7 @@ TEST(Renovation, PermitBelowTheNeededOneGivesANoticeAndNoDialog) {
   s.expand_dialog();
   EXPECT_FALSE(s.modal_open());
   rig.frames(1);
-  EXPECT_TRUE(s.toast.starts_with("扩建需要 ")) << s.toast;
+  EXPECT_TRUE(s.notices.toast.starts_with("扩建需要 ")) << s.notices.toast;
   EXPECT_EQ(s.model->gold, gold);
 }
 
@@ -80,13 +80,13 @@ TEST(Renovation, NineSecondsFrameByFrame) {
   MainScene& s = expansion_screen(rig);
   const int64_t level = s.model->tavern_level;
   test::click(rig, "expand");
-  s.ui_sound_log.clear();
+  s.audio.ui_sound_log.clear();
   ASSERT_TRUE(test::tavern_view(s).start_renovation());
   s.close_modal();
   EXPECT_EQ(s.model->tavern_level, level + 1) << "committed at the start";
   EXPECT_EQ(notice_sounds(s, 30), 1);
   EXPECT_EQ(notice_sounds(s, 31), 0) << "the commit's own 31 waits for the switch";
-  EXPECT_DOUBLE_EQ(s.renovation_music_gain(), 1.0);
+  EXPECT_DOUBLE_EQ(s.audio.renovation_music_gain(), 1.0);
   EXPECT_TRUE(s.hit_targets().empty() || std::none_of(s.hit_targets().begin(), s.hit_targets().end(),
                                                       [](const HitTarget& h) { return h.visible && h.used; }));
 
@@ -103,7 +103,7 @@ TEST(Renovation, NineSecondsFrameByFrame) {
     SCOPED_TRACE(step.at);
     while (s.renovation_age + 1e-9 < step.at) rig.frames(1, 0.5);
     EXPECT_DOUBLE_EQ(s.renovation_age, step.at);
-    EXPECT_DOUBLE_EQ(s.renovation_music_gain(), step.gain);
+    EXPECT_DOUBLE_EQ(s.audio.renovation_music_gain(), step.gain);
     rig.canvas.clear_calls();
     s.invalidate_ui();
     rig.frames(1, 0);
@@ -119,7 +119,7 @@ TEST(Renovation, NineSecondsFrameByFrame) {
   }
   rig.frames(1, 0.5);
   EXPECT_EQ(s.renovation_age, -1.0);
-  EXPECT_DOUBLE_EQ(s.renovation_music_gain(), 1.0);
+  EXPECT_DOUBLE_EQ(s.audio.renovation_music_gain(), 1.0);
   EXPECT_EQ(notice_sounds(s, 31), 1);
   EXPECT_NE(s.find_hit("nav_0"), nullptr) << "the controls are back";
   EXPECT_TRUE(s.model->checkpoint()) << s.model->last_error;
@@ -134,7 +134,7 @@ TEST(Renovation, TenthSecondFramesMeetEveryMarkOnTime) {
   test::click(rig, "expand");
   ASSERT_TRUE(test::tavern_view(s).start_renovation());
   s.close_modal();
-  s.ui_sound_log.clear();
+  s.audio.ui_sound_log.clear();
   int builders = 0, switched = 0, ended = 0;
   for (int frame = 1; frame <= 95 && ended == 0; ++frame) {
     rig.frames(1, 0.1);
@@ -157,7 +157,7 @@ TEST(Renovation, OneLongFrameFiresEveryThresholdItPasses) {
   ShellRig rig;
   MainScene& s = expansion_screen(rig);
   ASSERT_TRUE(test::tavern_view(s).start_renovation());
-  s.ui_sound_log.clear();
+  s.audio.ui_sound_log.clear();
   test::tavern_view(s).advance_renovation(2.0);
   test::tavern_view(s).advance_renovation(3.6);  // 2.0 -> 5.6 passes 2.5 and 5.5
   EXPECT_EQ(played(s, "jumu"), 1);

@@ -67,11 +67,11 @@ TEST(Router, NavigationBarClicksSwitchScreensAndEscapeWalksBack) {
 TEST(Router, NumberKeysPressTheNavigationBar) {
   ShellRig rig;
   MainScene& s = test::camp(rig);
-  s.ui_sound_log.clear();
+  s.audio.ui_sound_log.clear();
   send(rig, {test::key(Key::Digit3)});
   EXPECT_EQ(s.screen, "inventory");
-  ASSERT_EQ(s.ui_sound_log.size(), 1u);
-  EXPECT_EQ(get_int(s.ui_sound_log[0], "event"), 2001);
+  ASSERT_EQ(s.audio.ui_sound_log.size(), 1u);
+  EXPECT_EQ(get_int(s.audio.ui_sound_log[0], "event"), 2001);
   s.show_dialog("", "", "information");
   send(rig, {test::key(Key::Digit1)});
   EXPECT_EQ(s.screen, "inventory");
@@ -125,7 +125,7 @@ TEST(Router, TitleToCampSavesAndAFailedSaveKeepsTheRoute) {
   EXPECT_EQ(s.screen, "adventure");
   EXPECT_EQ(s.last_go_refusal, "save");
   rig.frames(1);
-  EXPECT_EQ(s.toast, "存档写入失败");
+  EXPECT_EQ(s.notices.toast, "存档写入失败");
 }
 
 TEST(Router, GoRulesForSanctuaryPagesAndReadOnlySaves) {
@@ -134,7 +134,7 @@ TEST(Router, GoRulesForSanctuaryPagesAndReadOnlySaves) {
   s.go("sanctuary");
   EXPECT_EQ(s.screen, "adventure");
   s.go("inventory", "", 9999);
-  EXPECT_EQ(s.page, s.max_page());
+  EXPECT_EQ(s.page, s.popup.max_page());
   s.go("team", "", 3);
   EXPECT_EQ(s.page, 0) << "only the paged routes keep a page";
 
@@ -164,7 +164,7 @@ TEST(Router, TavernExpansionAndTrainingOpeners) {
   if (s.model->training_charges() <= 0) {
     test::training_view(s).training_dialog();
     EXPECT_FALSE(s.modal_open());
-    EXPECT_EQ(s.toast, Messages::render(*s.model, 8));
+    EXPECT_EQ(s.notices.toast, Messages::render(*s.model, 8));
   }
 }
 

@@ -137,10 +137,10 @@ TEST(SettingsAudio, ARefusedChangeShowsTheModelsTextAndKeepsTheValue) {
   s.go("audio_settings");
   rig.frames(2);
   system_view(s).change_volume("no_such_volume", 0.25);
-  EXPECT_EQ(s.toast, AudioSettings::UNKNOWN_VOLUME);
+  EXPECT_EQ(s.notices.toast, AudioSettings::UNKNOWN_VOLUME);
   test::clear_toasts(s);
-  s.toggle_display_switch("no_such_switch");
-  EXPECT_EQ(s.toast, AudioSettings::UNKNOWN_SWITCH);
+  s.audio.toggle_display_switch("no_such_switch");
+  EXPECT_EQ(s.notices.toast, AudioSettings::UNKNOWN_SWITCH);
   EXPECT_DOUBLE_EQ(AudioSettings::volume(*s.model, "master_volume"), 1.0);
 }
 
@@ -174,7 +174,7 @@ TEST(SettingsMenu, DesktopShowsOneSoundButtonAndTheOpenersLead) {
   test::clear_toasts(s);
   test::click(rig, "leaderboard");
   rig.frames(1);
-  EXPECT_EQ(s.toast, "排行榜仅在移动版开放。");
+  EXPECT_EQ(s.notices.toast, "排行榜仅在移动版开放。");
   EXPECT_EQ(s.screen, "settings");
 }
 
@@ -278,7 +278,7 @@ TEST(MessagesBook, ThirtyLinesReadFromTheNewestAndOpeningMarksThemRead) {
   const CanvasCall* newest = text_call(rig.canvas, "消息30");
   ASSERT_TRUE(newest);
   EXPECT_NEAR(centre_y(*newest), 158, 1);
-  EXPECT_FALSE(s.toast_visible());
+  EXPECT_FALSE(s.notices.toast_visible());
   test::click(rig, "book_return");
   EXPECT_EQ(s.screen, "settings");
 }
@@ -422,7 +422,7 @@ TEST(SettingsMenu, OnTheDesktopTheBoardsSayTheyAreOnThePhone) {
   test::clear_toasts(s);
   test::click(rig, "leaderboard");
   rig.frames(1);
-  EXPECT_EQ(s.toast, "排行榜仅在移动版开放。");
+  EXPECT_EQ(s.notices.toast, "排行榜仅在移动版开放。");
   EXPECT_FALSE(s.modal_open());
 }
 

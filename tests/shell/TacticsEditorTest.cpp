@@ -30,7 +30,7 @@ Value& member(MainScene& s, int64_t uid) { return s.model->members[static_cast<s
 void set_point_text(MainScene& s, int64_t uid, const std::string& text) { member(s, uid)["raw"][52] = text; }
 
 int cutter_count(const MainScene& s) {
-  return static_cast<int>(std::count_if(s.ui_sound_log.begin(), s.ui_sound_log.end(), [](const Value& e) {
+  return static_cast<int>(std::count_if(s.audio.ui_sound_log.begin(), s.audio.ui_sound_log.end(), [](const Value& e) {
     return get_text(e, "name") == "cutter" && get_real(e, "pitch") == 0.7 && get_real(e, "volume") == 1.0;
   }));
 }
@@ -75,20 +75,20 @@ TEST_F(Editor, DefaultPointAppliesOnceAndTheStateSaves) {
   EXPECT_EQ(as_int(get(raw, 41)), skill ? 2500 : 0);
   EXPECT_EQ(as_int(get(raw, 42)), 2500);
   rig.frames(1);
-  EXPECT_EQ(s->toast, Messages::render(*s->model, 50, Value::array()));
+  EXPECT_EQ(s->notices.toast, Messages::render(*s->model, 50, Value::array()));
   EXPECT_TRUE(s->model->checkpoint()) << s->model->last_error;
 
   // Again with nothing moved, through back: no commit, the notice all the same.
-  s->toast_queue = Value::array();
-  s->toast.clear();
-  s->toast_left = 0;
+  s->notices.toast_queue = Value::array();
+  s->notices.toast.clear();
+  s->notices.toast_left = 0;
   open();
   commits = 0;
   s->handle_back("ui");
   EXPECT_FALSE(s->modal_open()) << "back applies and closes";
   EXPECT_EQ(commits, 0);
   rig.frames(1);
-  EXPECT_EQ(s->toast, Messages::render(*s->model, 50, Value::array()));
+  EXPECT_EQ(s->notices.toast, Messages::render(*s->model, 50, Value::array()));
 }
 
 TEST_F(Editor, StoredPointOpensParsedAndClamped) {
@@ -126,7 +126,7 @@ TEST_F(Editor, DragCuesEveryTwentyPixelsAndPinsToTheEdge) {
   EXPECT_EQ(s->state<TacticsState>().pending_tactic_point, TacticRadar::CENTRE);
   EXPECT_TRUE(s->modal_open());
 
-  s->ui_sound_log.clear();
+  s->audio.ui_sound_log.clear();
   test::send(rig, {test::mouse(*s, start, true)});
   ASSERT_TRUE(s->state<TacticsState>().tactic_drag);
   test::send(rig, {test::drag_to(*s, start, {start.x + 19, start.y})});
@@ -209,7 +209,7 @@ TEST_F(Editor, RefusalsAndGoneMembers) {
   EXPECT_TRUE(s->modal_open());
   EXPECT_EQ(get_text(s->modal, "save_error"), "请选择勇者");
   rig.frames(1);
-  EXPECT_NE(s->toast, "请选择勇者") << "said once, under the button";
+  EXPECT_NE(s->notices.toast, "请选择勇者") << "said once, under the button";
   member(*s, uid)["kind"] = 1;
 
   // The warrior left meanwhile: closed, nothing stored.
@@ -221,7 +221,7 @@ TEST_F(Editor, RefusalsAndGoneMembers) {
   EXPECT_FALSE(s->modal_open());
   EXPECT_EQ(commits, 0);
   rig.frames(1);
-  EXPECT_EQ(s->toast, "勇者已离队");
+  EXPECT_EQ(s->notices.toast, "勇者已离队");
   s->model->members.push_back(kept);
   EXPECT_EQ(as_text(get(get(member(*s, uid), "raw"), 52)), before);
 }

@@ -35,13 +35,13 @@ int64_t events_named(const RuntimeState& m, const std::string& name) {
 }
 
 bool event_played(const MainScene& s, int64_t id) {
-  return std::any_of(s.ui_sound_log.begin(), s.ui_sound_log.end(), [&](const Value& cue) {
+  return std::any_of(s.audio.ui_sound_log.begin(), s.audio.ui_sound_log.end(), [&](const Value& cue) {
     return get_text(cue, "kind") == "event" && get_int(cue, "event") == id;
   });
 }
 
 bool sound_played(const MainScene& s, const std::string& name) {
-  return std::any_of(s.ui_sound_log.begin(), s.ui_sound_log.end(),
+  return std::any_of(s.audio.ui_sound_log.begin(), s.audio.ui_sound_log.end(),
                      [&](const Value& cue) { return get_text(cue, "name") == name; });
 }
 
@@ -97,7 +97,7 @@ TEST(TavernLamps, ShortPressesTapAndInterruptedDragsCommitNothing) {
   RuntimeState& m = *s.model;
   test::install_lamps(m, 3, {"100", "300", "500"}, false);
   s.rebuild();
-  s.ui_sound_log.clear();
+  s.audio.ui_sound_log.clear();
   // 5 px of wobble is still a tap: the lamp switches with its sound.
   drag(rig, {300, 64}, {304, 67});
   EXPECT_TRUE(TD::lamp(m, 1).on);
@@ -138,11 +138,11 @@ TEST(TavernLamps, ADarkLampWithTheAnalyserAsksForAColour) {
   const auto swatches = c.of(CanvasOp::Texture);
   ASSERT_GE(swatches.size(), 8u);
   EXPECT_EQ(swatches[4 + swatches.size() - 8].sprite.tint, TavernView::DARK_SWATCH);
-  s.ui_sound_log.clear();
+  s.audio.ui_sound_log.clear();
   test::click(rig, "modal_light_4");
   EXPECT_EQ(get_text(s.modal, "action"), "lamp_color");
   EXPECT_EQ(events_named(m, "lamp_color"), 0);
-  EXPECT_TRUE(s.ui_sound_log.empty());
+  EXPECT_TRUE(s.audio.ui_sound_log.empty());
   // An open one lights the lamp, plays the switch and names the colour.
   test::click(rig, "modal_light_2");
   EXPECT_FALSE(s.modal_open());
@@ -153,7 +153,7 @@ TEST(TavernLamps, ADarkLampWithTheAnalyserAsksForAColour) {
   EXPECT_FALSE(test::notice_sounded(s, 45)) << "the notice comes without its own sound";
   rig.frames(1);
   const std::string name = TextFormat::localized(m.data(), 0, TD::LIGHTS, 3);
-  EXPECT_EQ(s.toast, Messages::render(m, 45, Value::array({name})));
+  EXPECT_EQ(s.notices.toast, Messages::render(m, 45, Value::array({name})));
   // A tap on the lit lamp switches it off; its colour stays.
   test::tap(rig, {500, 64});
   EXPECT_FALSE(TD::lamp(m, 1).on);
@@ -285,17 +285,17 @@ TEST(TavernGuests, TheCardOpensFromABodyAndRecruitsQuietlyByName) {
   const auto* walker = s.guest_motion.figure(get_int(m.guests[1], "uid"));
   ASSERT_NE(walker, nullptr);
   EXPECT_NEAR(test::control_centre(s, "guest_1").x, walker->point.x, 2);
-  s.ui_sound_log.clear();
+  s.audio.ui_sound_log.clear();
   test::click(rig, "guest_1");
   ASSERT_EQ(s.screen, "guest");
   EXPECT_TRUE(sound_played(s, "button3"));
   EXPECT_EQ(s.state<CampScreenState>().selected_guest_uid, get_int(m.guests[1], "uid"));
   // The dots switch guests with their own sound and no second click.
-  s.ui_sound_log.clear();
+  s.audio.ui_sound_log.clear();
   test::send(rig, {test::mouse(s, test::control_centre(s, "guest_dot_0"), true)});
   EXPECT_EQ(s.state<CampScreenState>().selected_guest_uid, get_int(m.guests[0], "uid"));
-  ASSERT_EQ(s.ui_sound_log.size(), 1u);
-  EXPECT_EQ(get_text(s.ui_sound_log[0], "name"), "button3");
+  ASSERT_EQ(s.audio.ui_sound_log.size(), 1u);
+  EXPECT_EQ(get_text(s.audio.ui_sound_log[0], "name"), "button3");
   test::send(rig, {test::mouse(s, test::control_centre(s, "guest_dot_0"), false)});
 
   const int64_t uid = get_int(m.guests[0], "uid");
@@ -307,7 +307,7 @@ TEST(TavernGuests, TheCardOpensFromABodyAndRecruitsQuietlyByName) {
   EXPECT_EQ(s.screen, "tavern");
   EXPECT_FALSE(test::notice_sounded(s, 29));
   rig.frames(1);
-  EXPECT_EQ(s.toast, Messages::render(m, 29, Value::array({name})));
+  EXPECT_EQ(s.notices.toast, Messages::render(m, 29, Value::array({name})));
   EXPECT_FALSE(m.member_by_uid(uid).empty());
 
   // A guest gone before the confirm: the rule's words, nothing recruited.
@@ -315,7 +315,7 @@ TEST(TavernGuests, TheCardOpensFromABodyAndRecruitsQuietlyByName) {
   test::clear_toasts(s);
   s.tavern_view()->confirm_guest_recruit(987654);
   rig.frames(1);
-  EXPECT_EQ(s.toast, "这位客人已经离开或加入队伍");
+  EXPECT_EQ(s.notices.toast, "这位客人已经离开或加入队伍");
   EXPECT_EQ(m.members.size(), members);
 }
 
@@ -348,7 +348,7 @@ TEST(TavernLists, SevenRecordsPageSixAndOne) {
   RuntimeState& m = *s.model;
   test::own_records(m, 7);
   s.go("music");
-  EXPECT_EQ(s.max_page(), 1) << "the owned records, not the record table";
+  EXPECT_EQ(s.popup.max_page(), 1) << "the owned records, not the record table";
   auto rows = [&] {
     int n = 0;
     for (const HitTarget& h : s.hit_targets()) n += h.id.starts_with("row_") ? 1 : 0;
@@ -373,7 +373,7 @@ TEST(TavernLists, SevenRecordsPageSixAndOne) {
   // No records: the empty line and 0 over the record table.
   test::own_records(m, 0);
   s.go("music");
-  EXPECT_EQ(s.max_page(), 0);
+  EXPECT_EQ(s.popup.max_page(), 0);
   RecordingCanvas empty = paint();
   EXPECT_NE(text_call(empty, ui_text(s, 170)), nullptr);
   EXPECT_NE(text_call(empty, "0/" + std::to_string(m.table("3_音乐配置表_Table").size())), nullptr);
@@ -533,7 +533,7 @@ TEST(TavernHelp, PagesTabsAndUnknownTopics) {
   s.open_help(16);
   rig.frames(1);
   EXPECT_EQ(s.screen, "tavern");
-  EXPECT_EQ(s.toast, HelpHints::UNKNOWN_TOPIC);
+  EXPECT_EQ(s.notices.toast, HelpHints::UNKNOWN_TOPIC);
 }
 
 }  // namespace

@@ -200,7 +200,7 @@ TEST(TeamPanel, AHeldDeleteRemovesExactlyThatRuneAndTheSaveTakesIt) {
   test::send(j.rig, {test::mouse(s, at, false)}, 0.1);
   EXPECT_TRUE(s.modal_open());
   EXPECT_EQ(Team::rune_count(m), 3);
-  EXPECT_EQ(s.toast, Messages::render(m, 71, Value::array({s.destructive_hold.time()})));
+  EXPECT_EQ(s.notices.toast, Messages::render(m, 71, Value::array({s.destructive_hold.time()})));
   // The full hold: the second rune goes, the third moves up a cell.
   test::clear_toasts(s);
   test::send(j.rig, {test::mouse(s, at, true)}, 0.0);
@@ -215,7 +215,7 @@ TEST(TeamPanel, AHeldDeleteRemovesExactlyThatRuneAndTheSaveTakesIt) {
   EXPECT_EQ(m.rune_tokens[1], tokens[2]);
   EXPECT_EQ(get_text(m.events.back(), "event"), "rune_delete");
   const std::string name = TextFormat::localized(m.data(), 0, Team::RUNE_INFO_TABLE, 2);
-  EXPECT_EQ(s.toast, Messages::render(m, 70, Value::array({name})));
+  EXPECT_EQ(s.notices.toast, Messages::render(m, 70, Value::array({name})));
   // The released press after the hold does not open the next rune.
   EXPECT_EQ(s.screen, "team");
   EXPECT_FALSE(s.modal_open());
@@ -228,7 +228,7 @@ TEST(TeamPanel, AHeldDeleteRemovesExactlyThatRuneAndTheSaveTakesIt) {
   test::clear_toasts(s);
   s.show_dialog("", "", "rune_delete", tokens[1], Value{{"rune_id", 2}});
   team(s).delete_rune(tokens[1], 2);
-  EXPECT_EQ(s.toast, "这枚符文已经移除");
+  EXPECT_EQ(s.notices.toast, "这枚符文已经移除");
   EXPECT_EQ(Team::rune_count(m), 2);
 }
 

@@ -69,8 +69,8 @@ struct TitleRig : ShellRig {
 
 // The text is showing as a toast or waits in the toast queue.
 inline bool toasted(const MainScene& s, const std::string& text) {
-  if (s.toast == text) return true;
-  for (const Value& t : s.toast_queue) {
+  if (s.notices.toast == text) return true;
+  for (const Value& t : s.notices.toast_queue) {
     if (get_text(t, "text") == text) return true;
   }
   return false;

@@ -12,7 +12,7 @@ using test::ShellRig;
 
 int sounds_of(const MainScene& s, const std::string& kind) {
   int n = 0;
-  for (const Value& cue : s.ui_sound_log) n += get_text(cue, "kind") == kind ? 1 : 0;
+  for (const Value& cue : s.audio.ui_sound_log) n += get_text(cue, "kind") == kind ? 1 : 0;
   return n;
 }
 
@@ -26,27 +26,27 @@ TEST(Toast, QueueTimingAndImmediate) {
   };
   s.notify("第一条");
   s.notify("第二条");
-  EXPECT_EQ(s.toast, "第一条") << "an idle banner starts at once";
+  EXPECT_EQ(s.notices.toast, "第一条") << "an idle banner starts at once";
   // The duration counts from the end of the 0.24 s rise.
   const Step steps[] = {{0.12, "第一条", 3.0}, {0.12, "第一条", 3.0}, {2.5, "第一条", 0.5},
                         {0.5, "第二条", 3.0},  {0.24, "第二条", 3.0}, {3.0, "", 0.0}};
   for (const Step& step : steps) {
     SCOPED_TRACE(step.showing);
     rig.frames(1, step.delta);
-    EXPECT_EQ(s.toast, step.showing);
-    EXPECT_NEAR(s.toast_left, step.left, 1e-9);
+    EXPECT_EQ(s.notices.toast, step.showing);
+    EXPECT_NEAR(s.notices.toast_left, step.left, 1e-9);
   }
-  EXPECT_FALSE(s.toast_visible());
+  EXPECT_FALSE(s.notices.toast_visible());
 
   s.notify("慢");
   s.notify("   ");  // blank: dropped
   s.notify("急", 2.0, true);
-  EXPECT_EQ(s.toast, "急");
-  EXPECT_NEAR(s.toast_left, 2.0, 1e-9);
+  EXPECT_EQ(s.notices.toast, "急");
+  EXPECT_NEAR(s.notices.toast_left, 2.0, 1e-9);
   rig.frames(1, 2.24);
   rig.frames(1, 0.01);
-  EXPECT_EQ(s.toast, "") << "the replaced toast is not resumed";
-  EXPECT_TRUE(s.toast_queue.empty());
+  EXPECT_EQ(s.notices.toast, "") << "the replaced toast is not resumed";
+  EXPECT_TRUE(s.notices.toast_queue.empty());
 }
 
 TEST(Toast, WaitsWhileNotAllowed) {
@@ -55,12 +55,12 @@ TEST(Toast, WaitsWhileNotAllowed) {
   s.go("letters");
   s.notify("来信");
   rig.frames(300, 0.02);
-  EXPECT_FALSE(s.toast_visible());
+  EXPECT_FALSE(s.notices.toast_visible());
   s.go("adventure");
   rig.frames(1, 0.0);
-  EXPECT_EQ(s.toast, "来信");
-  EXPECT_NEAR(s.toast_left, 3.0, 1e-9) << "its full duration is kept";
-  EXPECT_TRUE(s.toast_visible());
+  EXPECT_EQ(s.notices.toast, "来信");
+  EXPECT_NEAR(s.notices.toast_left, 3.0, 1e-9) << "its full duration is kept";
+  EXPECT_TRUE(s.notices.toast_visible());
   struct Case {
     const char* name;
     std::function<void(MainScene&)> set;
@@ -87,7 +87,7 @@ TEST(Toast, WaitsWhileNotAllowed) {
     s.title_flow.startup.intro = false;
     s.title_flow.startup.entering = false;
     c.set(s);
-    EXPECT_EQ(s.toast_allowed(), c.allowed);
+    EXPECT_EQ(s.notices.toast_allowed(), c.allowed);
   }
 }
 
@@ -97,12 +97,12 @@ TEST(Toast, QueuedTextIsNotQueuedTwice) {
   s.go("letters");  // toasts wait here
   for (int i = 0; i < 3; ++i) s.notify("存档写入失败");
   s.notify("另一条");
-  ASSERT_EQ(s.toast_queue.size(), 2u);
-  EXPECT_EQ(get_text(s.toast_queue[0], "text"), "存档写入失败");
+  ASSERT_EQ(s.notices.toast_queue.size(), 2u);
+  EXPECT_EQ(get_text(s.notices.toast_queue[0], "text"), "存档写入失败");
   // An immediate one moves to the front instead of doubling.
   s.notify("另一条", 3.0, true);
-  ASSERT_EQ(s.toast_queue.size(), 2u);
-  EXPECT_EQ(get_text(s.toast_queue[0], "text"), "另一条");
+  ASSERT_EQ(s.notices.toast_queue.size(), 2u);
+  EXPECT_EQ(get_text(s.notices.toast_queue[0], "text"), "另一条");
 }
 
 TEST(Toast, NoticeWhoseTextIsAMappedErrorSoundsOnce) {
@@ -110,10 +110,10 @@ TEST(Toast, NoticeWhoseTextIsAMappedErrorSoundsOnce) {
   MainScene& s = test::camp(rig);
   const std::string rendered = Messages::render(*s.model, 26);
   ASSERT_EQ(Messages::error_notice(rendered), 26) << "notice 26 reads as its own error";
-  s.ui_sound_log.clear();
+  s.audio.ui_sound_log.clear();
   s.show_source_notice(26, Value::array(), true);
-  EXPECT_EQ(s.ui_sound_log.size(), 1u);
-  EXPECT_EQ(s.toast, rendered);
+  EXPECT_EQ(s.audio.ui_sound_log.size(), 1u);
+  EXPECT_EQ(s.notices.toast, rendered);
 }
 
 TEST(Toast, ErrorsBecomeNumberedNotices) {
@@ -121,61 +121,61 @@ TEST(Toast, ErrorsBecomeNumberedNotices) {
   MainScene& s = test::camp(rig);
   const std::string rendered = Messages::render(*s.model, 26);
   ASSERT_FALSE(rendered.empty());
-  s.ui_sound_log.clear();
+  s.audio.ui_sound_log.clear();
   s.model->last_error = "金币不足";
   s.notify("金币不足", 9.0);
-  EXPECT_EQ(s.toast, rendered);
-  EXPECT_NEAR(s.toast_left, Messages::duration(*s.model, 26), 1e-9);
+  EXPECT_EQ(s.notices.toast, rendered);
+  EXPECT_NEAR(s.notices.toast_left, Messages::duration(*s.model, 26), 1e-9);
   EXPECT_EQ(s.reported_error, "金币不足") << "the frame loop does not toast it again";
-  ASSERT_EQ(s.ui_sound_log.size(), 1u);
-  EXPECT_EQ(get_text(s.ui_sound_log[0], "kind"), "notification_sound");
-  EXPECT_EQ(get_int(s.ui_sound_log[0], "id"), 26);
+  ASSERT_EQ(s.audio.ui_sound_log.size(), 1u);
+  EXPECT_EQ(get_text(s.audio.ui_sound_log[0], "kind"), "notification_sound");
+  EXPECT_EQ(get_int(s.audio.ui_sound_log[0], "id"), 26);
   rig.frames(2);
-  EXPECT_TRUE(s.toast_queue.empty());
+  EXPECT_TRUE(s.notices.toast_queue.empty());
 
   // A notice that renders empty still shows the plain error, silently.
   const Value kept = Messages::definitions(*s.model);
   Value entries = kept;
   entries["26"]["enabled"] = false;
   s.model->mutable_data().set_notifications(entries);
-  s.toast_queue = Value::array();
-  s.toast_left = 0;
-  s.ui_sound_log.clear();
+  s.notices.toast_queue = Value::array();
+  s.notices.toast_left = 0;
+  s.audio.ui_sound_log.clear();
   s.notify("金币不足", 9.0);
   s.model->mutable_data().set_notifications(kept);
-  EXPECT_EQ(s.toast, "金币不足");
-  EXPECT_NEAR(s.toast_left, 3.0, 1e-9);
-  EXPECT_TRUE(s.ui_sound_log.empty());
+  EXPECT_EQ(s.notices.toast, "金币不足");
+  EXPECT_NEAR(s.notices.toast_left, 3.0, 1e-9);
+  EXPECT_TRUE(s.audio.ui_sound_log.empty());
 
   // Other texts stay plain toasts of the asked duration.
-  s.toast_left = 0;
+  s.notices.toast_left = 0;
   s.notify("随便一句", 4.5);
-  EXPECT_EQ(s.toast, "随便一句");
-  EXPECT_NEAR(s.toast_left, 4.5, 1e-9);
+  EXPECT_EQ(s.notices.toast, "随便一句");
+  EXPECT_NEAR(s.notices.toast_left, 4.5, 1e-9);
 }
 
 TEST(Toast, SourceBannerAndLanes) {
   ShellRig rig;
   MainScene& s = test::camp(rig);
-  EXPECT_EQ(s.toast_lane(), 0);
-  s.ui_sound_log.clear();
+  EXPECT_EQ(s.notices.toast_lane(), 0);
+  s.audio.ui_sound_log.clear();
   s.show_source_banner(56);
-  ASSERT_TRUE(s.source_banner.is_object() && !s.source_banner.empty());
-  EXPECT_EQ(s.toast_lane(), 1);
+  ASSERT_TRUE(s.notices.source_banner.is_object() && !s.notices.source_banner.empty());
+  EXPECT_EQ(s.notices.toast_lane(), 1);
   EXPECT_EQ(sounds_of(s, "notification_sound"), 1);
   const double lifetime = 0.24 + Messages::duration(*s.model, 56);
   rig.frames(1, lifetime - 0.01);
-  EXPECT_FALSE(s.source_banner.empty());
+  EXPECT_FALSE(s.notices.source_banner.empty());
   rig.frames(1, 0.01);
-  EXPECT_TRUE(s.source_banner.empty());
-  EXPECT_EQ(s.toast_lane(), 0);
+  EXPECT_TRUE(s.notices.source_banner.empty());
+  EXPECT_EQ(s.notices.toast_lane(), 0);
   // Unrenderable notices show nothing and play nothing.
-  s.ui_sound_log.clear();
+  s.audio.ui_sound_log.clear();
   s.show_source_banner(999999);
   s.show_source_notice(999999);
-  EXPECT_TRUE(s.source_banner.empty());
-  EXPECT_TRUE(s.ui_sound_log.empty());
-  EXPECT_EQ(s.toast, "");
+  EXPECT_TRUE(s.notices.source_banner.empty());
+  EXPECT_TRUE(s.audio.ui_sound_log.empty());
+  EXPECT_EQ(s.notices.toast, "");
 }
 
 TEST(Toast, BannerGeometry) {
@@ -218,11 +218,11 @@ TEST(Toast, ToastIsPaintedOnItsPlate) {
 TEST(Toast, ItemNoticesStartAQuarterSecondApart) {
   ShellRig rig;
   MainScene& s = test::camp(rig);
-  s.ui_sound_log.clear();
-  for (int id : {0, 1, 2}) s.queue_item_notice(id);
+  s.audio.ui_sound_log.clear();
+  for (int id : {0, 1, 2}) s.notices.queue_item_notice(id);
   auto started = [&] {
     int n = 0;
-    for (const Value& notice : s.item_notices) n += get_bool(notice, "started") ? 1 : 0;
+    for (const Value& notice : s.notices.item_notices) n += get_bool(notice, "started") ? 1 : 0;
     return n;
   };
   EXPECT_EQ(started(), 1);
@@ -233,12 +233,12 @@ TEST(Toast, ItemNoticesStartAQuarterSecondApart) {
   EXPECT_EQ(started(), 3);
   EXPECT_EQ(sounds_of(s, "sound_node"), 3);
   rig.frames(1, 1.5);
-  EXPECT_EQ(s.item_notices.size(), 2u) << "the first is gone after 2 s";
+  EXPECT_EQ(s.notices.item_notices.size(), 2u) << "the first is gone after 2 s";
   // Hidden on the title, the notices wait with their ages.
   s.screen = "title";
-  double age = get_real(s.item_notices[0], "age");
+  double age = get_real(s.notices.item_notices[0], "age");
   rig.frames(1, 1.0);
-  EXPECT_DOUBLE_EQ(get_real(s.item_notices[0], "age"), age);
+  EXPECT_DOUBLE_EQ(get_real(s.notices.item_notices[0], "age"), age);
 }
 
 }  // namespace

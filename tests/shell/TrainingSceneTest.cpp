@@ -157,7 +157,7 @@ TEST(TrainingScreens, TheResultReadsOutEightLinesWithTheirCuesThenAcknowledges) 
   ASSERT_GE(students.size(), 2u);
   students.resize(2);
   m.training = finished_training(m, students);
-  s.ui_sound_log.clear();
+  s.audio.ui_sound_log.clear();
   s.go("training_result");
   const Value& lines = s.state<CampScreenState>().training_result_lines;
   std::vector<int64_t> rows, cues;
@@ -167,8 +167,8 @@ TEST(TrainingScreens, TheResultReadsOutEightLinesWithTheirCuesThenAcknowledges) 
   }
   EXPECT_EQ(rows, (std::vector<int64_t>{75, 99, 76, 77, 78, 102, 101, 100}));
   EXPECT_EQ(cues, (std::vector<int64_t>{1003, 1003, 1002, 1002, 1002, 1003, 1002, 1003}));
-  ASSERT_FALSE(s.ui_sound_log.empty());
-  EXPECT_EQ(get_int(s.ui_sound_log.back(), "event"), 1003);
+  ASSERT_FALSE(s.audio.ui_sound_log.empty());
+  EXPECT_EQ(get_int(s.audio.ui_sound_log.back(), "event"), 1003);
   const std::string first = get_text(m.member_by_uid(students[0]), "name");
   const std::string expected[] = {
       ui_row(m, 75),
@@ -187,12 +187,12 @@ TEST(TrainingScreens, TheResultReadsOutEightLinesWithTheirCuesThenAcknowledges) 
     rig.canvas.clear_calls();
     rig.frames(1);
     EXPECT_NE(rig.canvas.find_text("\u201c" + expected[i] + "\u201d"), nullptr) << expected[i];
-    s.ui_sound_log.clear();
+    s.audio.ui_sound_log.clear();
     test::click(rig, "training_ack");
     if (i < 7) {
       ASSERT_EQ(s.screen, "training_result");
       bool cued = false;
-      for (const Value& e : s.ui_sound_log) cued |= get_int(e, "event") == cues[i + 1];
+      for (const Value& e : s.audio.ui_sound_log) cued |= get_int(e, "event") == cues[i + 1];
       EXPECT_TRUE(cued);
     }
   }
@@ -216,7 +216,7 @@ TEST(TrainingScreens, BackAcknowledgesAtOnceAndAFailedSaveKeepsTheResult) {
   rig.frames(1);
   EXPECT_EQ(s.screen, "training_result") << "the result stays";
   EXPECT_FALSE(get_bool(m.training, "acknowledged"));
-  EXPECT_NE(s.toast.find("磁盘已满"), std::string::npos) << s.toast;
+  EXPECT_NE(s.notices.toast.find("磁盘已满"), std::string::npos) << s.notices.toast;
 
   rig.memory->fail_writes("");
   test::clear_toasts(s);
@@ -274,10 +274,11 @@ TEST(TrainingScreens, ExhaustedTeachersLeaveOnePromptAtATimeInRosterOrder) {
     SCOPED_TRACE(tired[i].second);
     rig.frames(20);
     test::clear_toasts(s);
-    s.source_banner = Value::object();
+    s.notices.source_banner = Value::object();
     test::click(rig, "modal_confirm");
     EXPECT_TRUE(m.member_by_uid(tired[i].first).empty());
-    EXPECT_NE(get_text(s.source_banner, "text").find(tired[i].second), std::string::npos) << "banner 14 names them";
+    EXPECT_NE(get_text(s.notices.source_banner, "text").find(tired[i].second), std::string::npos)
+        << "banner 14 names them";
     EXPECT_FALSE(test::notice_sounded(s, 14)) << "the banner keeps quiet";
     if (i + 1 < tired.size()) {
       ASSERT_EQ(get_text(s.modal, "action"), "teacher_departure");

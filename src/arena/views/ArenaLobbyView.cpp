@@ -347,7 +347,7 @@ void ArenaLobbyView::launch_duel() {
   duel_settled_ = false;
   DuelBattleView& d = *duel_;
   d.events.local_like_feedback = [this] {
-    if (ui) ui->receive_model_audio(Value{{"kind", "actor_spawn_sound"}, {"actor", 199}, {"x", 375}});
+    if (ui) ui->audio.receive(Value{{"kind", "actor_spawn_sound"}, {"actor", 199}, {"x", 375}});
   };
   // Ended after the frame: the screen is still inside its own update here.
   d.events.exited = [this] { duel_exited_ = true; };

@@ -120,12 +120,12 @@ void DispatchView::open_letters() {
     return t == LOOT_MAIL_NOTICE || t == OFFLINE_MAIL_NOTICE || (!new_letter.empty() && t == new_letter);
   };
   Value kept = Value::array();
-  for (const Value& e : s.toast_queue)
+  for (const Value& e : s.notices.toast_queue)
     if (!mail_toast(get_text(e, "text"))) kept.push_back(e);
-  s.toast_queue = std::move(kept);
-  if (!s.toast.empty() && mail_toast(s.toast)) {
-    s.toast.clear();
-    s.toast_left = 0;
+  s.notices.toast_queue = std::move(kept);
+  if (!s.notices.toast.empty() && mail_toast(s.notices.toast)) {
+    s.notices.toast.clear();
+    s.notices.toast_left = 0;
   }
   if (WorldTime::has_offline_mail(*s.model)) s.offline_presented = true;
   const bool waiting = !mail_book_rows(s).empty();
@@ -276,7 +276,7 @@ bool DispatchView::bind_panel() {
       s->hit("frontline_" + std::to_string(uid), {95, 865 + 49.0 * static_cast<double>(i), 505, 45},
              [this, uid] { frontline_dialog(uid); });
     }
-    if (static_cast<int64_t>(roster.size()) > ROSTER_ROWS) s->pagination();
+    if (static_cast<int64_t>(roster.size()) > ROSTER_ROWS) s->popup.pagination();
     return false;
   }
   if (s->screen != "letters") return false;
@@ -521,7 +521,7 @@ void DispatchView::advance_mailbox(double delta) {
         s.notify(LOOT_MAIL_NOTICE);
       } else {
         s.notify(Messages::render(*s.model, NEW_LETTER_NOTICE), Messages::duration(*s.model, NEW_LETTER_NOTICE));
-        s.play_notice_sound(NEW_LETTER_NOTICE);
+        s.notices.play_notice_sound(NEW_LETTER_NOTICE);
       }
     }
     s.move_hit("mailbox", mailbox_hit_rect());
@@ -582,7 +582,7 @@ void DispatchView::draw_frontline(int64_t page) {
   }
   if (static_cast<int64_t>(roster.size()) > ROSTER_ROWS) {
     const int64_t last = roster_last_page(s);
-    const Rect previous = s.page_button_rect(90), next = s.page_button_rect(360);
+    const Rect previous = s.popup.page_button_rect(90), next = s.popup.page_button_rect(360);
     s.text_button("btn_4_0", previous, "上一页", 30, page > 0 ? palette::INK : palette::DIM);
     s.text_button("btn_5_0", next, "下一页", 30, page < last ? palette::INK : palette::DIM);
   }

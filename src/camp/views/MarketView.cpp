@@ -109,7 +109,7 @@ void MarketView::bind_rows() {
              [this, index] { list_dialog(index); });
     }
   }
-  s->pagination();
+  s->popup.pagination();
 }
 
 void MarketView::draw_list() {
@@ -267,7 +267,7 @@ void MarketView::draw_plain_list() {
 void MarketView::draw_pagination(int64_t last, bool shop_art) {
   MainScene& s = *ui;
   const bool can_back = s.page > 0, can_forward = s.page < last;
-  const Rect previous = s.page_button_rect(90), next = s.page_button_rect(360);
+  const Rect previous = s.popup.page_button_rect(90), next = s.popup.page_button_rect(360);
   const std::string back_art = shop_art && !can_back ? "btn_4_1" : "btn_4_0";
   const std::string forward_art = shop_art && !can_forward ? "btn_5_1" : "btn_5_0";
   s.text_button(back_art, previous, "上一页", 30, can_back ? palette::INK : palette::DIM);

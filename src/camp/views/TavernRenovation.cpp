@@ -30,7 +30,7 @@ bool TavernView::start_renovation() {
     }
     return false;
   }
-  s.play_notice_sound(30);
+  s.notices.play_notice_sound(30);
   s.rebuild();
   s.invalidate_ui();
   return true;
@@ -49,7 +49,7 @@ void TavernView::advance_renovation(double delta) {
     s.play_ui_sound("zhuangxiu");
   }
   // Straight to the audio: the model's cue receiver drops 31 during the show.
-  if (passed(RENOVATION_SWITCH)) s.play_notice_sound(31);
+  if (passed(RENOVATION_SWITCH)) s.notices.play_notice_sound(31);
   if (reached(s.renovation_age, RENOVATION_END)) {
     s.renovation_age = -1.0;
     s.rebuild();

@@ -698,7 +698,7 @@ void TavernView::toggle_record_player() {
 
 void TavernView::show_record_switch() {
   MainScene& s = *ui;
-  s.start_music();
+  s.audio.start_music();
   s.show_source_notice(s.model && s.model->music >= 0 ? 38 : 39);
 }
 

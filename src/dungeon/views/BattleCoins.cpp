@@ -104,8 +104,8 @@ void BattleView::advance_coin_presentation(double delta) {
 void BattleView::play_result_node(const std::string& node) {
   MainScene& s = *ui;
   Value cue{{"kind", "sound_node"}, {"source", node}, {"x", 375.0}};
-  s.ui_sound_log.push_back(cue);
-  if (s.game_audio && s.model) s.game_audio->receive(*s.model, cue);
+  s.audio.ui_sound_log.push_back(cue);
+  if (s.audio.game_audio && s.model) s.audio.game_audio->receive(*s.model, cue);
 }
 
 }  // namespace tovel

@@ -69,8 +69,8 @@ void BattleView::advance_battle_arrival(double& combat_delta, bool& stop_frame) 
   BattleScreenState& b = s.state<BattleScreenState>();
   if (b.battle_approach.active()) {
     FootstepSink steps;
-    if (s.game_audio) {
-      steps = [&s](const std::string& node, double x, double camera) { s.game_audio->source_node(node, x, camera); };
+    if (s.audio.game_audio) {
+      steps = [&s](const std::string& node, double x, double camera) { s.audio.game_audio->source_node(node, x, camera); };
     }
     combat_delta = b.battle_approach.advance(combat_delta, steps);
     if (!b.battle_approach.active()) {
@@ -369,9 +369,9 @@ void BattleView::advance_battle_result(double previous) {
   const double age = b.battle_result_age;
   const Value& run = s.model->dungeon;
   if (b.battle_victory_cues) {
-    if (crossed(previous, age, BattleScreenState::VICTORY_NOTICE_AT)) s.play_notice_sound(2);
+    if (crossed(previous, age, BattleScreenState::VICTORY_NOTICE_AT)) s.notices.play_notice_sound(2);
     if (age >= BattleScreenState::QUEST_REWARD_AT) {
-      if (get_text(run, "mode") == "quest") s.play_notice_sound(63);
+      if (get_text(run, "mode") == "quest") s.notices.play_notice_sound(63);
       b.battle_victory_cues = false;
     }
   }

@@ -150,7 +150,7 @@ void BattleView::draw_battle_hud() {
     }
   }
   if (BattleClock::pending(*s.model)) {
-    s.draw_notice_banner(Messages::render(*s.model, 21),
+    s.notices.draw_notice_banner(Messages::render(*s.model, 21),
                          get_real(run, "elapsed") - get_real(clock, "timeout_due") + 2.0);
     return;
   }
@@ -269,10 +269,10 @@ void BattleView::draw_battle_result() {
     double a = b.battle_result_age;
     if (n == 2) a -= 0.5;
     if (n == 21) a += 2.0;
-    if (n > 0 && a >= 0 && (delayed || a < 1.5)) s.draw_notice_banner(Messages::render(*s.model, n), a);
+    if (n > 0 && a >= 0 && (delayed || a < 1.5)) s.notices.draw_notice_banner(Messages::render(*s.model, n), a);
     const double reward = b.battle_result_age - 1.0;
     if (get_text(run, "mode") == "quest" && n == 2 && reward >= 0 && reward < 1.5) {
-      s.draw_notice_banner(Messages::render(*s.model, 63), reward);
+      s.notices.draw_notice_banner(Messages::render(*s.model, 63), reward);
     }
   }
   // 7. The claim button.

@@ -108,10 +108,10 @@ void EquipmentView::draw_equipment_pick() {
       draw_item_badge(s, TextFormat::number(std::floor(item_cells::raw(item, 1))), r, lift, palette::INK);
     }
   }
-  const int64_t last = s.max_page();
+  const int64_t last = s.popup.max_page();
   const bool can_back = s.page > 0, can_forward = s.page < last;
-  s.text_button("btn_4_0", s.page_button_rect(90), "上一页", 30, can_back ? palette::INK : palette::DIM);
-  s.text_button("btn_5_0", s.page_button_rect(360), "下一页", 30, can_forward ? palette::INK : palette::DIM);
+  s.text_button("btn_4_0", s.popup.page_button_rect(90), "上一页", 30, can_back ? palette::INK : palette::DIM);
+  s.text_button("btn_5_0", s.popup.page_button_rect(360), "下一页", 30, can_forward ? palette::INK : palette::DIM);
 }
 
 bool EquipmentView::bind_equipment_pick() {
@@ -127,7 +127,7 @@ bool EquipmentView::bind_equipment_pick() {
     s->hit(pick_cell_id(iid), equipment_grid_rect(k), [this, iid] { equipment_pick_dialog(iid); });
   }
   s->hit("equipment_back", equipment_grid_rect(0), [this] { leave_equipment_grid(); }, {.click_cue = ui_cue::NONE});
-  s->pagination();
+  s->popup.pagination();
   s->add_scene_controls();
   return true;
 }

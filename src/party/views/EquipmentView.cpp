@@ -277,7 +277,7 @@ void EquipmentView::sync_bag_grid() {
     set_scroll(clamped_scroll(), false);
   }
   clip_rect = bag_rect();
-  if (ui->screen == "warehouse" && !ui->modal_open()) clip_rect.y += ui->popup_offset_y;
+  if (ui->screen == "warehouse" && !ui->modal_open()) clip_rect.y += ui->popup.offset_y;
 }
 
 void EquipmentView::release(double speed) {
@@ -777,7 +777,7 @@ void EquipmentView::stop_mixer_hold() {
   m.mixer_gold_pressed = false;
   m.mixer_gold_blocked = false;
   m.mixer_hold_elapsed = 0;
-  if (ui->game_audio) ui->game_audio->mixer_sound(false);
+  if (ui->audio.game_audio) ui->audio.game_audio->mixer_sound(false);
   queue_redraw();
   ui->rebuild();
   ui->invalidate_ui();
@@ -877,7 +877,7 @@ void EquipmentView::advance_mixer_hold(double dt) {
   m.mixer_material_elapsed += std::max(0.0, dt);
   if (before < MixerScreenState::MIXER_WINDUP && m.mixer_material_elapsed >= MixerScreenState::MIXER_WINDUP) {
     ui->play_ui_event(ui_cue::MIXER);
-    if (ui->game_audio) ui->game_audio->mixer_sound(true);
+    if (ui->audio.game_audio) ui->audio.game_audio->mixer_sound(true);
   }
   if (m.mixer_material_elapsed >= MixerScreenState::MIXER_WINDUP + MixerScreenState::MIXER_DURATION) {
     stop_material_mixer();
@@ -899,7 +899,7 @@ void EquipmentView::stop_material_mixer() {
   MixerScreenState& m = mixer();
   if (m.mixer_material_elapsed < 0) return;
   m.mixer_material_elapsed = -1;
-  if (ui->game_audio) ui->game_audio->mixer_sound(false);
+  if (ui->audio.game_audio) ui->audio.game_audio->mixer_sound(false);
 }
 
 void EquipmentView::finish_material_mixer(bool confirm_replace) {

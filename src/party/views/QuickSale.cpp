@@ -17,14 +17,14 @@ void EquipmentView::set_quick_sale(bool enabled) {
   // The hint says how to leave the mode; once left it is wrong.
   const std::string hint = Messages::render(*s.model, 129, Value::array());
   if (hint.empty()) return;
-  for (size_t i = s.toast_queue.size(); i-- > 0;) {
-    if (get_text(s.toast_queue[i], "text") == hint) {
-      s.toast_queue.erase(s.toast_queue.begin() + static_cast<std::ptrdiff_t>(i));
+  for (size_t i = s.notices.toast_queue.size(); i-- > 0;) {
+    if (get_text(s.notices.toast_queue[i], "text") == hint) {
+      s.notices.toast_queue.erase(s.notices.toast_queue.begin() + static_cast<std::ptrdiff_t>(i));
     }
   }
-  if (s.toast == hint) {
-    s.toast.clear();
-    s.toast_left = 0;
+  if (s.notices.toast == hint) {
+    s.notices.toast.clear();
+    s.notices.toast_left = 0;
   }
   s.invalidate_ui();
 }

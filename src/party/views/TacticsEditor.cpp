@@ -55,7 +55,7 @@ bool MembersView::tactics_input(const InputEvent& event, Vec2 point) {
   if (s.ui_pointer_cancelled || s.suspended) return false;
   TacticsState& t = s.state<TacticsState>();
   // The dialog is painted where its slide has it.
-  const Vec2 at{point.x, point.y - (s.popup_is_dialog ? s.popup_offset_y : 0.0)};
+  const Vec2 at{point.x, point.y - (s.popup.is_dialog ? s.popup.offset_y : 0.0)};
   if (const auto* button = std::get_if<MouseButtonEvent>(&event)) {
     if (button->button != MouseButton::Left) return false;
     if (!button->pressed) {
