@@ -938,7 +938,7 @@ void MainScene::invalidate_ui() {
 }
 
 bool MainScene::regular_feature_visible() const {
-  return font && !battle_escape_focus() && !state<BattleScreenState>().battle_approach.active() && state<BattleScreenState>().battle_arrival_left <= 0 &&
+  return font && !BattleView::battle_escape_focus(*this) && !state<BattleScreenState>().battle_approach.active() && state<BattleScreenState>().battle_arrival_left <= 0 &&
          !startup.intro_running() && !startup.entry_running() && !startup.opening_line_showing();
 }
 

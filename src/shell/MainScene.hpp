@@ -146,8 +146,6 @@ class MainScene final : public DisplayLayoutHost {
   bool is_tavern() const;
   bool title_presentation() const;
   bool battle_transition_active() const;
-  // The close-up on a fleeing hero.
-  bool battle_escape_focus() const;
   bool history_reading_view() const;
   bool modal_open() const { return modal.is_object() && !modal.empty(); }
 

@@ -98,7 +98,7 @@ bool BattleView::bind_primary() {
     return true;
   }
   // No target at all while the timeout settles or a flight holds the camera.
-  if (!Dungeon::accepts_commands(*s.model) || s.battle_escape_focus()) return true;
+  if (!Dungeon::accepts_commands(*s.model) || battle_escape_focus(s)) return true;
   s.add_scene_controls();
   s.add_battle_controls();
   for (const BattleRanking::Target& t : BattleRanking::build(ranking_scene())) {
