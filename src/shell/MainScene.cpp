@@ -791,12 +791,6 @@ Rect MainScene::safe_screen_rect() const {
   return {(s.x - a.origin.x) / scale, (s.y - a.origin.y) / scale, s.w / scale, s.h / scale};
 }
 
-Value MainScene::battle_hud_anchors() const {
-  Rect safe = safe_screen_rect();
-  return Value{{"dps", Value::array({safe.x + 30, safe.y + 54})},
-               {"countdown", Value::array({safe.right() - 35, safe.y + 64})}};
-}
-
 std::string MainScene::camera_context() const {
   if (screen == "title") return "title";
   if (is_tavern()) return "tavern";

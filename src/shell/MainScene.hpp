@@ -172,7 +172,6 @@ class MainScene final : public DisplayLayoutHost {
   // ---- display layout and camera ----
   Rect screen_rect() const;
   Rect safe_screen_rect() const;
-  Value battle_hud_anchors() const;
   void refresh_display_layout() { display_layout.request_refresh(); }
   std::string camera_context() const;
   void sync_scene_camera();

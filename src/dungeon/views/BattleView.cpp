@@ -121,6 +121,12 @@ bool BattleView::bind_primary() {
   return true;
 }
 
+Value BattleView::battle_hud_anchors() const {
+  Rect safe = ui->safe_screen_rect();
+  return Value{{"dps", Value::array({safe.x + 30, safe.y + 54})},
+               {"countdown", Value::array({safe.right() - 35, safe.y + 64})}};
+}
+
 void BattleView::draw_battle_hud() {
   MainScene& s = *ui;
   const Value& run = s.model->dungeon;
@@ -136,7 +142,7 @@ void BattleView::draw_battle_hud() {
   }
   const Value& clock = get_object(run, "clock");
   if (get_bool(clock, "started") && mode != "quest") {
-    const Value anchors = s.battle_hud_anchors();
+    const Value anchors = battle_hud_anchors();
     const Value& dps = get(anchors, "dps");
     s.text(s.source_amount(static_cast<double>(BattleClock::dps(*s.model))) + ui_text(s, 55), as_real(get(dps, 0)),
            as_real(get(dps, 1)), 28, palette::DIM, 465);

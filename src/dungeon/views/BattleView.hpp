@@ -75,6 +75,8 @@ class BattleView final : public FeatureView {
   // What the damage ranking reads of the scene.
   BattleRanking::Scene ranking_scene() const;
 
+  // Where the damage per second and the countdown stand in the safe area.
+  Value battle_hud_anchors() const;
   void draw_battle_hud();
   void draw_battle_foe(const Value& enemy);
   void draw_battle_dot(Rect rect, bool selected);
