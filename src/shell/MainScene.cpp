@@ -779,12 +779,6 @@ Rect MainScene::safe_screen_rect() const {
   return {(s.x - a.origin.x) / scale, (s.y - a.origin.y) / scale, s.w / scale, s.h / scale};
 }
 
-Value MainScene::battle_hud_anchors() const {
-  Rect safe = safe_screen_rect();
-  return Value{{"dps", Value::array({safe.x + 30, safe.y + 54})},
-               {"countdown", Value::array({safe.right() - 35, safe.y + 64})}};
-}
-
 std::string MainScene::camera_context() const {
   if (screen == "title") return "title";
   if (is_tavern()) return "tavern";
@@ -926,7 +920,7 @@ void MainScene::invalidate_ui() {
 }
 
 bool MainScene::regular_feature_visible() const {
-  return font && !battle_escape_focus() && !state<BattleScreenState>().battle_approach.active() && state<BattleScreenState>().battle_arrival_left <= 0 &&
+  return font && !BattleView::battle_escape_focus(*this) && !state<BattleScreenState>().battle_approach.active() && state<BattleScreenState>().battle_arrival_left <= 0 &&
          !title_flow.startup.intro_running() && !title_flow.startup.entry_running() && !title_flow.startup.opening_line_showing();
 }
 

@@ -138,8 +138,6 @@ class MainScene final : public DisplayLayoutHost {
   bool is_tavern(const std::string& route) const;
   bool is_tavern() const;
   bool battle_transition_active() const;
-  // The close-up on a fleeing hero.
-  bool battle_escape_focus() const;
   bool history_reading_view() const;
   bool modal_open() const { return modal.is_object() && !modal.empty(); }
 
@@ -162,7 +160,6 @@ class MainScene final : public DisplayLayoutHost {
   // ---- display layout and camera ----
   Rect screen_rect() const;
   Rect safe_screen_rect() const;
-  Value battle_hud_anchors() const;
   void refresh_display_layout() { display_layout.request_refresh(); }
   std::string camera_context() const;
   void sync_scene_camera();

@@ -1,9 +1,7 @@
 // The dungeon's glue in the main scene: the battle's start held until the
-// arrival has gone black, whether the camera follows a fleeing hero, and
-// the member portraits the battle panels share.
+// arrival has gone black, and the member portraits the battle panels share.
 #include <utility>
 
-#include "dungeon/BattleMood.hpp"
 #include "dungeon/views/BattleScreenState.hpp"
 #include "dungeon/views/BattleView.hpp"
 #include "shell/MainScene.hpp"
@@ -36,10 +34,6 @@ void MainScene::request_battle_entry(std::function<bool()> begin) {
   if (!b.battle_approach.active()) b.battle_arrival_left = BattleScreenState::BATTLE_ARRIVAL_DURATION;
   cancel_ui_pointer();
   rebuild();
-}
-
-bool MainScene::battle_escape_focus() const {
-  return live_game && model && camera_context() == "battle" && BattleMood::focus_unit(*model) != nullptr;
 }
 
 std::vector<std::string> MainScene::avatar_layers(const Value& member) const {

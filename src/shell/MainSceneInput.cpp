@@ -346,7 +346,7 @@ void MainScene::handle_input(const InputEvent& event) {
 bool MainScene::scene_input(const InputEvent& event, Vec2 point) {
   // The duel screen takes the pointer; the back key still reaches the lobby.
   if (arena_lobby && arena_lobby->stage == ArenaLobbyView::Stage::DUEL) return !std::holds_alternative<KeyEvent>(event);
-  if (battle_escape_focus()) return true;
+  if (BattleView::battle_escape_focus(*this)) return true;
   if (TavernView* tavern = is_tavern() ? tavern_view() : nullptr; tavern && tavern->handle_lamp_pointer(event, point)) {
     return true;
   }

@@ -250,7 +250,7 @@ TEST(BattleScreen, CloseUpOnAFleeingHeroAndItsHandBack) {
     units[key]["timer"] = BattleMood::FLEE_WAIT;
     units[key]["x"] = c.hero_x;
     s.model->dungeon["mood"]["escaped_uid"] = std::stoll(key);
-    ASSERT_TRUE(s.battle_escape_focus());
+    ASSERT_TRUE(BattleView::battle_escape_focus(s));
     rig.frames(1);
     EXPECT_FALSE(s.state<BattleScreenState>().escape_camera_layer_visible);  // not before the focus delay
     units[key]["timer"] = BattleMood::FLEE_WAIT - 0.05;

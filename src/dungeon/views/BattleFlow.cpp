@@ -280,10 +280,14 @@ void BattleView::begin_battle_camp_reveal(const std::vector<int64_t>& warrior_id
   CampActors::begin_battle_return(*s.model, initial + s.screen_rect().right(), warrior_ids);
 }
 
+bool BattleView::battle_escape_focus(const MainScene& ui) {
+  return ui.live_game && ui.model && ui.camera_context() == "battle" && BattleMood::focus_unit(*ui.model) != nullptr;
+}
+
 bool BattleView::update_escape_camera() {
   MainScene& s = *ui;
   BattleScreenState& b = s.state<BattleScreenState>();
-  const Value* unit = s.battle_escape_focus() ? BattleMood::focus_unit(*s.model) : nullptr;
+  const Value* unit = battle_escape_focus(s) ? BattleMood::focus_unit(*s.model) : nullptr;
   const bool show = unit && BattleMood::FLEE_WAIT - get_real(*unit, "timer") >= BattleMood::FOCUS_DELAY;
   const bool was = b.escape_camera_layer_visible;
   b.escape_camera_layer_visible = show;

@@ -26,7 +26,7 @@ bool BattleView::battle_retreat_visible() const {
   if (!ui || !ui->model) return false;
   const MainScene& s = *ui;
   const bool on_battle = s.screen == "battle" || (s.screen == "party" && s.member_return_screen == "battle");
-  return on_battle && Dungeon::accepts_commands(*s.model) && !s.battle_escape_focus() &&
+  return on_battle && Dungeon::accepts_commands(*s.model) && !battle_escape_focus(s) &&
          get_bool(get_object(s.model->dungeon, "clock"), "started");
 }
 

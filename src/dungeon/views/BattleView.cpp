@@ -101,7 +101,7 @@ bool BattleView::bind_primary() {
     return true;
   }
   // No target at all while the timeout settles or a flight holds the camera.
-  if (!Dungeon::accepts_commands(*s.model) || s.battle_escape_focus()) return true;
+  if (!Dungeon::accepts_commands(*s.model) || battle_escape_focus(s)) return true;
   s.add_scene_controls();
   s.add_battle_controls();
   for (const BattleRanking::Target& t : BattleRanking::build(ranking_scene())) {
@@ -124,6 +124,12 @@ bool BattleView::bind_primary() {
   return true;
 }
 
+Value BattleView::battle_hud_anchors() const {
+  Rect safe = ui->safe_screen_rect();
+  return Value{{"dps", Value::array({safe.x + 30, safe.y + 54})},
+               {"countdown", Value::array({safe.right() - 35, safe.y + 64})}};
+}
+
 void BattleView::draw_battle_hud() {
   MainScene& s = *ui;
   const Value& run = s.model->dungeon;
@@ -139,7 +145,7 @@ void BattleView::draw_battle_hud() {
   }
   const Value& clock = get_object(run, "clock");
   if (get_bool(clock, "started") && mode != "quest") {
-    const Value anchors = s.battle_hud_anchors();
+    const Value anchors = battle_hud_anchors();
     const Value& dps = get(anchors, "dps");
     s.text(s.source_amount(static_cast<double>(BattleClock::dps(*s.model))) + ui_text(s, 55), as_real(get(dps, 0)),
            as_real(get(dps, 1)), 28, palette::DIM, 465);

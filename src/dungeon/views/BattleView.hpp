@@ -55,6 +55,8 @@ class BattleView final : public FeatureView {
   void draw_battle_departure();
   void begin_battle_camp_reveal(const std::vector<int64_t>& warrior_ids = {});
   int64_t battle_loot_overflow() const;
+  // The close-up on a fleeing hero.
+  static bool battle_escape_focus(const MainScene& ui);
   // True while the close-up on a fleeing hero shows (the frame is drawn again).
   bool update_escape_camera();
   void draw_escape_stage();
@@ -73,6 +75,8 @@ class BattleView final : public FeatureView {
   // What the damage ranking reads of the scene.
   BattleRanking::Scene ranking_scene() const;
 
+  // Where the damage per second and the countdown stand in the safe area.
+  Value battle_hud_anchors() const;
   void draw_battle_hud();
   void draw_battle_foe(const Value& enemy);
   void draw_battle_dot(Rect rect, bool selected);

@@ -413,7 +413,7 @@ void MembersView::bind_battle_hero() {
   MainScene* s = ui;
   FeatureView* battle = s->feature_view("Battle");
   // The battle's figures, tabs and ranking; nothing while it takes no commands.
-  if (!battle || !Dungeon::accepts_commands(*s->model) || s->battle_escape_focus()) return;
+  if (!battle || !Dungeon::accepts_commands(*s->model) || BattleView::battle_escape_focus(*s)) return;
   battle->bind_primary();
   const Value member = display_member();
   if (member.empty()) return;
