@@ -46,6 +46,16 @@ const std::vector<std::string> MainScene::SYSTEM_ENTRIES = {"codex", "statistics
 
 namespace {
 
+// The camp's figures stroll inside the visible camp, a tenth of its width
+// clear of either edge.
+void update_camp_wander_range(MainScene& s) {
+  const double width = s.model->view_visible_width;
+  const double origin = SceneCamera::constrain(SourceStartup::CAMP_ORIGIN, width);
+  const Rect visible = s.screen_rect();
+  const double margin = 0.1 * width;
+  s.model->camp_actors.wander_range = {origin + visible.x + margin, origin + visible.right() - margin};
+}
+
 bool one_of(const std::string& s, const std::vector<std::string>& list) {
   return std::find(list.begin(), list.end(), s) != list.end();
 }
@@ -436,10 +446,10 @@ void MainScene::update(double delta) {
         held.push_back(to_int(parse_number_prefix(uid)));
       }
     }
-    update_camp_wander_range();
+    update_camp_wander_range(*this);
     CampActors::advance(*model, delta, wander, held);
   }
-  advance_selection_dots(delta);
+  selection.advance_selection_dots(delta);
 
   if (auto* camp = dynamic_cast<AdventureView*>(feature_view("Adventure"))) camp->advance_formation_badge(delta);
   if (auto* mail = dynamic_cast<DispatchView*>(feature_view("Dispatch"))) mail->advance_mailbox(delta);
@@ -553,14 +563,6 @@ void MainScene::update(double delta) {
   }
 }
 
-void MainScene::update_camp_wander_range() {
-  const double width = model->view_visible_width;
-  const double origin = SceneCamera::constrain(SourceStartup::CAMP_ORIGIN, width);
-  const Rect visible = screen_rect();
-  const double margin = 0.1 * width;
-  model->camp_actors.wander_range = {origin + visible.x + margin, origin + visible.right() - margin};
-}
-
 void MainScene::replace_moving_targets() {
   // The battle's targets follow the camera, the shake and the motion.
   if (screen == "battle" || screen == "party") {
@@ -604,7 +606,7 @@ void MainScene::replace_moving_targets() {
       const std::string id = "actor_" + std::to_string(get_int(member, "uid"));
       const HitTarget* h = find_hit(id);
       if (!h || !h->visible || (camp && control_held(id))) continue;
-      const Vec2 foot = scene_member_point(member);
+      const Vec2 foot = selection.scene_member_point(member);
       move_hit(id, {foot.x - 40, foot.y - 104, 80, 104});
     }
   }
@@ -753,10 +755,10 @@ void MainScene::add_scene_controls() {
   for (const Value& member : model->members) {
     const int64_t uid = get_int(member, "uid");
     if (battle && get_object(get_object(model->dungeon, "units"), std::to_string(uid)).empty()) continue;
-    const Vec2 foot = scene_member_point(member);
+    const Vec2 foot = selection.scene_member_point(member);
     if (foot.x == 0 && foot.y == 0) continue;
     hit("actor_" + std::to_string(uid), {foot.x - 40, foot.y - 104, 80, 104},
-        [this, uid] { select_scene_member(uid); }, {.click_cue = ui_cue::FIGURE});
+        [this, uid] { selection.select_scene_member(uid); }, {.click_cue = ui_cue::FIGURE});
   }
   if (!model->run_active() || (screen != "battle" && screen != "party")) return;
   const double extra = get_real(model->dungeon, "fraction");

@@ -29,6 +29,7 @@
 #include "shell/GameAudio.hpp"
 #include "shell/Interface.hpp"
 #include "shell/LayerCanvas.hpp"
+#include "shell/MemberSelection.hpp"
 #include "shell/OriginalArt.hpp"
 #include "shell/Palette.hpp"
 #include "shell/ReadingPanel.hpp"
@@ -77,7 +78,6 @@ class MainScene final : public DisplayLayoutHost {
   static constexpr int CONTENT_MODAL_ACTION_ROW = 74;
   static constexpr double ITEM_NOTICE_SPACING = 0.25;
   static constexpr double ITEM_NOTICE_DURATION = 2.0;
-  static constexpr const char* TAVERN_LEVELS = "3_酒吧等级配置表_Table";
   static constexpr const char* SAVE_SLOT = "saves/tovel_v1.json";
   static constexpr const char* WINDOW_TITLE = "Mervane";
 
@@ -149,14 +149,6 @@ class MainScene final : public DisplayLayoutHost {
   void draw_effect_primitive(Vec2 size, Color tint, double rotation = 0);
   void battle_number(const std::string& value, Vec2 centre, int size, Color color, int alignment = 1,
                      FontSlot font = FontSlot::BattleNumbers);
-  Rect selection_dot_rect(const std::string& group, int64_t index, int64_t count, int64_t uid, int64_t selected) const;
-  // A member's portrait layers, bottom first: teachers and fixed characters
-  // show their one portrait.
-  std::vector<std::string> avatar_layers(const Value& member) const;
-  // Trait chip `index` of the member card and the guest card.
-  Rect member_trait_rect(int64_t index) const;
-  void hit_selection_dot(const std::string& id, const std::string& group, int64_t uid, Rect rect,
-                         std::function<void()> action);
   void add_battle_controls();
   // The damage ranking's mode ("total" or "dps") and what it reads of the scene.
   std::string battle_rank_mode = "total";
@@ -165,22 +157,6 @@ class MainScene final : public DisplayLayoutHost {
   void add_scene_controls();
   void pickup_essence(int64_t id);
   Vec2 battle_unit_point(const Value& unit) const;
-  // Eases every selection dot and moves its touch area with it.
-  void advance_selection_dots(double delta);
-  // The dot of roster member `index` in a row of min(20, roster) dots.
-  Rect camp_member_dot(int64_t index, const std::string& group = "camp") const;
-  // The figure a press at `point` over the area `id` takes: the nearest
-  // centre of the overlapping members' areas, ties to the earlier member.
-  void actor_pointer_press(const std::string& id, Vec2 point);
-  // A tap on a figure: the item's target on the target screen, else its card.
-  void select_scene_member(int64_t fallback_uid);
-  // Opens the member card; a uid outside the roster does nothing.
-  void select_member(int64_t uid);
-  void cycle_member(int64_t direction);
-  // Where a member's figure stands on the screen: its battle unit, its
-  // place on the training floor, or its camp figure.
-  Vec2 scene_member_point(const Value& member) const;
-  void draw_selection_arrow(Vec2 point);
   void draw_visual_picture(const BattleVisuals::Picture& picture, Vec2 at);
   bool camp_wandering() const;
   void sprite_mirrored(const std::string& key, Rect rect, bool mirrored, Color tint = WHITE);
@@ -254,9 +230,6 @@ class MainScene final : public DisplayLayoutHost {
   TavernView* tavern_view();
   // The lamps and their beams are drawn again (a lamp is being dragged).
   void redraw_tavern_lights() { redraw_requested_ = true; }
-  // The help book on a topic (from 0), marked read; an unknown topic is
-  // refused with a notice and opens nothing.
-  void open_help(int64_t topic = 0);
 
   // ---- drawing primitives ----
   void sprite(const std::string& key, double x, double y, double width = -1, double height = -1, Color tint = WHITE);
@@ -485,23 +458,7 @@ class MainScene final : public DisplayLayoutHost {
   void present_offline_dialog();
   bool handle_key(const KeyEvent& key);
   void handle_back(const std::string& origin = "ui");
-  void expand_dialog();
-  bool can_expand_tavern() const;
   void advance_tavern_passage(double delta);
-  bool crossing_save_due(const std::string& to) const;
-  // Back steps of screens whose own modules are still to come: each returns
-  // along the route the screen remembers.
-  void close_guest();
-  void close_member_records();
-  void return_from_letters();
-  // The letters book over the screen it opens from, and the frontline roster.
-  void open_letters();
-  void open_frontline();
-  void return_to_inventory();
-  void equipment_back();
-  void close_member_detail();
-  // The card's member's records (the system view's book).
-  void open_member_records(int64_t uid);
   // Route names the last `go` refused or took, for tests and logs.
   std::string last_go_refusal;
 
@@ -632,6 +589,8 @@ class MainScene final : public DisplayLayoutHost {
   // the renovation show that holds every screen still, the model the
   // camera was set up for.
   int64_t selected_actor_uid = 0;
+  // Choosing that figure: the dots, the figures in the scene, the arrow keys.
+  MemberSelection selection{*this};
   double renovation_age = -1.0;
   const RuntimeState* camera_model_instance = nullptr;
 
@@ -659,7 +618,6 @@ class MainScene final : public DisplayLayoutHost {
   HitTarget* find_hit_mut(const std::string& id);
   Value press_context() const;
   void advance_battle_arrival(double& combat_delta, bool& stop_frame);
-  void update_camp_wander_range();
   void save_and_leave(bool closing);
   void draw_stop_screen();
   void apply_canvas_transform();

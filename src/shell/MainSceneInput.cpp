@@ -453,7 +453,7 @@ bool MainScene::control_input(const InputEvent& event, Vec2 point) {
     const bool on_press = h->options.on_press;
     h->pending = !ui_pointer_cancelled;
     ui_button_press(id);
-    if (id.starts_with("actor_")) actor_pointer_press(id, point);
+    if (id.starts_with("actor_")) selection.actor_pointer_press(id, point);
     if (on_press) {
       if (HitTarget* again = find_hit_mut(id)) again->pending = false;
       activate_control(id);

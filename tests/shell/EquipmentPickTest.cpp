@@ -82,7 +82,7 @@ TEST(EquipmentPick, TheGridsThreeWaysOut) {
   MainScene& s = *j.s;
   // From the bag: back cell and back key to the card, a tap outside to the bag page.
   s.go("inventory");
-  s.select_member(j.uid);
+  s.selection.select_member(j.uid);
   ASSERT_EQ(s.member_return_screen, "inventory");
   struct Case {
     const char* how;
@@ -90,7 +90,7 @@ TEST(EquipmentPick, TheGridsThreeWaysOut) {
   };
   for (const Case& c : {Case{"equipment_back", "party"}, Case{"back", "party"}, Case{"deselect_background", "inventory"}}) {
     SCOPED_TRACE(c.how);
-    if (s.screen != "party") s.select_member(j.uid);
+    if (s.screen != "party") s.selection.select_member(j.uid);
     j.click("equipped_0");
     ASSERT_EQ(s.screen, "equipment_pick");
     if (std::string(c.how) == "back") {

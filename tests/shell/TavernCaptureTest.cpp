@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "InputSupport.hpp"
+#include "shell/ViewSupport.hpp"
 #include "TavernSupport.hpp"
 #include "camp/views/CampScreenState.hpp"
 #include "camp/views/TavernView.hpp"
@@ -66,7 +67,7 @@ TEST(TavernCapture, RoomCardsPickerShopAndHelpHaveAllTheirArt) {
   capture.runner().run(10, 1.0 / 30);
   capture.shot("shop.png");
   s.go("tavern");
-  s.open_help(9);
+  test::system_view(s).open_help(9);
   capture.runner().run(10, 1.0 / 30);
   capture.shot("help_page.png");
   capture.expect_all_art();

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "base/Utf8.hpp"
+#include "camp/views/DispatchView.hpp"
 #include "camp/views/TrainingView.hpp"
 #include "heroes/GrowthTraining.hpp"
 #include "heroes/Progression.hpp"
@@ -129,7 +130,9 @@ bool AdventureView::bind_panel() {
   if (!ui || ui->screen != "adventure") return false;
   MainScene* host = ui;
   // Until the frontline roster has its own opener it is the route itself.
-  host->hit("member_frontline", region("Frontline"), [host] { host->open_frontline(); });
+  host->hit("member_frontline", region("Frontline"), [host] {
+    if (auto* mail = dynamic_cast<DispatchView*>(host->feature_view("Dispatch"))) mail->open_frontline();
+  });
   if (host->model && get_int(Team::formation(*host->model), "id") > 0) {
     HitOptions hold;
     hold.hold_only = true;

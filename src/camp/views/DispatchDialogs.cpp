@@ -4,6 +4,7 @@
 #include "camp/views/DispatchView.hpp"
 #include "heroes/Gear.hpp"
 #include "model/TextFormat.hpp"
+#include "party/views/MembersView.hpp"
 #include "shell/MainScene.hpp"
 #include "world/RecoveryWindows.hpp"
 #include "world/WorldTime.hpp"
@@ -45,7 +46,9 @@ void DispatchView::confirm_dispatch(int64_t uid) {
     mark_reported(s);
     return s.notify(s.model->last_error);
   }
-  if (s.screen == "party") s.close_member_detail();
+  if (auto* members = s.screen == "party" ? dynamic_cast<MembersView*>(s.feature_view("Members")) : nullptr) {
+    members->close_member_detail();
+  }
   s.show_source_notice(3, Value::array({name}), false);
 }
 

@@ -117,7 +117,7 @@ bool TavernView::bind_primary() {
     host->hit("guest_recruit", region("Recruit"), [this] { request_guest_recruit(); });
     const int64_t traits = std::clamp<int64_t>(to_int(raw_cell(*guest, teacher(*guest) ? 10 : 14)), 0, 8);
     for (int64_t i = 0; i < traits; ++i) {
-      host->hit("guest_trait_" + std::to_string(i), host->member_trait_rect(i), nullptr,
+      host->hit("guest_trait_" + std::to_string(i), host->selection.member_trait_rect(i), nullptr,
                 {.click_cue = ui_cue::NONE, .hold_only = true});
     }
   }
@@ -125,7 +125,7 @@ bool TavernView::bind_primary() {
   const auto n = static_cast<int64_t>(host->model->guests.size());
   for (int64_t i = 0; i < n; ++i) {
     const int64_t uid = get_int(host->model->guests[static_cast<size_t>(i)], "uid");
-    host->hit_selection_dot("guest_dot_" + std::to_string(i), "guest", uid, guest_dot_rect(i),
+    host->selection.hit_selection_dot("guest_dot_" + std::to_string(i), "guest", uid, guest_dot_rect(i),
                             [this, i] { show_guest(i, false); });
   }
   add_lamp_controls();
@@ -150,8 +150,8 @@ bool TavernView::bind_panel() {
       host->hit("light_" + std::to_string(i), cell, [this, i] { choose_light(i); });
     }
     host->hit("back_tavern", BACK_TAVERN, [host] { host->go("tavern"); }, {.click_cue = ui_cue::CLOSE});
-  } else if (r == "expand" && host->can_expand_tavern()) {
-    host->hit("expand", region("Expand"), [host] { host->expand_dialog(); },
+  } else if (r == "expand" && can_expand_tavern()) {
+    host->hit("expand", region("Expand"), [this] { expand_dialog(); },
               {.click_cue = ui_cue::NONE, .press_cue = ui_cue::PAGE});
   }
   // The room's own targets lie under the panel's.
@@ -241,15 +241,15 @@ void TavernView::tavern_information() {
 void TavernView::draw_expand() {
   MainScene& s = *ui;
   const int64_t level = shown_level();
-  const int64_t levels = static_cast<int64_t>(s.model->table(MainScene::TAVERN_LEVELS).size());
-  auto column = [&](int64_t c) { return s.model->number(MainScene::TAVERN_LEVELS, level, c); };
+  const int64_t levels = static_cast<int64_t>(s.model->table(TAVERN_LEVELS).size());
+  auto column = [&](int64_t c) { return s.model->number(TAVERN_LEVELS, level, c); };
   s.text(ui_text(s, 19), 95, 816, 40, palette::DIM);
   s.text(std::to_string(level) + "/" + std::to_string(levels), 375, 816, 40, palette::DIM, 165, MainScene::ALIGN_RIGHT);
   const std::string about = ui_text(s, 25);
   s.text(utf8::substr(about, 0, 15), 95, 896);
   s.text(utf8::substr(about, 15, 15), 95, 936);
   const std::string comma = ui_text(s, 45);
-  const std::string rank = localized(s, MainScene::TAVERN_LEVELS, level, 7, 8);
+  const std::string rank = localized(s, TAVERN_LEVELS, level, 7, 8);
   s.text(TextFormat::replace_values(ui_text(s, 59), {whole(column(5))}) + comma, 95, 1001, 28, palette::INK);
   s.text(TextFormat::replace_values(ui_text(s, 28), {whole(column(1))}) + comma, 95, 1041, 28, palette::INK);
   s.text(TextFormat::replace_values(ui_text(s, 29), {Value(rank)}) + comma, 95, 1081, 28, palette::INK);
@@ -400,7 +400,7 @@ void TavernView::draw_guest() {
   const Value& guest = *found;
   // Our frame art is a filled plate, so it goes under the portrait.
   s.nine_panel("kuang_1", {24, 705, 112, 195}, 8);
-  for (const std::string& layer : s.avatar_layers(guest)) s.sprite(layer, 32, 713, 96, 96);
+  for (const std::string& layer : s.selection.avatar_layers(guest)) s.sprite(layer, 32, 713, 96, 96);
   const Rect recruit = region("Recruit");
   const double push = 0.3 * s.ui_button_offset("guest_recruit");
   s.sprite("btn_18_0", recruit.x, recruit.y + push, recruit.w, recruit.h);
@@ -457,7 +457,7 @@ void TavernView::draw_guest_trait(const Value& guest, int64_t slot, bool held) {
   const int64_t id = to_int(raw_cell(guest, (is_teacher ? 11 : 15) + slot));
   const int64_t category = to_int(m.number(table, id, is_teacher ? 8 : 5));
   const bool negative = !is_teacher && category == 3;
-  Rect r = s.member_trait_rect(slot);
+  Rect r = s.selection.member_trait_rect(slot);
   if (held) r.y += 5;
   std::string label = localized(s, table, id) +
                       as_text(m.cell(LICENCES, to_int(raw_cell(guest, (is_teacher ? 27 : 31) + slot)), 4));
@@ -521,7 +521,7 @@ Rect TavernView::guest_dot_rect(int64_t index) const {
   const RuntimeState& m = *ui->model;
   const auto n = static_cast<int64_t>(m.guests.size());
   const int64_t uid = index >= 0 && index < n ? get_int(m.guests[static_cast<size_t>(index)], "uid") : 0;
-  return ui->selection_dot_rect("guest", index, n, uid, ui->state<CampScreenState>().selected_guest_uid);
+  return ui->selection.selection_dot_rect("guest", index, n, uid, ui->state<CampScreenState>().selected_guest_uid);
 }
 
 void TavernView::add_guest_controls() {
@@ -561,7 +561,7 @@ void TavernView::draw_trade_modal() {
   const bool signed_already = action == "contract_view";
   if (contract) {
     const int64_t needed = to_int(m.number(CONTRACTS, index + 1, 4));
-    const std::string rank = localized(s, MainScene::TAVERN_LEVELS, needed, 7, 8);
+    const std::string rank = localized(s, TAVERN_LEVELS, needed, 7, 8);
     const Color ink = signed_already ? palette::DIM : BUTTON_INK;
     s.text(TextFormat::replace_values(ui_text(s, 250), {Value(rank)}), 93, 516, 28, ink, 564, MainScene::ALIGN_CENTER);
     s.text(TextFormat::replace_values(ui_text(s, 114), {whole(m.number(CONTRACTS, index + 1, 3))}), 93, 556, 28, ink,

@@ -10,6 +10,7 @@
 #include "heroes/GrowthTraining.hpp"
 #include "model/Messages.hpp"
 #include "model/TextFormat.hpp"
+#include "party/views/MembersView.hpp"
 #include "shell/MainScene.hpp"
 
 namespace tovel {
@@ -252,7 +253,9 @@ void TrainingView::confirm_teacher_departure(int64_t uid) {
     return;
   }
   s.close_modal();
-  if (card_shows_teacher) s.close_member_detail();
+  if (auto* members = card_shows_teacher ? dynamic_cast<MembersView*>(s.feature_view("Members")) : nullptr) {
+    members->close_member_detail();
+  }
   // The dialog's own sound has just played; the banner keeps quiet.
   s.show_source_banner(14, Value::array({name}), false);
   show_teacher_departure();
