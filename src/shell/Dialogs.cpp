@@ -55,7 +55,7 @@ void MainScene::show_dialog(const std::string& title, const std::string& message
                             int64_t index, const Value& payload) {
   cancel_destructive_hold();
   scene_camera.cancel();
-  actor_pressed_uid = 0;
+  pointer.actor_pressed_uid = 0;
   // No control, press or hold of an earlier dialog survives into this one.
   std::erase_if(hits_, [](const HitTarget& h) { return h.id.starts_with("modal_"); });
   play_ui_event(ui_cue::OPEN);
@@ -711,7 +711,7 @@ void MainScene::advance_destructive_hold(double delta) {
   const int64_t rune_id = get_int(modal, "rune_id", 0);
   cancel_destructive_hold();
   // The pointer's release after a completed hold must not act again.
-  ui_pointer_cancelled = true;
+  pointer.ui_pointer_cancelled = true;
   close_modal();
   if (!model) return;
   if (action == "rune_delete") {

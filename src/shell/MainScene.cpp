@@ -14,6 +14,7 @@
 #include "camp/CampActors.hpp"
 #include "dungeon/BattleEssence.hpp"
 #include "camp/views/AdventureView.hpp"
+#include "camp/views/CampScreenState.hpp"
 #include "camp/views/DispatchView.hpp"
 #include "camp/views/MarketView.hpp"
 #include "camp/views/TavernView.hpp"
@@ -194,7 +195,7 @@ bool MainScene::start() {
     return false;
   }
   // The guests stroll on a generator of their own, from the game's seed.
-  guest_motion.seed(model->rng.seed() ^ 0x9E3779B97F4A7C15ull);
+  state<CampScreenState>().guest_motion.seed(model->rng.seed() ^ 0x9E3779B97F4A7C15ull);
   if (live_game) {
     model->checkpoint_saved.connect([this] {
       cloud_save.local_saved();
@@ -384,7 +385,7 @@ void MainScene::update(double delta) {
   if (suspended || tap_service.community_open) return;
   if (arena_lobby && arena_lobby->stage == ArenaLobbyView::Stage::DUEL) return;
   display_layout.advance(delta);
-  advance_ui_feedback(delta);
+  pointer.advance_ui_feedback(delta);
   advance_destructive_hold(delta);
   if (reading_panel && reading_panel->gliding()) {
     reading_panel->advance(delta);
@@ -427,6 +428,7 @@ void MainScene::update(double delta) {
   if (!fixed_time) advance_startup(delta);
   advance_tavern_passage(delta);
   if (live_game && is_tavern()) {
+    TavernGuestMotion& guest_motion = state<CampScreenState>().guest_motion;
     const bool waiting = guest_motion.entry_left > 0;
     guest_motion.advance(delta, [this](const std::string& name, double volume) { play_ui_sound(name, volume); });
     // The guests and their targets appear together.
@@ -605,7 +607,7 @@ void MainScene::replace_moving_targets() {
     for (const Value& member : model->members) {
       const std::string id = "actor_" + std::to_string(get_int(member, "uid"));
       const HitTarget* h = find_hit(id);
-      if (!h || !h->visible || (camp && control_held(id))) continue;
+      if (!h || !h->visible || (camp && pointer.control_held(id))) continue;
       const Vec2 foot = selection.scene_member_point(member);
       move_hit(id, {foot.x - 40, foot.y - 104, 80, 104});
     }
@@ -644,7 +646,7 @@ void MainScene::refuse_close() {
 
 void MainScene::save_and_leave(bool closing) {
   cancel_ui_pointer();
-  ui_touches = Value::object();
+  pointer.ui_touches = Value::object();
   bool saved = true;
   if (live_game && model && !model->read_only && !model->run_active()) {
     saved = checkpoint_on_exit();
@@ -676,10 +678,10 @@ void MainScene::handle_lifecycle(Lifecycle kind) {
     case Lifecycle::FocusLost:
       if (EquipmentView* bag = equipment_view()) bag->focus_lost();
       cancel_ui_pointer();
-      ui_touches = Value::object();
+      pointer.ui_touches = Value::object();
       break;
     case Lifecycle::PointerLeft:
-      reward_hint_control.clear();
+      pointer.reward_hint_control.clear();
       break;
     case Lifecycle::BackRequest:
       // The Android back key also arrives as a key press; only this notice acts.
@@ -817,9 +819,9 @@ std::string MainScene::camera_context() const {
 
 void MainScene::sync_scene_camera() {
   if (!live_game || !model) return;
-  if (camera_model_instance != model.get()) {
+  if (scene_camera.model_instance != model.get()) {
     scene_camera.reset();
-    camera_model_instance = model.get();
+    scene_camera.model_instance = model.get();
   }
   const std::string ctx = camera_context();
   scene_camera.configure(ctx);
@@ -879,7 +881,7 @@ bool MainScene::handle_scene_pan(const InputEvent& event) {
       scene_camera.begin(point, current, allowed && on_stage);
     } else if (scene_camera.release(point)) {
       state<BattleScreenState>().encourage_pending = false;
-      actor_pressed_uid = 0;
+      pointer.actor_pressed_uid = 0;
     }
     return false;
   }
@@ -890,7 +892,7 @@ bool MainScene::handle_scene_pan(const InputEvent& event) {
     }
     if (scene_camera.move(point)) {
       state<BattleScreenState>().encourage_pending = false;
-      actor_pressed_uid = 0;
+      pointer.actor_pressed_uid = 0;
       sync_scene_camera();
       rebuild();
       redraw_requested_ = true;
@@ -948,7 +950,7 @@ bool MainScene::feature_needs_animation() const {
                                                     "training_result", "codex", "music", "letters"};
   if (one_of(screen, animated)) return true;
   if ((screen == "inventory" || screen == "warehouse") && state<MixerScreenState>().mixer_open) return true;
-  return ui_pointer_down || !ui_feedback.empty();
+  return pointer.ui_pointer_down || !pointer.ui_feedback.empty();
 }
 
 bool MainScene::overlay_needed() const {

@@ -34,6 +34,7 @@
 #include "shell/Palette.hpp"
 #include "shell/ReadingPanel.hpp"
 #include "shell/SceneCamera.hpp"
+#include "shell/ScenePointer.hpp"
 #include "shell/ScreenStates.hpp"
 #include "shell/SelfTestFlags.hpp"
 #include "shell/ShellServices.hpp"
@@ -41,7 +42,6 @@
 #include "store/AndroidBack.hpp"
 #include "store/CloudSave.hpp"
 #include "store/TapTapService.hpp"
-#include "shell/TavernGuestMotion.hpp"
 #include "shell/TavernPassage.hpp"
 
 namespace tovel {
@@ -309,13 +309,6 @@ class MainScene final : public DisplayLayoutHost {
   void after_frame();
 
   // ---- pointer input and controls (MainSceneInput.cpp) ----
-  bool ui_action_allowed(const std::string& id) const;
-  void activate_control(const std::string& id);
-  bool control_held(const std::string& id) const;
-  bool source_book_view() const;
-  std::string reward_hint_at(Vec2 point) const;
-  void set_reward_hint(const std::string& id);
-  void advance_ui_feedback(double delta);
   bool collect_coin_stroke(Vec2 from, Vec2 to);
   // UI audio events (2000-2008) and named sounds, in the order played.
   void play_ui_event(int64_t id);
@@ -454,7 +447,6 @@ class MainScene final : public DisplayLayoutHost {
   std::string item_notice_name(int64_t item_id) const;
 
   // ---- router, back chain and tavern passage (MainSceneRouter.cpp) ----
-  static constexpr int64_t BACK_DEBOUNCE_MS = 350;
   void present_offline_dialog();
   bool handle_key(const KeyEvent& key);
   void handle_back(const std::string& origin = "ui");
@@ -479,7 +471,6 @@ class MainScene final : public DisplayLayoutHost {
   SourceFilm film_state;
   Dialogue dialogue;
   TavernPassage tavern_passage;
-  TavernGuestMotion guest_motion;
   BattleApproach battle_approach;
   BattleRemains battle_remains;
   QuestChestView quest_chests;
@@ -550,16 +541,7 @@ class MainScene final : public DisplayLayoutHost {
   bool dungeon_test = false;
 
   // 6. Pointer and controls.
-  Value ui_touches = Value::object();
-  bool ui_pointer_down = false;
-  bool ui_pointer_cancelled = false;
-  std::string ui_pointer_control;
-  Value ui_pointer_context = Value::object();
-  Value ui_feedback = Value::object();
-  std::string reward_hint_control;
-  int64_t actor_pressed_uid = 0;
-  std::string last_back_origin;
-  int64_t last_back_tick = -1000;
+  ScenePointer pointer{*this};
 
   // 7. Popups, toasts and dialogs.
   std::string popup_route;
@@ -585,14 +567,11 @@ class MainScene final : public DisplayLayoutHost {
   std::map<std::string, int> content_styles;  // image key -> nine-slice margin of its first use
   bool extra_button_style = false;
 
-  // 8. The camp and the screens around it: the figure the screens select,
-  // the renovation show that holds every screen still, the model the
-  // camera was set up for.
+  // 8. The camp and the screens around it: the figure the screens select
+  // and its choosing, the renovation show that holds every screen still.
   int64_t selected_actor_uid = 0;
-  // Choosing that figure: the dots, the figures in the scene, the arrow keys.
   MemberSelection selection{*this};
   double renovation_age = -1.0;
-  const RuntimeState* camera_model_instance = nullptr;
 
   // 9. Each screen family's own state, declared with its views.
   template <class T>
@@ -607,16 +586,14 @@ class MainScene final : public DisplayLayoutHost {
   void build_controls();
   void replace_moving_targets();
   void advance_toasts(double delta);
-  // Pointer dispatch (MainSceneInput.cpp).
-  bool handle_ui_pointer(const InputEvent& event, Vec2 point);
+  // Pointer dispatch (MainSceneInput.cpp); the pointer asks for redraws.
+  friend class ScenePointer;
   bool scene_input(const InputEvent& event, Vec2 point);
   bool control_input(const InputEvent& event, Vec2 point);
   void unhandled_input(const InputEvent& event, Vec2 point);
-  void ui_button_press(const std::string& id);
   bool coin_input(const InputEvent& event, Vec2 point);
   HitTarget* control_at(Vec2 point);
   HitTarget* find_hit_mut(const std::string& id);
-  Value press_context() const;
   void advance_battle_arrival(double& combat_delta, bool& stop_frame);
   void save_and_leave(bool closing);
   void draw_stop_screen();

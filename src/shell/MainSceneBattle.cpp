@@ -323,7 +323,7 @@ void MainScene::update_escape_camera() {
   }
   if (show && !was) {
     cancel_ui_pointer();
-    ui_touches = Value::object();
+    pointer.ui_touches = Value::object();
   }
   if (!show) return;
   const double focus = get_real(*unit, "x");
@@ -365,7 +365,7 @@ void MainScene::advance_result_screen(double delta) {
     battle->advance_coin_presentation(delta);
   }
   // A resting finger takes the coins that land under it.
-  if (b.coin_pointer_active && ui_pointer_down && !ui_pointer_cancelled) collect_coin_stroke(b.coin_pointer, b.coin_pointer);
+  if (b.coin_pointer_active && pointer.ui_pointer_down && !pointer.ui_pointer_cancelled) collect_coin_stroke(b.coin_pointer, b.coin_pointer);
   advance_battle_result(previous);
 }
 
@@ -406,7 +406,7 @@ void MainScene::advance_battle_result(double previous) {
     return;
   }
   if (has_press_delay(run)) {
-    if (battle_result_press_ready() && ui_pointer_down && !ui_pointer_cancelled && !battle_result_has_manual_exit()) {
+    if (battle_result_press_ready() && pointer.ui_pointer_down && !pointer.ui_pointer_cancelled && !battle_result_has_manual_exit()) {
       finish_dungeon();
     }
     return;

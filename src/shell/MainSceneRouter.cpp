@@ -95,7 +95,7 @@ void MainScene::go(const std::string& to_route, const std::string& member_origin
   // 5. Gestures and holds of the old screen end here.
   cancel_destructive_hold();
   scene_camera.cancel();
-  actor_pressed_uid = 0;
+  pointer.actor_pressed_uid = 0;
   if (to != "help") state<BattleScreenState>().inspected_foe_uid = 0;
   if (to == "adventure" || to == "title") {
     state<BattleScreenState>().battle_result_fragments = Value::array();
@@ -178,7 +178,7 @@ void MainScene::go(const std::string& to_route, const std::string& member_origin
   }
   bool inside = is_tavern();
   if (live_game && inside != was_inside) {
-    guest_motion.enter(inside && tavern_passage.active() && tavern_passage.entering() ? 1.0 : 0.0);
+    state<CampScreenState>().guest_motion.enter(inside && tavern_passage.active() && tavern_passage.entering() ? 1.0 : 0.0);
   }
   if (result_return && model) CampActors::reset_warriors(*model);
   if (new_book) play_ui_sound("002-System02");
@@ -242,10 +242,10 @@ void MainScene::handle_back(const std::string& origin) {
   if (action == "privacy" || action == "blocking_notice") return;
   if (origin != "ui") {
     int64_t now = services_.clock->monotonic_ms();
-    bool both_android = origin == "android" && last_back_origin == "android";
-    if (now - last_back_tick < BACK_DEBOUNCE_MS && !both_android) return;
-    last_back_origin = origin;
-    last_back_tick = now;
+    bool both_android = origin == "android" && pointer.last_back_origin == "android";
+    if (now - pointer.last_back_tick < ScenePointer::BACK_DEBOUNCE_MS && !both_android) return;
+    pointer.last_back_origin = origin;
+    pointer.last_back_tick = now;
   }
   if (startup.entry_running() || (tavern_passage.active() && screen != "help") || renovation_age >= 0 ||
       battle_transition_active()) {

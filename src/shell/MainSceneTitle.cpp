@@ -248,7 +248,7 @@ void MainScene::open_tap_community() {
 void MainScene::tap_community_changed(bool open) {
   (void)open;
   cancel_ui_pointer();
-  ui_touches = Value::object();
+  pointer.ui_touches = Value::object();
   if (game_audio) game_audio->set_suspended(suspended || tap_service.community_open);
   rebuild();
   invalidate_ui();

@@ -106,8 +106,8 @@ std::vector<std::string> MemberSelection::avatar_layers(const Value& member) con
 // ---------------------------------------------------------------- figures
 
 void MemberSelection::actor_pointer_press(const std::string& id, Vec2 point) {
-  if (!s_.model || s_.ui_pointer_cancelled) return;
-  s_.actor_pressed_uid = uid_of_actor(id);
+  if (!s_.model || s_.pointer.ui_pointer_cancelled) return;
+  s_.pointer.actor_pressed_uid = uid_of_actor(id);
   // Overlapping figures: the nearest centre wins, a tie stays with the
   // earlier member.
   double best = std::numeric_limits<double>::infinity();
@@ -120,16 +120,16 @@ void MemberSelection::actor_pointer_press(const std::string& id, Vec2 point) {
     const double d = dx * dx + dy * dy;
     if (d < best - 0.000001) {
       best = d;
-      s_.actor_pressed_uid = uid;
+      s_.pointer.actor_pressed_uid = uid;
     }
   }
 }
 
 void MemberSelection::select_scene_member(int64_t fallback_uid) {
   if (!s_.model) return;
-  int64_t uid = s_.actor_pressed_uid != 0 && s_.model->member_index(s_.actor_pressed_uid) >= 0 ? s_.actor_pressed_uid
-                                                                                                 : fallback_uid;
-  s_.actor_pressed_uid = 0;
+  int64_t& pressed = s_.pointer.actor_pressed_uid;
+  int64_t uid = pressed != 0 && s_.model->member_index(pressed) >= 0 ? pressed : fallback_uid;
+  pressed = 0;
   if (s_.screen == "item_targets") {
     if (EquipmentView* bag = s_.equipment_view()) bag->item_target(s_.model->member_index(uid));
     return;

@@ -47,7 +47,7 @@ void MainScene::sync_popup_motion() {
   if (route == popup_route && dialog == popup_is_dialog && (!dialog || popup_dialog_token == modal_token)) {
     return;
   }
-  set_reward_hint("");
+  pointer.set_reward_hint("");
   popup_route = route;
   popup_is_dialog = dialog;
   popup_dialog_token = dialog ? modal_token : -1;

@@ -133,14 +133,14 @@ TEST(MemberCard, OverlappingFiguresGoToTheNearerCentreAndTiesToTheEarlier) {
     s.move_hit(a, {300, 448, 80, 104});
     s.move_hit(b, {320, 448, 80, 104});
     // The press lands on b, the later (top) area, whatever the nearest is.
-    s.ui_pointer_cancelled = false;
+    s.pointer.ui_pointer_cancelled = false;
     s.selection.actor_pointer_press(b, c.point);
-    EXPECT_EQ(s.actor_pressed_uid, uid_at(m, c.expected)) << c.point.x;
+    EXPECT_EQ(s.pointer.actor_pressed_uid, uid_at(m, c.expected)) << c.point.x;
   }
   s.selection.select_scene_member(uid_at(m, 1));
   EXPECT_EQ(s.screen, "party");
   EXPECT_EQ(m.selected_member, 0);
-  EXPECT_EQ(s.actor_pressed_uid, 0);
+  EXPECT_EQ(s.pointer.actor_pressed_uid, 0);
   // A uid that left the roster does nothing.
   s.go("adventure");
   s.selection.select_member(987654);

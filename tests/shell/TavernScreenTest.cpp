@@ -283,7 +283,7 @@ TEST(TavernGuests, TheCardOpensFromABodyAndRecruitsQuietlyByName) {
   ASSERT_NE(s.find_hit("guest_1"), nullptr);
   // Their targets walk with them.
   rig.frames(180, 1.0 / 60);
-  const auto* walker = s.guest_motion.figure(get_int(m.guests[1], "uid"));
+  const auto* walker = s.state<CampScreenState>().guest_motion.figure(get_int(m.guests[1], "uid"));
   ASSERT_NE(walker, nullptr);
   EXPECT_NEAR(test::control_centre(s, "guest_1").x, walker->point.x, 2);
   s.ui_sound_log.clear();

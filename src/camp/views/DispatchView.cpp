@@ -511,7 +511,7 @@ void DispatchView::advance_mailbox(double delta) {
     c.mailbox_notice_at = 1;
     return;
   }
-  if (!s.control_held("mailbox")) c.mailbox_age += delta;
+  if (!s.pointer.control_held("mailbox")) c.mailbox_age += delta;
   if (s.find_hit("mailbox")) {
     if (c.mailbox_age >= c.mailbox_notice_at) {
       c.mailbox_notice_at = c.mailbox_age + 60;
@@ -644,7 +644,7 @@ void DispatchView::draw_offline_rewards() {
         s.battle_number(count, {c.x + d.x, c.y + d.y}, 24, COUNT_OUTLINE, MainScene::ALIGN_RIGHT);
       s.battle_number(count, c, 24, COUNT_INK, MainScene::ALIGN_RIGHT);
     }
-    if (s.reward_hint_control == id) held = reward;
+    if (s.pointer.reward_hint_control == id) held = reward;
   }
   s.text_button("btn_3_0", RecoveryWindows::OFFLINE_CONFIRM, ui_text(s, 89), 28);
   if (const std::string status = offline_status(s); !status.empty())

@@ -430,7 +430,7 @@ void TavernView::draw_guest() {
   const int64_t traits = std::clamp<int64_t>(to_int(raw_cell(guest, teacher(guest) ? 10 : 14)), 0, 8);
   int64_t held = -1;
   for (int64_t i = 0; i < traits; ++i) {
-    if (s.control_held("guest_trait_" + std::to_string(i))) {
+    if (s.pointer.control_held("guest_trait_" + std::to_string(i))) {
       held = i;
       continue;
     }
@@ -512,7 +512,8 @@ void TavernView::draw_guest_trait_hint(const Value& guest, int64_t slot) {
 Rect TavernView::guest_body_rect(int64_t index) const {
   const RuntimeState& m = *ui->model;
   if (index < 0 || index >= static_cast<int64_t>(m.guests.size())) return {};
-  const auto* f = ui->guest_motion.figure(get_int(m.guests[static_cast<size_t>(index)], "uid"));
+  const TavernGuestMotion& motion = ui->state<CampScreenState>().guest_motion;
+  const auto* f = motion.figure(get_int(m.guests[static_cast<size_t>(index)], "uid"));
   if (!f) return {};
   return {f->point.x - 30, f->point.y - 30, 60, 60};
 }
@@ -526,7 +527,7 @@ Rect TavernView::guest_dot_rect(int64_t index) const {
 
 void TavernView::add_guest_controls() {
   MainScene& s = *ui;
-  if (s.guest_motion.entry_left > 0) return;
+  if (s.state<CampScreenState>().guest_motion.entry_left > 0) return;
   const auto n = static_cast<int64_t>(s.model->guests.size());
   for (int64_t i = 0; i < n; ++i) {
     const Rect body = guest_body_rect(i);
@@ -537,12 +538,12 @@ void TavernView::add_guest_controls() {
 
 void TavernView::update_guest_controls() {
   MainScene& s = *ui;
-  if (s.modal_open() || s.guest_motion.entry_left > 0) return;
+  if (s.modal_open() || s.state<CampScreenState>().guest_motion.entry_left > 0) return;
   const auto n = static_cast<int64_t>(s.model->guests.size());
   for (int64_t i = 0; i < n; ++i) {
     const std::string id = "guest_" + std::to_string(i);
     // A walking guest does not slide out from under the finger.
-    if (!s.find_hit(id) || s.control_held(id)) continue;
+    if (!s.find_hit(id) || s.pointer.control_held(id)) continue;
     s.move_hit(id, guest_body_rect(i));
   }
 }
@@ -721,7 +722,7 @@ bool TavernView::handle_lamp_pointer(const InputEvent& event, Vec2 point) {
   RuntimeState& m = *s.model;
   if (button && button->button != MouseButton::Left) return false;
   if (button && button->pressed) {
-    if (button->cancelled || s.ui_touches.size() > 1 || (!s.ui_touches.empty() && !button->from_touch)) return false;
+    if (button->cancelled || s.pointer.ui_touches.size() > 1 || (!s.pointer.ui_touches.empty() && !button->from_touch)) return false;
     int64_t best = -1;
     double best_distance = 0;
     for (int64_t slot = 0; slot < TavernDevices::count(m); ++slot) {
@@ -800,19 +801,20 @@ void TavernView::draw_tavern_people() {
   const bool playing = s.model->music >= 0;
   const int64_t cat = playing ? 1 - static_cast<int64_t>(std::floor(4 * s.elapsed)) % 2 : 0;
   s.sprite("cat_" + std::to_string(cat), 345, 508.5, 64, 68);
-  const bool shown = s.guest_motion.entry_left <= 0;
+  const TavernGuestMotion& motion = s.state<CampScreenState>().guest_motion;
+  const bool shown = motion.entry_left <= 0;
   if (shown) {
     for (const Value& guest : s.model->guests) {
-      const auto* f = s.guest_motion.figure(get_int(guest, "uid"));
+      const auto* f = motion.figure(get_int(guest, "uid"));
       if (!f) continue;
       const double side = f->kind == 2 ? 100 : 256;
-      s.sprite_mirrored(s.guest_motion.frame(*f), {f->point.x - side / 2, f->point.y - side / 2, side, side},
+      s.sprite_mirrored(motion.frame(*f), {f->point.x - side / 2, f->point.y - side / 2, side, side},
                         f->face < 0);
     }
   }
   s.sprite("ground10_bg", 0, 631, 750, 703);
   if (s.screen == "guest" && shown) {
-    if (const auto* f = s.guest_motion.figure(s.state<CampScreenState>().selected_guest_uid)) {
+    if (const auto* f = motion.figure(s.state<CampScreenState>().selected_guest_uid)) {
       const Value& frames = get_array(get(s.ui_routes, "member_selection"), "arrow_frames");
       if (!frames.empty()) {
         const auto at = static_cast<size_t>(to_int(std::floor(10 * s.elapsed))) % frames.size();

@@ -257,7 +257,7 @@ void MembersView::draw_member_traits(const Value& member) {
   const int64_t n = member_trait_count(member);
   int64_t held = -1;
   for (int64_t i = 0; i < n; ++i) {
-    if (s.control_held("trait_" + std::to_string(i))) {
+    if (s.pointer.control_held("trait_" + std::to_string(i))) {
       held = i;
       continue;
     }
