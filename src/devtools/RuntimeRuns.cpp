@@ -832,7 +832,7 @@ void SelfTestHarness::schedule_p5() {
   press_runtime("deselect_background");
   check("deselected", [this] {
     if (scene_.screen != "adventure") return on_screen(scene_, "adventure");
-    return scene_.selected_actor_uid == 0 ? "" : std::string("a member stays selected");
+    return scene_.selection.selected_actor_uid == 0 ? "" : std::string("a member stays selected");
   });
 
   press_runtime("dungeon");
@@ -1028,7 +1028,7 @@ void SelfTestHarness::schedule_p4() {
   press_runtime("deselect_background");
   check("return_to_team", [this] {
     if (scene_.screen != "team") return on_screen(scene_, "team");
-    return scene_.selected_actor_uid == 0 ? "" : std::string("a member stays selected");
+    return scene_.selection.selected_actor_uid == 0 ? "" : std::string("a member stays selected");
   });
 
   // The tavern's tabs, then a teacher.
@@ -1049,13 +1049,13 @@ void SelfTestHarness::schedule_p4() {
   then(2, [this, m] { press_runtime_now("actor_" + std::to_string(uid_of_kind(*m, 2))); });
   then(2, [this, m] {
     const int64_t teacher = uid_of_kind(*m, 2);
-    if (scene_.screen != "party" || scene_.selected_actor_uid != teacher) {
+    if (scene_.screen != "party" || scene_.selection.selected_actor_uid != teacher) {
       return fail("check card_switches failed: the teacher's figure opened no card of the teacher");
     }
     press_runtime_now("actor_" + std::to_string(first_uid(*m)));
   });
   check("card_switches", [this, m] {
-    return scene_.screen == "party" && scene_.selected_actor_uid == first_uid(*m)
+    return scene_.screen == "party" && scene_.selection.selected_actor_uid == first_uid(*m)
                ? ""
                : std::string("the warrior's figure did not switch the card");
   });

@@ -569,7 +569,6 @@ class MainScene final : public DisplayLayoutHost {
 
   // 8. The camp and the screens around it: the figure the screens select
   // and its choosing, the renovation show that holds every screen still.
-  int64_t selected_actor_uid = 0;
   MemberSelection selection{*this};
   double renovation_age = -1.0;
 

@@ -238,9 +238,9 @@ void MainScene::draw_stage(bool camp_underlay, bool vignette) {
     if (!camp_underlay && interface) {
       if (auto* mail = dynamic_cast<DispatchView*>(interface->view("Dispatch"))) mail->draw_mailbox();
     }
-    if ((r == "party" || r == "equipment_pick" || r == "item_targets") && selected_actor_uid > 0 && model) {
+    if ((r == "party" || r == "equipment_pick" || r == "item_targets") && selection.selected_actor_uid > 0 && model) {
       for (const Value& member : model->members) {
-        if (get_int(member, "uid") == selected_actor_uid) selection.draw_selection_arrow(selection.scene_member_point(member));
+        if (get_int(member, "uid") == selection.selected_actor_uid) selection.draw_selection_arrow(selection.scene_member_point(member));
       }
     }
   }

@@ -157,7 +157,7 @@ Value ScenePointer::press_context() const {
   return Value{{"screen", s_.screen},
                {"page", s_.page},
                {"modal_token", s_.modal_token},
-               {"selected", s_.selected_actor_uid},
+               {"selected", s_.selection.selected_actor_uid},
                {"target", s_.state<PartyScreenState>().pending_target},
                {"slot", s_.state<PartyScreenState>().equipment_slot}};
 }
@@ -168,7 +168,7 @@ bool ScenePointer::ui_action_allowed(const std::string& id) const {
   if (id != ui_pointer_control) return true;
   const Value& then = ui_pointer_context;
   if (get_text(then, "screen") != s_.screen || get_int(then, "page") != s_.page ||
-      get_int(then, "selected") != s_.selected_actor_uid || get_int(then, "target") != s_.state<PartyScreenState>().pending_target ||
+      get_int(then, "selected") != s_.selection.selected_actor_uid || get_int(then, "target") != s_.state<PartyScreenState>().pending_target ||
       get_int(then, "slot") != s_.state<PartyScreenState>().equipment_slot) {
     return false;
   }

@@ -150,15 +150,15 @@ void MainScene::go(const std::string& to_route, const std::string& member_origin
       member_return_screen = screen == "item_targets" ? "inventory" : screen == "title" ? "adventure" : screen;
     }
     const Value& shown = get(model->members, model->selected_member);
-    if (!shown.empty()) selected_actor_uid = get_int(shown, "uid");
+    if (!shown.empty()) selection.selected_actor_uid = get_int(shown, "uid");
   } else if (to == "item_targets") {
-    selected_actor_uid = state<PartyScreenState>().pending_target;
+    selection.selected_actor_uid = state<PartyScreenState>().pending_target;
   } else if (to == "equipment_pick") {
-    selected_actor_uid = state<PartyScreenState>().equipment_target_uid;
+    selection.selected_actor_uid = state<PartyScreenState>().equipment_target_uid;
   } else if (to == "guest") {
-    selected_actor_uid = state<CampScreenState>().selected_guest_uid;
+    selection.selected_actor_uid = state<CampScreenState>().selected_guest_uid;
   } else if (to != "help" && to != "letters") {
-    selected_actor_uid = 0;
+    selection.selected_actor_uid = 0;
   }
   bool was_inside = inside_now;
   const std::string from = screen;

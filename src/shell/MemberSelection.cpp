@@ -80,7 +80,7 @@ Rect MemberSelection::camp_member_dot(int64_t index, const std::string& group) c
   if (!s_.model) return {};
   const auto n = std::min<int64_t>(20, static_cast<int64_t>(s_.model->members.size()));
   const int64_t uid = get_int(get(s_.model->members, index), "uid");
-  return selection_dot_rect(group, index, n, uid, s_.selected_actor_uid);
+  return selection_dot_rect(group, index, n, uid, selected_actor_uid);
 }
 
 // ---------------------------------------------------------------- portraits
@@ -144,7 +144,7 @@ void MemberSelection::select_member(int64_t uid) {
   const bool from_pick = s_.screen == "equipment_pick";
   if (s_.screen == "inventory") s_.inventory_return_page = s_.page;
   s_.model->selected_member = index;
-  s_.selected_actor_uid = uid;
+  selected_actor_uid = uid;
   if (s_.model->run_active()) s_.model->dungeon["camera_uid"] = uid;
   if (s_.screen == "party") {
     // Another member on the same card: only the content changes.

@@ -45,6 +45,10 @@ class MemberSelection {
   Vec2 scene_member_point(const Value& member) const;
   void draw_selection_arrow(Vec2 point);
 
+  // The figure the screens select (0 for none): the card's member, the
+  // item's target, the chosen guest.
+  int64_t selected_actor_uid = 0;
+
  private:
   MainScene& s_;
 };

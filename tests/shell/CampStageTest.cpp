@@ -135,7 +135,7 @@ TEST(CampStage, TheSceneMemberPointFollowsTheCampFigure) {
   }
   // On the member card the arrow points down at that spot.
   r.s->screen = "party";
-  r.s->selected_actor_uid = get_int(member, "uid");
+  r.s->selection.selected_actor_uid = get_int(member, "uid");
   r.paint();
   const Vec2 p = r.s->selection.scene_member_point(member);
   bool arrow = false;

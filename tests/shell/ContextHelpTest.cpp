@@ -88,7 +88,7 @@ TEST(ContextHelp, EachContextOpensItsTopicOnceOverItsOwnScreen) {
     rig.frames(5);
     EXPECT_EQ(s.screen, context) << "leaving the book returns to its screen";
     if (context == "party") {
-      EXPECT_EQ(s.selected_actor_uid, first_warrior(m));
+      EXPECT_EQ(s.selection.selected_actor_uid, first_warrior(m));
     }
     // Read once, it does not come back.
     s.go("adventure");

@@ -221,7 +221,7 @@ TEST(FrameCache, MemberCardFramesMatchFramesDrawnWhole) {
   }
   scene.selection.cycle_member(1);
   compare("another member, dots easing", true);
-  const int64_t uid = scene.selected_actor_uid;
+  const int64_t uid = scene.selection.selected_actor_uid;
   ASSERT_NE(uid, first);
   Value* member = nullptr;
   for (Value& v : m.members) {

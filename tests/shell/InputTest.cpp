@@ -80,7 +80,7 @@ TEST(Input, ReleaseRunsNothingWhenThePressContextMoved) {
   const Case cases[] = {
       {"page", [](MainScene& s) { s.page = 1; }},
       {"dialog opened", [](MainScene& s) { s.show_dialog("", "", "information"); }},
-      {"selected member", [](MainScene& s) { s.selected_actor_uid = 7; }},
+      {"selected member", [](MainScene& s) { s.selection.selected_actor_uid = 7; }},
       {"item target", [](MainScene& s) { s.state<PartyScreenState>().pending_target = 3; }},
       {"equipment slot", [](MainScene& s) { s.state<PartyScreenState>().equipment_slot = 2; }},
   };
@@ -103,7 +103,7 @@ TEST(Input, OpenDialogChangingInPlaceKeepsThePress) {
   // A press taken under the open dialog.
   s.pointer.ui_pointer_control = "probe";
   s.pointer.ui_pointer_context = {{"screen", s.screen},         {"page", s.page},
-                          {"modal_token", s.modal_token}, {"selected", s.selected_actor_uid},
+                          {"modal_token", s.modal_token}, {"selected", s.selection.selected_actor_uid},
                           {"target", s.state<PartyScreenState>().pending_target}, {"slot", s.state<PartyScreenState>().equipment_slot}};
   s.pointer.ui_pointer_cancelled = false;
   ASSERT_TRUE(s.pointer.ui_action_allowed("probe"));

@@ -77,7 +77,7 @@ TEST(MemberCard, TwentyFiveMembersGetTwentyDotsAndArrowsWrapOverAll) {
   // Left from the first reaches the last, past the dots; right wraps back.
   test::send(rig, {test::key(Key::Left)});
   EXPECT_EQ(m.selected_member, 24);
-  EXPECT_EQ(s.selected_actor_uid, uid_at(m, 24));
+  EXPECT_EQ(s.selection.selected_actor_uid, uid_at(m, 24));
   test::send(rig, {test::key(Key::Right)});
   EXPECT_EQ(m.selected_member, 0);
   test::send(rig, {test::key(Key::Right)});
@@ -276,7 +276,7 @@ TEST(MemberCard, FigureTapOpensTheCardAndAWornSlotItsPopup) {
   EXPECT_NEAR(test::control_centre(s, actor).x, foot.x, 1e-6);
   test::click(rig, actor);
   ASSERT_EQ(s.screen, "party");
-  EXPECT_EQ(s.selected_actor_uid, uid_at(m, 0));
+  EXPECT_EQ(s.selection.selected_actor_uid, uid_at(m, 0));
   // The chips answer a hold only.
   if (const HitTarget* chip = s.find_hit("trait_0")) {
     EXPECT_TRUE(chip->options.hold_only);

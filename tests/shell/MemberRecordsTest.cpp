@@ -78,7 +78,7 @@ TEST(MemberRecordsBook, TheCardsMemberReadsTheirRowsWithTimesAndNewRowsComeIn) {
   // Closing goes back to the same member's card.
   test::click(rig, "book_return");
   EXPECT_EQ(s.screen, "party");
-  EXPECT_EQ(s.selected_actor_uid, uid);
+  EXPECT_EQ(s.selection.selected_actor_uid, uid);
   EXPECT_EQ(s.member_return_screen, "adventure");
 }
 

@@ -101,7 +101,7 @@ void DispatchView::remember_return() {
   CampScreenState& c = mail(s);
   c.letters_return_screen = s.screen;
   c.letters_return_page = s.page;
-  c.letters_return_member = s.screen == "party" ? s.selected_actor_uid : 0;
+  c.letters_return_member = s.screen == "party" ? s.selection.selected_actor_uid : 0;
   c.letters_return_member_parent = s.member_return_screen;
   c.letters_return_inventory_parent = s.inventory_parent_screen;
 }

@@ -330,7 +330,7 @@ void TavernView::show_guest(int64_t index, bool play_cue) {
   }
   camp.selected_guest_uid = get_int(s.model->guests[static_cast<size_t>(index)], "uid");
   if (s.screen == "guest") {
-    s.selected_actor_uid = camp.selected_guest_uid;
+    s.selection.selected_actor_uid = camp.selected_guest_uid;
     s.rebuild();
     s.invalidate_ui();
     return;

@@ -243,7 +243,7 @@ void TrainingView::confirm_teacher_departure(int64_t uid) {
   const Value teacher = m.member_by_uid(uid);
   const std::string name = teacher.empty() ? std::string("教官") : get_text(teacher, "name", "教官");
   // The card open now is the one to close when it shows this teacher.
-  const bool card_shows_teacher = s.screen == "party" && s.selected_actor_uid == uid;
+  const bool card_shows_teacher = s.screen == "party" && s.selection.selected_actor_uid == uid;
   if (!Growth::dismiss_exhausted(m, uid)) {
     // Said inside the dialog, which stays.
     s.reported_error = m.last_error;

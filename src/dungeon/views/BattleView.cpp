@@ -318,7 +318,7 @@ void BattleView::draw_battle_hero(const Value& member) {
   int64_t i = 0;
   for (const auto& [key, u] : units.items()) {
     const int64_t uid = get_int(u, "uid");
-    draw_battle_dot(s.selection.selection_dot_rect("battle_member", i, n, uid, s.selected_actor_uid), uid == s.selected_actor_uid);
+    draw_battle_dot(s.selection.selection_dot_rect("battle_member", i, n, uid, s.selection.selected_actor_uid), uid == s.selection.selected_actor_uid);
     ++i;
   }
 }

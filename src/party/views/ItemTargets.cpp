@@ -49,7 +49,7 @@ void EquipmentView::item_target(int64_t index) {
     s.go("party", "inventory");
     return s.notify("已穿戴装备");
   }
-  s.selected_actor_uid = uid;
+  s.selection.selected_actor_uid = uid;
   s.rebuild();
   s.invalidate_ui();
 }
@@ -93,7 +93,7 @@ void EquipmentView::draw_item_targets() {
   } else {
     s.sprite("info_bg2", 0, 681);
     if (item) draw_equipment_label(s, *item, item_display_name(s, *item), 155, 826, 28, 390);
-    const Value member = s.model->member_by_uid(s.selected_actor_uid);
+    const Value member = s.model->member_by_uid(s.selection.selected_actor_uid);
     if (!member.empty()) {
       // Our frame art is a filled plate, so it goes under the portrait.
       s.nine_panel("kuang_3", {24, 705, 112, 154}, 8);
@@ -118,7 +118,7 @@ void EquipmentView::draw_item_targets() {
   for (int64_t i = 0; i < n; ++i) {
     const int64_t uid = get_int(s.model->members[static_cast<size_t>(i)], "uid");
     const Rect dot = s.selection.camp_member_dot(i, "target");
-    s.sprite(uid == s.selected_actor_uid ? "touch_point_1" : "touch_point_0", dot.x, dot.y, 30, 30);
+    s.sprite(uid == s.selection.selected_actor_uid ? "touch_point_1" : "touch_point_0", dot.x, dot.y, 30, 30);
   }
 }
 

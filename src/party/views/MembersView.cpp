@@ -168,7 +168,7 @@ void MembersView::paint() {
   for (int64_t i = 0; i < n; ++i) {
     const int64_t uid = get_int(s.model->members[static_cast<size_t>(i)], "uid");
     const Rect dot = s.selection.camp_member_dot(i);
-    s.sprite(uid == s.selected_actor_uid ? "touch_point_1" : "touch_point_0", dot.x, dot.y, 30, 30);
+    s.sprite(uid == s.selection.selected_actor_uid ? "touch_point_1" : "touch_point_0", dot.x, dot.y, 30, 30);
   }
 }
 
@@ -440,7 +440,7 @@ void MembersView::bind_battle_hero() {
   for (const auto& [key, unit] : units.items()) {
     const int64_t unit_uid = get_int(unit, "uid");
     s->selection.hit_selection_dot("member_" + std::to_string(i), "battle_member", unit_uid,
-                         s->selection.selection_dot_rect("battle_member", i, n, unit_uid, s->selected_actor_uid),
+                         s->selection.selection_dot_rect("battle_member", i, n, unit_uid, s->selection.selected_actor_uid),
                          [s, unit_uid] { s->selection.select_member(unit_uid); });
     ++i;
   }
