@@ -222,7 +222,7 @@ void BM_MemberCardFrameDotsEasing(benchmark::State& state) {
       return;
     }
     runner.run(5, 1.0 / 60);
-    scene.select_member(get_int(scene.model->members[0], "uid"));
+    scene.selection.select_member(get_int(scene.model->members[0], "uid"));
     runner.run(5, 1.0 / 60);
     int frame = 0;
     int64_t kept = 0, switches = 0;
@@ -230,7 +230,7 @@ void BM_MemberCardFrameDotsEasing(benchmark::State& state) {
     double switch_ms = 0, still_ms = 0;
     for (auto _ : state) {
       const bool switching = ++frame % 6 == 0;
-      if (switching) scene.cycle_member(1);
+      if (switching) scene.selection.cycle_member(1);
       const auto start = std::chrono::steady_clock::now();
       runner.frame(1.0 / 60);
       host->present();

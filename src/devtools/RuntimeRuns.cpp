@@ -341,7 +341,7 @@ void SelfTestHarness::schedule_p1_rest() {
   check_amount("recruit_gold", NAN, [before, guest_price] { return *before - *guest_price; }, [m] { return m->gold; });
 
   // The screens a new player looks at next.
-  then(1, [this, m] { scene_.select_member(get_int(m->members[0], "uid")); });
+  then(1, [this, m] { scene_.selection.select_member(get_int(m->members[0], "uid")); });
   check("party_open", [this] { return scene_.screen == "party" ? "" : "on " + scene_.screen; });
   runtime_capture_view("party");
   go_runtime("inventory");
@@ -428,7 +428,7 @@ void SelfTestHarness::schedule_p3() {
   runtime_capture_view("equipped");
 
   // The member card: a trait chip only hints; the worn slot unequips.
-  then(1, [this, m] { scene_.select_member(first_uid(*m)); });
+  then(1, [this, m] { scene_.selection.select_member(first_uid(*m)); });
   check("party_open", [this] { return on_screen(scene_, "party"); });
   runtime_capture_view("party");
   press_runtime("trait_0");
@@ -832,7 +832,7 @@ void SelfTestHarness::schedule_p5() {
   press_runtime("deselect_background");
   check("deselected", [this] {
     if (scene_.screen != "adventure") return on_screen(scene_, "adventure");
-    return scene_.selected_actor_uid == 0 ? "" : std::string("a member stays selected");
+    return scene_.selection.selected_actor_uid == 0 ? "" : std::string("a member stays selected");
   });
 
   press_runtime("dungeon");
@@ -1028,7 +1028,7 @@ void SelfTestHarness::schedule_p4() {
   press_runtime("deselect_background");
   check("return_to_team", [this] {
     if (scene_.screen != "team") return on_screen(scene_, "team");
-    return scene_.selected_actor_uid == 0 ? "" : std::string("a member stays selected");
+    return scene_.selection.selected_actor_uid == 0 ? "" : std::string("a member stays selected");
   });
 
   // The tavern's tabs, then a teacher.
@@ -1049,13 +1049,13 @@ void SelfTestHarness::schedule_p4() {
   then(2, [this, m] { press_runtime_now("actor_" + std::to_string(uid_of_kind(*m, 2))); });
   then(2, [this, m] {
     const int64_t teacher = uid_of_kind(*m, 2);
-    if (scene_.screen != "party" || scene_.selected_actor_uid != teacher) {
+    if (scene_.screen != "party" || scene_.selection.selected_actor_uid != teacher) {
       return fail("check card_switches failed: the teacher's figure opened no card of the teacher");
     }
     press_runtime_now("actor_" + std::to_string(first_uid(*m)));
   });
   check("card_switches", [this, m] {
-    return scene_.screen == "party" && scene_.selected_actor_uid == first_uid(*m)
+    return scene_.screen == "party" && scene_.selection.selected_actor_uid == first_uid(*m)
                ? ""
                : std::string("the warrior's figure did not switch the card");
   });
@@ -1076,7 +1076,7 @@ void SelfTestHarness::schedule_p4() {
   then(3, nullptr);
   check("figure_target_follows", [this, m] {
     const Value& warrior = m->member_by_uid(first_uid(*m));
-    const Vec2 foot = scene_.scene_member_point(warrior);
+    const Vec2 foot = scene_.selection.scene_member_point(warrior);
     const HitTarget* h = scene_.find_hit("actor_" + std::to_string(first_uid(*m)));
     if (!h) return std::string("the figure has no target");
     const double dx = std::abs(h->rect.x - (foot.x - 40)), dy = std::abs(h->rect.y - (foot.y - 104));

@@ -72,7 +72,7 @@ void DestructiveHold::advance(double delta) {
   const int64_t rune_id = get_int(s.modal, "rune_id", 0);
   cancel();
   // The pointer's release after a completed hold must not act again.
-  s.ui_pointer_cancelled = true;
+  s.pointer.ui_pointer_cancelled = true;
   s.close_modal();
   if (!s.model) return;
   if (action == "rune_delete") {

@@ -37,7 +37,7 @@ void MainScene::show_dialog(const std::string& title, const std::string& message
                             int64_t index, const Value& payload) {
   destructive_hold.cancel();
   scene_camera.cancel();
-  actor_pressed_uid = 0;
+  pointer.actor_pressed_uid = 0;
   // No control, press or hold of an earlier dialog survives into this one.
   std::erase_if(hits_, [](const HitTarget& h) { return h.id.starts_with("modal_"); });
   play_ui_event(ui_cue::OPEN);

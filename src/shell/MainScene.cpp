@@ -14,6 +14,7 @@
 #include "camp/CampActors.hpp"
 #include "dungeon/BattleEssence.hpp"
 #include "camp/views/AdventureView.hpp"
+#include "camp/views/CampScreenState.hpp"
 #include "camp/views/DispatchView.hpp"
 #include "camp/views/MarketView.hpp"
 #include "camp/views/TavernView.hpp"
@@ -45,6 +46,16 @@ namespace tovel {
 const std::vector<std::string> MainScene::SYSTEM_ENTRIES = {"codex", "statistics", "help", "local_records", "audio"};
 
 namespace {
+
+// The camp's figures stroll inside the visible camp, a tenth of its width
+// clear of either edge.
+void update_camp_wander_range(MainScene& s) {
+  const double width = s.model->view_visible_width;
+  const double origin = SceneCamera::constrain(SourceStartup::CAMP_ORIGIN, width);
+  const Rect visible = s.screen_rect();
+  const double margin = 0.1 * width;
+  s.model->camp_actors.wander_range = {origin + visible.x + margin, origin + visible.right() - margin};
+}
 
 bool one_of(const std::string& s, const std::vector<std::string>& list) {
   return std::find(list.begin(), list.end(), s) != list.end();
@@ -176,7 +187,7 @@ bool MainScene::start() {
     return false;
   }
   // The guests stroll on a generator of their own, from the game's seed.
-  guest_motion.seed(model->rng.seed() ^ 0x9E3779B97F4A7C15ull);
+  state<CampScreenState>().guest_motion.seed(model->rng.seed() ^ 0x9E3779B97F4A7C15ull);
   if (live_game) {
     model->checkpoint_saved.connect([this] {
       cloud_save.local_saved();
@@ -366,7 +377,7 @@ void MainScene::update(double delta) {
   if (suspended || tap_service.community_open) return;
   if (arena_lobby && arena_lobby->stage == ArenaLobbyView::Stage::DUEL) return;
   display_layout.advance(delta);
-  advance_ui_feedback(delta);
+  pointer.advance_ui_feedback(delta);
   destructive_hold.advance(delta);
   if (reading_panel && reading_panel->gliding()) {
     reading_panel->advance(delta);
@@ -410,6 +421,7 @@ void MainScene::update(double delta) {
   if (!fixed_time) title_flow.advance_startup(delta);
   advance_tavern_passage(delta);
   if (live_game && is_tavern()) {
+    TavernGuestMotion& guest_motion = state<CampScreenState>().guest_motion;
     const bool waiting = guest_motion.entry_left > 0;
     guest_motion.advance(delta, [this](const std::string& name, double volume) { play_ui_sound(name, volume); });
     // The guests and their targets appear together.
@@ -429,10 +441,10 @@ void MainScene::update(double delta) {
         held.push_back(to_int(parse_number_prefix(uid)));
       }
     }
-    update_camp_wander_range();
+    update_camp_wander_range(*this);
     CampActors::advance(*model, delta, wander, held);
   }
-  advance_selection_dots(delta);
+  selection.advance_selection_dots(delta);
 
   if (auto* camp = dynamic_cast<AdventureView*>(feature_view("Adventure"))) camp->advance_formation_badge(delta);
   if (auto* mail = dynamic_cast<DispatchView*>(feature_view("Dispatch"))) mail->advance_mailbox(delta);
@@ -546,14 +558,6 @@ void MainScene::update(double delta) {
   }
 }
 
-void MainScene::update_camp_wander_range() {
-  const double width = model->view_visible_width;
-  const double origin = SceneCamera::constrain(SourceStartup::CAMP_ORIGIN, width);
-  const Rect visible = screen_rect();
-  const double margin = 0.1 * width;
-  model->camp_actors.wander_range = {origin + visible.x + margin, origin + visible.right() - margin};
-}
-
 void MainScene::replace_moving_targets() {
   // The battle's targets follow the camera, the shake and the motion.
   if (screen == "battle" || screen == "party") {
@@ -596,8 +600,8 @@ void MainScene::replace_moving_targets() {
     for (const Value& member : model->members) {
       const std::string id = "actor_" + std::to_string(get_int(member, "uid"));
       const HitTarget* h = find_hit(id);
-      if (!h || !h->visible || (camp && control_held(id))) continue;
-      const Vec2 foot = scene_member_point(member);
+      if (!h || !h->visible || (camp && pointer.control_held(id))) continue;
+      const Vec2 foot = selection.scene_member_point(member);
       move_hit(id, {foot.x - 40, foot.y - 104, 80, 104});
     }
   }
@@ -635,7 +639,7 @@ void MainScene::refuse_close() {
 
 void MainScene::save_and_leave(bool closing) {
   cancel_ui_pointer();
-  ui_touches = Value::object();
+  pointer.ui_touches = Value::object();
   bool saved = true;
   if (live_game && model && !model->read_only && !model->run_active()) {
     saved = checkpoint_on_exit();
@@ -667,10 +671,10 @@ void MainScene::handle_lifecycle(Lifecycle kind) {
     case Lifecycle::FocusLost:
       if (EquipmentView* bag = equipment_view()) bag->focus_lost();
       cancel_ui_pointer();
-      ui_touches = Value::object();
+      pointer.ui_touches = Value::object();
       break;
     case Lifecycle::PointerLeft:
-      reward_hint_control.clear();
+      pointer.reward_hint_control.clear();
       break;
     case Lifecycle::BackRequest:
       // The Android back key also arrives as a key press; only this notice acts.
@@ -742,10 +746,10 @@ void MainScene::add_scene_controls() {
   for (const Value& member : model->members) {
     const int64_t uid = get_int(member, "uid");
     if (battle && get_object(get_object(model->dungeon, "units"), std::to_string(uid)).empty()) continue;
-    const Vec2 foot = scene_member_point(member);
+    const Vec2 foot = selection.scene_member_point(member);
     if (foot.x == 0 && foot.y == 0) continue;
     hit("actor_" + std::to_string(uid), {foot.x - 40, foot.y - 104, 80, 104},
-        [this, uid] { select_scene_member(uid); }, {.click_cue = ui_cue::FIGURE});
+        [this, uid] { selection.select_scene_member(uid); }, {.click_cue = ui_cue::FIGURE});
   }
   if (!model->run_active() || (screen != "battle" && screen != "party")) return;
   const double extra = get_real(model->dungeon, "fraction");
@@ -798,9 +802,9 @@ std::string MainScene::camera_context() const {
 
 void MainScene::sync_scene_camera() {
   if (!live_game || !model) return;
-  if (camera_model_instance != model.get()) {
+  if (scene_camera.model_instance != model.get()) {
     scene_camera.reset();
-    camera_model_instance = model.get();
+    scene_camera.model_instance = model.get();
   }
   const std::string ctx = camera_context();
   scene_camera.configure(ctx);
@@ -861,7 +865,7 @@ bool MainScene::handle_scene_pan(const InputEvent& event) {
       scene_camera.begin(point, current, allowed && on_stage);
     } else if (scene_camera.release(point)) {
       state<BattleScreenState>().encourage_pending = false;
-      actor_pressed_uid = 0;
+      pointer.actor_pressed_uid = 0;
     }
     return false;
   }
@@ -872,7 +876,7 @@ bool MainScene::handle_scene_pan(const InputEvent& event) {
     }
     if (scene_camera.move(point)) {
       state<BattleScreenState>().encourage_pending = false;
-      actor_pressed_uid = 0;
+      pointer.actor_pressed_uid = 0;
       sync_scene_camera();
       rebuild();
       redraw_requested_ = true;
@@ -930,7 +934,7 @@ bool MainScene::feature_needs_animation() const {
                                                     "training_result", "codex", "music", "letters"};
   if (one_of(screen, animated)) return true;
   if ((screen == "inventory" || screen == "warehouse") && state<MixerScreenState>().mixer_open) return true;
-  return ui_pointer_down || !ui_feedback.empty();
+  return pointer.ui_pointer_down || !pointer.ui_feedback.empty();
 }
 
 bool MainScene::overlay_needed() const {

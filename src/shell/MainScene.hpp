@@ -28,6 +28,7 @@
 #include "shell/DisplayLayout.hpp"
 #include "shell/Interface.hpp"
 #include "shell/LayerCanvas.hpp"
+#include "shell/MemberSelection.hpp"
 #include "shell/OriginalArt.hpp"
 #include "shell/Palette.hpp"
 #include "shell/PopupSlide.hpp"
@@ -35,6 +36,7 @@
 #include "shell/SceneAudio.hpp"
 #include "shell/SceneCamera.hpp"
 #include "shell/SceneNotices.hpp"
+#include "shell/ScenePointer.hpp"
 #include "shell/ScreenStates.hpp"
 #include "shell/SelfTestFlags.hpp"
 #include "shell/ShellServices.hpp"
@@ -42,7 +44,6 @@
 #include "store/AndroidBack.hpp"
 #include "store/CloudSave.hpp"
 #include "store/TapTapService.hpp"
-#include "shell/TavernGuestMotion.hpp"
 #include "shell/TavernPassage.hpp"
 
 namespace tovel {
@@ -64,7 +65,6 @@ class MainScene final : public DisplayLayoutHost {
   // A second close request this soon after a refused one leaves unsaved.
   static constexpr int64_t SECOND_CLOSE_MS = 10000;
   static const std::vector<std::string> SYSTEM_ENTRIES;
-  static constexpr const char* TAVERN_LEVELS = "3_酒吧等级配置表_Table";
   static constexpr const char* SAVE_SLOT = "saves/tovel_v1.json";
   static constexpr const char* WINDOW_TITLE = "Mervane";
 
@@ -104,34 +104,10 @@ class MainScene final : public DisplayLayoutHost {
   // ---- dungeon entry, departure and result (MainSceneBattle.cpp) ----
   void battle_number(const std::string& value, Vec2 centre, int size, Color color, int alignment = 1,
                      FontSlot font = FontSlot::BattleNumbers);
-  Rect selection_dot_rect(const std::string& group, int64_t index, int64_t count, int64_t uid, int64_t selected) const;
-  // A member's portrait layers, bottom first: teachers and fixed characters
-  // show their one portrait.
-  std::vector<std::string> avatar_layers(const Value& member) const;
-  // Trait chip `index` of the member card and the guest card.
-  Rect member_trait_rect(int64_t index) const;
-  void hit_selection_dot(const std::string& id, const std::string& group, int64_t uid, Rect rect,
-                         std::function<void()> action);
   void add_battle_controls();
   // Figure and essence targets over the stage.
   void add_scene_controls();
   Vec2 battle_unit_point(const Value& unit) const;
-  // Eases every selection dot and moves its touch area with it.
-  void advance_selection_dots(double delta);
-  // The dot of roster member `index` in a row of min(20, roster) dots.
-  Rect camp_member_dot(int64_t index, const std::string& group = "camp") const;
-  // The figure a press at `point` over the area `id` takes: the nearest
-  // centre of the overlapping members' areas, ties to the earlier member.
-  void actor_pointer_press(const std::string& id, Vec2 point);
-  // A tap on a figure: the item's target on the target screen, else its card.
-  void select_scene_member(int64_t fallback_uid);
-  // Opens the member card; a uid outside the roster does nothing.
-  void select_member(int64_t uid);
-  void cycle_member(int64_t direction);
-  // Where a member's figure stands on the screen: its battle unit, its
-  // place on the training floor, or its camp figure.
-  Vec2 scene_member_point(const Value& member) const;
-  void draw_selection_arrow(Vec2 point);
   void draw_visual_picture(const BattleVisuals::Picture& picture, Vec2 at);
   bool camp_wandering() const;
   void sprite_mirrored(const std::string& key, Rect rect, bool mirrored, Color tint = WHITE);
@@ -195,9 +171,6 @@ class MainScene final : public DisplayLayoutHost {
   TavernView* tavern_view();
   // The lamps and their beams are drawn again (a lamp is being dragged).
   void redraw_tavern_lights() { redraw_requested_ = true; }
-  // The help book on a topic (from 0), marked read; an unknown topic is
-  // refused with a notice and opens nothing.
-  void open_help(int64_t topic = 0);
 
   // ---- drawing primitives ----
   void sprite(const std::string& key, double x, double y, double width = -1, double height = -1, Color tint = WHITE);
@@ -227,13 +200,6 @@ class MainScene final : public DisplayLayoutHost {
   void after_frame();
 
   // ---- pointer input and controls (MainSceneInput.cpp) ----
-  bool ui_action_allowed(const std::string& id) const;
-  void activate_control(const std::string& id);
-  bool control_held(const std::string& id) const;
-  bool source_book_view() const;
-  std::string reward_hint_at(Vec2 point) const;
-  void set_reward_hint(const std::string& id);
-  void advance_ui_feedback(double delta);
   bool collect_coin_stroke(Vec2 from, Vec2 to);
   // UI audio events (2000-2008) and named sounds, in the order played.
   void play_ui_event(int64_t id);
@@ -272,27 +238,10 @@ class MainScene final : public DisplayLayoutHost {
   HitTarget* control(const std::string& id) { return find_hit_mut(id); }
 
   // ---- router, back chain and tavern passage (MainSceneRouter.cpp) ----
-  static constexpr int64_t BACK_DEBOUNCE_MS = 350;
   void present_offline_dialog();
   bool handle_key(const KeyEvent& key);
   void handle_back(const std::string& origin = "ui");
-  void expand_dialog();
-  bool can_expand_tavern() const;
   void advance_tavern_passage(double delta);
-  bool crossing_save_due(const std::string& to) const;
-  // Back steps of screens whose own modules are still to come: each returns
-  // along the route the screen remembers.
-  void close_guest();
-  void close_member_records();
-  void return_from_letters();
-  // The letters book over the screen it opens from, and the frontline roster.
-  void open_letters();
-  void open_frontline();
-  void return_to_inventory();
-  void equipment_back();
-  void close_member_detail();
-  // The card's member's records (the system view's book).
-  void open_member_records(int64_t uid);
   // Route names the last `go` refused or took, for tests and logs.
   std::string last_go_refusal;
 
@@ -312,7 +261,6 @@ class MainScene final : public DisplayLayoutHost {
   TitleFlow title_flow{*this};
   Dialogue dialogue;
   TavernPassage tavern_passage;
-  TavernGuestMotion guest_motion;
 
   // 2. Made during start-up or later.
   SceneAudio audio{*this};
@@ -357,16 +305,7 @@ class MainScene final : public DisplayLayoutHost {
   void swap_model(std::unique_ptr<RuntimeState> next);
 
   // 6. Pointer and controls.
-  Value ui_touches = Value::object();
-  bool ui_pointer_down = false;
-  bool ui_pointer_cancelled = false;
-  std::string ui_pointer_control;
-  Value ui_pointer_context = Value::object();
-  Value ui_feedback = Value::object();
-  std::string reward_hint_control;
-  int64_t actor_pressed_uid = 0;
-  std::string last_back_origin;
-  int64_t last_back_tick = -1000;
+  ScenePointer pointer{*this};
 
   // 7. Popups, toasts and dialogs.
   PopupSlide popup{*this};
@@ -377,12 +316,10 @@ class MainScene final : public DisplayLayoutHost {
   std::unique_ptr<ReadingPanel> reading_panel;
   std::map<std::string, int> content_styles;  // image key -> nine-slice margin of its first use
 
-  // 8. The camp and the screens around it: the figure the screens select,
-  // the renovation show that holds every screen still, the model the
-  // camera was set up for.
-  int64_t selected_actor_uid = 0;
+  // 8. The camp and the screens around it: the figure the screens select
+  // and its choosing, the renovation show that holds every screen still.
+  MemberSelection selection{*this};
   double renovation_age = -1.0;
-  const RuntimeState* camera_model_instance = nullptr;
 
   // 9. Each screen family's own state, declared with its views.
   template <class T>
@@ -396,17 +333,14 @@ class MainScene final : public DisplayLayoutHost {
   void build_controls();
   void replace_moving_targets();
   friend class PopupSlide;
-  // Pointer dispatch (MainSceneInput.cpp).
-  bool handle_ui_pointer(const InputEvent& event, Vec2 point);
+  // Pointer dispatch (MainSceneInput.cpp); the pointer asks for redraws.
+  friend class ScenePointer;
   bool scene_input(const InputEvent& event, Vec2 point);
   bool control_input(const InputEvent& event, Vec2 point);
   void unhandled_input(const InputEvent& event, Vec2 point);
-  void ui_button_press(const std::string& id);
   bool coin_input(const InputEvent& event, Vec2 point);
   HitTarget* control_at(Vec2 point);
   HitTarget* find_hit_mut(const std::string& id);
-  Value press_context() const;
-  void update_camp_wander_range();
   void save_and_leave(bool closing);
   void draw_stop_screen();
   void apply_canvas_transform();

@@ -36,22 +36,4 @@ void MainScene::request_battle_entry(std::function<bool()> begin) {
   rebuild();
 }
 
-std::vector<std::string> MainScene::avatar_layers(const Value& member) const {
-  std::vector<std::string> layers;
-  const Value& raw = get_array(member, "raw");
-  if (get_int(member, "kind") == 2 || as_real(get(raw, 43)) > 200) {
-    std::string portrait = get_text(member, "portrait");
-    if (portrait.empty() || portrait == "0") portrait = as_text(get(raw, 77));
-    if (!portrait.empty() && portrait != "0") layers.push_back(portrait);
-    return layers;
-  }
-  for (int64_t cell : {80, 79, 78, 77}) {
-    const Value& v = get(raw, cell);
-    if (!v.is_string()) continue;
-    const std::string key = as_text(v);
-    if (!key.empty() && key != "0") layers.push_back(key);
-  }
-  return layers;
-}
-
 }  // namespace tovel

@@ -1,5 +1,5 @@
 // The battle camera and shake, the drawing helpers the stages share,
-// whether the camp's figures wander, and the selection dots.
+// whether the camp's figures wander.
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -25,12 +25,6 @@
 #include "camp/TrainingMotion.hpp"
 
 namespace tovel {
-
-namespace {
-
-constexpr const char* COORDINATES = "1_坐标配置表_Table";
-
-}  // namespace
 
 // ---------------------------------------------------------------- camera
 
@@ -75,53 +69,7 @@ bool MainScene::camp_wandering() const {
   return (screen == "adventure" && departure >= BattleScreenState::BATTLE_CAMP_REVEAL) || !battle_transition_active();
 }
 
-// ---------------------------------------------------------------- dots
-
-Rect MainScene::selection_dot_rect(const std::string& group, int64_t index, int64_t count, int64_t uid,
-                                   int64_t selected) const {
-  const double x = model ? model->number(COORDINATES, 6 + index, 2 * count - 1) : 0.0;
-  SelectionDot& dot = state<PartyScreenState>().selection_dots[group + ":" + std::to_string(uid)];
-  const double target = uid == selected ? 10.0 : 0.0;
-  if (target != dot.target) {
-    dot.from = dot.offset;
-    dot.target = target;
-    dot.age = 0;
-  }
-  return {x - 15, H - 60 - dot.offset, 30, 30};
-}
-
-void MainScene::hit_selection_dot(const std::string& id, const std::string& group, int64_t uid, Rect rect,
-                                  std::function<void()> action) {
-  auto on_press = [this, action = std::move(action)] {
-    play_ui_sound("button3");
-    if (action) action();
-  };
-  hit(id, rect, std::move(on_press), {.on_press = true, .click_cue = ui_cue::NONE});
-  if (HitTarget* h = find_hit_mut(id)) h->selection_dot_key = group + ":" + std::to_string(uid);
-}
-
-void MainScene::advance_selection_dots(double delta) {
-  auto& dots = state<PartyScreenState>().selection_dots;
-  if (dots.empty()) return;
-  for (auto& [key, dot] : dots) {
-    dot.age = std::min(0.1, dot.age + delta);
-    const double p = 1 - dot.age / 0.1;
-    dot.offset = dot.from + (dot.target - dot.from) * (1 - p * p);
-  }
-  // The touch areas follow the drawn dots.
-  for (HitTarget& h : hits_) {
-    if (h.selection_dot_key.empty()) continue;
-    auto it = dots.find(h.selection_dot_key);
-    if (it == dots.end()) continue;
-    move_hit(h.id, {h.rect.x, H - 60 - it->second.offset, h.rect.w, h.rect.h});
-  }
-}
-
-Rect MainScene::member_trait_rect(int64_t index) const {
-  // Offsets from the first chip, read like the dots (from row 26, column 3).
-  auto t = [this](int64_t row, int64_t column) { return model ? model->number(COORDINATES, row, column) : 0.0; };
-  return {146 + t(26 + index, 3) - t(26, 3), H - t(26 + index, 4) - 19, 285, 38};
-}
+// ---------------------------------------------------------------- battle controls
 
 void MainScene::add_battle_controls() {
   auto* battle = dynamic_cast<BattleView*>(feature_view("Battle"));
@@ -136,7 +84,7 @@ void MainScene::add_battle_controls() {
     hit("battle_foe_" + std::to_string(uid), battle->foe_screen_rect(enemy),
         [battle, uid] { battle->select_battle_foe(uid); });
     if (inspected > 0) {
-      hit_selection_dot("battle_foe_tab_" + std::to_string(uid), "foe", uid, battle->battle_foe_tab(i, n, uid),
+      selection.hit_selection_dot("battle_foe_tab_" + std::to_string(uid), "foe", uid, battle->battle_foe_tab(i, n, uid),
                         [battle, uid] { battle->select_battle_foe(uid); });
     }
   }

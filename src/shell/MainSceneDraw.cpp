@@ -251,27 +251,13 @@ void MainScene::draw_stage(bool camp_underlay, bool vignette) {
     if (!camp_underlay && interface) {
       if (auto* mail = dynamic_cast<DispatchView*>(interface->view("Dispatch"))) mail->draw_mailbox();
     }
-    if ((r == "party" || r == "equipment_pick" || r == "item_targets") && selected_actor_uid > 0 && model) {
+    if ((r == "party" || r == "equipment_pick" || r == "item_targets") && selection.selected_actor_uid > 0 && model) {
       for (const Value& member : model->members) {
-        if (get_int(member, "uid") == selected_actor_uid) draw_selection_arrow(scene_member_point(member));
+        if (get_int(member, "uid") == selection.selected_actor_uid) selection.draw_selection_arrow(selection.scene_member_point(member));
       }
     }
   }
   if (vignette) sprite("image_tag2", -25, -3, 800, 1334);
-}
-
-void MainScene::draw_selection_arrow(Vec2 point) {
-  const Value& selection = get(ui_routes, "member_selection");
-  const Value& frames = get_array(selection, "arrow_frames");
-  if (frames.empty()) return;
-  const auto n = static_cast<int64_t>(frames.size());
-  const int64_t i = ((static_cast<int64_t>(std::floor(elapsed * get_real(selection, "arrow_fps", 8))) % n) + n) % n;
-  // Pointing down at the figure: the frame turned upside down.
-  const Texture* t = art.texture(as_text(frames[static_cast<size_t>(i)]));
-  if (!t) return;
-  SpriteOptions o;
-  o.flip_v = true;
-  canvas_target().draw_texture(*t, {std::round(point.x - 15), std::round(point.y - 112 - 18), 30, 36}, o);
 }
 
 void MainScene::draw_visual_picture(const BattleVisuals::Picture& picture, Vec2 at) {
@@ -297,29 +283,6 @@ void MainScene::draw_visual_picture(const BattleVisuals::Picture& picture, Vec2 
   o.flip_v = picture.flip_y < 0;
   o.blend = picture.blend_mode == 2 ? Blend::Additive : Blend::Normal;
   target.draw_texture(*t, {at.x - w / 2, at.y - h / 2, w, h}, o);
-}
-
-Vec2 MainScene::scene_member_point(const Value& member) const {
-  const int64_t uid = get_int(member, "uid");
-  if (model && model->run_active() && camera_context() == "battle") {
-    const Value& unit = get_object(get_object(model->dungeon, "units"), std::to_string(uid));
-    if (!unit.empty()) return battle_unit_point(unit);
-  }
-  if (model && model->training_running() && (screen == "training" || screen == "party" || screen == "equipment_pick")) {
-    const double camera = TrainingMotion::camera_offset(*model);
-    if (get_int(member, "kind") == 2) {
-      const Vec2 p = TrainingMotion::teacher_position(*model, uid);
-      return {p.x - camera, p.y};
-    }
-    const double now = get_real(model->training, "elapsed") + get_real(model->training, "sim_fraction");
-    const TrainingMotion::Pose pose = TrainingActions::student_sample(*model, member, now);
-    return {pose.point.x - camera, pose.point.y};
-  }
-  if (!model) return {};
-  const Value* pose = find(model->camp_actors.poses, std::to_string(uid));
-  if (!pose) return {};
-  return {as_real(get(get(*pose, "point"), 0)) - (CAMP_CAMERA_ORIGIN + camp_camera()),
-          as_real(get(get(*pose, "point"), 1), CampActors::FOOT_Y)};
 }
 
 Rect MainScene::tavern_entry_rect() const {

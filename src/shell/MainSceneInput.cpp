@@ -132,7 +132,7 @@ void MainScene::build_controls() {
   FeatureView* view = interface ? interface->active_feature(screen) : nullptr;
   if (!view) return;
   // The guests' figures follow the visitors whenever the tavern rebuilds.
-  if (live_game && is_tavern() && model) guest_motion.sync(*model);
+  if (live_game && is_tavern() && model) state<CampScreenState>().guest_motion.sync(*model);
   if (view->bind_primary()) return;
   if (auto* chrome = dynamic_cast<PanelChromeView*>(feature_view("PanelChrome"))) {
     if (screen != "title") chrome->bind_navigation();
@@ -153,40 +153,40 @@ HitTarget* MainScene::control_at(Vec2 point) {
 
 // ---------------------------------------------------------------- press rule
 
-Value MainScene::press_context() const {
-  return Value{{"screen", screen},
-               {"page", page},
-               {"modal_token", modal_token},
-               {"selected", selected_actor_uid},
-               {"target", state<PartyScreenState>().pending_target},
-               {"slot", state<PartyScreenState>().equipment_slot}};
+Value ScenePointer::press_context() const {
+  return Value{{"screen", s_.screen},
+               {"page", s_.page},
+               {"modal_token", s_.modal_token},
+               {"selected", s_.selection.selected_actor_uid},
+               {"target", s_.state<PartyScreenState>().pending_target},
+               {"slot", s_.state<PartyScreenState>().equipment_slot}};
 }
 
-bool MainScene::ui_action_allowed(const std::string& id) const {
-  if (suspended || ui_pointer_cancelled || ui_touches.size() > 1) return false;
-  if (const HitTarget* h = find_hit(id); h && h->options.busy && h->options.busy()) return false;
+bool ScenePointer::ui_action_allowed(const std::string& id) const {
+  if (s_.suspended || ui_pointer_cancelled || ui_touches.size() > 1) return false;
+  if (const HitTarget* h = s_.find_hit(id); h && h->options.busy && h->options.busy()) return false;
   if (id != ui_pointer_control) return true;
   const Value& then = ui_pointer_context;
-  if (get_text(then, "screen") != screen || get_int(then, "page") != page ||
-      get_int(then, "selected") != selected_actor_uid || get_int(then, "target") != state<PartyScreenState>().pending_target ||
-      get_int(then, "slot") != state<PartyScreenState>().equipment_slot) {
+  if (get_text(then, "screen") != s_.screen || get_int(then, "page") != s_.page ||
+      get_int(then, "selected") != s_.selection.selected_actor_uid || get_int(then, "target") != s_.state<PartyScreenState>().pending_target ||
+      get_int(then, "slot") != s_.state<PartyScreenState>().equipment_slot) {
     return false;
   }
   // A dialog is the same only when no other was opened since, whatever
   // changed inside it; closing one empties it in place and keeps it the same.
-  return get_int(then, "modal_token") == modal_token;
+  return get_int(then, "modal_token") == s_.modal_token;
 }
 
-bool MainScene::control_held(const std::string& id) const {
+bool ScenePointer::control_held(const std::string& id) const {
   return ui_pointer_down && !ui_pointer_cancelled && ui_pointer_control == id;
 }
 
 void MainScene::cancel_ui_pointer() {
   state<CampScreenState>().lamp_pointer_slot = -1;
   state<CampScreenState>().lamp_drag_x = std::numeric_limits<double>::quiet_NaN();
-  ui_pointer_cancelled = true;
-  ui_pointer_down = false;
-  set_reward_hint("");
+  pointer.ui_pointer_cancelled = true;
+  pointer.ui_pointer_down = false;
+  pointer.set_reward_hint("");
   state<BooksScreenState>().book_drag = false;
   state<BooksScreenState>().book_dragged = false;
   state<BattleScreenState>().coin_pointer_active = false;
@@ -198,28 +198,24 @@ void MainScene::cancel_ui_pointer() {
   destructive_hold.cancel();
   if (reading_panel) reading_panel->stop_scroll();
   scene_camera.cancel();
-  actor_pressed_uid = 0;
+  pointer.actor_pressed_uid = 0;
   state<BattleScreenState>().encourage_pending = false;
   for (HitTarget& h : hits_) h.pending = false;
   redraw_requested_ = true;
 }
 
-bool MainScene::source_book_view() const {
-  return live_game && (screen == "codex" || screen == "help" || screen == "statistics");
-}
-
-void MainScene::activate_control(const std::string& id) {
+void ScenePointer::activate_control(const std::string& id) {
   if (!ui_action_allowed(id)) return;
   // Read now: the latest registration wins. Copied, as the action may
   // rebuild the very registry it lives in.
-  const HitTarget* h = find_hit(id);
+  const HitTarget* h = s_.find_hit(id);
   if (!h) return;
   const HitOptions& o = h->options;
   if (o.dialog_outside && !o.outside_tap_closes) return;
   if (o.hold_only) return;
-  if (scene_camera.dragging || scene_camera.suppress_release) return;
-  if (o.click_cue != ui_cue::NONE) play_ui_event(o.click_cue);
-  h = find_hit(id);
+  if (s_.scene_camera.dragging || s_.scene_camera.suppress_release) return;
+  if (o.click_cue != ui_cue::NONE) s_.play_ui_event(o.click_cue);
+  h = s_.find_hit(id);
   if (!h || !h->action) return;
   std::function<void()> run = h->action;
   run();
@@ -228,13 +224,13 @@ void MainScene::activate_control(const std::string& id) {
 void MainScene::press_control(const std::string& id) {
   HitTarget* h = find_hit_mut(id);
   if (!h) return;
-  h->pending = !ui_pointer_cancelled;
-  ui_button_press(id);
+  h->pending = !pointer.ui_pointer_cancelled;
+  pointer.ui_button_press(id);
 }
 
-void MainScene::ui_button_press(const std::string& id) {
+void ScenePointer::ui_button_press(const std::string& id) {
   if (ui_pointer_cancelled) return;
-  const HitTarget* h = find_hit(id);
+  const HitTarget* h = s_.find_hit(id);
   if (h && h->options.busy && h->options.busy()) {
     ui_pointer_cancelled = true;
     return;
@@ -242,45 +238,45 @@ void MainScene::ui_button_press(const std::string& id) {
   ui_pointer_control = id;
   ui_pointer_context = press_context();
   ui_feedback[id] = Value{{"return_time", 0.0}};
-  redraw_requested_ = true;
+  s_.redraw_requested_ = true;
   if (!h) return;
   // Copied: a press hook may register controls again.
   HitOptions o = h->options;
-  if (o.press_cue != ui_cue::NONE) play_ui_event(o.press_cue);
-  if (!o.press_sound.empty()) play_ui_sound(o.press_sound, o.press_sound_volume);
+  if (o.press_cue != ui_cue::NONE) s_.play_ui_event(o.press_cue);
+  if (!o.press_sound.empty()) s_.play_ui_sound(o.press_sound, o.press_sound_volume);
   if (o.on_pressed) o.on_pressed();
 }
 
 // ---------------------------------------------------------------- reward hints
 
-std::string MainScene::reward_hint_at(Vec2 point) const {
-  const std::string action = get_text(modal, "action");
+std::string ScenePointer::reward_hint_at(Vec2 point) const {
+  const std::string action = get_text(s_.modal, "action");
   if (action != "quest_start" && action != "offline_claim") return "";
-  for (const HitTarget& h : hits_) {
+  for (const HitTarget& h : s_.hit_targets()) {
     if (h.visible && h.options.reward_icon && h.placed.contains(point)) return h.id;
   }
   return "";
 }
 
-void MainScene::set_reward_hint(const std::string& id) {
+void ScenePointer::set_reward_hint(const std::string& id) {
   if (id == reward_hint_control) return;
   reward_hint_control = id;
-  redraw_requested_ = true;
+  s_.redraw_requested_ = true;
 }
 
 // ---------------------------------------------------------------- press feedback
 
 double MainScene::ui_button_offset(const std::string& id) const {
-  const Value* entry = find(ui_feedback, id);
+  const Value* entry = find(pointer.ui_feedback, id);
   if (!entry) return 0.0;
   const HitTarget* h = find_hit(id);
   double travel = h ? h->options.press_travel : HitOptions{}.press_travel;
-  if (control_held(id)) return travel;
+  if (pointer.control_held(id)) return travel;
   double t = 1.0 - std::min(1.0, get_real(*entry, "return_time") / 0.1);
   return travel * t * t;
 }
 
-void MainScene::advance_ui_feedback(double delta) {
+void ScenePointer::advance_ui_feedback(double delta) {
   if (ui_feedback.empty()) return;
   Value next = Value::object();
   for (const auto& [id, entry] : ui_feedback.items()) {
@@ -289,7 +285,7 @@ void MainScene::advance_ui_feedback(double delta) {
     if (time < 0.1) next[id] = Value{{"return_time", time}};
   }
   ui_feedback = std::move(next);
-  redraw_requested_ = true;
+  s_.redraw_requested_ = true;
 }
 
 // ---------------------------------------------------------------- sounds
@@ -350,7 +346,7 @@ bool MainScene::scene_input(const InputEvent& event, Vec2 point) {
   if (TavernView* tavern = is_tavern() ? tavern_view() : nullptr; tavern && tavern->handle_lamp_pointer(event, point)) {
     return true;
   }
-  if (handle_ui_pointer(event, point)) return true;
+  if (pointer.handle_ui_pointer(event, point)) return true;
   if (screen == "inventory" || screen == "warehouse") {
     if (auto* bag = equipment_view(); bag && bag->bag_pointer(event, point)) {
       return true;
@@ -371,7 +367,7 @@ bool MainScene::scene_input(const InputEvent& event, Vec2 point) {
   return coin_input(event, point);
 }
 
-bool MainScene::handle_ui_pointer(const InputEvent& event, Vec2 point) {
+bool ScenePointer::handle_ui_pointer(const InputEvent& event, Vec2 point) {
   if (const auto* touch = std::get_if<TouchEvent>(&event)) {
     const std::string key = std::to_string(touch->index);
     if (touch->pressed) {
@@ -379,13 +375,13 @@ bool MainScene::handle_ui_pointer(const InputEvent& event, Vec2 point) {
     } else {
       ui_touches.erase(key);
     }
-    if (touch->cancelled || ui_touches.size() > 1) cancel_ui_pointer();
+    if (touch->cancelled || ui_touches.size() > 1) s_.cancel_ui_pointer();
     return true;
   }
   if (std::holds_alternative<TouchDragEvent>(event)) return true;
   if (const auto* key = std::get_if<KeyEvent>(&event)) {
     if (key->pressed) {
-      if (ui_pointer_down || state<CampScreenState>().lamp_pointer_slot >= 0) cancel_ui_pointer();
+      if (ui_pointer_down || s_.state<CampScreenState>().lamp_pointer_slot >= 0) s_.cancel_ui_pointer();
       ui_pointer_control.clear();
       ui_pointer_cancelled = false;
       actor_pressed_uid = 0;
@@ -397,7 +393,7 @@ bool MainScene::handle_ui_pointer(const InputEvent& event, Vec2 point) {
     if (button->button != MouseButton::Left) return false;
     if (button->pressed) {
       if (ui_touches.size() > 1 || (!ui_touches.empty() && !button->from_touch)) {
-        cancel_ui_pointer();
+        s_.cancel_ui_pointer();
         return true;
       }
       ui_pointer_down = true;
@@ -409,33 +405,33 @@ bool MainScene::handle_ui_pointer(const InputEvent& event, Vec2 point) {
       ui_pointer_down = false;
       set_reward_hint("");
       if (!ui_pointer_control.empty()) {
-        const HitTarget* h = find_hit(ui_pointer_control);
+        const HitTarget* h = s_.find_hit(ui_pointer_control);
         if (!h || !h->placed.contains(point)) ui_pointer_cancelled = true;
       }
     }
-    if (button->cancelled) cancel_ui_pointer();
+    if (button->cancelled) s_.cancel_ui_pointer();
     return false;
   }
   if (const auto* motion = std::get_if<MouseMotionEvent>(&event)) {
     bool hover = !ui_pointer_down && motion->buttons == 0 && !motion->from_touch && ui_touches.empty();
-    const HitTarget* pressed = ui_pointer_control.empty() ? nullptr : find_hit(ui_pointer_control);
+    const HitTarget* pressed = ui_pointer_control.empty() ? nullptr : s_.find_hit(ui_pointer_control);
     bool reward_drag = ui_pointer_down && !ui_pointer_cancelled && motion->held(MouseButton::Left) && pressed &&
                        (pressed->options.reward_icon || pressed->options.hint_drag) &&
-                       get_int(ui_pointer_context, "modal_token") == modal_token;
+                       get_int(ui_pointer_context, "modal_token") == s_.modal_token;
     if (hover || reward_drag) {
       set_reward_hint(reward_hint_at(point));
     } else if (ui_pointer_down && !ui_pointer_control.empty() && !ui_pointer_cancelled) {
-      destructive_hold.motion(point);
-      const HitTarget* h = find_hit(ui_pointer_control);
+      s_.destructive_hold.motion(point);
+      const HitTarget* h = s_.find_hit(ui_pointer_control);
       if (!h || !h->placed.contains(point)) {
         // Leaving the control ends the press for good.
         ui_pointer_cancelled = true;
-        destructive_hold.cancel();
+        s_.destructive_hold.cancel();
         if (h && h->options.on_press_lost) {
           std::function<void()> lost = h->options.on_press_lost;
           lost();
         }
-        redraw_requested_ = true;
+        s_.redraw_requested_ = true;
       }
     }
     return false;
@@ -451,12 +447,12 @@ bool MainScene::control_input(const InputEvent& event, Vec2 point) {
     if (!h) return false;
     const std::string id = h->id;
     const bool on_press = h->options.on_press;
-    h->pending = !ui_pointer_cancelled;
-    ui_button_press(id);
-    if (id.starts_with("actor_")) actor_pointer_press(id, point);
+    h->pending = !pointer.ui_pointer_cancelled;
+    pointer.ui_button_press(id);
+    if (id.starts_with("actor_")) selection.actor_pointer_press(id, point);
     if (on_press) {
       if (HitTarget* again = find_hit_mut(id)) again->pending = false;
-      activate_control(id);
+      pointer.activate_control(id);
     }
     return true;
   }
@@ -466,8 +462,8 @@ bool MainScene::control_input(const InputEvent& event, Vec2 point) {
   it->pending = false;
   const std::string id = it->id;
   const bool inside = it->visible && it->placed.contains(point) && !button->cancelled;
-  if (id == destructive_hold.control()) destructive_hold.release(!inside || ui_pointer_cancelled);
-  if (inside) activate_control(id);
+  if (id == destructive_hold.control()) destructive_hold.release(!inside || pointer.ui_pointer_cancelled);
+  if (inside) pointer.activate_control(id);
   return true;
 }
 
@@ -558,7 +554,7 @@ bool MainScene::coin_input(const InputEvent& event, Vec2 point) {
     return 0;
   };
   if (motion && !motion->held(MouseButton::Left)) {
-    bool hovering = !motion->from_touch && ui_touches.empty() && !ui_pointer_down;
+    bool hovering = !motion->from_touch && pointer.ui_touches.empty() && !pointer.ui_pointer_down;
     if (!hovering) return false;
     state<CampScreenState>().quest_chest_hover = on_landed_chest(point);
     return collect_coin_stroke(previous, point);
@@ -566,10 +562,10 @@ bool MainScene::coin_input(const InputEvent& event, Vec2 point) {
   if (button && button->button == MouseButton::Left && !button->pressed) {
     if (!b.coin_pointer_active) return false;
     b.coin_pointer_active = false;
-    if (!ui_pointer_cancelled) collect_coin_stroke(b.coin_pointer, point);
+    if (!pointer.ui_pointer_cancelled) collect_coin_stroke(b.coin_pointer, point);
     const bool swept = static_cast<int64_t>(b.coin_sweep.size()) > b.coin_sweep_start_count;
     BattleView& battle = BattleView::of(*this);
-    if (!swept && !ui_pointer_cancelled && battle.battle_result_press_ready() && !battle.battle_result_has_manual_exit()) {
+    if (!swept && !pointer.ui_pointer_cancelled && battle.battle_result_press_ready() && !battle.battle_result_has_manual_exit()) {
       battle.finish_dungeon();
     }
     return true;
@@ -586,15 +582,15 @@ bool MainScene::coin_input(const InputEvent& event, Vec2 point) {
   // A press on a landed chest is the chest's.
   if (press && on_landed_chest(point) != 0) return false;
   if (press && point.y > BattleScreenState::COIN_GROUND_Y + 19.5) return false;
-  if (press && ui_pointer_down && !ui_pointer_cancelled) {
+  if (press && pointer.ui_pointer_down && !pointer.ui_pointer_cancelled) {
     b.coin_pointer_active = true;
     b.coin_sweep_start_count = static_cast<int64_t>(b.coin_sweep.size());
-  } else if (drag && !b.coin_pointer_active && ui_pointer_down && !ui_pointer_cancelled && ui_pointer_control.empty()) {
+  } else if (drag && !b.coin_pointer_active && pointer.ui_pointer_down && !pointer.ui_pointer_cancelled && pointer.ui_pointer_control.empty()) {
     b.coin_pointer_active = true;
     b.coin_sweep_start_count = static_cast<int64_t>(b.coin_sweep.size());
   }
   b.coin_pointer = point;
-  if (!b.coin_pointer_active || ui_pointer_cancelled) return false;
+  if (!b.coin_pointer_active || pointer.ui_pointer_cancelled) return false;
   return collect_coin_stroke(drag ? previous : point, point);
 }
 

@@ -1,7 +1,7 @@
 // The screen router: every screen change goes through `go`, which writes
 // the save at the crossings between title, camp and tavern. Also the back
-// chain shared by Escape and the platform's back request, the camp and
-// tavern dialog openers, and the walk through the tavern door.
+// chain shared by Escape and the platform's back request, and the walk
+// through the tavern door.
 #include <algorithm>
 #include <cmath>
 
@@ -10,7 +10,6 @@
 #include "camp/views/AdventureView.hpp"
 #include "arena/views/ArenaLobbyView.hpp"
 #include "camp/QuestDayClock.hpp"
-#include "camp/TavernEconomy.hpp"
 #include "camp/views/TavernView.hpp"
 
 #include "base/Log.hpp"
@@ -24,8 +23,6 @@
 #include "heroes/Commerce.hpp"
 #include "heroes/Progression.hpp"
 #include "model/HelpHints.hpp"
-#include "model/Messages.hpp"
-#include "model/TextFormat.hpp"
 #include "world/WorldTime.hpp"
 #include "party/views/BooksScreenState.hpp"
 #include "shell/SystemView.hpp"
@@ -56,18 +53,22 @@ bool paged_route(const std::string& s) {
   return r && r->paged;
 }
 
+bool crossing_save_due(const MainScene& s, const std::string& to) {
+  const std::string context = to == "help" ? s.state<BooksScreenState>().book_parent : to;
+  bool to_tavern = s.is_tavern(context);
+  bool camp_entry = s.screen == "title" && to == "adventure" && !s.title_flow.startup.entry_running();
+  bool tavern_boundary = to_tavern != s.is_tavern();
+  bool camp_return = to == "adventure" && s.screen != "adventure" && s.screen != "title" && !s.battle_transition_active();
+  return camp_entry || tavern_boundary || camp_return;
+}
+
+DispatchView* mail_view(MainScene& s) { return dynamic_cast<DispatchView*>(s.feature_view("Dispatch")); }
+
+SystemView* system_view(MainScene& s) { return dynamic_cast<SystemView*>(s.feature_view("System")); }
+
 }  // namespace
 
 // ---------------------------------------------------------------- go
-
-bool MainScene::crossing_save_due(const std::string& to) const {
-  const std::string context = to == "help" ? state<BooksScreenState>().book_parent : to;
-  bool to_tavern = is_tavern(context);
-  bool camp_entry = screen == "title" && to == "adventure" && !title_flow.startup.entry_running();
-  bool tavern_boundary = to_tavern != is_tavern();
-  bool camp_return = to == "adventure" && screen != "adventure" && screen != "title" && !battle_transition_active();
-  return camp_entry || tavern_boundary || camp_return;
-}
 
 void MainScene::go(const std::string& to_route, const std::string& member_origin, int64_t restore_page) {
   if (!known_route(to_route)) return;
@@ -85,7 +86,7 @@ void MainScene::go(const std::string& to_route, const std::string& member_origin
   if (live_game && model && !model->read_only) {
     const std::string context = to == "help" ? state<BooksScreenState>().book_parent : to;
     bool visible = !is_tavern(context);
-    if (!RoleActorParameters::set_visible(*model, visible, crossing_save_due(to))) {
+    if (!RoleActorParameters::set_visible(*model, visible, crossing_save_due(*this, to))) {
       last_go_refusal = "save";
       notify(model->last_error.empty() ? model->store->error() : model->last_error);
       return;
@@ -94,7 +95,7 @@ void MainScene::go(const std::string& to_route, const std::string& member_origin
   // 5. Gestures and holds of the old screen end here.
   destructive_hold.cancel();
   scene_camera.cancel();
-  actor_pressed_uid = 0;
+  pointer.actor_pressed_uid = 0;
   if (to != "help") state<BattleScreenState>().inspected_foe_uid = 0;
   if (to == "adventure" || to == "title") {
     state<BattleScreenState>().battle_result_fragments = Value::array();
@@ -149,15 +150,15 @@ void MainScene::go(const std::string& to_route, const std::string& member_origin
       member_return_screen = screen == "item_targets" ? "inventory" : screen == "title" ? "adventure" : screen;
     }
     const Value& shown = get(model->members, model->selected_member);
-    if (!shown.empty()) selected_actor_uid = get_int(shown, "uid");
+    if (!shown.empty()) selection.selected_actor_uid = get_int(shown, "uid");
   } else if (to == "item_targets") {
-    selected_actor_uid = state<PartyScreenState>().pending_target;
+    selection.selected_actor_uid = state<PartyScreenState>().pending_target;
   } else if (to == "equipment_pick") {
-    selected_actor_uid = state<PartyScreenState>().equipment_target_uid;
+    selection.selected_actor_uid = state<PartyScreenState>().equipment_target_uid;
   } else if (to == "guest") {
-    selected_actor_uid = state<CampScreenState>().selected_guest_uid;
+    selection.selected_actor_uid = state<CampScreenState>().selected_guest_uid;
   } else if (to != "help" && to != "letters") {
-    selected_actor_uid = 0;
+    selection.selected_actor_uid = 0;
   }
   bool was_inside = inside_now;
   const std::string from = screen;
@@ -177,7 +178,7 @@ void MainScene::go(const std::string& to_route, const std::string& member_origin
   }
   bool inside = is_tavern();
   if (live_game && inside != was_inside) {
-    guest_motion.enter(inside && tavern_passage.active() && tavern_passage.entering() ? 1.0 : 0.0);
+    state<CampScreenState>().guest_motion.enter(inside && tavern_passage.active() && tavern_passage.entering() ? 1.0 : 0.0);
   }
   if (result_return && model) CampActors::reset_warriors(*model);
   if (new_book) play_ui_sound("002-System02");
@@ -200,7 +201,7 @@ void MainScene::present_offline_dialog() {
   for (const Value& o : get_array(model->auxiliary, "objects"))
     if (get_int(o, "actor") == AuxiliaryEffects::BURST) return;
   offline_presented = true;
-  if (WorldTime::has_offline_mail(*model)) open_letters();
+  if (DispatchView* mail = WorldTime::has_offline_mail(*model) ? mail_view(*this) : nullptr) mail->open_letters();
 }
 
 // ---------------------------------------------------------------- keys and back
@@ -220,7 +221,7 @@ bool MainScene::handle_key(const KeyEvent& key) {
     return false;
   }
   if (screen == "party" && (key.key == Key::Left || key.key == Key::Right)) {
-    cycle_member(key.key == Key::Left ? -1 : 1);
+    selection.cycle_member(key.key == Key::Left ? -1 : 1);
     return true;
   }
   if (live_game && model && (screen == "quests" || model->run_active() || model->training_running())) return false;
@@ -241,10 +242,10 @@ void MainScene::handle_back(const std::string& origin) {
   if (action == "privacy" || action == "blocking_notice") return;
   if (origin != "ui") {
     int64_t now = services_.clock->monotonic_ms();
-    bool both_android = origin == "android" && last_back_origin == "android";
-    if (now - last_back_tick < BACK_DEBOUNCE_MS && !both_android) return;
-    last_back_origin = origin;
-    last_back_tick = now;
+    bool both_android = origin == "android" && pointer.last_back_origin == "android";
+    if (now - pointer.last_back_tick < ScenePointer::BACK_DEBOUNCE_MS && !both_android) return;
+    pointer.last_back_origin = origin;
+    pointer.last_back_tick = now;
   }
   if (title_flow.startup.entry_running() || (tavern_passage.active() && screen != "help") || renovation_age >= 0 ||
       battle_transition_active()) {
@@ -274,19 +275,37 @@ void MainScene::handle_back(const std::string& origin) {
     }
     return;
   }
-  if (screen == "guest") return close_guest();
+  if (screen == "guest") {
+    if (TavernView* tavern = tavern_view()) tavern->close_guest();
+    return;
+  }
   if (screen == "audio_settings" || screen == "achievements") return go("settings");
-  if (screen == "member_records") return close_member_records();
+  if (screen == "member_records") {
+    if (SystemView* system = system_view(*this)) system->close_member_records();
+    return;
+  }
   if (live && (screen == "codex" || screen == "help" || screen == "statistics")) {
-    if (auto* system = dynamic_cast<SystemView*>(feature_view("System"))) system->close_source_book();
+    if (SystemView* system = system_view(*this)) system->close_source_book();
     return;
   }
   if (screen == "help" || screen == "battle_log" || screen == "messages") return go(state<BooksScreenState>().book_parent);
   if (screen == "local_records") return go("settings");
-  if (screen == "letters" || screen == "frontline") return return_from_letters();
-  if (screen == "item_targets") return return_to_inventory();
-  if (screen == "equipment_pick") return equipment_back();
-  if (live && screen == "party") return close_member_detail();
+  if (screen == "letters" || screen == "frontline") {
+    if (DispatchView* mail = mail_view(*this)) mail->return_from_letters();
+    return;
+  }
+  if (screen == "item_targets") {
+    if (EquipmentView* bag = equipment_view()) bag->return_to_inventory();
+    return;
+  }
+  if (screen == "equipment_pick") {
+    if (EquipmentView* bag = equipment_view()) bag->equipment_back();
+    return;
+  }
+  if (live && screen == "party") {
+    if (auto* members = dynamic_cast<MembersView*>(feature_view("Members"))) members->close_member_detail();
+    return;
+  }
   if (live && screen == "battle" && state<BattleScreenState>().inspected_foe_uid != 0) {
     if (auto* battle = dynamic_cast<BattleView*>(feature_view("Battle"))) battle->clear_foe_inspection();
     invalidate_ui();
@@ -325,88 +344,9 @@ void MainScene::handle_back(const std::string& origin) {
   go("adventure");
 }
 
-// Back steps of screens that remember where they came from.
-void MainScene::close_guest() {
-  if (TavernView* tavern = tavern_view()) tavern->close_guest();
-}
-void MainScene::close_member_records() {
-  if (auto* system = dynamic_cast<SystemView*>(feature_view("System"))) system->close_member_records();
-}
-void MainScene::return_from_letters() {
-  if (auto* mail = dynamic_cast<DispatchView*>(feature_view("Dispatch"))) mail->return_from_letters();
-}
-void MainScene::open_letters() {
-  if (auto* mail = dynamic_cast<DispatchView*>(feature_view("Dispatch"))) mail->open_letters();
-}
-void MainScene::open_frontline() {
-  if (auto* mail = dynamic_cast<DispatchView*>(feature_view("Dispatch"))) mail->open_frontline();
-}
-void MainScene::return_to_inventory() { go("inventory", "", inventory_return_page); }
-void MainScene::equipment_back() {
-  if (EquipmentView* bag = equipment_view()) bag->equipment_back();
-}
-void MainScene::close_member_detail() {
-  if (model && model->run_active()) model->dungeon["camera_uid"] = 0;
-  if (member_return_screen == "inventory") return return_to_inventory();
-  go(member_return_screen.empty() || member_return_screen == "party" ? "adventure" : member_return_screen);
-}
-void MainScene::open_member_records(int64_t uid) {
-  if (auto* system = dynamic_cast<SystemView*>(feature_view("System"))) system->open_member_records(uid);
-}
-
-// ---------------------------------------------------------------- camp and tavern dialogs
-
-bool MainScene::can_expand_tavern() const {
-  if (!live_game) return true;
-  return model && model->tavern_level < static_cast<int64_t>(model->table(TAVERN_LEVELS).size());
-}
-
-void MainScene::expand_dialog() {
-  if (!live_game) {
-    show_dialog("扩建酒馆", "界面预览不执行升级", "plain");
-    rebuild();
-    return;
-  }
-  if (!model || !can_expand_tavern()) return;
-  int64_t language = get_int(model->settings, "language", 0);
-  int64_t needed = TavernEconomy::expansion_license(*model);
-  if (Progression::difficulty(*model) < needed) {
-    std::string name = TextFormat::localized(model->data(), language, Progression::DIFFICULTY_TABLE, needed);
-    notify("扩建需要 " + name + " 冒险许可证");
-    return;
-  }
-  std::string message = TextFormat::replace_values(
-      TextFormat::localized(model->data(), language, Messages::TEXT_TABLE, 41), {Value(model->tavern_level)});
-  if (TavernEconomy::enabled(*model)) message += "\n费用 " + std::to_string(model->tavern_value(3)) + " G";
-  show_dialog(TextFormat::localized(model->data(), language, "1_翻译文本表_Table", 41), message, "expand");
-  rebuild();
-  invalidate_ui();
-}
-
-// ---------------------------------------------------------------- tavern passage and help
+// ---------------------------------------------------------------- tavern passage
 
 TavernView* MainScene::tavern_view() { return dynamic_cast<TavernView*>(feature_view("Tavern")); }
-
-void MainScene::open_help(int64_t topic) {
-  if (!model) return;
-  if (!HelpHints::opened(*model, topic + 1)) {
-    reported_error = model->last_error;
-    return notify(model->last_error);
-  }
-  BooksScreenState& books = state<BooksScreenState>();
-  if (screen != "help") {
-    state<BooksScreenState>().book_parent = screen;
-    books.help_parent_page = page;
-  }
-  books.help_topic = topic;
-  books.help_page = 0;
-  if (screen == "help") {
-    rebuild();
-    invalidate_ui();
-    return;
-  }
-  go("help");
-}
 
 void MainScene::request_tavern_passage(const std::string& destination) {
   if (!live_game) {
@@ -456,7 +396,9 @@ void MainScene::advance_tavern_passage(double delta) {
     int64_t topic = p.entering() ? 10 : 7;
     bool teacher = std::any_of(model->members.begin(), model->members.end(),
                                [](const Value& m) { return get_int(m, "kind") == 2; });
-    if ((topic == 10 || teacher) && !HelpHints::seen(*model, topic)) open_help(topic - 1);
+    if ((topic == 10 || teacher) && !HelpHints::seen(*model, topic)) {
+      if (SystemView* system = system_view(*this)) system->open_help(topic - 1);
+    }
   }
   if (previous < p.close_at() && p.close_at() <= p.age) play_ui_sound("close_door", 0.7);
   if (p.age >= p.duration()) {

@@ -248,7 +248,7 @@ void TitleFlow::open_tap_community() {
 void TitleFlow::tap_community_changed(bool open) {
   (void)open;
   s_.cancel_ui_pointer();
-  s_.ui_touches = Value::object();
+  s_.pointer.ui_touches = Value::object();
   if (s_.audio.game_audio) s_.audio.game_audio->set_suspended(s_.suspended || s_.tap_service.community_open);
   s_.rebuild();
   s_.invalidate_ui();

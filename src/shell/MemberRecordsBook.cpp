@@ -106,7 +106,7 @@ void SystemView::close_member_records() {
     s.notify(name + LEFT_THE_PARTY);
     return;
   }
-  s.select_member(books.record_member_uid);
+  s.selection.select_member(books.record_member_uid);
 }
 
 const std::vector<std::string>& SystemView::wrapped_record(const std::string& line, int size, double width) {

@@ -53,7 +53,7 @@ void PopupSlide::sync() {
   if (next == route && dialog == is_dialog && (!dialog || dialog_token == s.modal_token)) {
     return;
   }
-  s.set_reward_hint("");
+  s.pointer.set_reward_hint("");
   route = next;
   is_dialog = dialog;
   dialog_token = dialog ? s.modal_token : -1;

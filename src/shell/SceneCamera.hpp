@@ -7,6 +7,8 @@
 
 namespace tovel {
 
+class RuntimeState;
+
 class SceneCamera {
  public:
   static constexpr double FOCUS_SECONDS = 0.24;
@@ -26,6 +28,8 @@ class SceneCamera {
   double focus_start = 0;
   double focus_target = 0;
   double focus_left = 0;
+  // The model the camera was set up for: another one starts it afresh.
+  const RuntimeState* model_instance = nullptr;
 
   static double constrain(double offset, double span = 750);
   void set_visible_width(double span);

@@ -163,6 +163,28 @@ void SystemView::paint() {
   s.paint_popup([this] { draw_help_page(); });
 }
 
+void SystemView::open_help(int64_t topic) {
+  if (!ui || !ui->model) return;
+  MainScene& s = *ui;
+  if (!HelpHints::opened(*s.model, topic + 1)) {
+    s.reported_error = s.model->last_error;
+    return s.notify(s.model->last_error);
+  }
+  BooksScreenState& books = s.state<BooksScreenState>();
+  if (s.screen != "help") {
+    s.state<BooksScreenState>().book_parent = s.screen;
+    books.help_parent_page = s.page;
+  }
+  books.help_topic = topic;
+  books.help_page = 0;
+  if (s.screen == "help") {
+    s.rebuild();
+    s.invalidate_ui();
+    return;
+  }
+  s.go("help");
+}
+
 void SystemView::help_move(int64_t delta) {
   if (!ui || !ui->model) return;
   MainScene& s = *ui;
@@ -201,7 +223,7 @@ void SystemView::maybe_context_help() {
   const Value member = s.screen == "party" ? get(s.model->members, s.model->selected_member) : Value::object();
   const int64_t topic = HelpHints::pending(*s.model, s.screen, member, s.member_return_screen,
                                            s.state<CampScreenState>().hint_from_tavern);
-  if (topic > 0) s.open_help(topic - 1);
+  if (topic > 0) open_help(topic - 1);
 }
 
 void SystemView::draw_help_underlay() {
@@ -383,7 +405,7 @@ bool SystemView::bind_panel() {
   if (s->screen == "settings") {
     s->hit("codex", s->system_entry_rect(0), [s] { s->go("codex"); }, paging);
     s->hit("statistics", s->system_entry_rect(1), [s] { s->go("statistics"); }, paging);
-    s->hit("help", s->system_entry_rect(2), [s] { s->open_help(0); }, paging);
+    s->hit("help", s->system_entry_rect(2), [this] { open_help(0); }, paging);
     // The store's boards; off the phone or logged out the service says why.
     s->hit("leaderboard", s->ranking_entry_rect(0), [s] { s->title_flow.open_tap_leaderboard(); }, paging);
     s->hit("achievements", s->ranking_entry_rect(1), [s] { s->go("achievements"); }, paging);

@@ -54,6 +54,9 @@ class SystemView final : public FallbackView {
   Rect codex_figure_rect() const;
   int64_t codex_page() const;
 
+  // The help book on a topic (from 0), marked read; an unknown topic is
+  // refused with a notice and opens nothing.
+  void open_help(int64_t topic = 0);
   // Pages of the shown help topic: 60 characters a page, at least one.
   int64_t help_pages() const;
   // Pages of the shown book: help by its text, the codex by its category.

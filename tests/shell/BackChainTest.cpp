@@ -142,7 +142,7 @@ TEST(BackChain, TheBackKeyActsOnceThoughItArrivesTwice) {
   // The platform hands the key over as a key press and as a back request.
   test::send(rig, {test::key(Key::AndroidBack), LifecycleEvent{Lifecycle::BackRequest}});
   EXPECT_EQ(s.screen, "adventure");
-  EXPECT_EQ(s.last_back_origin, "platform");
+  EXPECT_EQ(s.pointer.last_back_origin, "platform");
 }
 
 }  // namespace

@@ -326,7 +326,7 @@ TEST(BattleScreen, HeroPanelShowsIdentityBarsAndDots) {
   EXPECT_NE(rig.canvas.find_text(get_text(member, "name")), nullptr);
   EXPECT_NE(rig.canvas.find_text("生命"), nullptr);
   // The portrait's layers, bottom first, inside its frame; no "0" cell.
-  const std::vector<std::string> layers = s.avatar_layers(member);
+  const std::vector<std::string> layers = s.selection.avatar_layers(member);
   ASSERT_FALSE(layers.empty());
   for (const std::string& key : layers) {
     EXPECT_NE(key, "0");

@@ -129,15 +129,15 @@ TEST(CampStage, TheSceneMemberPointFollowsTheCampFigure) {
     Value& pose = r.pose(0);
     pose["state"] = state;
     pose["point"] = Value::array({900.0, CampActors::FOOT_Y});
-    const Vec2 p = r.s->scene_member_point(member);
+    const Vec2 p = r.s->selection.scene_member_point(member);
     EXPECT_DOUBLE_EQ(p.x, 900.0 - (MainScene::CAMP_CAMERA_ORIGIN + r.s->camp_camera()));
     EXPECT_DOUBLE_EQ(p.y, CampActors::FOOT_Y);
   }
   // On the member card the arrow points down at that spot.
   r.s->screen = "party";
-  r.s->selected_actor_uid = get_int(member, "uid");
+  r.s->selection.selected_actor_uid = get_int(member, "uid");
   r.paint();
-  const Vec2 p = r.s->scene_member_point(member);
+  const Vec2 p = r.s->selection.scene_member_point(member);
   bool arrow = false;
   for (const CanvasCall& c : r.rig.canvas.of(CanvasOp::Texture)) {
     if (!c.key.starts_with("select_arrow_")) continue;

@@ -130,12 +130,12 @@ TEST(QuestDetail, HighRiskHidesThreeValuesAndABadgeOfOneIsDimYetShown) {
   // Held, the cell shows its hint; released, the hint goes.
   const Vec2 at = test::control_centre(s, "modal_quest_reward_2");
   test::send(rig, {test::mouse(s, at, true)});
-  EXPECT_EQ(s.reward_hint_control, "modal_quest_reward_2");
+  EXPECT_EQ(s.pointer.reward_hint_control, "modal_quest_reward_2");
   repaint(rig);
   EXPECT_EQ(textures(rig.canvas, "msgbox_5").size(), 1u);
   EXPECT_EQ(count_text(rig.canvas, Gear::template_name(*s.model, 3) + " x1"), 1u);
   test::send(rig, {test::mouse(s, at, false)});
-  EXPECT_EQ(s.reward_hint_control, "");
+  EXPECT_EQ(s.pointer.reward_hint_control, "");
   EXPECT_TRUE(s.modal_open()) << "a reward cell does nothing on release";
 
   // Gone while open: the window paints nothing of it, and a new opening says so.

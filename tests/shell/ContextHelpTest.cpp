@@ -55,7 +55,7 @@ TEST(ContextHelp, EachContextOpensItsTopicOnceOverItsOwnScreen) {
     RuntimeState& m = *s.model;
     const std::string context = c.context;
     if (context == "party") {
-      s.select_member(first_warrior(m));
+      s.selection.select_member(first_warrior(m));
     } else if (context == "inventory") {
       m.set_data_value(data_row::MIXER, 1);
       s.go("inventory");
@@ -88,13 +88,13 @@ TEST(ContextHelp, EachContextOpensItsTopicOnceOverItsOwnScreen) {
     rig.frames(5);
     EXPECT_EQ(s.screen, context) << "leaving the book returns to its screen";
     if (context == "party") {
-      EXPECT_EQ(s.selected_actor_uid, first_warrior(m));
+      EXPECT_EQ(s.selection.selected_actor_uid, first_warrior(m));
     }
     // Read once, it does not come back.
     s.go("adventure");
     rig.frames(2);
     if (context == "party") {
-      s.select_member(first_warrior(m));
+      s.selection.select_member(first_warrior(m));
     } else {
       s.go(c.context);
     }
@@ -165,7 +165,7 @@ TEST(ContextHelp, CaptureOverTheCardAndTheCamp) {
   ASSERT_TRUE(system);
   system->close_source_book();
   capture.runner().run(5, 1.0 / 30);
-  s.select_member(first_warrior(*s.model));
+  s.selection.select_member(first_warrior(*s.model));
   capture.runner().run(40, 1.0 / 30);
   ASSERT_EQ(s.screen, "help");
   capture.shot("help_over_card.png");

@@ -286,7 +286,7 @@ TEST(DialogOpeners, DispatchSendsTheShownWarriorAndKeepsTheLastOne) {
       name = get_text(member, "name");
     }
   }
-  s.selected_actor_uid = uid;
+  s.selection.selected_actor_uid = uid;
   test::dispatch_view(s).dispatch_dialog();
   ASSERT_EQ(action(s), "dispatch_send");
   EXPECT_EQ(get_int(s.modal, "index"), uid);
@@ -312,9 +312,9 @@ TEST(DialogOpeners, DispatchSendsTheShownWarriorAndKeepsTheLastOne) {
   EXPECT_NE(s.notices.toast.find(name), std::string::npos) << s.notices.toast;
 
   // One warrior left: the card offers no dispatch.
-  s.selected_actor_uid = 0;
+  s.selection.selected_actor_uid = 0;
   for (const Value& member : m.members) {
-    if (get_int(member, "kind") == 1) s.selected_actor_uid = get_int(member, "uid");
+    if (get_int(member, "kind") == 1) s.selection.selected_actor_uid = get_int(member, "uid");
   }
   test::dispatch_view(s).dispatch_dialog();
   EXPECT_FALSE(s.modal_open());

@@ -473,7 +473,7 @@ TEST(DuelBattleView, FighterDetailsAndChipRecord) {
     return t.find("减伤12.5%，总伤害") != std::string::npos;
   }));
   // Holding a chip shows its hint; letting go hides it again.
-  const Rect chip = s.member_trait_rect(1);
+  const Rect chip = s.selection.member_trait_rect(1);
   view.press({chip.x + 10, chip.y + 10});
   EXPECT_EQ(view.held_chip(), 1);
   view.release({chip.x + 10, chip.y + 10}, false);

@@ -82,7 +82,7 @@ TEST(EquipmentPick, TheGridsThreeWaysOut) {
   MainScene& s = *j.s;
   // From the bag: back cell and back key to the card, a tap outside to the bag page.
   s.go("inventory");
-  s.select_member(j.uid);
+  s.selection.select_member(j.uid);
   ASSERT_EQ(s.member_return_screen, "inventory");
   struct Case {
     const char* how;
@@ -90,7 +90,7 @@ TEST(EquipmentPick, TheGridsThreeWaysOut) {
   };
   for (const Case& c : {Case{"equipment_back", "party"}, Case{"back", "party"}, Case{"deselect_background", "inventory"}}) {
     SCOPED_TRACE(c.how);
-    if (s.screen != "party") s.select_member(j.uid);
+    if (s.screen != "party") s.selection.select_member(j.uid);
     j.click("equipped_0");
     ASSERT_EQ(s.screen, "equipment_pick");
     if (std::string(c.how) == "back") {
@@ -181,7 +181,7 @@ TEST(ItemTargets, ATeacherItemOnAWarriorLeavesTheConfirmDimAndUnbound) {
   s.go("item_targets");
   EquipmentView& bag = *s.equipment_view();
   j.click("target_0");
-  EXPECT_EQ(s.selected_actor_uid, j.uid);
+  EXPECT_EQ(s.selection.selected_actor_uid, j.uid);
   EXPECT_FALSE(bag.item_target_can_apply());
   EXPECT_EQ(s.find_hit("target_apply"), nullptr);
   EXPECT_GE(Gear::index_of(m, book), 0);
@@ -209,7 +209,7 @@ TEST(ItemTargets, AWarriorItemFromTheBagIsUsedByTheConfirmAndSaved) {
   ASSERT_EQ(s.screen, "item_targets");
   // The first warrior is the target at once, and notice 124 names the item.
   EXPECT_EQ(s.state<PartyScreenState>().target_action, "item_use");
-  EXPECT_EQ(s.selected_actor_uid, j.uid);
+  EXPECT_EQ(s.selection.selected_actor_uid, j.uid);
   const std::string name = item_display_name(s, m.inventory[static_cast<size_t>(Gear::index_of(m, potion))]);
   EXPECT_EQ(s.notices.toast, Messages::render(m, 124, Value::array({name})));
   EXPECT_NE(s.notices.toast.find(name), std::string::npos) << s.notices.toast;

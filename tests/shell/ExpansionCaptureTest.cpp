@@ -22,7 +22,7 @@ TEST(ExpansionCapture, ScreensHaveAllTheirArt) {
   s.go("expand");
   runner.run(3, 1.0 / 60);
   shot("expand.png");
-  s.expand_dialog();
+  test::tavern_view(s).expand_dialog();
   runner.run(20, 1.0 / 60);
   shot("expand_dialog.png");
   s.confirm_modal();

@@ -178,7 +178,7 @@ TEST(FrameCache, MemberCardFramesMatchFramesDrawnWhole) {
   populate(m);
   capture.runner().run(10, 1.0 / 60);
   const int64_t first = get_int(m.members[0], "uid");
-  scene.select_member(first);
+  scene.selection.select_member(first);
   capture.runner().run(10, 1.0 / 60);
   ASSERT_EQ(scene.screen, "party");
 
@@ -211,7 +211,7 @@ TEST(FrameCache, MemberCardFramesMatchFramesDrawnWhole) {
   // teachers' shorter cards come and go too.
   for (size_t i = 0; i < m.members.size(); ++i) {
     SCOPED_TRACE(i);
-    scene.cycle_member(1);
+    scene.selection.cycle_member(1);
     capture.runner().frame(1.0 / 60);
     EXPECT_EQ(scene.frame_cache.last_served(), FrameCache::Served::Ground);
     const std::vector<uint32_t> served = capture.canvas().read_frame();
@@ -219,9 +219,9 @@ TEST(FrameCache, MemberCardFramesMatchFramesDrawnWhole) {
     capture.runner().frame(1.0 / 60);
     EXPECT_EQ(scene.frame_cache.last_served(), FrameCache::Served::Kept);
   }
-  scene.cycle_member(1);
+  scene.selection.cycle_member(1);
   compare("another member, dots easing", true);
-  const int64_t uid = scene.selected_actor_uid;
+  const int64_t uid = scene.selection.selected_actor_uid;
   ASSERT_NE(uid, first);
   Value* member = nullptr;
   for (Value& v : m.members) {

@@ -63,7 +63,7 @@ TEST(Input, PressThenReleaseOnTheSameControlRunsItOnce) {
   Vec2 at = centre(PROBE);
   send(p.rig, {mouse(*p.s, at, true)});
   EXPECT_EQ(p.view->runs, 0) << "release-mode controls wait for the release";
-  EXPECT_TRUE(p.s->control_held("probe"));
+  EXPECT_TRUE(p.s->pointer.control_held("probe"));
   send(p.rig, {mouse(*p.s, at, false)});
   EXPECT_EQ(p.view->runs, 1);
   EXPECT_EQ(p.ui_clicks(), 1);
@@ -80,7 +80,7 @@ TEST(Input, ReleaseRunsNothingWhenThePressContextMoved) {
   const Case cases[] = {
       {"page", [](MainScene& s) { s.page = 1; }},
       {"dialog opened", [](MainScene& s) { s.show_dialog("", "", "information"); }},
-      {"selected member", [](MainScene& s) { s.selected_actor_uid = 7; }},
+      {"selected member", [](MainScene& s) { s.selection.selected_actor_uid = 7; }},
       {"item target", [](MainScene& s) { s.state<PartyScreenState>().pending_target = 3; }},
       {"equipment slot", [](MainScene& s) { s.state<PartyScreenState>().equipment_slot = 2; }},
   };
@@ -101,18 +101,18 @@ TEST(Input, OpenDialogChangingInPlaceKeepsThePress) {
   s.show_dialog("", "一", "information");
   s.rebuild();
   // A press taken under the open dialog.
-  s.ui_pointer_control = "probe";
-  s.ui_pointer_context = {{"screen", s.screen},         {"page", s.page},
-                          {"modal_token", s.modal_token}, {"selected", s.selected_actor_uid},
+  s.pointer.ui_pointer_control = "probe";
+  s.pointer.ui_pointer_context = {{"screen", s.screen},         {"page", s.page},
+                          {"modal_token", s.modal_token}, {"selected", s.selection.selected_actor_uid},
                           {"target", s.state<PartyScreenState>().pending_target}, {"slot", s.state<PartyScreenState>().equipment_slot}};
-  s.ui_pointer_cancelled = false;
-  ASSERT_TRUE(s.ui_action_allowed("probe"));
+  s.pointer.ui_pointer_cancelled = false;
+  ASSERT_TRUE(s.pointer.ui_action_allowed("probe"));
   // Its text turned a page while the finger was down: still the same dialog.
   s.modal["page"] = 1;
-  EXPECT_TRUE(s.ui_action_allowed("probe"));
+  EXPECT_TRUE(s.pointer.ui_action_allowed("probe"));
   // Another opening with the very same contents is not.
   s.show_dialog(get_text(s.modal, "title"), get_text(s.modal, "message"), get_text(s.modal, "action"));
-  EXPECT_FALSE(s.ui_action_allowed("probe"));
+  EXPECT_FALSE(s.pointer.ui_action_allowed("probe"));
 }
 
 TEST(Input, ScreenChangeBetweenPressAndReleaseRunsNothing) {
@@ -293,12 +293,12 @@ TEST(Input, PressFeedbackEasesBack) {
   EXPECT_NEAR(s.ui_button_offset("probe"), 2.5, 1e-9);
   p.rig.frames(1, 0.05);
   EXPECT_EQ(s.ui_button_offset("probe"), 0.0);
-  EXPECT_TRUE(s.ui_feedback.empty());
+  EXPECT_TRUE(s.pointer.ui_feedback.empty());
   // Controls declare their own travel.
   s.hit("arena_slot_1", {0, 900, 50, 50}, {}, {.press_travel = -4.0});
   s.hit("mailbox", {60, 900, 50, 50}, {}, {.press_travel = 5.0});
-  s.ui_feedback["arena_slot_1"] = Value{{"return_time", 0.0}};
-  s.ui_feedback["mailbox"] = Value{{"return_time", 0.0}};
+  s.pointer.ui_feedback["arena_slot_1"] = Value{{"return_time", 0.0}};
+  s.pointer.ui_feedback["mailbox"] = Value{{"return_time", 0.0}};
   EXPECT_EQ(s.ui_button_offset("arena_slot_1"), -4.0);
   EXPECT_EQ(s.ui_button_offset("mailbox"), 5.0);
 }

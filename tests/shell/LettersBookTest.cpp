@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "InputSupport.hpp"
+#include "shell/ViewSupport.hpp"
 #include "camp/Dispatch.hpp"
 #include "camp/views/CampScreenState.hpp"
 #include "camp/views/DispatchView.hpp"
@@ -64,7 +65,7 @@ TEST(LettersBook, OfflineRowLeadsArrivedLettersFollowAndTheBookPages) {
   add_letter(m, 10, 10, -3600);  // still on its way: on no page
   ASSERT_TRUE(m.checkpoint()) << "the crafted mail is a state the save accepts";
 
-  s.open_letters();
+  test::dispatch_view(s).open_letters();
   rig.frames(1);
   ASSERT_EQ(s.screen, "letters");
   const auto rows = DispatchView::mail_book_rows(s);
@@ -99,7 +100,7 @@ TEST(LettersBook, BackSettlesAMailWithoutRewardAndOneClaimTakesEveryLetter) {
   ASSERT_TRUE(m.checkpoint());
   test::click(rig, "nav_1");
   ASSERT_EQ(s.screen, "team");
-  s.open_letters();
+  test::dispatch_view(s).open_letters();
   rig.frames(1);
 
   // The offline row holds no items: back reads it and leaves.
@@ -110,7 +111,7 @@ TEST(LettersBook, BackSettlesAMailWithoutRewardAndOneClaimTakesEveryLetter) {
   EXPECT_FALSE(WorldTime::has_offline_mail(m));
 
   // The letter without experience or gold is claimed by back.
-  s.open_letters();
+  test::dispatch_view(s).open_letters();
   rig.frames(1);
   ASSERT_EQ(DispatchView::mail_book_rows(s).size(), 3u);
   test::click(rig, "letters_close");
@@ -119,7 +120,7 @@ TEST(LettersBook, BackSettlesAMailWithoutRewardAndOneClaimTakesEveryLetter) {
 
   // One claim takes both letters left, and the book returns.
   const double gold = m.gold;
-  s.open_letters();
+  test::dispatch_view(s).open_letters();
   rig.frames(1);
   test::click(rig, "letters_claim");
   EXPECT_EQ(s.screen, "team");
@@ -183,7 +184,7 @@ TEST(LettersBook, TheBookReturnsToTheRosterTheMemberOrTheCamp) {
   // From the roster: back to it.
   test::click(rig, "member_frontline");
   ASSERT_EQ(s.screen, "frontline");
-  s.open_letters();
+  test::dispatch_view(s).open_letters();
   rig.frames(1);
   EXPECT_EQ(s.state<CampScreenState>().frontline_mail_page, 0);
   s.handle_back("ui");
@@ -197,14 +198,14 @@ TEST(LettersBook, TheBookReturnsToTheRosterTheMemberOrTheCamp) {
   m.selected_member = 0;  // a roster place, not a uid
   s.go("party", "team");
   ASSERT_EQ(s.screen, "party");
-  s.open_letters();
+  test::dispatch_view(s).open_letters();
   EXPECT_EQ(s.state<CampScreenState>().letters_return_member, uid);
-  s.return_from_letters();
+  test::dispatch_view(s).return_from_letters();
   EXPECT_EQ(s.screen, "party");
   EXPECT_EQ(s.member_return_screen, "team");
-  s.open_letters();
+  test::dispatch_view(s).open_letters();
   s.state<CampScreenState>().letters_return_member = 987654;
-  s.return_from_letters();
+  test::dispatch_view(s).return_from_letters();
   EXPECT_EQ(s.screen, "adventure");
 }
 
@@ -274,7 +275,7 @@ TEST(Mailbox, NoticesComeAfterASecondThenEveryMinuteAndStopWhenNothingWaits) {
 
   // Opening drops the mailbox's own notices.
   // (A plain letter leaves the box where the camera put it, off screen here.)
-  s.open_letters();
+  test::dispatch_view(s).open_letters();
   ASSERT_EQ(s.screen, "letters");
   rig.frames(1);
   EXPECT_FALSE(heard(new_letter));

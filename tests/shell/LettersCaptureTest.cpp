@@ -62,7 +62,7 @@ TEST(LettersCapture, OfflineRowLootMailLetterAndRosterHaveTheirArt) {
   runner.run(190, 1.0 / 60);
   capture.shot("camp_mailbox.png");
   ASSERT_NE(s.find_hit("mailbox"), nullptr);
-  s.open_letters();
+  test::dispatch_view(s).open_letters();
   ASSERT_EQ(s.screen, "letters");
   shot("letters_offline.png");
   // Four items wait: the report's own window shows them all.
@@ -78,7 +78,7 @@ TEST(LettersCapture, OfflineRowLootMailLetterAndRosterHaveTheirArt) {
   s.rebuild();
   shot("letters_frontline_letter.png");
   s.go("adventure");
-  s.open_frontline();
+  test::dispatch_view(s).open_frontline();
   ASSERT_EQ(s.screen, "frontline");
   shot("frontline_roster_empty.png");
   // Seven warriors at the front: a full first page and the page buttons.

@@ -29,7 +29,7 @@ TEST(MemberCardCapture, WarriorCardHintAndWornItemHaveAllTheirArt) {
   m.members.push_back(m.member_from_raw(raw, uid));
   Growth::refresh_member(m, m.members.back());
   capture.runner().run(10, 1.0 / 30);
-  s.select_member(get_int(m.members[0], "uid"));
+  s.selection.select_member(get_int(m.members[0], "uid"));
   capture.runner().run(10, 1.0 / 30);
   ASSERT_EQ(s.screen, "party");
   capture.shot("member_card.png");
@@ -66,7 +66,7 @@ TEST(MemberCardCapture, WarriorCardHintAndWornItemHaveAllTheirArt) {
   ASSERT_EQ(s.screen, "item_targets");
   capture.shot("item_targets.png");
   // A warrior's potion: the target screen with its confirm and notice.
-  s.return_to_inventory();
+  s.equipment_view()->return_to_inventory();
   for (int64_t row = 1; row <= static_cast<int64_t>(m.table(item_cells::ITEMS).size()); ++row) {
     Value item = Gear::item(m, row);
     if (item.empty() || Gear::category(m, item) != 2) continue;

@@ -61,7 +61,7 @@ TEST(MemberCard, TwentyFiveMembersGetTwentyDotsAndArrowsWrapOverAll) {
   MainScene& s = test::camp(rig);
   RuntimeState& m = *s.model;
   fill_roster(m, 25);
-  s.select_member(uid_at(m, 0));
+  s.selection.select_member(uid_at(m, 0));
   rig.frames(2);
   ASSERT_EQ(s.screen, "party");
   for (int64_t i = 0; i < 25; ++i) {
@@ -77,7 +77,7 @@ TEST(MemberCard, TwentyFiveMembersGetTwentyDotsAndArrowsWrapOverAll) {
   // Left from the first reaches the last, past the dots; right wraps back.
   test::send(rig, {test::key(Key::Left)});
   EXPECT_EQ(m.selected_member, 24);
-  EXPECT_EQ(s.selected_actor_uid, uid_at(m, 24));
+  EXPECT_EQ(s.selection.selected_actor_uid, uid_at(m, 24));
   test::send(rig, {test::key(Key::Right)});
   EXPECT_EQ(m.selected_member, 0);
   test::send(rig, {test::key(Key::Right)});
@@ -90,7 +90,7 @@ TEST(MemberCard, DotsActOnPressAndEaseWithTheirTouchAreas) {
   MainScene& s = test::camp(rig);
   RuntimeState& m = *s.model;
   fill_roster(m, 3);
-  s.select_member(uid_at(m, 0));
+  s.selection.select_member(uid_at(m, 0));
   rig.frames(10);  // the first dot is up
   auto& dots = s.state<PartyScreenState>().selection_dots;
   EXPECT_DOUBLE_EQ(dots["camp:" + std::to_string(uid_at(m, 0))].offset, 10.0);
@@ -109,7 +109,7 @@ TEST(MemberCard, DotsActOnPressAndEaseWithTheirTouchAreas) {
   EXPECT_NEAR(s.find_hit("member_1")->rect.y, MainScene::H - 60 - 7.5, 1e-9);
   EXPECT_NEAR(s.find_hit("member_0")->rect.y, MainScene::H - 60 - 2.5, 1e-9);
   // Leaving the card forgets them.
-  s.close_member_detail();
+  test::members_view(s).close_member_detail();
   EXPECT_TRUE(dots.empty());
 }
 
@@ -133,17 +133,17 @@ TEST(MemberCard, OverlappingFiguresGoToTheNearerCentreAndTiesToTheEarlier) {
     s.move_hit(a, {300, 448, 80, 104});
     s.move_hit(b, {320, 448, 80, 104});
     // The press lands on b, the later (top) area, whatever the nearest is.
-    s.ui_pointer_cancelled = false;
-    s.actor_pointer_press(b, c.point);
-    EXPECT_EQ(s.actor_pressed_uid, uid_at(m, c.expected)) << c.point.x;
+    s.pointer.ui_pointer_cancelled = false;
+    s.selection.actor_pointer_press(b, c.point);
+    EXPECT_EQ(s.pointer.actor_pressed_uid, uid_at(m, c.expected)) << c.point.x;
   }
-  s.select_scene_member(uid_at(m, 1));
+  s.selection.select_scene_member(uid_at(m, 1));
   EXPECT_EQ(s.screen, "party");
   EXPECT_EQ(m.selected_member, 0);
-  EXPECT_EQ(s.actor_pressed_uid, 0);
+  EXPECT_EQ(s.pointer.actor_pressed_uid, 0);
   // A uid that left the roster does nothing.
   s.go("adventure");
-  s.select_member(987654);
+  s.selection.select_member(987654);
   EXPECT_EQ(s.screen, "adventure");
 }
 
@@ -152,7 +152,7 @@ TEST(MemberCard, FrameAndSideButtonsFollowTheMemberAndTheOrigin) {
   MainScene& s = test::camp(rig);
   RuntimeState& m = *s.model;
   MembersView& view = card(s);
-  s.select_member(uid_at(m, 0));
+  s.selection.select_member(uid_at(m, 0));
   const Value one = view.display_member();
   ASSERT_EQ(get_int(one, "kind"), 1);
   // A single warrior: no dispatch, the plain frame.
@@ -187,7 +187,7 @@ TEST(MemberCard, TraitLinesChipsAndMax) {
   MainScene& s = test::camp(rig);
   RuntimeState& m = *s.model;
   MembersView& view = card(s);
-  s.select_member(uid_at(m, 0));
+  s.selection.select_member(uid_at(m, 0));
   Value& member = m.members[0];
   auto paint = [&] {
     RecordingCanvas c;
@@ -241,20 +241,20 @@ TEST(MemberCard, ClosingReturnsWhereTheCardCameFrom) {
   MainScene& s = test::camp(rig);
   RuntimeState& m = *s.model;
   const int64_t uid = uid_at(m, 0);
-  s.select_member(uid);
+  s.selection.select_member(uid);
   EXPECT_EQ(s.member_return_screen, "adventure");
   test::click(rig, "deselect_background");
   EXPECT_EQ(s.screen, "adventure");
   // From a bag page the card returns to that page.
   s.go("inventory");
   s.page = 1;
-  s.select_member(uid);
+  s.selection.select_member(uid);
   EXPECT_EQ(s.inventory_return_page, 1);
   s.handle_back("ui");
   EXPECT_EQ(s.screen, "inventory");
   EXPECT_EQ(s.page, std::min<int64_t>(1, s.popup.max_page()));
   // Records remember whose log and come back to the card.
-  s.select_member(uid);
+  s.selection.select_member(uid);
   test::click(rig, "portrait_records");
   EXPECT_EQ(s.screen, "member_records");
   EXPECT_EQ(s.state<BooksScreenState>().record_member_uid, uid);
@@ -272,11 +272,11 @@ TEST(MemberCard, FigureTapOpensTheCardAndAWornSlotItsPopup) {
   // The figure has walked a while; its touch area walks with it.
   rig.frames(120);
   ASSERT_NE(s.find_hit(actor), nullptr);
-  const Vec2 foot = s.scene_member_point(m.members[0]);
+  const Vec2 foot = s.selection.scene_member_point(m.members[0]);
   EXPECT_NEAR(test::control_centre(s, actor).x, foot.x, 1e-6);
   test::click(rig, actor);
   ASSERT_EQ(s.screen, "party");
-  EXPECT_EQ(s.selected_actor_uid, uid_at(m, 0));
+  EXPECT_EQ(s.selection.selected_actor_uid, uid_at(m, 0));
   // The chips answer a hold only.
   if (const HitTarget* chip = s.find_hit("trait_0")) {
     EXPECT_TRUE(chip->options.hold_only);
@@ -378,7 +378,7 @@ TEST(MemberCard, DuringPracticeTheShortFrameKeepsOnlyTheRecordsButton) {
   ASSERT_EQ(s.screen, "training");
   for (const int64_t uid : {uid_at(m, 0), teacher_uid(m)}) {
     SCOPED_TRACE(uid);
-    s.select_member(uid);
+    s.selection.select_member(uid);
     ASSERT_EQ(s.screen, "party");
     ASSERT_TRUE(view.member_in_practice());
     EXPECT_EQ(view.frame_height(view.display_member()), MembersView::FRAME_PRACTICE);
@@ -393,11 +393,11 @@ TEST(MemberCard, DuringPracticeTheShortFrameKeepsOnlyTheRecordsButton) {
       short_frame |= call.key == "kuang_3" && call.rect.h == MembersView::FRAME_PRACTICE;
     }
     EXPECT_TRUE(short_frame);
-    s.close_member_detail();
+    test::members_view(s).close_member_detail();
     EXPECT_EQ(s.screen, "training");
   }
   // The teacher cannot be sent away while practice runs.
-  s.select_member(teacher_uid(m));
+  s.selection.select_member(teacher_uid(m));
   view.request_staff_dismiss();
   ASSERT_EQ(get_text(s.modal, "action"), "staff_dismiss");
   test::clear_toasts(s);
@@ -413,7 +413,7 @@ TEST(MemberCard, ATeacherIsDismissedFromItsCard) {
   const int64_t uid = teacher_uid(m);
   ASSERT_NE(uid, 0);
   const std::string name = get_text(m.member_by_uid(uid), "name");
-  s.select_member(uid);
+  s.selection.select_member(uid);
   ASSERT_NE(s.find_hit("staff_dismiss"), nullptr);
   EXPECT_EQ(s.find_hit("portrait_tactics"), nullptr);
   test::click(rig, "staff_dismiss");

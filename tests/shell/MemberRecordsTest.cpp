@@ -38,7 +38,7 @@ bool has_line(const std::vector<std::string>& lines, const std::string& line) {
 MainScene& records_open(ShellRig& rig, int64_t& uid) {
   MainScene& s = test::camp(rig);
   uid = first_warrior(*s.model);
-  s.select_member(uid);
+  s.selection.select_member(uid);
   rig.frames(2);
   EXPECT_EQ(s.screen, "party");
   test::click(rig, "portrait_records");
@@ -78,7 +78,7 @@ TEST(MemberRecordsBook, TheCardsMemberReadsTheirRowsWithTimesAndNewRowsComeIn) {
   // Closing goes back to the same member's card.
   test::click(rig, "book_return");
   EXPECT_EQ(s.screen, "party");
-  EXPECT_EQ(s.selected_actor_uid, uid);
+  EXPECT_EQ(s.selection.selected_actor_uid, uid);
   EXPECT_EQ(s.member_return_screen, "adventure");
 }
 
@@ -139,9 +139,9 @@ TEST(MemberRecordsBook, Capture) {
     ASSERT_TRUE(Messages::add(m, "第" + std::to_string(i + 1) + "次讨伐归来，获得了一些金币和经验。", 0, uid, "event",
                               i == 0 ? 0 : 1767225600 + i * 3600));
   }
-  s.select_member(uid);
+  s.selection.select_member(uid);
   capture.runner().run(10, 1.0 / 30);
-  s.open_member_records(uid);
+  system_view(s).open_member_records(uid);
   capture.runner().run(30, 1.0 / 30);
   ASSERT_EQ(s.screen, "member_records");
   capture.shot("member_records.png");

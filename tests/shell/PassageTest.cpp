@@ -25,7 +25,7 @@ TEST(Passage, IntoTheTavernInTheTimelinesOrder) {
   ASSERT_TRUE(s.tavern_passage.active());
   EXPECT_TRUE(played(s, "open_door"));
   EXPECT_TRUE(s.hit_targets().empty()) << "no controls while the passage runs";
-  EXPECT_TRUE(s.ui_pointer_cancelled);
+  EXPECT_TRUE(s.pointer.ui_pointer_cancelled);
   // The timeline from its very start.
   s.tavern_passage.clear();
   s.request_tavern_passage("tavern");

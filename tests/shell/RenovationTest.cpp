@@ -42,7 +42,7 @@ MainScene& expansion_screen(ShellRig& rig, double gold = 1e9) {
 }
 
 std::string level_line(const MainScene& s, int64_t level) {
-  return std::to_string(level) + "/" + std::to_string(s.model->table(MainScene::TAVERN_LEVELS).size());
+  return std::to_string(level) + "/" + std::to_string(s.model->table(TavernView::TAVERN_LEVELS).size());
 }
 
 TEST(Renovation, TooLittleGoldShowsNotice26AndNoShow) {
@@ -68,7 +68,7 @@ TEST(Renovation, PermitBelowTheNeededOneGivesANoticeAndNoDialog) {
   s.model->tavern_level = 3;  // a level whose next step needs a higher permit
   if (TavernEconomy::expansion_license(*s.model) <= 1) GTEST_SKIP() << "no permit step in the shipped rules";
   const double gold = s.model->gold;
-  s.expand_dialog();
+  test::tavern_view(s).expand_dialog();
   EXPECT_FALSE(s.modal_open());
   rig.frames(1);
   EXPECT_TRUE(s.notices.toast.starts_with("扩建需要 ")) << s.notices.toast;
@@ -178,7 +178,7 @@ TEST(Renovation, OneLongFrameFiresEveryThresholdItPasses) {
 TEST(Renovation, TheLastLevelOffersNoExpansion) {
   ShellRig rig;
   MainScene& s = expansion_screen(rig);
-  s.model->tavern_level = static_cast<int64_t>(s.model->table(MainScene::TAVERN_LEVELS).size());
+  s.model->tavern_level = static_cast<int64_t>(s.model->table(TavernView::TAVERN_LEVELS).size());
   s.rebuild();
   rig.canvas.clear_calls();
   s.invalidate_ui();

@@ -148,16 +148,16 @@ TEST(Router, TavernExpansionAndTrainingOpeners) {
   ShellRig rig;
   MainScene& s = test::camp(rig);
   s.model->set_data_value(data_row::DIFFICULTY, 11);
-  ASSERT_TRUE(s.can_expand_tavern());
-  s.expand_dialog();
+  ASSERT_TRUE(test::tavern_view(s).can_expand_tavern());
+  test::tavern_view(s).expand_dialog();
   ASSERT_EQ(get_text(s.modal, "action"), "expand");
   EXPECT_FALSE(get_text(s.modal, "title").empty());
   EXPECT_FALSE(get_text(s.modal, "message").empty());
   // A full-grown tavern offers no expansion.
   s.modal = Value::object();
-  s.model->tavern_level = static_cast<int64_t>(s.model->table(MainScene::TAVERN_LEVELS).size());
-  EXPECT_FALSE(s.can_expand_tavern());
-  s.expand_dialog();
+  s.model->tavern_level = static_cast<int64_t>(s.model->table(TavernView::TAVERN_LEVELS).size());
+  EXPECT_FALSE(test::tavern_view(s).can_expand_tavern());
+  test::tavern_view(s).expand_dialog();
   EXPECT_FALSE(s.modal_open());
 
   s.model->set_data_value(data_row::TRAINING_CHARGES, 0);

@@ -67,7 +67,7 @@ TEST(TavernCapture, RoomCardsPickerShopAndHelpHaveAllTheirArt) {
   capture.runner().run(10, 1.0 / 30);
   capture.shot("shop.png");
   s.go("tavern");
-  s.open_help(9);
+  test::system_view(s).open_help(9);
   capture.runner().run(10, 1.0 / 30);
   capture.shot("help_page.png");
   capture.expect_all_art();

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "InputSupport.hpp"
+#include "shell/ViewSupport.hpp"
 #include "TavernSupport.hpp"
 #include "camp/views/CampScreenState.hpp"
 #include "camp/views/MarketView.hpp"
@@ -282,7 +283,7 @@ TEST(TavernGuests, TheCardOpensFromABodyAndRecruitsQuietlyByName) {
   ASSERT_NE(s.find_hit("guest_1"), nullptr);
   // Their targets walk with them.
   rig.frames(180, 1.0 / 60);
-  const auto* walker = s.guest_motion.figure(get_int(m.guests[1], "uid"));
+  const auto* walker = s.state<CampScreenState>().guest_motion.figure(get_int(m.guests[1], "uid"));
   ASSERT_NE(walker, nullptr);
   EXPECT_NEAR(test::control_centre(s, "guest_1").x, walker->point.x, 2);
   s.audio.ui_sound_log.clear();
@@ -503,7 +504,7 @@ TEST(TavernHelp, PagesTabsAndUnknownTopics) {
   for (int i = 0; i < 61; ++i) body += i == 60 ? "末" : "字";
   data.mutable_tables()["1_帮助配表_Table"]["rows"][0][4] = body;
   m.set_data(data);
-  s.open_help(0);
+  test::system_view(s).open_help(0);
   ASSERT_EQ(s.screen, "help");
   EXPECT_EQ(s.state<BooksScreenState>().book_parent, "tavern");
   EXPECT_EQ(s.find_hit("book_previous"), nullptr);
@@ -520,7 +521,7 @@ TEST(TavernHelp, PagesTabsAndUnknownTopics) {
   EXPECT_EQ(s.state<BooksScreenState>().help_topic, 0);
   EXPECT_EQ(s.state<BooksScreenState>().help_page, 1);
   const auto last = static_cast<int64_t>(m.table("1_帮助配表_Table").size()) - 1;
-  s.open_help(last);
+  test::system_view(s).open_help(last);
   test::click(rig, "help_next_topic");
   EXPECT_EQ(s.state<BooksScreenState>().help_topic, last);
   test::click(rig, "help_previous_topic");
@@ -530,7 +531,7 @@ TEST(TavernHelp, PagesTabsAndUnknownTopics) {
   EXPECT_EQ(s.screen, "tavern");
   // Outside 1..16: the notice, and the book stays shut.
   test::clear_toasts(s);
-  s.open_help(16);
+  test::system_view(s).open_help(16);
   rig.frames(1);
   EXPECT_EQ(s.screen, "tavern");
   EXPECT_EQ(s.notices.toast, HelpHints::UNKNOWN_TOPIC);

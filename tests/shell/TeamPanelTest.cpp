@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "InputSupport.hpp"
+#include "shell/ViewSupport.hpp"
 #include "base/Utf8.hpp"
 #include "heroes/Team.hpp"
 #include "model/Messages.hpp"
@@ -270,7 +271,7 @@ TEST(TeamPanel, HelpOverTheTeamPanelKeepsThePanelBeneath) {
   Journey j;
   MainScene& s = *j.s;
   j.click("nav_1");
-  s.open_help(0);
+  test::system_view(s).open_help(0);
   ASSERT_EQ(s.screen, "help");
   RecordingCanvas c;
   s.paint_on(c, [&] { s.interface->active_feature("help")->paint(); });

@@ -305,13 +305,13 @@ TEST(TrainingScreens, ADepartureThatFailsStaysAndOnlyThatTeachersCardCloses) {
   const int64_t other = warrior_uids(m)[0];
   m.selected_member = m.member_index(other);
   s.go("party");
-  ASSERT_EQ(s.selected_actor_uid, other);
+  ASSERT_EQ(s.selection.selected_actor_uid, other);
   dynamic_cast<TrainingView*>(s.feature_view("Training"))->confirm_teacher_departure(tired[0].first);
   EXPECT_EQ(s.screen, "party");
   m.selected_member = m.member_index(tired[1].first);
   s.go("adventure");
   s.go("party");
-  ASSERT_EQ(s.selected_actor_uid, tired[1].first);
+  ASSERT_EQ(s.selection.selected_actor_uid, tired[1].first);
   dynamic_cast<TrainingView*>(s.feature_view("Training"))->confirm_teacher_departure(tired[1].first);
   EXPECT_NE(s.screen, "party");
   EXPECT_TRUE(m.member_by_uid(tired[1].first).empty());

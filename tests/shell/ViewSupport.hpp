@@ -9,6 +9,7 @@
 #include "dungeon/views/BattleView.hpp"
 #include "party/views/MembersView.hpp"
 #include "shell/MainScene.hpp"
+#include "shell/SystemView.hpp"
 
 namespace tovel::test {
 
@@ -29,6 +30,8 @@ inline TrainingView& training_view(MainScene& s) {
 }
 
 inline TavernView& tavern_view(MainScene& s) { return *s.tavern_view(); }
+
+inline SystemView& system_view(MainScene& s) { return *dynamic_cast<SystemView*>(s.feature_view("System")); }
 
 inline BattleView& battle_view(MainScene& s) { return *dynamic_cast<BattleView*>(s.feature_view("Battle")); }
 

@@ -703,7 +703,7 @@ void ArenaLobbyView::paint_select() {
       const Value* pose = find(ui->model->camp_actors.poses, std::to_string(uid));
       if (!pose) continue;
       const double x = as_real(get(get(*pose, "point"), 0)) - (MainScene::CAMP_CAMERA_ORIGIN + ui->camp_camera());
-      ui->draw_selection_arrow({x, CampActors::FOOT_Y});
+      ui->selection.draw_selection_arrow({x, CampActors::FOOT_Y});
     }
     const Value* member = focus_uid > 0 ? member_of(*ui->model, focus_uid) : nullptr;
     if (MembersView* members = card(); member && members) {

@@ -441,7 +441,7 @@ void DuelBattleView::press(Vec2 point) {
   if (battle_.phase() == Phase::FIGHT && selected_ >= 0 && ui && ui->model) {
     const int64_t chips = MembersView::member_trait_count(chip_record_);
     for (int64_t i = 0; i < chips; ++i) {
-      if (ui->member_trait_rect(i).contains(point)) {
+      if (ui->selection.member_trait_rect(i).contains(point)) {
         held_chip_ = i;
         result_armed_ = fight_armed_ = false;
         queue_redraw();

@@ -167,7 +167,7 @@ void AdventureView::draw_quest_detail() {
       }
       s.battle_number(count, at, 24, COUNT_INK, MainScene::ALIGN_RIGHT);
     }
-    if (s.reward_hint_control == id) held = reward;
+    if (s.pointer.reward_hint_control == id) held = reward;
   }
   s.text_button("btn_9_0", ModalView::ITEM_CANCEL, board_text(s, 154), 28, palette::DIM);
   s.text_button("btn_9_0", ModalView::ITEM_CONFIRM, board_text(s, 155), 28, palette::DIM);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "base/Utf8.hpp"
+#include "camp/views/DispatchView.hpp"
 #include "camp/views/TrainingView.hpp"
 #include "dungeon/views/BattleView.hpp"
 #include "heroes/GrowthTraining.hpp"
@@ -50,7 +51,7 @@ void AdventureView::advance_formation_badge(double delta) {
     formation_badge_age = 0;
     return;
   }
-  if (!ui->control_held("formation_hint")) formation_badge_age += std::max(0.0, delta);
+  if (!ui->pointer.control_held("formation_hint")) formation_badge_age += std::max(0.0, delta);
   ui->move_hit("formation_hint", formation_badge_rect());
 }
 
@@ -111,7 +112,7 @@ void AdventureView::draw_formation_badge() {
   if (id <= 0) return;
   const Rect r = formation_badge_rect();
   ui->sprite("buff_6", r.x, r.y + ui->ui_button_offset("formation_hint") / 2, r.w, r.h);
-  if (!ui->control_held("formation_hint") || ui->modal_open()) return;
+  if (!ui->pointer.control_held("formation_hint") || ui->modal_open()) return;
   const RuntimeState& m = *ui->model;
   const int64_t language = get_int(m.settings, "language", 0);
   const std::string name = TextFormat::localized(m.data(), language, Team::FORMATION_TABLE, id, 1, 2);
@@ -130,7 +131,9 @@ bool AdventureView::bind_panel() {
   if (!ui || ui->screen != "adventure") return false;
   MainScene* host = ui;
   // Until the frontline roster has its own opener it is the route itself.
-  host->hit("member_frontline", region("Frontline"), [host] { host->open_frontline(); });
+  host->hit("member_frontline", region("Frontline"), [host] {
+    if (auto* mail = dynamic_cast<DispatchView*>(host->feature_view("Dispatch"))) mail->open_frontline();
+  });
   if (host->model && get_int(Team::formation(*host->model), "id") > 0) {
     HitOptions hold;
     hold.hold_only = true;

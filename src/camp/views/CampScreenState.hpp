@@ -1,12 +1,14 @@
 #pragma once
 // What the camp and tavern screens keep between frames: the chosen guest,
-// the lamp drag, the help hint's origin and the training result's reading.
+// the guests' figures, the lamp drag, the help hint's origin and the
+// training result's reading.
 #include <cstdint>
 #include <limits>
 #include <string>
 
 #include "base/Value.hpp"
 #include "platform/Geometry.hpp"
+#include "shell/TavernGuestMotion.hpp"
 
 namespace tovel {
 
@@ -20,6 +22,9 @@ struct CampScreenState {
   static constexpr Rect TAVERN_INFO_CLOSE{144.5, 866.5, 461, 55};
 
   int64_t selected_guest_uid = 0;
+  // The guests standing and strolling along the bar; seeded when the model
+  // is made, before any tavern screen exists.
+  TavernGuestMotion guest_motion;
   // The screen that opened the guest card, and its page.
   std::string guest_return_screen = "tavern";
   int64_t guest_return_page = 0;

@@ -4,6 +4,7 @@
 #include "camp/views/DispatchView.hpp"
 #include "heroes/Gear.hpp"
 #include "model/TextFormat.hpp"
+#include "party/views/MembersView.hpp"
 #include "shell/MainScene.hpp"
 #include "world/RecoveryWindows.hpp"
 #include "world/WorldTime.hpp"
@@ -24,7 +25,7 @@ void mark_reported(MainScene& s) { s.reported_error = s.model->last_error; }
 void DispatchView::dispatch_dialog() {
   if (!ui || !ui->model) return;
   MainScene& s = *ui;
-  const Value member = s.model->member_by_uid(s.selected_actor_uid);
+  const Value member = s.model->member_by_uid(s.selection.selected_actor_uid);
   if (member.empty() || get_int(member, "kind") != 1) return;
   int64_t warriors = 0;
   for (const Value& m : s.model->members) warriors += get_int(m, "kind") == 1 ? 1 : 0;
@@ -33,7 +34,7 @@ void DispatchView::dispatch_dialog() {
   const std::string text =
       TextFormat::localized(s.model->data(), get_int(s.model->settings, "language", 0), HINTS, 3);
   s.show_dialog("", TextFormat::replace_values(text, {Value(get_text(member, "name"))}), "dispatch_send",
-                s.selected_actor_uid);
+                s.selection.selected_actor_uid);
 }
 
 void DispatchView::confirm_dispatch(int64_t uid) {
@@ -45,7 +46,9 @@ void DispatchView::confirm_dispatch(int64_t uid) {
     mark_reported(s);
     return s.notify(s.model->last_error);
   }
-  if (s.screen == "party") s.close_member_detail();
+  if (auto* members = s.screen == "party" ? dynamic_cast<MembersView*>(s.feature_view("Members")) : nullptr) {
+    members->close_member_detail();
+  }
   s.show_source_notice(3, Value::array({name}), false);
 }
 

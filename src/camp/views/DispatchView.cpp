@@ -101,7 +101,7 @@ void DispatchView::remember_return() {
   CampScreenState& c = mail(s);
   c.letters_return_screen = s.screen;
   c.letters_return_page = s.page;
-  c.letters_return_member = s.screen == "party" ? s.selected_actor_uid : 0;
+  c.letters_return_member = s.screen == "party" ? s.selection.selected_actor_uid : 0;
   c.letters_return_member_parent = s.member_return_screen;
   c.letters_return_inventory_parent = s.inventory_parent_screen;
 }
@@ -511,7 +511,7 @@ void DispatchView::advance_mailbox(double delta) {
     c.mailbox_notice_at = 1;
     return;
   }
-  if (!s.control_held("mailbox")) c.mailbox_age += delta;
+  if (!s.pointer.control_held("mailbox")) c.mailbox_age += delta;
   if (s.find_hit("mailbox")) {
     if (c.mailbox_age >= c.mailbox_notice_at) {
       c.mailbox_notice_at = c.mailbox_age + 60;
@@ -644,7 +644,7 @@ void DispatchView::draw_offline_rewards() {
         s.battle_number(count, {c.x + d.x, c.y + d.y}, 24, COUNT_OUTLINE, MainScene::ALIGN_RIGHT);
       s.battle_number(count, c, 24, COUNT_INK, MainScene::ALIGN_RIGHT);
     }
-    if (s.reward_hint_control == id) held = reward;
+    if (s.pointer.reward_hint_control == id) held = reward;
   }
   s.text_button("btn_3_0", RecoveryWindows::OFFLINE_CONFIRM, ui_text(s, 89), 28);
   if (const std::string status = offline_status(s); !status.empty())

@@ -117,7 +117,7 @@ bool TavernView::bind_primary() {
     host->hit("guest_recruit", region("Recruit"), [this] { request_guest_recruit(); });
     const int64_t traits = std::clamp<int64_t>(to_int(raw_cell(*guest, teacher(*guest) ? 10 : 14)), 0, 8);
     for (int64_t i = 0; i < traits; ++i) {
-      host->hit("guest_trait_" + std::to_string(i), host->member_trait_rect(i), nullptr,
+      host->hit("guest_trait_" + std::to_string(i), host->selection.member_trait_rect(i), nullptr,
                 {.click_cue = ui_cue::NONE, .hold_only = true});
     }
   }
@@ -125,7 +125,7 @@ bool TavernView::bind_primary() {
   const auto n = static_cast<int64_t>(host->model->guests.size());
   for (int64_t i = 0; i < n; ++i) {
     const int64_t uid = get_int(host->model->guests[static_cast<size_t>(i)], "uid");
-    host->hit_selection_dot("guest_dot_" + std::to_string(i), "guest", uid, guest_dot_rect(i),
+    host->selection.hit_selection_dot("guest_dot_" + std::to_string(i), "guest", uid, guest_dot_rect(i),
                             [this, i] { show_guest(i, false); });
   }
   add_lamp_controls();
@@ -150,8 +150,8 @@ bool TavernView::bind_panel() {
       host->hit("light_" + std::to_string(i), cell, [this, i] { choose_light(i); });
     }
     host->hit("back_tavern", BACK_TAVERN, [host] { host->go("tavern"); }, {.click_cue = ui_cue::CLOSE});
-  } else if (r == "expand" && host->can_expand_tavern()) {
-    host->hit("expand", region("Expand"), [host] { host->expand_dialog(); },
+  } else if (r == "expand" && can_expand_tavern()) {
+    host->hit("expand", region("Expand"), [this] { expand_dialog(); },
               {.click_cue = ui_cue::NONE, .press_cue = ui_cue::PAGE});
   }
   // The room's own targets lie under the panel's.
@@ -241,15 +241,15 @@ void TavernView::tavern_information() {
 void TavernView::draw_expand() {
   MainScene& s = *ui;
   const int64_t level = shown_level();
-  const int64_t levels = static_cast<int64_t>(s.model->table(MainScene::TAVERN_LEVELS).size());
-  auto column = [&](int64_t c) { return s.model->number(MainScene::TAVERN_LEVELS, level, c); };
+  const int64_t levels = static_cast<int64_t>(s.model->table(TAVERN_LEVELS).size());
+  auto column = [&](int64_t c) { return s.model->number(TAVERN_LEVELS, level, c); };
   s.text(ui_text(s, 19), 95, 816, 40, palette::DIM);
   s.text(std::to_string(level) + "/" + std::to_string(levels), 375, 816, 40, palette::DIM, 165, MainScene::ALIGN_RIGHT);
   const std::string about = ui_text(s, 25);
   s.text(utf8::substr(about, 0, 15), 95, 896);
   s.text(utf8::substr(about, 15, 15), 95, 936);
   const std::string comma = ui_text(s, 45);
-  const std::string rank = localized(s, MainScene::TAVERN_LEVELS, level, 7, 8);
+  const std::string rank = localized(s, TAVERN_LEVELS, level, 7, 8);
   s.text(TextFormat::replace_values(ui_text(s, 59), {whole(column(5))}) + comma, 95, 1001, 28, palette::INK);
   s.text(TextFormat::replace_values(ui_text(s, 28), {whole(column(1))}) + comma, 95, 1041, 28, palette::INK);
   s.text(TextFormat::replace_values(ui_text(s, 29), {Value(rank)}) + comma, 95, 1081, 28, palette::INK);
@@ -330,7 +330,7 @@ void TavernView::show_guest(int64_t index, bool play_cue) {
   }
   camp.selected_guest_uid = get_int(s.model->guests[static_cast<size_t>(index)], "uid");
   if (s.screen == "guest") {
-    s.selected_actor_uid = camp.selected_guest_uid;
+    s.selection.selected_actor_uid = camp.selected_guest_uid;
     s.rebuild();
     s.invalidate_ui();
     return;
@@ -400,7 +400,7 @@ void TavernView::draw_guest() {
   const Value& guest = *found;
   // Our frame art is a filled plate, so it goes under the portrait.
   s.nine_panel("kuang_1", {24, 705, 112, 195}, 8);
-  for (const std::string& layer : s.avatar_layers(guest)) s.sprite(layer, 32, 713, 96, 96);
+  for (const std::string& layer : s.selection.avatar_layers(guest)) s.sprite(layer, 32, 713, 96, 96);
   const Rect recruit = region("Recruit");
   const double push = 0.3 * s.ui_button_offset("guest_recruit");
   s.sprite("btn_18_0", recruit.x, recruit.y + push, recruit.w, recruit.h);
@@ -430,7 +430,7 @@ void TavernView::draw_guest() {
   const int64_t traits = std::clamp<int64_t>(to_int(raw_cell(guest, teacher(guest) ? 10 : 14)), 0, 8);
   int64_t held = -1;
   for (int64_t i = 0; i < traits; ++i) {
-    if (s.control_held("guest_trait_" + std::to_string(i))) {
+    if (s.pointer.control_held("guest_trait_" + std::to_string(i))) {
       held = i;
       continue;
     }
@@ -457,7 +457,7 @@ void TavernView::draw_guest_trait(const Value& guest, int64_t slot, bool held) {
   const int64_t id = to_int(raw_cell(guest, (is_teacher ? 11 : 15) + slot));
   const int64_t category = to_int(m.number(table, id, is_teacher ? 8 : 5));
   const bool negative = !is_teacher && category == 3;
-  Rect r = s.member_trait_rect(slot);
+  Rect r = s.selection.member_trait_rect(slot);
   if (held) r.y += 5;
   std::string label = localized(s, table, id) +
                       as_text(m.cell(LICENCES, to_int(raw_cell(guest, (is_teacher ? 27 : 31) + slot)), 4));
@@ -512,7 +512,8 @@ void TavernView::draw_guest_trait_hint(const Value& guest, int64_t slot) {
 Rect TavernView::guest_body_rect(int64_t index) const {
   const RuntimeState& m = *ui->model;
   if (index < 0 || index >= static_cast<int64_t>(m.guests.size())) return {};
-  const auto* f = ui->guest_motion.figure(get_int(m.guests[static_cast<size_t>(index)], "uid"));
+  const TavernGuestMotion& motion = ui->state<CampScreenState>().guest_motion;
+  const auto* f = motion.figure(get_int(m.guests[static_cast<size_t>(index)], "uid"));
   if (!f) return {};
   return {f->point.x - 30, f->point.y - 30, 60, 60};
 }
@@ -521,12 +522,12 @@ Rect TavernView::guest_dot_rect(int64_t index) const {
   const RuntimeState& m = *ui->model;
   const auto n = static_cast<int64_t>(m.guests.size());
   const int64_t uid = index >= 0 && index < n ? get_int(m.guests[static_cast<size_t>(index)], "uid") : 0;
-  return ui->selection_dot_rect("guest", index, n, uid, ui->state<CampScreenState>().selected_guest_uid);
+  return ui->selection.selection_dot_rect("guest", index, n, uid, ui->state<CampScreenState>().selected_guest_uid);
 }
 
 void TavernView::add_guest_controls() {
   MainScene& s = *ui;
-  if (s.guest_motion.entry_left > 0) return;
+  if (s.state<CampScreenState>().guest_motion.entry_left > 0) return;
   const auto n = static_cast<int64_t>(s.model->guests.size());
   for (int64_t i = 0; i < n; ++i) {
     const Rect body = guest_body_rect(i);
@@ -537,12 +538,12 @@ void TavernView::add_guest_controls() {
 
 void TavernView::update_guest_controls() {
   MainScene& s = *ui;
-  if (s.modal_open() || s.guest_motion.entry_left > 0) return;
+  if (s.modal_open() || s.state<CampScreenState>().guest_motion.entry_left > 0) return;
   const auto n = static_cast<int64_t>(s.model->guests.size());
   for (int64_t i = 0; i < n; ++i) {
     const std::string id = "guest_" + std::to_string(i);
     // A walking guest does not slide out from under the finger.
-    if (!s.find_hit(id) || s.control_held(id)) continue;
+    if (!s.find_hit(id) || s.pointer.control_held(id)) continue;
     s.move_hit(id, guest_body_rect(i));
   }
 }
@@ -561,7 +562,7 @@ void TavernView::draw_trade_modal() {
   const bool signed_already = action == "contract_view";
   if (contract) {
     const int64_t needed = to_int(m.number(CONTRACTS, index + 1, 4));
-    const std::string rank = localized(s, MainScene::TAVERN_LEVELS, needed, 7, 8);
+    const std::string rank = localized(s, TAVERN_LEVELS, needed, 7, 8);
     const Color ink = signed_already ? palette::DIM : BUTTON_INK;
     s.text(TextFormat::replace_values(ui_text(s, 250), {Value(rank)}), 93, 516, 28, ink, 564, MainScene::ALIGN_CENTER);
     s.text(TextFormat::replace_values(ui_text(s, 114), {whole(m.number(CONTRACTS, index + 1, 3))}), 93, 556, 28, ink,
@@ -763,7 +764,7 @@ bool TavernView::handle_lamp_pointer(const InputEvent& event, Vec2 point) {
   RuntimeState& m = *s.model;
   if (button && button->button != MouseButton::Left) return false;
   if (button && button->pressed) {
-    if (button->cancelled || s.ui_touches.size() > 1 || (!s.ui_touches.empty() && !button->from_touch)) return false;
+    if (button->cancelled || s.pointer.ui_touches.size() > 1 || (!s.pointer.ui_touches.empty() && !button->from_touch)) return false;
     int64_t best = -1;
     double best_distance = 0;
     for (int64_t slot = 0; slot < TavernDevices::count(m); ++slot) {
@@ -842,19 +843,20 @@ void TavernView::draw_tavern_people() {
   const bool playing = s.model->music >= 0;
   const int64_t cat = playing ? 1 - static_cast<int64_t>(std::floor(4 * s.elapsed)) % 2 : 0;
   s.sprite("cat_" + std::to_string(cat), 345, 508.5, 64, 68);
-  const bool shown = s.guest_motion.entry_left <= 0;
+  const TavernGuestMotion& motion = s.state<CampScreenState>().guest_motion;
+  const bool shown = motion.entry_left <= 0;
   if (shown) {
     for (const Value& guest : s.model->guests) {
-      const auto* f = s.guest_motion.figure(get_int(guest, "uid"));
+      const auto* f = motion.figure(get_int(guest, "uid"));
       if (!f) continue;
       const double side = f->kind == 2 ? 100 : 256;
-      s.sprite_mirrored(s.guest_motion.frame(*f), {f->point.x - side / 2, f->point.y - side / 2, side, side},
+      s.sprite_mirrored(motion.frame(*f), {f->point.x - side / 2, f->point.y - side / 2, side, side},
                         f->face < 0);
     }
   }
   s.sprite("ground10_bg", 0, 631, 750, 703);
   if (s.screen == "guest" && shown) {
-    if (const auto* f = s.guest_motion.figure(s.state<CampScreenState>().selected_guest_uid)) {
+    if (const auto* f = motion.figure(s.state<CampScreenState>().selected_guest_uid)) {
       const Value& frames = get_array(get(s.ui_routes, "member_selection"), "arrow_frames");
       if (!frames.empty()) {
         const auto at = static_cast<size_t>(to_int(std::floor(10 * s.elapsed))) % frames.size();

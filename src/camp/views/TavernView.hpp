@@ -52,6 +52,11 @@ class TavernView final : public FeatureView {
   void tavern_information();
   // The expansion screen: what the level offers and what the next costs.
   void draw_expand();
+  // The expansion's levels, whether a next one exists, and its confirm (or
+  // the licence it still needs).
+  static constexpr const char* TAVERN_LEVELS = "3_酒吧等级配置表_Table";
+  bool can_expand_tavern() const;
+  void expand_dialog();
   // The renovation show (TavernRenovation.cpp). Seconds into the show: the
   // builders, the switch to the new level, the music's return and the end.
   static constexpr double RENOVATION_SOUNDS = 2.5;

@@ -10,6 +10,7 @@
 #include "heroes/GrowthTraining.hpp"
 #include "model/Messages.hpp"
 #include "model/TextFormat.hpp"
+#include "party/views/MembersView.hpp"
 #include "shell/MainScene.hpp"
 #ifdef TOVEL_DEV_TOOLS
 #include "devtools/PreviewViews.hpp"
@@ -245,7 +246,7 @@ void TrainingView::confirm_teacher_departure(int64_t uid) {
   const Value teacher = m.member_by_uid(uid);
   const std::string name = teacher.empty() ? std::string("教官") : get_text(teacher, "name", "教官");
   // The card open now is the one to close when it shows this teacher.
-  const bool card_shows_teacher = s.screen == "party" && s.selected_actor_uid == uid;
+  const bool card_shows_teacher = s.screen == "party" && s.selection.selected_actor_uid == uid;
   if (!Growth::dismiss_exhausted(m, uid)) {
     // Said inside the dialog, which stays.
     s.reported_error = m.last_error;
@@ -255,7 +256,9 @@ void TrainingView::confirm_teacher_departure(int64_t uid) {
     return;
   }
   s.close_modal();
-  if (card_shows_teacher) s.close_member_detail();
+  if (auto* members = card_shows_teacher ? dynamic_cast<MembersView*>(s.feature_view("Members")) : nullptr) {
+    members->close_member_detail();
+  }
   // The dialog's own sound has just played; the banner keeps quiet.
   s.show_source_banner(14, Value::array({name}), false);
   show_teacher_departure();

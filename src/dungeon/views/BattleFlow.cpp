@@ -301,7 +301,7 @@ bool BattleView::update_escape_camera() {
   }
   if (show && !was) {
     s.cancel_ui_pointer();
-    s.ui_touches = Value::object();
+    s.pointer.ui_touches = Value::object();
   }
   if (!show) return false;
   const double focus = get_real(*unit, "x");
@@ -343,7 +343,7 @@ void BattleView::advance_result_screen(double delta) {
   update_battle_coin_notice(delta);
   advance_coin_presentation(delta);
   // A resting finger takes the coins that land under it.
-  if (b.coin_pointer_active && s.ui_pointer_down && !s.ui_pointer_cancelled) {
+  if (b.coin_pointer_active && s.pointer.ui_pointer_down && !s.pointer.ui_pointer_cancelled) {
     s.collect_coin_stroke(b.coin_pointer, b.coin_pointer);
   }
   advance_battle_result(previous);
@@ -388,7 +388,7 @@ void BattleView::advance_battle_result(double previous) {
     return;
   }
   if (has_press_delay(run)) {
-    if (battle_result_press_ready() && s.ui_pointer_down && !s.ui_pointer_cancelled &&
+    if (battle_result_press_ready() && s.pointer.ui_pointer_down && !s.pointer.ui_pointer_cancelled &&
         !battle_result_has_manual_exit()) {
       finish_dungeon();
     }

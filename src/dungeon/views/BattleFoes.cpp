@@ -129,7 +129,7 @@ bool BattleView::battle_likes_visible() const {
 }
 
 Rect BattleView::battle_foe_tab(int64_t index, int64_t count, int64_t uid) const {
-  return ui->selection_dot_rect("foe", index, count, uid, ui->state<BattleScreenState>().inspected_foe_uid);
+  return ui->selection.selection_dot_rect("foe", index, count, uid, ui->state<BattleScreenState>().inspected_foe_uid);
 }
 
 }  // namespace tovel

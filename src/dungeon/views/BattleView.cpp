@@ -324,7 +324,7 @@ void BattleView::draw_battle_hero(const Value& member) {
     experience = std::to_string(to_int(std::round(as_real(get(raw, 4)) / need * 100))) + "%";
   }
   const Color name_color = as_real(get(raw, 43)) > 0 ? Color{0.714f, 0.569f, 0.224f, 1} : palette::INK;
-  draw_hero_identity(get_text(member, "name"), s.avatar_layers(member), get_text(member, "job") + "，经验" + experience,
+  draw_hero_identity(get_text(member, "name"), s.selection.avatar_layers(member), get_text(member, "job") + "，经验" + experience,
                      TextFormat::replace_values("等级%d/%d", {level, cap}), name_color);
   // Dark ink: the plate is light.
   s.nine_button(region("BattleRecords"), ui_text(s, 236), 28, Color{0.22f, 0.17f, 0.12f, 1});
@@ -345,7 +345,7 @@ void BattleView::draw_battle_hero(const Value& member) {
   int64_t i = 0;
   for (const auto& [key, u] : units.items()) {
     const int64_t uid = get_int(u, "uid");
-    draw_battle_dot(s.selection_dot_rect("battle_member", i, n, uid, s.selected_actor_uid), uid == s.selected_actor_uid);
+    draw_battle_dot(s.selection.selection_dot_rect("battle_member", i, n, uid, s.selection.selected_actor_uid), uid == s.selection.selected_actor_uid);
     ++i;
   }
 }

@@ -73,7 +73,7 @@ void EquipmentView::equipment_back() {
 void EquipmentView::cancel_equipment_pick() {
   MainScene& s = *ui;
   const std::string parent = s.state<PartyScreenState>().equipment_parent_screen;
-  if (parent == "inventory") return s.return_to_inventory();
+  if (parent == "inventory") return return_to_inventory();
   s.go(parent.empty() || parent == "party" ? "adventure" : parent);
 }
 

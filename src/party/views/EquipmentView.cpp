@@ -296,8 +296,8 @@ bool EquipmentView::bag_pointer(const InputEvent& event, Vec2 point) {
   if (const auto* b = std::get_if<MouseButtonEvent>(&event); b && b->pressed) pointer_in_mixer_release_ = false;
   // The mixer button's release is read before its action runs.
   if (const auto* b = std::get_if<MouseButtonEvent>(&event);
-      b && b->button == MouseButton::Left && !b->pressed && ui->ui_pointer_control == "blend_action") {
-    mixer_release(b->cancelled || ui->ui_pointer_cancelled);
+      b && b->button == MouseButton::Left && !b->pressed && ui->pointer.ui_pointer_control == "blend_action") {
+    mixer_release(b->cancelled || ui->pointer.ui_pointer_cancelled);
   }
   const bool lobby = ui->arena_lobby && ui->arena_lobby->active();
   auto clear = [this] {
@@ -320,7 +320,7 @@ bool EquipmentView::bag_pointer(const InputEvent& event, Vec2 point) {
     const double step = pitch() * factor;
     set_scroll(clamped_scroll() + (wheel->direction == WheelDirection::Up ? -step : step), false);
     if (was_gliding || scroll() != before) {
-      if (bag_pressed || ui->ui_pointer_down) {
+      if (bag_pressed || ui->pointer.ui_pointer_down) {
         ui->cancel_ui_pointer();
         bag_pressed = false;
         caught_item.clear();
@@ -332,7 +332,7 @@ bool EquipmentView::bag_pointer(const InputEvent& event, Vec2 point) {
   const auto* button = std::get_if<MouseButtonEvent>(&event);
   const auto* motion = std::get_if<MouseMotionEvent>(&event);
   if (!button && !motion) return false;
-  if (ui->ui_touches.size() > 1 || (button && button->cancelled)) {
+  if (ui->pointer.ui_touches.size() > 1 || (button && button->cancelled)) {
     const bool was = bag_pressed || bag_dragging;
     clear();
     if (was || gliding) release(0);
@@ -489,7 +489,7 @@ void EquipmentView::bag_cell(int64_t slot, Rect rect, int64_t iid) {
   cell->bag_pool = true;
   if (cell->displayed_iid != iid) {
     // Another item under the same control: its press feedback is stale.
-    s.ui_feedback.erase(id);
+    s.pointer.ui_feedback.erase(id);
     cell->displayed_iid = iid;
   }
 }
@@ -836,7 +836,7 @@ void EquipmentView::advance_gold_mixer(double dt) {
     ui->invalidate_ui();
     return;
   }
-  if (!ui->ui_pointer_down || ui->ui_pointer_cancelled || ui->ui_pointer_control != "blend_action") {
+  if (!ui->pointer.ui_pointer_down || ui->pointer.ui_pointer_cancelled || ui->pointer.ui_pointer_control != "blend_action") {
     return stop_mixer_hold();
   }
   if (m.mixer_gold_blocked) return;

@@ -162,6 +162,10 @@ class EquipmentView final : public FeatureView {
   void draw_item_targets();
   bool bind_item_targets();
 
+  // ---- back to the bag (ItemTargets.cpp) ----
+  // The bag again, on the page the member card was opened from.
+  void return_to_inventory();
+
  private:
   MixerScreenState& mixer() const;
   void paint_inventory();

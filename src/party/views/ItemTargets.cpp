@@ -36,7 +36,7 @@ void EquipmentView::item_target(int64_t index) {
   if (index < 0 || index >= static_cast<int64_t>(m.members.size())) return;
   PartyScreenState& party = s.state<PartyScreenState>();
   if (!pending_item(s)) {
-    s.return_to_inventory();
+    return_to_inventory();
     return s.notify("物品已经不在仓库");
   }
   const Value& member = m.members[static_cast<size_t>(index)];
@@ -49,7 +49,7 @@ void EquipmentView::item_target(int64_t index) {
     s.go("party", "inventory");
     return s.notify("已穿戴装备");
   }
-  s.selected_actor_uid = uid;
+  s.selection.selected_actor_uid = uid;
   s.rebuild();
   s.invalidate_ui();
 }
@@ -67,7 +67,7 @@ void EquipmentView::apply_item_target() {
   MainScene& s = *ui;
   if (!item_target_can_apply()) return;
   const PartyScreenState& party = s.state<PartyScreenState>();
-  if (Gear::use(*s.model, party.pending_item, party.pending_target)) return s.return_to_inventory();
+  if (Gear::use(*s.model, party.pending_item, party.pending_target)) return return_to_inventory();
   s.reported_error = s.model->last_error;
   s.notify(s.model->last_error);
 }
@@ -93,11 +93,11 @@ void EquipmentView::draw_item_targets() {
   } else {
     s.sprite("info_bg2", 0, 681);
     if (item) draw_equipment_label(s, *item, item_display_name(s, *item), 155, 826, 28, 390);
-    const Value member = s.model->member_by_uid(s.selected_actor_uid);
+    const Value member = s.model->member_by_uid(s.selection.selected_actor_uid);
     if (!member.empty()) {
       // Our frame art is a filled plate, so it goes under the portrait.
       s.nine_panel("kuang_3", {24, 705, 112, 154}, 8);
-      for (const std::string& layer : s.avatar_layers(member)) s.sprite(layer, 32, 713, 96, 96);
+      for (const std::string& layer : s.selection.avatar_layers(member)) s.sprite(layer, 32, 713, 96, 96);
       s.text(get_text(member, "name"), 155, 726, 32, BUTTON_INK, 380);
       s.text(get_text(member, "job"), 155, 786, 28, palette::DIM, 380);
       if (auto* card = dynamic_cast<MembersView*>(s.feature_view("Members")); card && card->member_traits_visible(member)) {
@@ -117,8 +117,8 @@ void EquipmentView::draw_item_targets() {
   const auto n = std::min<int64_t>(20, static_cast<int64_t>(s.model->members.size()));
   for (int64_t i = 0; i < n; ++i) {
     const int64_t uid = get_int(s.model->members[static_cast<size_t>(i)], "uid");
-    const Rect dot = s.camp_member_dot(i, "target");
-    s.sprite(uid == s.selected_actor_uid ? "touch_point_1" : "touch_point_0", dot.x, dot.y, 30, 30);
+    const Rect dot = s.selection.camp_member_dot(i, "target");
+    s.sprite(uid == s.selection.selected_actor_uid ? "touch_point_1" : "touch_point_0", dot.x, dot.y, 30, 30);
   }
 }
 
@@ -127,15 +127,17 @@ bool EquipmentView::bind_item_targets() {
   const auto n = std::min<int64_t>(20, static_cast<int64_t>(s->model->members.size()));
   for (int64_t i = 0; i < n; ++i) {
     const int64_t uid = get_int(s->model->members[static_cast<size_t>(i)], "uid");
-    s->hit_selection_dot("target_" + std::to_string(i), "target", uid, s->camp_member_dot(i, "target"),
+    s->selection.hit_selection_dot("target_" + std::to_string(i), "target", uid, s->selection.camp_member_dot(i, "target"),
                          [this, i] { item_target(i); });
   }
   const bool equip = s->state<PartyScreenState>().target_action == "item_equip";
-  s->hit("target_cancel", region(equip ? "EquipTargetCancel" : "TargetCancel"), [s] { s->return_to_inventory(); },
+  s->hit("target_cancel", region(equip ? "EquipTargetCancel" : "TargetCancel"), [this] { return_to_inventory(); },
          {.click_cue = ui_cue::NONE, .press_cue = ui_cue::CLOSE});
   if (item_target_can_apply()) s->hit("target_apply", region("TargetConfirm"), [this] { apply_item_target(); });
   s->add_scene_controls();
   return true;
 }
+
+void EquipmentView::return_to_inventory() { ui->go("inventory", "", ui->inventory_return_page); }
 
 }  // namespace tovel

@@ -17,6 +17,7 @@
 #include "party/views/ItemTexts.hpp"
 #include "party/views/PartyScreenState.hpp"
 #include "shell/MainScene.hpp"
+#include "shell/SystemView.hpp"
 #ifdef TOVEL_DEV_TOOLS
 #include "devtools/PreviewState.hpp"
 #include "devtools/PreviewViews.hpp"
@@ -166,8 +167,8 @@ void MembersView::paint() {
   }
   for (int64_t i = 0; i < n; ++i) {
     const int64_t uid = get_int(s.model->members[static_cast<size_t>(i)], "uid");
-    const Rect dot = s.camp_member_dot(i);
-    s.sprite(uid == s.selected_actor_uid ? "touch_point_1" : "touch_point_0", dot.x, dot.y, 30, 30);
+    const Rect dot = s.selection.camp_member_dot(i);
+    s.sprite(uid == s.selection.selected_actor_uid ? "touch_point_1" : "touch_point_0", dot.x, dot.y, 30, 30);
   }
 }
 
@@ -200,7 +201,7 @@ void MembersView::draw_camp_details(const Value& member, bool arena_select) {
   // Our frame art is a filled plate, so it goes under the portrait.
   const char* frame = height == FRAME_PRACTICE ? "kuang_3" : height == FRAME_DISPATCH ? "kuang_1" : "kuang_2";
   s.nine_panel(frame, {24, 705, 112, height}, 8);
-  for (const std::string& layer : s.avatar_layers(member)) s.sprite(layer, 32, 713, 96, 96);
+  for (const std::string& layer : s.selection.avatar_layers(member)) s.sprite(layer, 32, 713, 96, 96);
   if (arena_select) {
     draw_side_button("portrait_tactics", "Records", 233, true);
   } else {
@@ -256,7 +257,7 @@ void MembersView::draw_member_traits(const Value& member) {
   const int64_t n = member_trait_count(member);
   int64_t held = -1;
   for (int64_t i = 0; i < n; ++i) {
-    if (s.control_held("trait_" + std::to_string(i))) {
+    if (s.pointer.control_held("trait_" + std::to_string(i))) {
       held = i;
       continue;
     }
@@ -276,7 +277,7 @@ void MembersView::draw_member_trait(const Value& member, int64_t slot, bool held
   const int64_t id = to_int(raw_cell(member, (is_teacher ? 11 : 15) + slot));
   const int64_t category = to_int(m.number(table, id, is_teacher ? 8 : 5));
   const bool negative = !is_teacher && category == 3;
-  Rect r = s.member_trait_rect(slot);
+  Rect r = s.selection.member_trait_rect(slot);
   if (held) r.y += 5;
   std::string label = localized(s, table, id) +
                       as_text(m.cell(LICENCES, to_int(raw_cell(member, (is_teacher ? 27 : 31) + slot)), 4));
@@ -375,7 +376,7 @@ bool MembersView::bind_primary() {
 #endif
   const RuntimeState& m = *s->model;
   if (m.members.empty()) return true;
-  s->hit("deselect_background", s->screen_rect(), [s] { s->close_member_detail(); }, {.click_cue = ui_cue::CLOSE});
+  s->hit("deselect_background", s->screen_rect(), [this] { close_member_detail(); }, {.click_cue = ui_cue::CLOSE});
   // From a battle the battle's own controls answer over the stage.
   if (s->member_return_screen == "battle") {
     bind_battle_hero();
@@ -386,8 +387,8 @@ bool MembersView::bind_primary() {
   const auto n = std::min<int64_t>(20, static_cast<int64_t>(m.members.size()));
   for (int64_t i = 0; i < n; ++i) {
     const int64_t dot_uid = get_int(m.members[static_cast<size_t>(i)], "uid");
-    s->hit_selection_dot("member_" + std::to_string(i), "camp", dot_uid, s->camp_member_dot(i),
-                         [s, dot_uid] { s->select_member(dot_uid); });
+    s->selection.hit_selection_dot("member_" + std::to_string(i), "camp", dot_uid, s->selection.camp_member_dot(i),
+                         [s, dot_uid] { s->selection.select_member(dot_uid); });
   }
   if (!member_in_practice()) {
     if (warrior(member)) {
@@ -399,7 +400,7 @@ bool MembersView::bind_primary() {
       s->hit("staff_dismiss", region("Tactics"), [this] { request_staff_dismiss(); });
     }
   }
-  s->hit("portrait_records", region("Records"), [s, uid] { s->open_member_records(uid); });
+  s->hit("portrait_records", region("Records"), [this, uid] { open_member_records(uid); });
   bind_camp_details(member);
   s->add_scene_controls();
   return true;
@@ -408,6 +409,20 @@ bool MembersView::bind_primary() {
 #ifdef TOVEL_DEV_TOOLS
 void MembersView::draw_party() { preview_views::paint_sheet(*ui); }
 #endif
+
+void MembersView::close_member_detail() {
+  MainScene& s = *ui;
+  if (s.model && s.model->run_active()) s.model->dungeon["camera_uid"] = 0;
+  if (s.member_return_screen == "inventory") {
+    if (EquipmentView* bag = s.equipment_view()) bag->return_to_inventory();
+    return;
+  }
+  s.go(s.member_return_screen.empty() || s.member_return_screen == "party" ? "adventure" : s.member_return_screen);
+}
+
+void MembersView::open_member_records(int64_t uid) {
+  if (auto* system = dynamic_cast<SystemView*>(ui->feature_view("System"))) system->open_member_records(uid);
+}
 
 void MembersView::bind_battle_hero() {
   MainScene* s = ui;
@@ -418,15 +433,15 @@ void MembersView::bind_battle_hero() {
   const Value member = display_member();
   if (member.empty()) return;
   const int64_t uid = get_int(member, "uid");
-  s->hit("portrait_records", battle->region("BattleRecords"), [s, uid] { s->open_member_records(uid); });
+  s->hit("portrait_records", battle->region("BattleRecords"), [this, uid] { open_member_records(uid); });
   const auto& units = get_object(s->model->dungeon, "units");
   const auto n = static_cast<int64_t>(units.size());
   int64_t i = 0;
   for (const auto& [key, unit] : units.items()) {
     const int64_t unit_uid = get_int(unit, "uid");
-    s->hit_selection_dot("member_" + std::to_string(i), "battle_member", unit_uid,
-                         s->selection_dot_rect("battle_member", i, n, unit_uid, s->selected_actor_uid),
-                         [s, unit_uid] { s->select_member(unit_uid); });
+    s->selection.hit_selection_dot("member_" + std::to_string(i), "battle_member", unit_uid,
+                         s->selection.selection_dot_rect("battle_member", i, n, unit_uid, s->selection.selected_actor_uid),
+                         [s, unit_uid] { s->selection.select_member(unit_uid); });
     ++i;
   }
   // Gear is locked during a run, so only the filled slots answer.
@@ -447,7 +462,7 @@ void MembersView::bind_camp_details(const Value& member, bool arena_select) {
 void MembersView::bind_member_traits(const Value& member) {
   MainScene* s = ui;
   for (int64_t i = 0; i < member_trait_count(member); ++i) {
-    s->hit("trait_" + std::to_string(i), s->member_trait_rect(i), nullptr,
+    s->hit("trait_" + std::to_string(i), s->selection.member_trait_rect(i), nullptr,
            {.click_cue = ui_cue::NONE, .press_cue = ui_cue::HINT, .hold_only = true});
   }
 }

@@ -73,6 +73,13 @@ class MembersView final : public FeatureView {
   // The preview runs' member sheet over the showcase model.
   void draw_party();
 
+  // ---- leaving the card ----
+  // Back along the route the card remembers (the bag on its page, or the
+  // screen it was opened from).
+  void close_member_detail();
+  // The card's member's records (the system view's book).
+  void open_member_records(int64_t uid);
+
  private:
   void draw_side_button(const std::string& id, const std::string& marker, int64_t row, bool plate);
 };

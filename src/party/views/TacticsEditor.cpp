@@ -52,7 +52,7 @@ double MembersView::tactic_marker_size() const {
 bool MembersView::tactics_input(const InputEvent& event, Vec2 point) {
   if (!ui) return false;
   MainScene& s = *ui;
-  if (s.ui_pointer_cancelled || s.suspended) return false;
+  if (s.pointer.ui_pointer_cancelled || s.suspended) return false;
   TacticsState& t = s.state<TacticsState>();
   // The dialog is painted where its slide has it.
   const Vec2 at{point.x, point.y - (s.popup.is_dialog ? s.popup.offset_y : 0.0)};

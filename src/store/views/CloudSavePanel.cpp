@@ -183,7 +183,7 @@ bool SceneCloudHost::cloud_frame_allowed() {
   if (!s_.model || s_.suspended || s_.title_flow.title_presentation()) return false;
   if (s_.battle_transition_active() || s_.tavern_passage.active() || s_.renovation_age >= 0 || arena_open()) return false;
   if (s_.model->run_active() || get_text(s_.model->training, "state") == "running") return false;
-  if (s_.state<MixerScreenState>().busy() || s_.ui_pointer_down) return false;
+  if (s_.state<MixerScreenState>().busy() || s_.pointer.ui_pointer_down) return false;
   return true;
 }
 
