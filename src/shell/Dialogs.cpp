@@ -204,10 +204,10 @@ const ConfirmRow CONFIRM_ROWS[] = {
        if (auto* camp = dynamic_cast<AdventureView*>(s.feature_view("Adventure"))) camp->confirm_exam_application();
      }},
     {"exam_start", true,
-     [](MainScene& s, int64_t) { s.request_battle_entry([&s] { return Progression::start_exam(*s.model); }); }},
+     [](MainScene& s, int64_t) { BattleView::of(s).request_battle_entry([&s] { return Progression::start_exam(*s.model); }); }},
     {"quest_overflow", true,
      [](MainScene& s, int64_t uid) {
-       s.request_battle_entry([&s, uid] { return Progression::start_quest(*s.model, uid, true); });
+       BattleView::of(s).request_battle_entry([&s, uid] { return Progression::start_quest(*s.model, uid, true); });
      }},
     {"tavern_refresh", true,
      [](MainScene& s, int64_t iid) {

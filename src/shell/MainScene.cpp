@@ -701,7 +701,7 @@ void MainScene::handle_lifecycle(Lifecycle kind) {
       break;
     }
     case Lifecycle::Resized:
-      refresh_display_layout();
+      display_layout.request_refresh();
       break;
   }
 }

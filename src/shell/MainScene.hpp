@@ -4,20 +4,15 @@
 // targets, the dialog, the toasts, the current screen and what else crosses
 // screens; each screen family keeps its own state (`state<T>()`), declared
 // beside its views.
-#include <cmath>
 #include <cstdint>
 #include <functional>
-#include <limits>
 #include <map>
 #include <memory>
 #include <string>
-#include <string_view>
 #include <vector>
 
-#include "base/Value.hpp"
 #include "dungeon/BattleVisuals.hpp"
 #include "model/RuntimeState.hpp"
-#include "model/SaveValidation.hpp"
 #include "platform/Canvas.hpp"
 #include "platform/Display.hpp"
 #include "platform/FrameCache.hpp"
@@ -27,7 +22,6 @@
 #include "model/Dialogue.hpp"
 #include "shell/DisplayLayout.hpp"
 #include "shell/Interface.hpp"
-#include "shell/LayerCanvas.hpp"
 #include "shell/MemberSelection.hpp"
 #include "shell/OriginalArt.hpp"
 #include "shell/Palette.hpp"
@@ -92,16 +86,16 @@ class MainScene final : public DisplayLayoutHost {
   void removed();
   bool redraw_requested() const { return redraw_requested_; }
   bool quit_requested() const { return quit_requested_; }
+  // Called once a frame has been updated and drawn.
+  void after_frame();
 
   // ---- model ----
   std::unique_ptr<RuntimeState> create_model();
 
   // ---- navigation ----
   void go(const std::string& next_screen, const std::string& member_origin = "", int64_t next_page = 0);
-  // Holds the battle's start until the arrival has gone black.
-  void request_battle_entry(std::function<bool()> begin);
 
-  // ---- dungeon entry, departure and result (MainSceneBattle.cpp) ----
+  // ---- stage figures and effects shared by the camp, battle and duel ----
   void battle_number(const std::string& value, Vec2 centre, int size, Color color, int alignment = 1,
                      FontSlot font = FontSlot::BattleNumbers);
   void add_battle_controls();
@@ -127,6 +121,8 @@ class MainScene final : public DisplayLayoutHost {
   void rebuild();
   const std::vector<HitTarget>& hit_targets() const { return hits_; }
   const HitTarget* find_hit(const std::string& id) const;
+  // A control to change in place (a pooled bag cell's stamps); null when absent.
+  HitTarget* control(const std::string& id) { return find_hit_mut(id); }
   double ui_button_offset(const std::string& id) const;
   void cancel_ui_pointer();
   // Presses the control as a press on it would (a view that resolves a
@@ -136,7 +132,6 @@ class MainScene final : public DisplayLayoutHost {
   // ---- display layout and camera ----
   Rect screen_rect() const;
   Rect safe_screen_rect() const;
-  void refresh_display_layout() { display_layout.request_refresh(); }
   std::string camera_context() const;
   void sync_scene_camera();
   double camp_camera() const;
@@ -156,7 +151,6 @@ class MainScene final : public DisplayLayoutHost {
   bool overlay_needed() const;
   Rect system_entry_rect(int64_t row_index);
   Rect system_split_rect(int64_t row_index, int64_t index);
-  Rect ranking_entry_rect(int64_t index) { return system_split_rect(3, index); }
   void draw_screen_content();
   void draw_panel_chrome();
   void draw_screen_overlays();
@@ -194,19 +188,11 @@ class MainScene final : public DisplayLayoutHost {
   void layout_applied() override;
 
   ShellServices& services() { return services_; }
-  const Value& layout_markers() const { return interface_layout_; }
 
-  // Called once a frame has been updated and drawn.
-  void after_frame();
-
-  // ---- pointer input and controls (MainSceneInput.cpp) ----
-  bool collect_coin_stroke(Vec2 from, Vec2 to);
+  // ---- sounds, toasts, notices and the popup slide (the rest on `audio`, `notices` and `popup`) ----
   // UI audio events (2000-2008) and named sounds, in the order played.
   void play_ui_event(int64_t id);
   void play_ui_sound(const std::string& name, double volume = 1.0, double pitch = 1.0);
-
-
-  // ---- toasts, notices and the popup slide (the rest on `notices` and `popup`) ----
   void notify(const std::string& text, double duration = 3.0, bool immediate = false);
   void show_source_notice(int64_t id, const Value& values = Value::array(), bool play_audio = true);
   void show_source_banner(int64_t id, const Value& values = Value::array(), bool play_audio = true);
@@ -232,10 +218,6 @@ class MainScene final : public DisplayLayoutHost {
   void sync_reading_panel();
   // Offered every pointer event after the control pointer layer.
   bool reading_panel_input(const InputEvent& event, Vec2 point);
-
-  // ---- controls changed in place ----
-  // A control to change in place (a pooled bag cell's stamps); null when absent.
-  HitTarget* control(const std::string& id) { return find_hit_mut(id); }
 
   // ---- router, back chain and tavern passage (MainSceneRouter.cpp) ----
   void present_offline_dialog();
@@ -338,7 +320,6 @@ class MainScene final : public DisplayLayoutHost {
   bool scene_input(const InputEvent& event, Vec2 point);
   bool control_input(const InputEvent& event, Vec2 point);
   void unhandled_input(const InputEvent& event, Vec2 point);
-  bool coin_input(const InputEvent& event, Vec2 point);
   HitTarget* control_at(Vec2 point);
   HitTarget* find_hit_mut(const std::string& id);
   void save_and_leave(bool closing);

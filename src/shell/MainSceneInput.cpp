@@ -364,7 +364,8 @@ bool MainScene::scene_input(const InputEvent& event, Vec2 point) {
   }
   if ((tavern_passage.active() && screen != "help") || battle_transition_active() || renovation_age >= 0) return true;
   if (handle_scene_pan(event)) return true;
-  return coin_input(event, point);
+  auto* battle = dynamic_cast<BattleView*>(feature_view("Battle"));
+  return battle && battle->coin_input(event, point);
 }
 
 bool ScenePointer::handle_ui_pointer(const InputEvent& event, Vec2 point) {
@@ -504,94 +505,6 @@ void MainScene::unhandled_input(const InputEvent& event, Vec2 point) {
     return;
   }
   if (motion && state<BattleScreenState>().encourage_pending && distance(point, state<BattleScreenState>().encourage_point) > BattleScreenState::ENCOURAGE_SLOP) state<BattleScreenState>().encourage_dragged = true;
-}
-
-// ---------------------------------------------------------------- coins
-
-bool MainScene::collect_coin_stroke(Vec2 from, Vec2 to) {
-  if (!model) return false;
-  BattleScreenState& b = state<BattleScreenState>();
-  auto* battle = dynamic_cast<BattleView*>(feature_view("Battle"));
-  if (!battle) return false;
-  bool picked = false;
-  for (const Value& coin : CoinRewards::pending(*model)) {
-    const std::string token = std::to_string(get_int(coin, "token"));
-    // A coin still in the air cannot be picked, and each is swept once.
-    if (has(b.coin_sweep, token) || !battle->battle_coin_landed(coin)) continue;
-    const Vec2 at = battle->battle_coin_point(coin);
-    if (!CoinPresentation::stroke_hits({at.x, at.y}, {from.x, from.y}, {to.x, to.y})) continue;
-    const double amount = get_real(coin, "amount");
-    b.coin_sweep[token] = amount;
-    battle->show_coin_pickup(coin);
-    b.battle_coin_total += amount;
-    picked = true;
-  }
-  if (picked) {
-    b.battle_coin_display = b.battle_coin_total;
-    b.battle_coin_notice = 5.0;
-    battle->play_result_node(CoinRewards::PICKUP_SOUND);
-  }
-  return picked;
-}
-
-bool MainScene::coin_input(const InputEvent& event, Vec2 point) {
-  if (!live_game || screen != "dungeon_result" || modal_open()) return false;
-  // A retreat's result takes no pointer input.
-  if (get_text(model->dungeon, "reason") == "retreat") return false;
-  BattleScreenState& b = state<BattleScreenState>();
-  const auto* button = std::get_if<MouseButtonEvent>(&event);
-  const auto* motion = std::get_if<MouseMotionEvent>(&event);
-  Vec2 previous = point;
-  if (motion) {
-    Vec2 before = display_layout.to_canvas({motion->position.x - motion->relative.x,
-                                            motion->position.y - motion->relative.y});
-    previous = before;
-  }
-  auto on_landed_chest = [&](Vec2 p) -> int64_t {
-    for (const QuestChestView::Row& row : b.quest_chests.rows(*model)) {
-      if (row.landed && Rect{row.point.x - 24, row.point.y - 15, 48, 30}.contains(p)) return row.iid;
-    }
-    return 0;
-  };
-  if (motion && !motion->held(MouseButton::Left)) {
-    bool hovering = !motion->from_touch && pointer.ui_touches.empty() && !pointer.ui_pointer_down;
-    if (!hovering) return false;
-    state<CampScreenState>().quest_chest_hover = on_landed_chest(point);
-    return collect_coin_stroke(previous, point);
-  }
-  if (button && button->button == MouseButton::Left && !button->pressed) {
-    if (!b.coin_pointer_active) return false;
-    b.coin_pointer_active = false;
-    if (!pointer.ui_pointer_cancelled) collect_coin_stroke(b.coin_pointer, point);
-    const bool swept = static_cast<int64_t>(b.coin_sweep.size()) > b.coin_sweep_start_count;
-    BattleView& battle = BattleView::of(*this);
-    if (!swept && !pointer.ui_pointer_cancelled && battle.battle_result_press_ready() && !battle.battle_result_has_manual_exit()) {
-      battle.finish_dungeon();
-    }
-    return true;
-  }
-  bool press = button && button->button == MouseButton::Left && button->pressed;
-  bool drag = motion && motion->held(MouseButton::Left);
-  if (!press && !drag) return false;
-  auto* battle = dynamic_cast<BattleView*>(feature_view("Battle"));
-  if (press && battle && battle->battle_result_press_ready() && !battle->battle_result_has_manual_exit() &&
-      !battle->battle_coins_waiting()) {
-    battle->finish_dungeon();
-    return true;
-  }
-  // A press on a landed chest is the chest's.
-  if (press && on_landed_chest(point) != 0) return false;
-  if (press && point.y > BattleScreenState::COIN_GROUND_Y + 19.5) return false;
-  if (press && pointer.ui_pointer_down && !pointer.ui_pointer_cancelled) {
-    b.coin_pointer_active = true;
-    b.coin_sweep_start_count = static_cast<int64_t>(b.coin_sweep.size());
-  } else if (drag && !b.coin_pointer_active && pointer.ui_pointer_down && !pointer.ui_pointer_cancelled && pointer.ui_pointer_control.empty()) {
-    b.coin_pointer_active = true;
-    b.coin_sweep_start_count = static_cast<int64_t>(b.coin_sweep.size());
-  }
-  b.coin_pointer = point;
-  if (!b.coin_pointer_active || pointer.ui_pointer_cancelled) return false;
-  return collect_coin_stroke(drag ? previous : point, point);
 }
 
 }  // namespace tovel

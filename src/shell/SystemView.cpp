@@ -359,8 +359,8 @@ void SystemView::draw_settings() {
   MainScene& s = *ui;
   s.text(ui_text(s, 15), 95, 816, 40, palette::DIM);
   for (int64_t i = 0; i < 3; ++i) s.text_button("btn_3_0", s.system_entry_rect(i), ui_text(s, 35 + i), 28);
-  s.nine_button(s.ranking_entry_rect(0), "排行榜", 28, PLATE_INK);
-  s.nine_button(s.ranking_entry_rect(1), "成就", 28, PLATE_INK);
+  s.nine_button(s.system_split_rect(3, 0), "排行榜", 28, PLATE_INK);
+  s.nine_button(s.system_split_rect(3, 1), "成就", 28, PLATE_INK);
   if (s.tap_service.mobile) {
     s.nine_button(s.system_split_rect(4, 0), "声音与表现", 28, PLATE_INK);
     s.nine_button(s.system_split_rect(4, 1), "云存档", 28, PLATE_INK);
@@ -407,8 +407,8 @@ bool SystemView::bind_panel() {
     s->hit("statistics", s->system_entry_rect(1), [s] { s->go("statistics"); }, paging);
     s->hit("help", s->system_entry_rect(2), [this] { open_help(0); }, paging);
     // The store's boards; off the phone or logged out the service says why.
-    s->hit("leaderboard", s->ranking_entry_rect(0), [s] { s->title_flow.open_tap_leaderboard(); }, paging);
-    s->hit("achievements", s->ranking_entry_rect(1), [s] { s->go("achievements"); }, paging);
+    s->hit("leaderboard", s->system_split_rect(3, 0), [s] { s->title_flow.open_tap_leaderboard(); }, paging);
+    s->hit("achievements", s->system_split_rect(3, 1), [s] { s->go("achievements"); }, paging);
     if (s->tap_service.mobile) {
       s->hit("audio", s->system_split_rect(4, 0), [s] { s->go("audio_settings"); }, paging);
       s->hit("cloud_save", s->system_split_rect(4, 1), [s] { s->title_flow.open_cloud_backup(); }, paging);

@@ -69,7 +69,7 @@ TEST(BattleCapture, BattleFoePanelAndResultHaveAllTheirArt) {
   ASSERT_EQ(s.screen, "dungeon_result");
   save("battle_result_coins.png");
   // Half of them swept: they fly up under the coin notice.
-  s.collect_coin_stroke({0, 614.5}, {375, 614.5});
+  test::battle_view(s).collect_coin_stroke({0, 614.5}, {375, 614.5});
   runner.run(3, 1.0 / 60);
   save("battle_result_swept.png");
   for (int i = 0; i < 200 && s.state<BattleScreenState>().battle_result_age < 6.2; ++i) runner.run(1, 1.0 / 30);

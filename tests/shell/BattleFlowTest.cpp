@@ -141,7 +141,7 @@ TEST(BattleEntry, CampDialogRunOutBlackoutAndStart) {
   EXPECT_LE(std::abs(battle(s).battle_caption_shift), 2.5);
   // A second request during the arrival is ignored.
   int extra = 0;
-  s.request_battle_entry([&] { return ++extra > 0; });
+  test::battle_view(s).request_battle_entry([&] { return ++extra > 0; });
   run_until(rig, [&] { return battle(s).battle_arrival_left <= 0; });
   EXPECT_EQ(extra, 0);
   EXPECT_FALSE(s.battle_transition_active());
@@ -587,7 +587,7 @@ TEST(BattleResult, CoinsFallLandOnceAndEachIsSweptOnce) {
   EXPECT_TRUE(coin_sprites(rig).empty());
   run_until(rig, [&] { return battle(s).battle_result_age >= 1.15; });
   EXPECT_LT(test::battle_view(s).battle_coin_point(coins[0]).y, 600);
-  EXPECT_FALSE(s.collect_coin_stroke({0, 614.5}, {750, 614.5}));
+  EXPECT_FALSE(test::battle_view(s).collect_coin_stroke({0, 614.5}, {750, 614.5}));
   rig.canvas.clear_calls();
   rig.frames(1);
   ASSERT_EQ(coin_sprites(rig).size(), 1u);
@@ -608,7 +608,7 @@ TEST(BattleResult, CoinsFallLandOnceAndEachIsSweptOnce) {
   EXPECT_DOUBLE_EQ(battle(s).battle_coin_total, owed);
   const size_t heard = sounds_of(s, CoinRewards::PICKUP_SOUND);  // one per stroke step that swept
   EXPECT_GE(heard, 1u);
-  EXPECT_FALSE(s.collect_coin_stroke({0, 614.5}, {750, 614.5}));
+  EXPECT_FALSE(test::battle_view(s).collect_coin_stroke({0, 614.5}, {750, 614.5}));
   EXPECT_EQ(sounds_of(s, CoinRewards::PICKUP_SOUND), heard);
   EXPECT_FALSE(test::battle_view(s).battle_coins_waiting());
   rig.canvas.clear_calls();
@@ -657,7 +657,7 @@ TEST(BattleJourney, ClosingPaysTheSweptCoinsAndTheNextStartResumesTheRest) {
     const Value coin = CoinRewards::pending(*s.model)[0];
     first = get_real(coin, "amount");
     const Vec2 at = test::battle_view(s).battle_coin_point(coin);
-    ASSERT_TRUE(s.collect_coin_stroke(at, at));
+    ASSERT_TRUE(test::battle_view(s).collect_coin_stroke(at, at));
     // A store that cannot be written to takes no payment and no save.
     s.model->read_only = true;
     const size_t writes = rig.memory->writes().size();

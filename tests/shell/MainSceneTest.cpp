@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "ShellFixture.hpp"
+#include "shell/ViewSupport.hpp"
 #include "dungeon/views/BattleScreenState.hpp"
 
 namespace tovel {
@@ -231,7 +232,7 @@ TEST(MainScene, BattleEntryRunsOneFrameAfterTheBlackout) {
   // Nobody to run out: the arrival starts at once.
   s.model->members = Value::array();
   int runs = 0;
-  s.request_battle_entry([&] {
+  test::battle_view(s).request_battle_entry([&] {
     ++runs;
     return true;
   });
@@ -252,7 +253,7 @@ TEST(MainScene, BattleEntryRunsOneFrameAfterTheBlackout) {
 
   // A start that fails ends the arrival and shows why.
   s.go("adventure");
-  s.request_battle_entry([&] { return s.model->fail("金币不足以支付委托保证金"); });
+  test::battle_view(s).request_battle_entry([&] { return s.model->fail("金币不足以支付委托保证金"); });
   rig.frames(3, 0.5);
   EXPECT_EQ(s.state<BattleScreenState>().battle_arrival_left, 0);
   EXPECT_EQ(s.screen, "adventure");

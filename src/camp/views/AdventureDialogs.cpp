@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "camp/views/AdventureView.hpp"
+#include "dungeon/views/BattleView.hpp"
 #include "heroes/Gear.hpp"
 #include "heroes/Progression.hpp"
 #include "model/TextFormat.hpp"
@@ -55,7 +56,7 @@ void AdventureView::request_quest_start(int64_t uid) {
                              Gear::capacity(model);
   if (overflows) return s.show_dialog("", "仓库空间不足，装不下的战利品将寄到邮箱。", "quest_overflow", uid);
   // The window stays until the battle screen replaces it; a refusal toasts.
-  s.request_battle_entry([scene = ui, uid] { return Progression::start_quest(*scene->model, uid); });
+  BattleView::of(s).request_battle_entry([scene = ui, uid] { return Progression::start_quest(*scene->model, uid); });
 }
 
 // ---------------------------------------------------------------- permit

@@ -3,8 +3,10 @@
 // before a save.
 #include <algorithm>
 #include <string>
+#include <variant>
 #include <vector>
 
+#include "camp/views/CampScreenState.hpp"
 #include "dungeon/CoinRewards.hpp"
 #include "dungeon/views/BattleScreenState.hpp"
 #include "dungeon/views/BattleView.hpp"
@@ -106,6 +108,92 @@ void BattleView::play_result_node(const std::string& node) {
   Value cue{{"kind", "sound_node"}, {"source", node}, {"x", 375.0}};
   s.audio.ui_sound_log.push_back(cue);
   if (s.audio.game_audio && s.model) s.audio.game_audio->receive(*s.model, cue);
+}
+
+// ---------------------------------------------------------------- sweeping
+
+bool BattleView::collect_coin_stroke(Vec2 from, Vec2 to) {
+  if (!ui || !ui->model) return false;
+  MainScene& s = *ui;
+  BattleScreenState& b = s.state<BattleScreenState>();
+  bool picked = false;
+  for (const Value& coin : CoinRewards::pending(*s.model)) {
+    const std::string token = std::to_string(get_int(coin, "token"));
+    // A coin still in the air cannot be picked, and each is swept once.
+    if (has(b.coin_sweep, token) || !battle_coin_landed(coin)) continue;
+    const Vec2 at = battle_coin_point(coin);
+    if (!CoinPresentation::stroke_hits({at.x, at.y}, {from.x, from.y}, {to.x, to.y})) continue;
+    const double amount = get_real(coin, "amount");
+    b.coin_sweep[token] = amount;
+    show_coin_pickup(coin);
+    b.battle_coin_total += amount;
+    picked = true;
+  }
+  if (picked) {
+    b.battle_coin_display = b.battle_coin_total;
+    b.battle_coin_notice = 5.0;
+    play_result_node(CoinRewards::PICKUP_SOUND);
+  }
+  return picked;
+}
+
+bool BattleView::coin_input(const InputEvent& event, Vec2 point) {
+  if (!ui) return false;
+  MainScene& s = *ui;
+  if (!s.live_game || s.screen != "dungeon_result" || s.modal_open()) return false;
+  // A retreat's result takes no pointer input.
+  if (get_text(s.model->dungeon, "reason") == "retreat") return false;
+  BattleScreenState& b = s.state<BattleScreenState>();
+  const auto* button = std::get_if<MouseButtonEvent>(&event);
+  const auto* motion = std::get_if<MouseMotionEvent>(&event);
+  Vec2 previous = point;
+  if (motion) {
+    Vec2 before = s.display_layout.to_canvas({motion->position.x - motion->relative.x,
+                                            motion->position.y - motion->relative.y});
+    previous = before;
+  }
+  auto on_landed_chest = [&](Vec2 p) -> int64_t {
+    for (const QuestChestView::Row& row : b.quest_chests.rows(*s.model)) {
+      if (row.landed && Rect{row.point.x - 24, row.point.y - 15, 48, 30}.contains(p)) return row.iid;
+    }
+    return 0;
+  };
+  if (motion && !motion->held(MouseButton::Left)) {
+    bool hovering = !motion->from_touch && s.pointer.ui_touches.empty() && !s.pointer.ui_pointer_down;
+    if (!hovering) return false;
+    s.state<CampScreenState>().quest_chest_hover = on_landed_chest(point);
+    return collect_coin_stroke(previous, point);
+  }
+  if (button && button->button == MouseButton::Left && !button->pressed) {
+    if (!b.coin_pointer_active) return false;
+    b.coin_pointer_active = false;
+    if (!s.pointer.ui_pointer_cancelled) collect_coin_stroke(b.coin_pointer, point);
+    const bool swept = static_cast<int64_t>(b.coin_sweep.size()) > b.coin_sweep_start_count;
+    if (!swept && !s.pointer.ui_pointer_cancelled && battle_result_press_ready() && !battle_result_has_manual_exit()) {
+      finish_dungeon();
+    }
+    return true;
+  }
+  bool press = button && button->button == MouseButton::Left && button->pressed;
+  bool drag = motion && motion->held(MouseButton::Left);
+  if (!press && !drag) return false;
+  if (press && battle_result_press_ready() && !battle_result_has_manual_exit() && !battle_coins_waiting()) {
+    finish_dungeon();
+    return true;
+  }
+  // A press on a landed chest is the chest's.
+  if (press && on_landed_chest(point) != 0) return false;
+  if (press && point.y > BattleScreenState::COIN_GROUND_Y + 19.5) return false;
+  if (press && s.pointer.ui_pointer_down && !s.pointer.ui_pointer_cancelled) {
+    b.coin_pointer_active = true;
+    b.coin_sweep_start_count = static_cast<int64_t>(b.coin_sweep.size());
+  } else if (drag && !b.coin_pointer_active && s.pointer.ui_pointer_down && !s.pointer.ui_pointer_cancelled && s.pointer.ui_pointer_control.empty()) {
+    b.coin_pointer_active = true;
+    b.coin_sweep_start_count = static_cast<int64_t>(b.coin_sweep.size());
+  }
+  b.coin_pointer = point;
+  if (!b.coin_pointer_active || s.pointer.ui_pointer_cancelled) return false;
+  return collect_coin_stroke(drag ? previous : point, point);
 }
 
 }  // namespace tovel

@@ -3,6 +3,7 @@
 // and the result screen's timing and exit.
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "camp/CampActors.hpp"
 #include "dungeon/BattleClock.hpp"
@@ -46,6 +47,36 @@ bool has_press_delay(const Value& run) { return BattleOutcome::press_delay(run) 
 
 }  // namespace
 
+// ---------------------------------------------------------------- held entry
+
+void BattleView::request_battle_entry(std::function<bool()> begin) {
+  if (!ui) return;
+  MainScene& s = *ui;
+  if (s.battle_transition_active() || !begin || !s.model) return;
+  BattleScreenState& b = s.state<BattleScreenState>();
+  if (s.dev_runs.flags.runtime_test) {
+    // Scripted runs start the battle at once, without the party's walk.
+    s.cancel_ui_pointer();
+    if (begin()) {
+      enter_battle();
+    } else {
+      s.reported_error = s.model->last_error;
+      if (!s.model->last_error.empty()) s.notify(s.model->last_error, 3.0);
+      s.rebuild();
+    }
+    return;
+  }
+  b.battle_entry_action = std::move(begin);
+  b.battle_arrival_origin = MainScene::CAMP_CAMERA_ORIGIN + s.camp_camera();
+  b.battle_caption_shift = 0;
+  const double exit_camera = SceneCamera::constrain(BattleApproach::CAMERA_X, s.model->view_visible_width);
+  b.battle_approach.begin(*s.model, b.battle_arrival_origin, exit_camera + s.screen_rect().right());
+  // Nobody to run out: the arrival starts at once.
+  if (!b.battle_approach.active()) b.battle_arrival_left = BattleScreenState::BATTLE_ARRIVAL_DURATION;
+  s.cancel_ui_pointer();
+  s.rebuild();
+}
+
 // ---------------------------------------------------------------- entry
 
 void BattleView::open_dungeon() {
@@ -61,7 +92,7 @@ void BattleView::open_dungeon() {
 
 void BattleView::start_dungeon() {
   MainScene* scene = ui;
-  scene->request_battle_entry([scene] { return Dungeon::start(*scene->model); });
+  request_battle_entry([scene] { return Dungeon::start(*scene->model); });
 }
 
 void BattleView::advance_battle_arrival(double& combat_delta, bool& stop_frame) {
@@ -344,7 +375,7 @@ void BattleView::advance_result_screen(double delta) {
   advance_coin_presentation(delta);
   // A resting finger takes the coins that land under it.
   if (b.coin_pointer_active && s.pointer.ui_pointer_down && !s.pointer.ui_pointer_cancelled) {
-    s.collect_coin_stroke(b.coin_pointer, b.coin_pointer);
+    collect_coin_stroke(b.coin_pointer, b.coin_pointer);
   }
   advance_battle_result(previous);
 }

@@ -3,11 +3,13 @@
 // the timeout banner and the inspected enemy's panel) and the result screen
 // ("dungeon_result": coins, chests, the outcome banner and the claim button).
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "base/Value.hpp"
 #include "platform/Canvas.hpp"
+#include "platform/InputEvent.hpp"
 #include "shell/FeatureView.hpp"
 
 namespace tovel {
@@ -36,6 +38,8 @@ class BattleView final : public FeatureView {
   void on_enter(const std::string& from, const std::string& to) override;
 
   // Dungeon entry, departure and result (BattleFlow.cpp).
+  // Holds the battle's start until the arrival has gone black.
+  void request_battle_entry(std::function<bool()> begin);
   void open_dungeon();
   void start_dungeon();
   // The party's run out of the camp and the arrival's black-out; the frame
@@ -110,6 +114,11 @@ class BattleView final : public FeatureView {
   // still wait, each coin's seconds since it began to fall, whether it lies
   // on the ground and its canvas point, its pickup, the total's notice.
   bool battle_coins_waiting() const;
+  // Sweeps the landed coins a stroke from `from` to `to` crosses; true when
+  // one was picked.
+  bool collect_coin_stroke(Vec2 from, Vec2 to);
+  // The result screen's pointer: coin sweeps, chest hover and the leaving tap.
+  bool coin_input(const InputEvent& event, Vec2 point);
   double battle_coin_age(const Value& coin) const;
   bool battle_coin_landed(const Value& coin) const;
   Vec2 battle_coin_point(const Value& coin) const;
