@@ -470,7 +470,8 @@ void MainScene::update(double delta) {
 
   // 20. The world moves only off the title, outside coin sweeps, and on
   // mobile once logged in.
-  bool sweeping = screen == "dungeon_result" && (state<BattleScreenState>().coin_pointer_active || !state<BattleScreenState>().battle_coin_pickups.empty());
+  const BattleScreenState& battle = state<BattleScreenState>();
+  bool sweeping = screen == "dungeon_result" && (battle.coin_pointer_active || !battle.battle_coin_pickups.empty());
   bool logged_in = !tap_service.mobile || tap_service.authenticated;
   if (live_game && !dev_runs.flags.runtime_test && !title_flow.title_presentation() && !sweeping && logged_in) {
     batching_changes_ = screen == "battle";
@@ -725,7 +726,8 @@ bool MainScene::is_tavern() const {
 }
 
 bool MainScene::battle_transition_active() const {
-  return state<BattleScreenState>().battle_approach.active() || state<BattleScreenState>().battle_arrival_left > 0 || state<BattleScreenState>().battle_departure_age >= 0;
+  const BattleScreenState& b = state<BattleScreenState>();
+  return b.battle_approach.active() || b.battle_arrival_left > 0 || b.battle_departure_age >= 0;
 }
 
 bool MainScene::history_reading_view() const {
@@ -816,14 +818,16 @@ void MainScene::sync_scene_camera() {
 }
 
 double MainScene::source_camp_camera() const {
-  const BattleApproach& approach = state<BattleScreenState>().battle_approach;
+  using B = BattleScreenState;
+  const B& b = state<B>();
+  const BattleApproach& approach = b.battle_approach;
   if (approach.active()) return approach.camera(approach.age) - CAMP_CAMERA_ORIGIN;
-  if (state<BattleScreenState>().battle_departure_age >= BattleScreenState::BATTLE_CAMP_REVEAL) {
-    double t = std::clamp((state<BattleScreenState>().battle_departure_age - BattleScreenState::BATTLE_CAMP_REVEAL) / BattleScreenState::BATTLE_RETURN_FADE, 0.0, 1.0);
+  if (b.battle_departure_age >= B::BATTLE_CAMP_REVEAL) {
+    double t = std::clamp((b.battle_departure_age - B::BATTLE_CAMP_REVEAL) / B::BATTLE_RETURN_FADE, 0.0, 1.0);
     double eased = 1 - (1 - t) * (1 - t);
-    return BattleScreenState::BATTLE_RETURN_ORIGIN + (SourceStartup::CAMP_ORIGIN - BattleScreenState::BATTLE_RETURN_ORIGIN) * eased - CAMP_CAMERA_ORIGIN;
+    return B::BATTLE_RETURN_ORIGIN + (SourceStartup::CAMP_ORIGIN - B::BATTLE_RETURN_ORIGIN) * eased - CAMP_CAMERA_ORIGIN;
   }
-  if (state<BattleScreenState>().battle_arrival_left > 0) return state<BattleScreenState>().battle_arrival_origin - CAMP_CAMERA_ORIGIN;
+  if (b.battle_arrival_left > 0) return b.battle_arrival_origin - CAMP_CAMERA_ORIGIN;
   if (screen == "adventure" && tavern_passage.active() && !tavern_passage.entering()) {
     return tavern_passage.return_camera() - CAMP_CAMERA_ORIGIN;
   }
@@ -924,8 +928,10 @@ void MainScene::invalidate_ui() {
 }
 
 bool MainScene::regular_feature_visible() const {
-  return font && !BattleView::battle_escape_focus(*this) && !state<BattleScreenState>().battle_approach.active() && state<BattleScreenState>().battle_arrival_left <= 0 &&
-         !title_flow.startup.intro_running() && !title_flow.startup.entry_running() && !title_flow.startup.opening_line_showing();
+  const BattleScreenState& b = state<BattleScreenState>();
+  const SourceStartup& startup = title_flow.startup;
+  return font && !BattleView::battle_escape_focus(*this) && !b.battle_approach.active() && b.battle_arrival_left <= 0 &&
+         !startup.intro_running() && !startup.entry_running() && !startup.opening_line_showing();
 }
 
 bool MainScene::feature_needs_animation() const {

@@ -170,7 +170,8 @@ AudioFrame SceneAudio::frame(double delta) const {
   f.delta = delta;
   f.camp_origin = MainScene::CAMP_CAMERA_ORIGIN + s.camp_camera();
   if (toward_camp) f.camp_origin = passage.return_camera();
-  if (s.model && s.model->run_active() && s.state<BattleScreenState>().battle_approach.duration > 0) f.camp_origin = s.state<BattleScreenState>().battle_approach.origin;
+  const BattleApproach& approach = battle_state.battle_approach;
+  if (s.model && s.model->run_active() && approach.duration > 0) f.camp_origin = approach.origin;
   if (s.title_flow.startup.entry_running()) f.entry_fraction = s.title_flow.startup.entry_fraction();
   if (passage.active() && passage.entering()) f.scene_ambience = 0.0;
   if (toward_camp) f.scene_ambience = std::min(1.0, passage.age);

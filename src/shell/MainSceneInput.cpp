@@ -476,27 +476,28 @@ void MainScene::unhandled_input(const InputEvent& event, Vec2 point) {
   const auto* button = std::get_if<MouseButtonEvent>(&event);
   const auto* motion = std::get_if<MouseMotionEvent>(&event);
   if (!button && !motion) return;
+  BattleScreenState& battle = state<BattleScreenState>();
   if (!live_game || screen != "battle" || battle_transition_active() || modal_open() || !model->run_active()) {
-    state<BattleScreenState>().encourage_pending = false;
+    battle.encourage_pending = false;
     return;
   }
   if (button && button->button == MouseButton::Left) {
     if (button->pressed) {
-      state<BattleScreenState>().encourage_pending = true;
-      state<BattleScreenState>().encourage_point = point;
-      state<BattleScreenState>().encourage_dragged = false;
+      battle.encourage_pending = true;
+      battle.encourage_point = point;
+      battle.encourage_dragged = false;
       return;
     }
-    bool tap = state<BattleScreenState>().encourage_pending && !state<BattleScreenState>().encourage_dragged && distance(point, state<BattleScreenState>().encourage_point) <= BattleScreenState::ENCOURAGE_SLOP;
-    state<BattleScreenState>().encourage_pending = false;
+    bool tap = battle.encourage_pending && !battle.encourage_dragged &&
+               distance(point, battle.encourage_point) <= BattleScreenState::ENCOURAGE_SLOP;
+    battle.encourage_pending = false;
     if (!tap) return;
-    if (state<BattleScreenState>().inspected_foe_uid != 0) {
-      state<BattleScreenState>().inspected_foe_uid = 0;
+    if (battle.inspected_foe_uid != 0) {
+      battle.inspected_foe_uid = 0;
       redraw_requested_ = true;
       return;
     }
     double before = get_real(get(model->dungeon, "mood"), "encouragement");
-    BattleScreenState& battle = state<BattleScreenState>();
     const bool cheered = battle.encourage_at ? battle.encourage_at(point) : BattleMood::encourage(*model, point.x, point.y);
     if (cheered) {
       ++battle.encourage_count;
@@ -504,7 +505,9 @@ void MainScene::unhandled_input(const InputEvent& event, Vec2 point) {
     }
     return;
   }
-  if (motion && state<BattleScreenState>().encourage_pending && distance(point, state<BattleScreenState>().encourage_point) > BattleScreenState::ENCOURAGE_SLOP) state<BattleScreenState>().encourage_dragged = true;
+  if (motion && battle.encourage_pending && distance(point, battle.encourage_point) > BattleScreenState::ENCOURAGE_SLOP) {
+    battle.encourage_dragged = true;
+  }
 }
 
 }  // namespace tovel
