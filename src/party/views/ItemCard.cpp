@@ -14,6 +14,20 @@
 
 namespace tovel {
 
+namespace {
+
+// The warehouse item `iid` the open card acts on; when it has gone the card
+// closes with a notice and there is none.
+const Value* card_item(MainScene& s, int64_t iid) {
+  const int64_t at = Gear::index_of(*s.model, iid);
+  if (at >= 0) return &s.model->inventory[static_cast<size_t>(at)];
+  s.close_modal();
+  s.notify("物品已经不在仓库");
+  return nullptr;
+}
+
+}  // namespace
+
 void EquipmentView::item_dialog(int64_t index) {
   MainScene& s = *ui;
   if (!s.model || index < 0 || index >= static_cast<int64_t>(s.model->inventory.size())) return;
@@ -90,12 +104,9 @@ void EquipmentView::item_sell_dialog() {
   MainScene& s = *ui;
   if (!s.model) return;
   const int64_t iid = get_int(s.modal, "index", 0);
-  const int64_t at = Gear::index_of(*s.model, iid);
-  if (at < 0) {
-    s.close_modal();
-    return s.notify("物品已经不在仓库");
-  }
-  const Value item = s.model->inventory[static_cast<size_t>(at)];
+  const Value* shown = card_item(s, iid);
+  if (!shown) return;
+  const Value item = *shown;
   const std::string message = "可获得 " + TextFormat::number(static_cast<double>(Gear::sale_price(*s.model, item))) +
                               " G\n出售后这件物品会离开仓库。\n按住出售按钮" +
                               TextFormat::fixed(s.destructive_hold.time(), 1) + "秒；松开或滑出取消。";
@@ -106,12 +117,9 @@ void EquipmentView::item_primary() {
   MainScene& s = *ui;
   if (!s.model) return;
   const int64_t iid = get_int(s.modal, "index", 0);
-  const int64_t at = Gear::index_of(*s.model, iid);
-  if (at < 0) {
-    s.close_modal();
-    return s.notify("物品已经不在仓库");
-  }
-  const Value& item = s.model->inventory[static_cast<size_t>(at)];
+  const Value* shown = card_item(s, iid);
+  if (!shown) return;
+  const Value& item = *shown;
   const int64_t category = Gear::category(*s.model, item);
   PartyScreenState& party = s.state<PartyScreenState>();
   party.pending_item = iid;
