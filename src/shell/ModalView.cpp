@@ -320,7 +320,7 @@ std::vector<ContentRow> ModalView::content_item_details(const Value& item, doubl
   }
   // A preview that raises the durability of wearing gear shows it in green.
   const bool raised = increased >= 0 && ((increased >> 1) & 1) && m.number(item_cells::ITEMS, row, 9) > 1;
-  for (ContentRow& r : content_rows(item_popup_condition(*ui, item), raised ? palette::MATERIAL_UPGRADE_INK : palette::INK)) {
+  for (ContentRow& r : content_rows(item_popup_condition(*ui, item), raised ? palette::MATERIAL_UPGRADE_INK : palette::DIM)) {
     r.centered = true;
     r.y_offset = condition_gap;
     out.push_back(r);
@@ -356,7 +356,7 @@ ModalView::ContentLayout ModalView::content_layout() const {
       l.stars = Equipment032::star_count(*item);
       double gap = 0;
       if (action == "shop") {
-        add(content_rows(message, palette::INK, 32), true);
+        add(content_rows(message, palette::DIM, 32), true);
       } else {
         FontMetrics& metrics = ui->canvas_target().metrics();
         gap = std::ceil(16 + (metrics.line_height(FontSlot::Ui, 28) - metrics.line_height(FontSlot::Ui, 32)) / 2) + 1;
@@ -375,7 +375,7 @@ ModalView::ContentLayout ModalView::content_layout() const {
       const double cost = get_real(plan, "cost");
       const bool affordable = ui->model && ui->model->gold >= cost;
       l.rows.push_back(ContentRow{.text = "费用 " + TextFormat::number(cost) + " G",
-                                  .color = affordable ? palette::INK : Color{1.0f, 0.47f, 0.435f, 1},
+                                  .color = affordable ? palette::DIM : Color{1.0f, 0.47f, 0.435f, 1},
                                   .centered = true});
       const double chance = get_real(plan, "chance");
       l.footer_text = "成功率" + TextFormat::number(chance * 100, 2) + "%";
@@ -386,7 +386,7 @@ ModalView::ContentLayout ModalView::content_layout() const {
     const Value& plan = get(modal, "star_plan");
     l.heading_item = get(modal, "star_item");
     l.stars = Equipment032::star_count(get(modal, "star_item"));
-    l.rows.push_back({.text = "成功率 " + star_probability_text(get_real(plan, "chance_units")), .color = palette::INK});
+    l.rows.push_back({.text = "成功率 " + star_probability_text(get_real(plan, "chance_units")), .color = palette::DIM});
     l.rows.push_back({.text = get_bool(plan, "capped") ? "材料贡献 · 上限 100%" : "材料贡献", .color = palette::DIM, .size = 24});
     FontMetrics& metrics = ui->canvas_target().metrics();
     for (const Value& c : get_array(plan, "contributions")) {
@@ -397,7 +397,7 @@ ModalView::ContentLayout ModalView::content_layout() const {
       std::vector<std::string> lines = ui->wrap_lines(name, 24, width);
       if (lines.empty()) lines.emplace_back();
       for (size_t i = 0; i < lines.size(); ++i) {
-        ContentRow r{.text = i ? "   " + lines[i] : lines[i], .color = palette::INK, .size = 24};
+        ContentRow r{.text = i ? "   " + lines[i] : lines[i], .color = palette::DIM, .size = 24};
         if (i == 0) {
           r.right_text = right;
           r.right_color = palette::GOLD;
@@ -442,11 +442,11 @@ ModalView::ContentLayout ModalView::content_layout() const {
   } else if (action == "gold_celebration") {
     l.heading_item = get(modal, "result_item");
     l.stars = Equipment032::star_count(get(modal, "result_item"));
-    add(content_rows(message, palette::INK), true);
+    add(content_rows(message, palette::DIM), true);
   } else if (action == "enchant_replace") {
     add(content_rows(message, palette::DIM), true);
   } else if (action == "tavern_refresh") {
-    add(content_rows(message, palette::INK), true);
+    add(content_rows(message, palette::DIM), true);
   } else if (action == "music") {
     const int64_t id = get_int(modal, "index", -1);
     const std::string when = ui->model ? ui->model->music_recorded_at(id) : std::string();
@@ -644,7 +644,7 @@ void ModalView::draw_blocking() {
   ui->draw_popup_shade();
   ui->nine_panel("msgbox_3", BLOCKING_PANEL);
   const Rect& p = BLOCKING_PANEL;
-  ui->text(get_text(ui->modal, "title"), p.x, p.y + 80, 36, palette::INK, p.w, MainScene::ALIGN_CENTER);
+  ui->text(get_text(ui->modal, "title"), p.x, p.y + 80, 36, palette::DIM, p.w, MainScene::ALIGN_CENTER);
   ui->text(get_text(ui->modal, "message"), p.x, p.y + 150, 28, palette::DIM, p.w, MainScene::ALIGN_CENTER);
 }
 
@@ -769,10 +769,10 @@ void ModalView::draw_content() {
   ui->nine_panel("msgbox_3", l.panel);
   Canvas& c = ui->canvas_target();
   for (size_t i = 0; i < l.headings.size(); ++i) {
-    // An item's heading takes the colour of its level.
+    // An item's heading takes the colour of its level; a plain one the card's ink.
     draw_equipment_label(*ui, l.heading_item, l.headings[i], 380 - l.heading_width / 2,
                          l.panel.y + 36 + 40.0 * static_cast<double>(i), CONTENT_MODAL_TITLE_SIZE,
-                         l.heading_width, MainScene::ALIGN_CENTER);
+                         l.heading_width, MainScene::ALIGN_CENTER, palette::DIM);
   }
   const int64_t shown_stars = l.stars + (l.pending_star ? 1 : 0);
   if (shown_stars > 0) {
@@ -807,7 +807,7 @@ void ModalView::draw_content() {
     return;
   }
   if (!l.footer_text.empty()) {
-    ui->text(l.footer_text, 125, l.button_y - 24, 26, palette::INK, 500, MainScene::ALIGN_CENTER);
+    ui->text(l.footer_text, 125, l.button_y - 24, 26, palette::DIM, 500, MainScene::ALIGN_CENTER);
   }
   if (action == "item_actions") {
     auto it = ui->button_rects.find("modal_cancel");

@@ -14,6 +14,7 @@
 #include "model/TextFormat.hpp"
 #include "party/views/ItemTexts.hpp"
 #include "party/views/PartyScreenState.hpp"
+#include "shell/ViewSupport.hpp"
 
 namespace tovel {
 namespace {
@@ -85,6 +86,20 @@ TEST_F(Card, LevelColoursInkBelowFiveTheTableToNineteenRainbowAtTwenty) {
       EXPECT_EQ(badge->color, EquipmentInk::hex(c.colour));
     }
     (void)iid;
+  }
+}
+
+// The card is pale sand: its plain heading and condition line take the dark
+// ink, which the light ink of the bag's dark cells would wash out on it.
+TEST_F(Card, APlainCardsHeadingAndConditionReadOnTheSand) {
+  const int64_t iid = add(6, 0, 3);
+  const Value item = s->model->inventory[0];
+  rig.canvas.clear_calls();
+  open(iid);
+  for (const std::string& text : {item_display_name(*s, item), item_popup_condition(*s, item)}) {
+    const CanvasCall* call = rig.canvas.find_text(text);
+    ASSERT_NE(call, nullptr) << text;
+    EXPECT_GE(test::contrast_on_sand(call->color), 3.0) << text;
   }
 }
 

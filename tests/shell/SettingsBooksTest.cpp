@@ -18,11 +18,13 @@
 #include "model/TextFormat.hpp"
 #include "party/views/BooksScreenState.hpp"
 #include "shell/SystemView.hpp"
+#include "shell/ViewSupport.hpp"
 
 namespace tovel {
 namespace {
 
 using test::ShellRig;
+using test::contrast_on_sand;
 
 std::string ui_row(const MainScene& s, int64_t row) {
   return TextFormat::localized(s.model->data(), 0, "1_翻译文本表_Table", row);
@@ -48,17 +50,6 @@ MainScene& settings(ShellRig& rig) {
 SystemView& system_view(MainScene& s) { return *dynamic_cast<SystemView*>(s.feature_view("System")); }
 
 const CanvasCall* text_call(const RecordingCanvas& c, const std::string& text) { return c.find_text(text); }
-
-// WCAG contrast of a text colour against the panels' sand fill (198, 167, 127).
-double contrast_on_sand(const Color& c) {
-  auto lum = [](double r, double g, double b) {
-    auto lin = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-    return 0.2126 * lin(r) + 0.7152 * lin(g) + 0.0722 * lin(b);
-  };
-  const double sand = lum(198 / 255.0, 167 / 255.0, 127 / 255.0);
-  const double text = lum(c.r, c.g, c.b);
-  return (std::max(sand, text) + 0.05) / (std::min(sand, text) + 0.05);
-}
 
 double centre_y(const CanvasCall& call) { return call.rect.y + call.rect.h / 2; }
 

@@ -125,8 +125,9 @@ int64_t equipment_level(const MainScene& s, const Value& item) {
 }
 
 void draw_equipment_label(MainScene& s, const Value& item, const std::string& label, double x, double centre_y,
-                          int size, double width, int alignment) {
+                          int size, double width, int alignment, Color plain) {
   const int64_t level = equipment_level(s, item);
+  if (level < 5) return s.text(label, x, centre_y, size, plain, width, alignment);
   if (level != 20) return s.text(label, x, centre_y, size, EquipmentInk::level_color(level), width, alignment);
   Canvas& canvas = s.canvas_target();
   FontMetrics& metrics = canvas.metrics();

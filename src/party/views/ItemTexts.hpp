@@ -9,6 +9,7 @@
 
 #include "base/Value.hpp"
 #include "platform/Canvas.hpp"
+#include "shell/Palette.hpp"
 #include "shell/ReadingPanel.hpp"
 
 namespace tovel {
@@ -43,7 +44,7 @@ void draw_rainbow(Canvas& canvas, FontSlot font, const std::string& label, Vec2 
 std::string item_display_name(const MainScene& s, const Value& item, bool include_upgrade_level = true);
 int64_t equipment_level(const MainScene& s, const Value& item);
 void draw_equipment_label(MainScene& s, const Value& item, const std::string& label, double x, double centre_y,
-                          int size, double width, int alignment = 0);
+                          int size, double width, int alignment = 0, Color plain = palette::INK);
 // The +level badge of an item cell (nothing below +5).
 void draw_equipment_badge(MainScene& s, const Value& item, Rect rect, double lift, bool animated = false);
 // A dark badge in the cell's bottom-right corner; in rainbow letters when
