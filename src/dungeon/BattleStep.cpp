@@ -37,10 +37,17 @@ double round4(double x) { return std::round(x * 10000) / 10000; }
 
 // slot(record, key) = get_real(record, key) + delta, with one look-up;
 // gives the new value.
+// A real written over a real in place: assigning a Value builds and drops
+// a temporary.
+void write_real(Value& v, double d) {
+  if (double* x = v.get_ptr<double*>()) *x = d;
+  else v = d;
+}
+
 double add_real(Value& record, std::string_view key, double delta) {
   Value* p = find(record, key);
   const double next = (p ? as_real(*p) : 0.0) + delta;
-  if (p) *p = next;
+  if (p) write_real(*p, next);
   else slot(record, key) = next;
   return next;
 }
@@ -48,7 +55,7 @@ double add_real(Value& record, std::string_view key, double delta) {
 // slot(record, key) = std::max(0.0, get_real(record, key) - delta), with one
 // look-up.
 void count_down(Value& record, std::string_view key, double delta) {
-  if (Value* p = find(record, key)) *p = std::max(0.0, as_real(*p) - delta);
+  if (Value* p = find(record, key)) write_real(*p, std::max(0.0, as_real(*p) - delta));
   else slot(record, key) = std::max(0.0, 0.0 - delta);
 }
 
@@ -514,7 +521,8 @@ bool step(RuntimeState& m, bool protocol) {
   }
   Value& run = m.dungeon;
   bool changed = false;
-  slot(run, "elapsed") = round4(get_real(run, "elapsed") + STEP);
+  const double now = round4(get_real(run, "elapsed") + STEP);
+  write_real(slot(run, "elapsed"), now);
   if (BattleClock::step(m, STEP)) changed = true;
 
   if (Value* numbers = find(run, "numbers"); numbers && numbers->is_array()) {
