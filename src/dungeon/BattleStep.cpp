@@ -490,8 +490,13 @@ void relink_monster(RuntimeState& m) {
   // The front of Dungeon::target_pool, found without listing the pool.
   const auto first = std::find_if(list.begin(), list.end(), [](const Value& e) { return hero_ai::attackable(e); });
   const Value& pick = first == list.end() ? list[0] : *first;
-  const Value* current = find(m.dungeon, "monster");
-  if (current && *current == pick) return;
+  Value* current = find(m.dungeon, "monster");
+  // As == has it, without the library's general compare of a long record.
+  if (current && equal_value(*current, pick)) return;
+  if (current) {
+    assign(*current, pick);
+    return;
+  }
   Value copy = pick;
   slot(m.dungeon, "monster") = std::move(copy);
 }
