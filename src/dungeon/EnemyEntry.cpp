@@ -338,7 +338,11 @@ void hit(BattleHost& host, Value& enemy, double attacker_x) {
   double target = direction > 0 ? x + amount * ((span - x) / span + 1) : x - amount * (x / span + 1);
   target = std::clamp(target, 199.0, 1301.0);
   Value& f = enemy["feedback"];
-  slot(f, "recoil") = {{"at", record_number(elapsed(host))}, {"start", record_number(x)}, {"target", record_number(target)}};
+  slot(f, "recoil") = battle_units::Fields()
+                          .add("at", record_number(elapsed(host)))
+                          .add("start", record_number(x))
+                          .add("target", record_number(target))
+                          .record;
   if (get_bool(f, "flip_ready") && get_int(f, "facing", 1) != direction) {
     slot(f, "facing") = direction;
     slot(f, "flip_ready") = false;
@@ -432,7 +436,8 @@ void begin(BattleHost& host, Value& unit, int facing) {
   Rng g = VisualObjects::presentation_rng(host, get_int(unit, "uid"), 990995);
   const double amount = static_cast<double>(g.randi_range(0, most));
   const double to = facing > 0 ? x + amount * ((span - x) / span + 1) : x - amount * (x / span + 1);
-  slot(unit, "attack_motion") = {{"at", record_number(now)}, {"from", record_number(x)}, {"to", record_number(to)}};
+  slot(unit, "attack_motion") =
+      battle_units::Fields().add("at", record_number(now)).add("from", record_number(x)).add("to", record_number(to)).record;
 }
 
 double point_x(const BattleHost& host, const Value& unit, double extra) {
