@@ -30,6 +30,10 @@ Value preview(const RuntimeState& m, const Value& member) {
   return {{"version", 1}, {"idle", idle}, {"sleep", sleep_of(m, raw)}};
 }
 
+double preview_idle(const RuntimeState& m, const Value& member) {
+  return static_cast<double>(idle_of(m, get(member, "raw")));
+}
+
 void capture(const RuntimeState& m, Value& unit, const Value& member) {
   slot(unit, "decision_parameters") = preview(m, member);
 }

@@ -436,13 +436,18 @@ bool step_unit(RuntimeState& m, Value& unit, const Value& member, Turn& turn) {
 bool step_enemies(RuntimeState& m) {
   bool changed = false;
   Value* list = find(m.dungeon, "monsters");
-  std::vector<Value*> all;
-  if (list && list->is_array() && !list->empty()) {
-    for (Value& e : *list) all.push_back(&e);
-  } else if (Value* one = find(m.dungeon, "monster"); one && one->is_object() && !one->empty()) {
-    all.push_back(one);
+  // The enemies as they stand now: a list's items stay put while the run
+  // record around the list grows, and so does the list itself.
+  Value::array_t* items = list ? list->get_ptr<Value::array_t*>() : nullptr;
+  Value* one = nullptr;
+  size_t count = items ? items->size() : 0;
+  if (count == 0) {
+    items = nullptr;
+    one = find(m.dungeon, "monster");
+    count = one && one->is_object() && !one->empty() ? 1 : 0;
   }
-  for (Value* e : all) {
+  for (size_t i = 0; i < count; ++i) {
+    Value* e = items ? &(*items)[i] : one;
     const double age = get_real(*e, "age");
     // The entry owns `age`: a pending enemy does not age.
     if (MonsterMotion::step(m, *e, STEP)) changed = true;
@@ -531,15 +536,19 @@ bool step(RuntimeState& m, bool protocol) {
   if (BattleClock::step(m, STEP)) changed = true;
 
   if (Value* numbers = find(run, "numbers"); numbers && numbers->is_array()) {
-    Value kept = Value::array();
-    for (Value& popup : *numbers) {
+    // The ones that stay move up in place, in order.
+    auto& items = numbers->get_ref<Value::array_t&>();
+    size_t kept = 0;
+    for (size_t i = 0; i < items.size(); ++i) {
+      Value& popup = items[i];
       const double age = get_real(popup, "age") + STEP;
       const double life = has(popup, "throw_direction") ? 0.82 : 1.2;
       if (age >= life) continue;
       slot(popup, "age") = age;
-      kept.push_back(std::move(popup));
+      if (kept != i) items[kept].swap(popup);
+      ++kept;
     }
-    *numbers = std::move(kept);
+    items.erase(items.begin() + static_cast<std::ptrdiff_t>(kept), items.end());
   }
 
   if (const double transition = get_real(run, "transition"); transition > 0) {
