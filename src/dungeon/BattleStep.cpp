@@ -173,7 +173,14 @@ bool step_attack(RuntimeState& m, Value& unit, const Value& member) {
     return true;
   }
   bool changed = false;
-  const Value times = get_array(unit, "hits");
+  // Copied only when a hit is due: until one lands nothing below changes.
+  const bool due = [&] {
+    const double age = get_real(unit, "pose_age");
+    for (const Value& t : get_array(unit, "hits"))
+      if (!(age + 0.00001 < as_real(t))) return true;
+    return false;
+  }();
+  const Value times = due ? get_array(unit, "hits") : Value();
   for (const Value& t : times) {
     if (get_real(unit, "pose_age") + 0.00001 < as_real(t)) continue;
     Value& hits = unit["hits"];

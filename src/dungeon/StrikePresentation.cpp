@@ -539,14 +539,28 @@ bool step(BattleHost& host, double delta, bool contacts) {
 
   if (!removals.empty()) {
     std::unordered_set<int64_t> gone(removals.begin(), removals.end());
-    Value kept = Value::array();
-    for (Value& o : objects) {
-      if (gone.count(get_int(o, "id")))
-        changed = true;
-      else
-        kept.push_back(std::move(o));
+    if (Value::array_t* items = objects.get_ptr<Value::array_t*>()) {
+      // The ones that stay move up in place, in order.
+      size_t kept = 0;
+      for (size_t i = 0; i < items->size(); ++i) {
+        if (gone.count(get_int((*items)[i], "id"))) {
+          changed = true;
+          continue;
+        }
+        if (kept != i) (*items)[kept].swap((*items)[i]);
+        ++kept;
+      }
+      items->erase(items->begin() + static_cast<std::ptrdiff_t>(kept), items->end());
+    } else {
+      Value kept = Value::array();
+      for (Value& o : objects) {
+        if (gone.count(get_int(o, "id")))
+          changed = true;
+        else
+          kept.push_back(std::move(o));
+      }
+      objects = std::move(kept);
     }
-    objects = std::move(kept);
   }
 
   for (Impact& impact : impacts) {
