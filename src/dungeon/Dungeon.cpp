@@ -646,12 +646,13 @@ Value* enemy_by_uid(RuntimeState& m, int64_t uid) {
   Value* list = find(m.dungeon, "monsters");
   if (list && list->is_array() && !list->empty()) {
     for (Value& e : *list)
-      if (get(e, "uid").is_number() && as_int(get(e, "uid")) == uid) return &e;
+      if (const Value* u = find(e, "uid"); u && u->is_number() && as_int(*u) == uid) return &e;
     return nullptr;
   }
   Value* one = find(m.dungeon, "monster");
-  if (one && one->is_object() && get(*one, "uid").is_number() && as_int(get(*one, "uid")) == uid) return one;
-  return nullptr;
+  if (!one || !one->is_object()) return nullptr;
+  const Value* u = find(*one, "uid");
+  return u && u->is_number() && as_int(*u) == uid ? one : nullptr;
 }
 
 void sync_monster(RuntimeState& m) {
