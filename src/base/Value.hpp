@@ -19,8 +19,9 @@ using Value = nlohmann::ordered_json;
 const Value& null_value();
 
 // Same bytes, compared a word at a time: record keys are short, and a
-// library call per key costs more than the compare.
-inline bool same_text(std::string_view a, std::string_view b) {
+// library call per key costs more than the compare. Always inlined: left to
+// itself the compiler calls it, and the call costs as much as the compare.
+[[gnu::always_inline]] inline bool same_text(std::string_view a, std::string_view b) {
   const size_t n = a.size();
   if (n != b.size()) return false;
   const char* x = a.data();

@@ -13,6 +13,8 @@ namespace tovel::BattleDecisionParameters {
 
 // {version, idle, sleep}: chances out of 10000 computed now from live traits.
 Value preview(const RuntimeState& m, const Value& member);
+// get_real(preview(m, member), "idle"), without building the record.
+double preview_idle(const RuntimeState& m, const Value& member);
 void capture(const RuntimeState& m, Value& unit, const Value& member);
 // Completes the decision snapshot of every unit of a running run after a load.
 bool initialize(RuntimeState& m);

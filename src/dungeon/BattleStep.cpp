@@ -37,10 +37,17 @@ double round4(double x) { return std::round(x * 10000) / 10000; }
 
 // slot(record, key) = get_real(record, key) + delta, with one look-up;
 // gives the new value.
+// A real written over a real in place: assigning a Value builds and drops
+// a temporary.
+void write_real(Value& v, double d) {
+  if (double* x = v.get_ptr<double*>()) *x = d;
+  else v = d;
+}
+
 double add_real(Value& record, std::string_view key, double delta) {
   Value* p = find(record, key);
   const double next = (p ? as_real(*p) : 0.0) + delta;
-  if (p) *p = next;
+  if (p) write_real(*p, next);
   else slot(record, key) = next;
   return next;
 }
@@ -48,7 +55,7 @@ double add_real(Value& record, std::string_view key, double delta) {
 // slot(record, key) = std::max(0.0, get_real(record, key) - delta), with one
 // look-up.
 void count_down(Value& record, std::string_view key, double delta) {
-  if (Value* p = find(record, key)) *p = std::max(0.0, as_real(*p) - delta);
+  if (Value* p = find(record, key)) write_real(*p, std::max(0.0, as_real(*p) - delta));
   else slot(record, key) = std::max(0.0, 0.0 - delta);
 }
 
@@ -166,7 +173,14 @@ bool step_attack(RuntimeState& m, Value& unit, const Value& member) {
     return true;
   }
   bool changed = false;
-  const Value times = get_array(unit, "hits");
+  // Copied only when a hit is due: until one lands nothing below changes.
+  const bool due = [&] {
+    const double age = get_real(unit, "pose_age");
+    for (const Value& t : get_array(unit, "hits"))
+      if (!(age + 0.00001 < as_real(t))) return true;
+    return false;
+  }();
+  const Value times = due ? get_array(unit, "hits") : Value();
   for (const Value& t : times) {
     if (get_real(unit, "pose_age") + 0.00001 < as_real(t)) continue;
     Value& hits = unit["hits"];
@@ -429,13 +443,18 @@ bool step_unit(RuntimeState& m, Value& unit, const Value& member, Turn& turn) {
 bool step_enemies(RuntimeState& m) {
   bool changed = false;
   Value* list = find(m.dungeon, "monsters");
-  std::vector<Value*> all;
-  if (list && list->is_array() && !list->empty()) {
-    for (Value& e : *list) all.push_back(&e);
-  } else if (Value* one = find(m.dungeon, "monster"); one && one->is_object() && !one->empty()) {
-    all.push_back(one);
+  // The enemies as they stand now: a list's items stay put while the run
+  // record around the list grows, and so does the list itself.
+  Value::array_t* items = list ? list->get_ptr<Value::array_t*>() : nullptr;
+  Value* one = nullptr;
+  size_t count = items ? items->size() : 0;
+  if (count == 0) {
+    items = nullptr;
+    one = find(m.dungeon, "monster");
+    count = one && one->is_object() && !one->empty() ? 1 : 0;
   }
-  for (Value* e : all) {
+  for (size_t i = 0; i < count; ++i) {
+    Value* e = items ? &(*items)[i] : one;
     const double age = get_real(*e, "age");
     // The entry owns `age`: a pending enemy does not age.
     if (MonsterMotion::step(m, *e, STEP)) changed = true;
@@ -483,8 +502,13 @@ void relink_monster(RuntimeState& m) {
   // The front of Dungeon::target_pool, found without listing the pool.
   const auto first = std::find_if(list.begin(), list.end(), [](const Value& e) { return hero_ai::attackable(e); });
   const Value& pick = first == list.end() ? list[0] : *first;
-  const Value* current = find(m.dungeon, "monster");
-  if (current && *current == pick) return;
+  Value* current = find(m.dungeon, "monster");
+  // As == has it, without the library's general compare of a long record.
+  if (current && equal_value(*current, pick)) return;
+  if (current) {
+    assign(*current, pick);
+    return;
+  }
   Value copy = pick;
   slot(m.dungeon, "monster") = std::move(copy);
 }
@@ -514,19 +538,24 @@ bool step(RuntimeState& m, bool protocol) {
   }
   Value& run = m.dungeon;
   bool changed = false;
-  slot(run, "elapsed") = round4(get_real(run, "elapsed") + STEP);
+  const double now = round4(get_real(run, "elapsed") + STEP);
+  write_real(slot(run, "elapsed"), now);
   if (BattleClock::step(m, STEP)) changed = true;
 
   if (Value* numbers = find(run, "numbers"); numbers && numbers->is_array()) {
-    Value kept = Value::array();
-    for (Value& popup : *numbers) {
+    // The ones that stay move up in place, in order.
+    auto& items = numbers->get_ref<Value::array_t&>();
+    size_t kept = 0;
+    for (size_t i = 0; i < items.size(); ++i) {
+      Value& popup = items[i];
       const double age = get_real(popup, "age") + STEP;
       const double life = has(popup, "throw_direction") ? 0.82 : 1.2;
       if (age >= life) continue;
       slot(popup, "age") = age;
-      kept.push_back(std::move(popup));
+      if (kept != i) items[kept].swap(popup);
+      ++kept;
     }
-    *numbers = std::move(kept);
+    items.erase(items.begin() + static_cast<std::ptrdiff_t>(kept), items.end());
   }
 
   if (const double transition = get_real(run, "transition"); transition > 0) {

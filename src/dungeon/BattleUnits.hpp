@@ -92,4 +92,14 @@ inline void set_number(Value& v, double d) {
   v = record_number(d);
 }
 
+// A record built pair by pair, in order: the braced form first builds a
+// two-item list for every pair. Keys must differ (nothing checks them).
+struct Fields {
+  Value record = Value::object();
+  Fields& add(const char* key, Value value) {
+    record.get_ref<Value::object_t&>().emplace_back(key, std::move(value));
+    return *this;
+  }
+};
+
 }  // namespace tovel::battle_units

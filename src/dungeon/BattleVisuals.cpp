@@ -19,7 +19,10 @@ namespace {
 
 // Reals are what these records mostly hold: read one without the call the
 // general conversion costs.
-double real_value(const Value& v) { return v.is_number_float() ? v.get<double>() : as_real(v); }
+double real_value(const Value& v) {
+  const double* d = v.get_ptr<const double*>();
+  return d ? *d : as_real(v);
+}
 
 double real_of(const Value& v, std::string_view key, double def = 0.0) {
   const Value* x = find(v, key);

@@ -361,9 +361,17 @@ bool start(RuntimeState& m, const Value& options) {
 }
 
 void log_line(RuntimeState& m, const std::string& text, int64_t uid, const std::string& kind) {
-  Value& log = m.dungeon["log"];
+  Value& log = slot(m.dungeon, "log");
   if (!log.is_array()) log = Value::array();
-  log.push_back({{"time", get_real(m.dungeon, "elapsed")}, {"text", text}, {"uid", uid}, {"kind", kind}});
+  // Built pair by pair: a braced record copies each of its texts once more.
+  Value line = Value::object();
+  auto& fields = line.get_ref<Value::object_t&>();
+  fields.reserve(4);
+  fields.emplace_back("time", get_real(m.dungeon, "elapsed"));
+  fields.emplace_back("text", text);
+  fields.emplace_back("uid", uid);
+  fields.emplace_back("kind", kind);
+  log.push_back(std::move(line));
   if (log.size() > LOG_LIMIT) drop_front(log, log.size() - LOG_LIMIT);
   if (kind == "level" || kind == "skill_level") {
     Messages::add(m, text, 0, uid, "battle_" + kind);
@@ -638,12 +646,13 @@ Value* enemy_by_uid(RuntimeState& m, int64_t uid) {
   Value* list = find(m.dungeon, "monsters");
   if (list && list->is_array() && !list->empty()) {
     for (Value& e : *list)
-      if (get(e, "uid").is_number() && as_int(get(e, "uid")) == uid) return &e;
+      if (const Value* u = find(e, "uid"); u && u->is_number() && as_int(*u) == uid) return &e;
     return nullptr;
   }
   Value* one = find(m.dungeon, "monster");
-  if (one && one->is_object() && get(*one, "uid").is_number() && as_int(get(*one, "uid")) == uid) return one;
-  return nullptr;
+  if (!one || !one->is_object()) return nullptr;
+  const Value* u = find(*one, "uid");
+  return u && u->is_number() && as_int(*u) == uid ? one : nullptr;
 }
 
 void sync_monster(RuntimeState& m) {

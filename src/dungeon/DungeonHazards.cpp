@@ -6,6 +6,7 @@
 
 #include "base/NumberText.hpp"
 #include "dungeon/BattlePartyParameters.hpp"
+#include "dungeon/BattleUnits.hpp"
 #include "dungeon/Dungeon.hpp"
 #include "dungeon/EnemyEntry.hpp"
 #include "dungeon/VisualObjects.hpp"
@@ -552,7 +553,8 @@ StepResult step(RuntimeState& m, double delta) {
     if (text_is(h, "kind", "npc")) {
       const std::string phase = get_text(h, "phase");
       const size_t count = list.size();
-      slot(h, "age") = record_number(get_real(h, "age") + delta);
+      const double age = get_real(h, "age") + delta;
+      battle_units::set_number(slot(h, "age"), age);
       update_npc(m, h, delta);
       const Value& after = hazards_of(m.dungeon);
       const int64_t again = index_of(after, serial);
@@ -584,7 +586,7 @@ StepResult step(RuntimeState& m, double delta) {
       if (!(get_real(unit, "hp") > 0)) continue;
       if (const Value* p = find(unit, "phase"); p && p->is_string()) {
         const std::string& phase = p->get_ref<const std::string&>();
-        if (phase == "dead" || phase == "revive" || phase == "fled") continue;
+        if (same_text(phase, "dead") || same_text(phase, "revive") || same_text(phase, "fled")) continue;
       }
       bodies.push_back({key, get_int(unit, "uid"), &unit});
     }
@@ -600,9 +602,10 @@ StepResult step(RuntimeState& m, double delta) {
       if (!get(h, "contacts").is_object()) slot(h, "contacts") = Value::object();
       for (const Body& b : bodies) {
         const bool now_touching = overlaps(c, h, *b.unit);
-        // Looked up each time: a spike's fall adds keys to the hazard, which
-        // moves the contact record.
-        const bool before = get_bool(get(h, "contacts"), b.key);
+        // Found again after a hit: the hit and a spike's fall add keys to
+        // the hazard, which moves the contact record.
+        Value* contacts = &slot(h, "contacts");
+        const bool before = get_bool(*contacts, b.key);
         if (now_touching && !before) {
           out.hits.push_back({get_int(h, "id"), b.uid});
           slot(h, "hit") = true;
@@ -612,8 +615,9 @@ StepResult step(RuntimeState& m, double delta) {
             removed = true;
             break;
           }
+          contacts = &slot(h, "contacts");
         }
-        slot(h, "contacts")[b.key] = now_touching;
+        slot(*contacts, b.key) = now_touching;
       }
     }
     if (removed)
@@ -663,12 +667,22 @@ void update_npc(RuntimeState& m, Value& h, double delta) {
   if (!i) return;
   ModelHost host(m);
   const int64_t serial = get_int(h, "serial");
-  slot(h, "clock") = record_number(get_real(h, "clock") + delta);
-  const std::string phase = get_text(h, "phase");
+  const double clock_now = get_real(h, "clock") + delta;
+  battle_units::set_number(slot(h, "clock"), clock_now);
+  // Sorted once, before the writes below: no other text reads as a phase.
+  enum class Phase { Idle, Move, Attack, Other };
+  const Phase phase = [&] {
+    const Value* p = find(h, "phase");
+    const std::string_view text = p && p->is_string() ? std::string_view(p->get_ref<const std::string&>()) : "";
+    if (same_text(text, "idle")) return Phase::Idle;
+    if (same_text(text, "move") || same_text(text, "charge")) return Phase::Move;
+    if (same_text(text, "attack")) return Phase::Attack;
+    return Phase::Other;
+  }();
   const double x = get_real(h, "x");
-  if (phase == "idle") {
+  if (phase == Phase::Idle) {
     const double timer = get_real(h, "timer") - delta;
-    slot(h, "timer") = record_number(timer);
+    battle_units::set_number(slot(h, "timer"), timer);
     if (timer > 0) return;
     const int64_t r = m.rng.randi_range(1, 10000);
     const double p = m.number(Dungeon::AFFIXES, affix, 7) * (1 - party_trait(m, 71));
@@ -700,18 +714,18 @@ void update_npc(RuntimeState& m, Value& h, double delta) {
     slot(h, "speed") = attack ? 300.0 : i->walk_speed;
     return;
   }
-  if (phase == "move" || phase == "charge") {
+  if (phase == Phase::Move) {
     const double target = get_real(h, "target_x");
     const double step = get_real(h, "speed") * delta;
     const double nx = target > x ? std::min(target, x + step) : std::max(target, x - step);
-    slot(h, "x") = record_number(nx);
+    battle_units::set_number(slot(h, "x"), nx);
     if (nx == target) {
       slot(h, "facing") = drawn_facing(m.rng);
       go_idle(m, h, *i);
     }
     return;
   }
-  if (phase == "attack") {
+  if (phase == Phase::Attack) {
     const SourceActor* a = contract(host).find(get_int(h, "actor"));
     if (!a) return;
     const double clock = get_real(h, "clock");

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "dungeon/BattleRecords.hpp"
+#include "dungeon/BattleUnits.hpp"
 #include "dungeon/Dungeon.hpp"
 #include "model/RuntimeState.hpp"
 
@@ -16,7 +17,10 @@ constexpr double EPS = 0.000001;
 
 // Reals are what these records mostly hold: read one without the call the
 // general conversion costs.
-double real_value(const Value& v) { return v.is_number_float() ? v.get<double>() : as_real(v); }
+double real_value(const Value& v) {
+  const double* d = v.get_ptr<const double*>();
+  return d ? *d : as_real(v);
+}
 
 double real_of(const Value& v, std::string_view key, double def = 0.0) {
   const Value* x = find(v, key);
@@ -25,7 +29,7 @@ double real_of(const Value& v, std::string_view key, double def = 0.0) {
 
 bool running(const Value& run) {
   const Value* s = find(run, "state");
-  return s && s->is_string() && s->get_ref<const std::string&>() == "running";
+  return s && s->is_string() && same_text(s->get_ref<const std::string&>(), "running");
 }
 
 double elapsed(const BattleHost& host) { return real_of(host.dungeon(), "elapsed"); }
@@ -124,21 +128,21 @@ EntryReads read_entry(const Value& entry) {
     int which = -1;
     switch (key.size()) {
       case 4:
-        if (key == "dust") which = 0;
+        if (same_text(key, "dust")) which = 0;
         break;
       case 5:
-        if (key == "delay")
+        if (same_text(key, "delay"))
           which = 1;
-        else if (key == "phase")
+        else if (same_text(key, "phase"))
           which = 2;
         break;
       case 7:
-        if (key == "pending") which = 3;
+        if (same_text(key, "pending")) which = 3;
         break;
       case 8:
-        if (key == "spawn_at")
+        if (same_text(key, "spawn_at"))
           which = 4;
-        else if (key == "impacted")
+        else if (same_text(key, "impacted"))
           which = 5;
         break;
       default:
@@ -226,7 +230,7 @@ bool step(RuntimeState& m, Value& enemy_in, double delta) {
   }
   keep_entry();
   Value& age_field = slot((*enemy), "age");
-  age_field = record_number(age);
+  battle_units::set_number(age_field, age);
   const double stored_age = is_number(age_field) ? as_real(age_field) : 0.0;  // as the record now reads
   keep_entry();
   bool opens_fight = false;
@@ -236,7 +240,8 @@ bool step(RuntimeState& m, Value& enemy_in, double delta) {
     opens_fight = from_waiting;
   }
   // point_y, from the age and delay in hand (the phase is all that changed).
-  slot((*enemy), "y") = record_number(fall_y(host, *enemy, stored_age + 0.0 - delay));
+  const double y = fall_y(host, *enemy, stored_age + 0.0 - delay);
+  battle_units::set_number(slot((*enemy), "y"), y);
   keep_entry();
   const bool alive = real_of(*enemy, "hp") > 0;
   if (!read.impacted && c + EPS >= 0.2 && alive) {
@@ -333,7 +338,11 @@ void hit(BattleHost& host, Value& enemy, double attacker_x) {
   double target = direction > 0 ? x + amount * ((span - x) / span + 1) : x - amount * (x / span + 1);
   target = std::clamp(target, 199.0, 1301.0);
   Value& f = enemy["feedback"];
-  slot(f, "recoil") = {{"at", record_number(elapsed(host))}, {"start", record_number(x)}, {"target", record_number(target)}};
+  slot(f, "recoil") = battle_units::Fields()
+                          .add("at", record_number(elapsed(host)))
+                          .add("start", record_number(x))
+                          .add("target", record_number(target))
+                          .record;
   if (get_bool(f, "flip_ready") && get_int(f, "facing", 1) != direction) {
     slot(f, "facing") = direction;
     slot(f, "flip_ready") = false;
@@ -427,7 +436,8 @@ void begin(BattleHost& host, Value& unit, int facing) {
   Rng g = VisualObjects::presentation_rng(host, get_int(unit, "uid"), 990995);
   const double amount = static_cast<double>(g.randi_range(0, most));
   const double to = facing > 0 ? x + amount * ((span - x) / span + 1) : x - amount * (x / span + 1);
-  slot(unit, "attack_motion") = {{"at", record_number(now)}, {"from", record_number(x)}, {"to", record_number(to)}};
+  slot(unit, "attack_motion") =
+      battle_units::Fields().add("at", record_number(now)).add("from", record_number(x)).add("to", record_number(to)).record;
 }
 
 double point_x(const BattleHost& host, const Value& unit, double extra) {

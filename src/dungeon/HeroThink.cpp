@@ -68,7 +68,7 @@ bool responsive(const RuntimeState& m) { return get_bool(m.dungeon, "hero_ai_ena
 
 double action_probability(const RuntimeState& m, const Value& member) {
   if (responsive(m))
-    return std::max(1800.0, get_real(BattleDecisionParameters::preview(m, member), "idle"));
+    return std::max(1800.0, BattleDecisionParameters::preview_idle(m, member));
   return BattleDecisionParameters::value(m, member, "idle");
 }
 

@@ -115,7 +115,15 @@ Value details(RuntimeState& m, const Value& member) {
   return entry.empty() ? current(m, member) : entry;
 }
 
-double value(RuntimeState& m, const Value& member) { return get_real(details(m, member), "speed"); }
+// details(m, member)'s speed, read in place rather than from a copy.
+double value(RuntimeState& m, const Value& member) {
+  if (as_int(get(member, "kind")) != 1) return get_real(current(m, member), "speed");
+  reconcile(m);
+  if (!get_bool(m.role_actor_parameters, "visible", true)) return get_real(current(m, member), "speed");
+  const Value& entry =
+      get_object(get_object(m.role_actor_parameters, "values"), std::to_string(as_int(get(member, "uid"))));
+  return entry.empty() ? get_real(current(m, member), "speed") : get_real(entry, "speed");
+}
 
 bool set_visible(RuntimeState& m, bool visible, bool save_node) {
   reconcile(m);

@@ -93,7 +93,7 @@ Value* unit_enemy(BattleHost& host, const Value& unit) {
 void popup(BattleHost& host, double x, const std::string& text, int direction, double y) {
   Value& numbers = slot(host.dungeon(), "numbers");
   if (!numbers.is_array()) numbers = Value::array();
-  Value p = {{"x", record_number(x)}, {"text", text}, {"friendly", false}, {"age", 0.0}};
+  Value p = battle_units::Fields().add("x", record_number(x)).add("text", text).add("friendly", false).add("age", 0.0).record;
   if (direction != 0) {
     slot(p, "throw_direction") = direction < 0 ? -1 : 1;
     battle_units::set_number(slot(p, "y"), y);
@@ -106,12 +106,14 @@ void popup(BattleHost& host, double x, const std::string& text, int direction, d
 Value payload(const RuntimeState& m, const Value& unit, const Value& member, int64_t skill, const std::string& result,
               double damage, bool critical) {
   const bool hit = result == "hit";
-  return {{"outcome", result},
-          {"damage", hit ? record_number(std::max(1.0, damage)) : Value(0)},
-          {"critical", hit && critical},
-          {"skill", shown_skill(m, member, skill)},
-          {"attacker_x", record_number(real_of(unit, "x"))},
-          {"presented", false}};
+  return battle_units::Fields()
+      .add("outcome", result)
+      .add("damage", hit ? record_number(std::max(1.0, damage)) : Value(0))
+      .add("critical", hit && critical)
+      .add("skill", shown_skill(m, member, skill))
+      .add("attacker_x", record_number(real_of(unit, "x")))
+      .add("presented", false)
+      .record;
 }
 
 Value* object_by_id(Value& objects, int64_t id) {
@@ -216,7 +218,7 @@ void resolve_cast(RuntimeState& m, int64_t shot, const Value& unit, const Value&
   const double px = aim + static_cast<double>(miss ? g.randi_range(-50, 50) : g.randi_range(-20, 20));
   const double py = 750.0 + static_cast<double>(g.randi_range(0, 30));
   if (result == "hit") VisualObjects::spawn(host, BattleVisuals::HIT_MARKER, px, py, uid);
-  Value carrier = {{"owner", uid}, {"strike", std::move(strike)}};
+  Value carrier = battle_units::Fields().add("owner", uid).add("strike", std::move(strike)).record;
   // Looked up after the spawn: a new key in the run moves its records.
   Value* enemy = unit_enemy(host, unit);
   present_strike(host, carrier, {px, py}, enemy);
@@ -537,14 +539,28 @@ bool step(BattleHost& host, double delta, bool contacts) {
 
   if (!removals.empty()) {
     std::unordered_set<int64_t> gone(removals.begin(), removals.end());
-    Value kept = Value::array();
-    for (Value& o : objects) {
-      if (gone.count(get_int(o, "id")))
-        changed = true;
-      else
-        kept.push_back(std::move(o));
+    if (Value::array_t* items = objects.get_ptr<Value::array_t*>()) {
+      // The ones that stay move up in place, in order.
+      size_t kept = 0;
+      for (size_t i = 0; i < items->size(); ++i) {
+        if (gone.count(get_int((*items)[i], "id"))) {
+          changed = true;
+          continue;
+        }
+        if (kept != i) (*items)[kept].swap((*items)[i]);
+        ++kept;
+      }
+      items->erase(items->begin() + static_cast<std::ptrdiff_t>(kept), items->end());
+    } else {
+      Value kept = Value::array();
+      for (Value& o : objects) {
+        if (gone.count(get_int(o, "id")))
+          changed = true;
+        else
+          kept.push_back(std::move(o));
+      }
+      objects = std::move(kept);
     }
-    objects = std::move(kept);
   }
 
   for (Impact& impact : impacts) {

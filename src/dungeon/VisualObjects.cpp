@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "dungeon/BattleUnits.hpp"
 #include "dungeon/Dungeon.hpp"
 #include "dungeon/EnemyEntry.hpp"
 #include "dungeon/StrikePresentation.hpp"
@@ -115,10 +116,14 @@ Value& spawn(BattleHost& host, int64_t id, double x, double y, int64_t owner, in
     slot(o, "rise_speed") = speed;
     slot(o, "final_size") = record_number(final_size);
   } else if (id == BattleVisuals::HIT_MARKER) {
-    host.queue_presentation({{"kind", "impact_sound"}, {"x", record_number(x)}});
+    host.queue_presentation(battle_units::Fields().add("kind", "impact_sound").add("x", record_number(x)).record);
   } else if (!auxiliary || id == BattleVisuals::LEVEL_UP || id == BattleVisuals::HEART) {
-    host.queue_presentation(
-        {{"kind", "actor_spawn_sound"}, {"actor", id}, {"x", record_number(x)}, {"owner", owner}});
+    host.queue_presentation(battle_units::Fields()
+                                .add("kind", "actor_spawn_sound")
+                                .add("actor", id)
+                                .add("x", record_number(x))
+                                .add("owner", owner)
+                                .record);
   }
   if (e && e->shake_on_spawn != 0) MonsterFeedback::shake(host, e->shake_on_spawn);
   // Found again: the sound and shake above may have grown the run record.
