@@ -365,6 +365,23 @@ inline bool differ(const Value& a, const Value& b) {
   if ((nan_number(a) && b.is_number()) || (nan_number(b) && a.is_number())) return false;
   return !equal_value(a, b);
 }
+
+// Whether the stored cells equal the item's, missing ones read as `fill`
+// (null, or zero for an empty slot). Run for every slot at every battle
+// step, so the whole numbers that fill the rows are settled in the loop.
+bool holds_cells(const Value* row, size_t n, const Value* cells, size_t count, bool zero_fill = false) {
+  const Value& fill = zero_fill ? ZERO : null_value();
+  for (size_t c = 0; c < n; ++c) {
+    const Value& a = row[c];
+    const Value& b = c < count ? cells[c] : fill;
+    if (a.is_number_integer() && b.is_number_integer()) {
+      if (*a.get_ptr<const Value::number_integer_t*>() != *b.get_ptr<const Value::number_integer_t*>()) return false;
+    } else if (!equal(a, b)) {
+      return false;
+    }
+  }
+  return true;
+}
 }  // namespace
 
 void project(RuntimeState& m, bool mixer) {
@@ -400,10 +417,9 @@ void project(RuntimeState& m, bool mixer) {
         const auto& row = stored.get_ref<const Value::array_t&>();
         if (r && r->is_array()) {
           const auto& raw_cells = r->get_ref<const Value::array_t&>();
-          for (size_t c = 0; same && c < row.size(); ++c)
-            same = equal(row[c], c < raw_cells.size() ? raw_cells[c] : null_value());
+          same = holds_cells(row.data(), row.size(), raw_cells.data(), raw_cells.size());
         } else {
-          for (size_t c = 0; same && c < row.size(); ++c) same = equal(row[c], r ? null_value() : ZERO);
+          same = holds_cells(row.data(), row.size(), nullptr, 0, !r);
         }
       }
       if (same) continue;
