@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <cstdlib>
 #include <initializer_list>
 #include <string_view>
 #include <unordered_set>
@@ -169,43 +170,6 @@ Value copy_reusing_without(Value* old, const Value& v, std::string_view held) {
   return out;
 }
 
-// A payload written over the last one of its kind: each field in the place
-// it held there, so a snapshot taken at every battle step finds its keys
-// and their storage where it left them. Fields asked for in another order
-// than last time are appended afresh from the first one out of place.
-class PayloadFields {
- public:
-  explicit PayloadFields(Value&& old) {
-    if (old.is_object()) {
-      out_ = std::move(old);
-    } else {
-      out_ = reserved_object(48);
-    }
-    fields_ = &out_.get_ref<Value::object_t&>();
-  }
-  Value& field(const char* key) {
-    if (next_ < fields_->size()) {
-      auto& [name, value] = *(fields_->begin() + static_cast<std::ptrdiff_t>(next_));
-      if (same_text(name, key)) {
-        ++next_;
-        return value;
-      }
-      fields_->erase(fields_->begin() + static_cast<std::ptrdiff_t>(next_), fields_->end());
-    }
-    ++next_;
-    return fields_->emplace_back(key, nullptr).second;
-  }
-  Value finish() {
-    if (fields_->size() > next_) fields_->erase(fields_->begin() + static_cast<std::ptrdiff_t>(next_), fields_->end());
-    return std::move(out_);
-  }
-
- private:
-  Value out_;
-  Value::object_t* fields_;
-  size_t next_ = 0;
-};
-
 // Makes `dst` the list of `v`'s whole numbers.
 void sync_ints(Value& dst, const std::vector<int64_t>& v) {
   if (!dst.is_array()) dst = Value::array();
@@ -238,6 +202,46 @@ void project_rows(Value& rows, size_t count, Write write) {
 }
 
 }  // namespace
+
+// A payload written over the last one of its kind: each field in the place
+// it held there, so a snapshot taken at every battle step finds its keys
+// and their storage where it left them. Fields asked for in another order
+// than last time are appended afresh from the first one out of place.
+class PayloadFields {
+ public:
+  explicit PayloadFields(Value&& old) {
+    if (old.is_object()) {
+      out_ = std::move(old);
+    } else {
+      out_ = reserved_object(48);
+    }
+    fields_ = &out_.get_ref<Value::object_t&>();
+  }
+  // `kept`, when given, tells whether the field is the last payload's.
+  Value& field(const char* key, bool* kept = nullptr) {
+    if (kept) *kept = false;
+    if (next_ < fields_->size()) {
+      auto& [name, value] = *(fields_->begin() + static_cast<std::ptrdiff_t>(next_));
+      if (same_text(name, key)) {
+        ++next_;
+        if (kept) *kept = true;
+        return value;
+      }
+      fields_->erase(fields_->begin() + static_cast<std::ptrdiff_t>(next_), fields_->end());
+    }
+    ++next_;
+    return fields_->emplace_back(key, nullptr).second;
+  }
+  Value finish() {
+    if (fields_->size() > next_) fields_->erase(fields_->begin() + static_cast<std::ptrdiff_t>(next_), fields_->end());
+    return std::move(out_);
+  }
+
+ private:
+  Value out_;
+  Value::object_t* fields_;
+  size_t next_ = 0;
+};
 
 const Value& RuntimeState::LIVE_BALANCE() {
   static const Value live = {{"reward_revision", true}, {"equipment032", true}, {"rune033", true},
@@ -778,7 +782,7 @@ Value RuntimeState::build_snapshot(bool copy_inventory) {
   copy("training_clock", training_clock);
   put("next_training_session", next_training_session);
   copy("auxiliary", auxiliary);
-  copy("equipped", equipped);
+  copy_counted(w, "equipped", equipped, copy_inventory ? full_equipped_ : step_equipped_);
   copy("craft_output", craft_output);
   copy("blend", blend);
   put("next_item_id", next_item_id);
@@ -791,6 +795,28 @@ Value RuntimeState::build_snapshot(bool copy_inventory) {
   if (!copy_inventory) put(BATTLE_STEP_KEY, true);
   if (share_log) put(SHARED_RUN_LOG_KEY, true);
   return w.finish();
+}
+
+void RuntimeState::copy_counted(PayloadFields& w, const char* key, const CountedRecord& live, CountedCopy& known) {
+  bool kept = false;
+  Value& copy = w.field(key, &kept);
+  // The copy this payload holds is the one last brought up to date, and the
+  // record has not been written since: it is the record still.
+  const void* storage = copy.is_object() ? static_cast<const void*>(&copy.get_ref<const Value::object_t&>()) : nullptr;
+  if (kept && storage && storage == known.storage && known.stamp == live.stamp()) {
+#ifdef TOVEL_DEV_TOOLS
+    // Development builds prove it: a write the count did not see (through a
+    // reference kept past a snapshot) stops the run here.
+    if (!same_value(copy, live)) {
+      log_line(std::string("SNAPSHOT_MISSED_WRITE ") + key);
+      std::abort();
+    }
+#endif
+    return;
+  }
+  sync_record(copy, live);
+  known.storage = copy.is_object() ? static_cast<const void*>(&copy.get_ref<const Value::object_t&>()) : nullptr;
+  known.stamp = live.stamp();
 }
 
 Value RuntimeState::snapshot() { return build_snapshot(true); }
