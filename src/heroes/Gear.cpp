@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -60,7 +61,7 @@ void each_owned(RuntimeState& m, F&& f) {
   if (is_item(m.craft_output)) f(m.craft_output);
   if (Value* sanctuary = m.progression.is_object() ? find(m.progression, "sanctuary") : nullptr)
     walk(find(*sanctuary, "escrow"));
-  for (auto& [uid, list] : m.equipped.items()) walk(&list);
+  for (auto& [uid, list] : m.equipped.edit().items()) walk(&list);
   if (m.dispatch.is_object()) {
     if (Value* roster = find(m.dispatch, "roster"); roster && roster->is_array())
       for (Value& unit : *roster)
@@ -119,17 +120,62 @@ namespace {
 // assign_identity for an item that very likely has its identity already
 // (every snapshot asks this of every worn item): a whole-number id and the
 // enchanted flag it should have are left as they are.
-void settle_identity(RuntimeState& m, Value& item) {
+// True, with the id counter past the item's id, when it has both already.
+bool identity_settled(RuntimeState& m, const Value& item) {
   const Value* iid = find(item, "iid");
   const Value* enchanted = find(item, "enchanted");
   if (iid && iid->is_number_integer() && enchanted && enchanted->is_boolean()) {
     const bool flag = enchanted->get<bool>();
     if (flag || !(raw(item, 13) > 0)) {
       m.next_item_id = std::max(m.next_item_id, iid->get<int64_t>() + 1);
-      return;
+      return true;
     }
   }
-  assign_identity(m, item);
+  return false;
+}
+
+void settle_identity(RuntimeState& m, Value& item) {
+  if (!identity_settled(m, item)) assign_identity(m, item);
+}
+
+// Settles the identities of the gear the members with these uids wear, in
+// their order. Every snapshot asks this, and worn gear is rarely written
+// between two: when neither the gear (by its stamp) nor who wears it changed
+// since the last walk, all that walk leaves to do again is to keep the id
+// counter past every worn id.
+void settle_worn(RuntimeState& m, const std::vector<int64_t>& uids) {
+  struct Walk {
+    uint64_t stamp = 0;
+    std::vector<int64_t> uids;
+    int64_t floor = std::numeric_limits<int64_t>::min();
+  };
+  thread_local Walk last;
+  if (last.stamp == m.equipped.stamp() && last.uids == uids) {
+    m.next_item_id = std::max(m.next_item_id, last.floor);
+    return;
+  }
+  int64_t floor = std::numeric_limits<int64_t>::min();
+  for (int64_t uid : uids) {
+    const std::string key = uid_key(uid);
+    // Read first: the gear is written (and its stamp renewed) only where an
+    // identity is missing.
+    const Value* worn = find(m.equipped, key);
+    if (!worn || !worn->is_array()) continue;
+    size_t s = 0;
+    for (const Value& it : *worn) {
+      if (is_item(it) && !identity_settled(m, it)) break;
+      ++s;
+    }
+    if (s < worn->size()) {
+      Value& list = *find(m.equipped.edit(), key);
+      for (; s < list.size(); ++s)
+        if (is_item(list[s])) settle_identity(m, list[s]);
+      worn = &list;
+    }
+    for (const Value& it : *worn)
+      if (is_item(it)) floor = std::max(floor, get_int(it, "iid") + 1);
+  }
+  last = {m.equipped.stamp(), uids, floor};
 }
 }  // namespace
 
@@ -140,6 +186,8 @@ void initialize(RuntimeState& m, bool include_inventory) {
   if (!m.equipped.is_object()) m.equipped = Value::object();
   const Value& saved = m.saved_table(EQUIPMENT_TABLE);
   const int64_t rows = static_cast<int64_t>(m.table(ITEMS).size());
+  std::vector<int64_t> uids;
+  uids.reserve(m.members.size());
   for (size_t i = 0; i < m.members.size(); ++i) {
     const Value& member = m.members[i];
     const std::string key = uid_key(get_int(member, "uid"));
@@ -161,10 +209,9 @@ void initialize(RuntimeState& m, bool include_inventory) {
       }
       m.equipped[key] = std::move(list);
     }
-    if (Value* list = find(m.equipped, key); list && list->is_array())
-      for (Value& it : *list)
-        if (is_item(it)) settle_identity(m, it);
+    uids.push_back(get_int(member, "uid"));
   }
+  settle_worn(m, uids);
   for (Value& it : m.blend)
     if (is_item(it)) assign_identity(m, it);
   if (is_item(m.craft_output)) assign_identity(m, m.craft_output);
@@ -263,7 +310,7 @@ const Value& slots(const RuntimeState& m, int64_t uid) {
 }
 
 Value* stored_slots(RuntimeState& m, int64_t uid) {
-  Value* list = find(m.equipped, uid_key(uid));
+  Value* list = find(m.equipped.edit(), uid_key(uid));
   return list && list->is_array() ? list : nullptr;
 }
 
@@ -365,6 +412,32 @@ inline bool differ(const Value& a, const Value& b) {
   if ((nan_number(a) && b.is_number()) || (nan_number(b) && a.is_number())) return false;
   return !equal_value(a, b);
 }
+
+// Whether the stored cells equal the item's, missing ones read as `fill`
+// (null, or zero for an empty slot). Run for every slot at every battle
+// step, so the whole numbers that fill the rows are settled in the loop.
+bool holds_cells(const Value* row, size_t n, const Value* cells, size_t count, bool zero_fill = false) {
+  if (zero_fill && count == 0) {
+    for (size_t c = 0; c < n; ++c) {
+      const Value& a = row[c];
+      if (a.is_number_integer() ? *a.get_ptr<const Value::number_integer_t*>() != 0 : !equal(a, ZERO)) return false;
+    }
+    return true;
+  }
+  const Value& fill = zero_fill ? ZERO : null_value();
+  for (size_t c = 0; c < n; ++c) {
+    const Value& a = row[c];
+    const Value& b = c < count ? cells[c] : fill;
+    if (a.is_number_integer() && b.is_number_integer()) {
+      if (*a.get_ptr<const Value::number_integer_t*>() != *b.get_ptr<const Value::number_integer_t*>()) return false;
+    } else if (a.is_number_float() && b.is_number_float()) {
+      if (!(*a.get_ptr<const Value::number_float_t*>() == *b.get_ptr<const Value::number_float_t*>())) return false;
+    } else if (!equal(a, b)) {
+      return false;
+    }
+  }
+  return true;
+}
 }  // namespace
 
 void project(RuntimeState& m, bool mixer) {
@@ -400,10 +473,9 @@ void project(RuntimeState& m, bool mixer) {
         const auto& row = stored.get_ref<const Value::array_t&>();
         if (r && r->is_array()) {
           const auto& raw_cells = r->get_ref<const Value::array_t&>();
-          for (size_t c = 0; same && c < row.size(); ++c)
-            same = equal(row[c], c < raw_cells.size() ? raw_cells[c] : null_value());
+          same = holds_cells(row.data(), row.size(), raw_cells.data(), raw_cells.size());
         } else {
-          for (size_t c = 0; same && c < row.size(); ++c) same = equal(row[c], r ? null_value() : ZERO);
+          same = holds_cells(row.data(), row.size(), nullptr, 0, !r);
         }
       }
       if (same) continue;

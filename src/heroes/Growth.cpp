@@ -336,10 +336,7 @@ void remove_member(RuntimeState& m, int64_t uid) {
   }
   const int64_t at = m.member_index(uid);
   if (at >= 0) m.members.erase(m.members.begin() + at);
-  if (Value* slots = find(m.equipped, std::to_string(uid))) {
-    (void)slots;
-    m.equipped.erase(std::to_string(uid));
-  }
+  m.equipped.erase(std::to_string(uid));
   if (m.training.is_object()) {
     drop_uid(m.training, "pending_departures", uid);
     drop_uid(m.training, "teachers", uid);

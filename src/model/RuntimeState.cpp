@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <cstdlib>
 #include <initializer_list>
 #include <string_view>
 #include <unordered_set>
@@ -18,6 +19,7 @@
 #include "model/DataColumns.hpp"
 #include "model/DataCheck.hpp"
 #include "model/MemorySaveBackend.hpp"
+#include "model/RecordSync.hpp"
 #include "model/Messages.hpp"
 #include "platform/Files.hpp"
 
@@ -126,7 +128,7 @@ class OldFields {
 Value copy_reusing(Value* old, const Value& v) {
   if (!old) return v;
   Value out = std::move(*old);
-  assign(out, v);
+  sync_record(out, v);
   return out;
 }
 
@@ -149,7 +151,7 @@ Value copy_reusing_without(Value* old, const Value& v, std::string_view held) {
         o.emplace_back(k, nullptr);
       } else if (Value* kept = find(out, k)) {
         Value reused = std::move(*kept);
-        assign(reused, value);
+        sync_record(reused, value);
         o.emplace_back(k, std::move(reused));
       } else {
         o.emplace_back(k, value);
@@ -162,10 +164,18 @@ Value copy_reusing_without(Value* old, const Value& v, std::string_view held) {
     if (same_text(i->first, held)) {
       i->second = nullptr;
     } else {
-      assign(i->second, j->second);
+      sync_record(i->second, j->second);
     }
   }
   return out;
+}
+
+// Makes `dst` the list of `v`'s whole numbers.
+void sync_ints(Value& dst, const std::vector<int64_t>& v) {
+  if (!dst.is_array()) dst = Value::array();
+  auto& d = dst.get_ref<Value::array_t&>();
+  d.resize(v.size());
+  for (size_t i = 0; i < v.size(); ++i) d[i] = v[i];
 }
 
 // Makes `row` the list `cells`, touching only cells that differ.
@@ -192,6 +202,46 @@ void project_rows(Value& rows, size_t count, Write write) {
 }
 
 }  // namespace
+
+// A payload written over the last one of its kind: each field in the place
+// it held there, so a snapshot taken at every battle step finds its keys
+// and their storage where it left them. Fields asked for in another order
+// than last time are appended afresh from the first one out of place.
+class PayloadFields {
+ public:
+  explicit PayloadFields(Value&& old) {
+    if (old.is_object()) {
+      out_ = std::move(old);
+    } else {
+      out_ = reserved_object(48);
+    }
+    fields_ = &out_.get_ref<Value::object_t&>();
+  }
+  // `kept`, when given, tells whether the field is the last payload's.
+  Value& field(const char* key, bool* kept = nullptr) {
+    if (kept) *kept = false;
+    if (next_ < fields_->size()) {
+      auto& [name, value] = *(fields_->begin() + static_cast<std::ptrdiff_t>(next_));
+      if (same_text(name, key)) {
+        ++next_;
+        if (kept) *kept = true;
+        return value;
+      }
+      fields_->erase(fields_->begin() + static_cast<std::ptrdiff_t>(next_), fields_->end());
+    }
+    ++next_;
+    return fields_->emplace_back(key, nullptr).second;
+  }
+  Value finish() {
+    if (fields_->size() > next_) fields_->erase(fields_->begin() + static_cast<std::ptrdiff_t>(next_), fields_->end());
+    return std::move(out_);
+  }
+
+ private:
+  Value out_;
+  Value::object_t* fields_;
+  size_t next_ = 0;
+};
 
 const Value& RuntimeState::LIVE_BALANCE() {
   static const Value live = {{"reward_revision", true}, {"equipment032", true}, {"rune033", true},
@@ -624,20 +674,15 @@ Value RuntimeState::build_snapshot(bool copy_inventory) {
     selected_uid = get_int(members[static_cast<size_t>(selected_member)], "uid");
   }
 
-  // A snapshot reuses the storage of the last one of its kind handed back,
-  // writing only what changed since; either way the payload comes out the
+  // A snapshot is written over the last one of its kind handed back,
+  // changing only what changed since; either way the payload comes out the
   // same.
   Value& scratch = copy_inventory ? full_scratch_ : step_scratch_;
-  Value old = std::move(scratch);
+  PayloadFields w(std::move(scratch));
   scratch = Value();
-  Value* reuse = old.is_object() ? &old : nullptr;
-  OldFields old_fields(reuse);
-  auto copy = [&](const char* key, const Value& v) { return copy_reusing(old_fields.take(key), v); };
-
-  Value p = reserved_object(48);
-  // Every key is new: appended in place, without looking for it first.
-  auto& fields = p.get_ref<Value::object_t&>();
-  auto put = [&](const char* key, Value v) { fields.emplace_back(key, std::move(v)); };
+  auto copy = [&](const char* key, const Value& v) { sync_record(w.field(key), v); };
+  auto put = [&](const char* key, Value v) { w.field(key) = std::move(v); };
+  auto ints = [&](const char* key, const std::vector<int64_t>& v) { sync_ints(w.field(key), v); };
   put("schema", SCHEMA);
   put("profile_revision", PROFILE_REVISION);
   put("source_version", SOURCE_VERSION);
@@ -645,95 +690,133 @@ Value RuntimeState::build_snapshot(bool copy_inventory) {
   put("sales", sales);
   put("tavern_level", tavern_level);
   put("team_level", team_level);
-  put("members", copy("members", members));
-  put("guests", copy("guests", guests));
-  if (copy_inventory) put("inventory", copy("inventory", inventory));
-  put("drinks", copy("drinks", drinks));
-  put("contracts", int_list(owned_contracts));
-  put("music_owned", int_list(music_owned));
+  copy("members", members);
+  copy("guests", guests);
+  if (copy_inventory) copy("inventory", inventory);
+  copy("drinks", drinks);
+  ints("contracts", owned_contracts);
+  ints("music_owned", music_owned);
   put("music", music);
   put("light", selected_light);
   put("next_id", next_id);
   put("recruited", recruited);
   put("tutorial_step", tutorial_step);
   put("selected_member_uid", selected_uid);
-  put("settings", copy("settings", settings));
-  if (copy_inventory) put("events", copy("events", events));
+  copy("settings", settings);
+  if (copy_inventory) copy("events", events);
   put("sale_clock", sale_clock);
   put("visitor_clock", visitor_clock);
   put("last_seen", last_seen);
   put("rng_seed", rng.seed_text());
   put("rng_state", rng.state_text());
   if (copy_inventory) {
-    put("saved", copy("saved", saved));
+    copy("saved", saved);
   } else {
-    // Every table but the warehouse; its place is kept so that applying
-    // the snapshot puts the live one back where it stood.
+    // Every table but the shared ones, whose places are kept (as null) so
+    // that applying the snapshot puts the live ones back where they stood.
     const auto& live = saved.get_ref<const Value::object_t&>();
     auto left_out = [&](const std::string& name) {
       return is_shared_table(name) || is_derived_table(name) || (share_log && !is_observed_table(name));
     };
-    Value* old_saved = old_fields.take("saved");
+    Value& tables_copy = w.field("saved");
     // The last copy naming the same tables in the same order is written in
     // place: the table names need no new storage at every step.
-    bool same_names = old_saved && old_saved->is_object() && old_saved->size() == live.size();
+    bool same_names = tables_copy.is_object() && tables_copy.size() == live.size();
     if (same_names) {
-      auto i = old_saved->get_ref<const Value::object_t&>().begin();
+      auto i = tables_copy.get_ref<const Value::object_t&>().begin();
       for (auto j = live.begin(); same_names && j != live.end(); ++i, ++j) same_names = same_text(i->first, j->first);
     }
     if (same_names) {
-      auto i = old_saved->get_ref<Value::object_t&>().begin();
+      auto i = tables_copy.get_ref<Value::object_t&>().begin();
       for (const auto& [name, rows] : live) {
         if (left_out(name)) {
           i->second = nullptr;
         } else {
-          Value kept = copy_reusing(&i->second, rows);
-          i->second = std::move(kept);
+          sync_record(i->second, rows);
         }
         ++i;
       }
-      put("saved", std::move(*old_saved));
     } else {
-      Value tables_copy = reserved_object(saved.size());
-      auto& copies = tables_copy.get_ref<Value::object_t&>();
-      OldFields old_tables(old_saved);
+      Value rebuilt = reserved_object(saved.size());
+      auto& copies = rebuilt.get_ref<Value::object_t&>();
+      OldFields old_tables(&tables_copy);
       for (const auto& [name, rows] : live) {
         copies.emplace_back(name, left_out(name) ? Value(nullptr) : copy_reusing(old_tables.take(name), rows));
       }
-      put("saved", std::move(tables_copy));
+      tables_copy = std::move(rebuilt);
     }
   }
   if (copy_inventory) {
-    put("messages", copy("messages", messages));
+    copy("messages", messages);
   } else {
     // A step only appends messages; observers read just the numbering.
-    Value numbering = Value::object();
+    Value& numbering = w.field("messages");
+    if (!numbering.is_object()) numbering = Value::object();
+    auto& kept = numbering.get_ref<Value::object_t&>();
+    size_t n = 0;
+    bool same_keys = true;
     for (const auto& [key, value] : messages.items()) {
-      if (key != "entries") numbering[key] = value;
+      if (key == "entries") continue;
+      auto at = kept.begin() + static_cast<std::ptrdiff_t>(n);
+      if (same_keys && n < kept.size() && same_text(at->first, key)) {
+        sync_record(at->second, value);
+      } else {
+        if (same_keys) kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(n), kept.end());
+        same_keys = false;
+        kept.emplace_back(key, value);
+      }
+      ++n;
     }
-    put("messages", std::move(numbering));
+    if (kept.size() > n) kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(n), kept.end());
   }
-  put("dispatch", copy("dispatch", dispatch));
-  put("world_time", copy("world_time", world_time));
-  put("progression", copy("progression", progression));
-  put("dungeon", share_log ? copy_reusing_without(old_fields.take("dungeon"), dungeon, RUN_LOG) : copy("dungeon", dungeon));
-  put("training", copy("training", training));
-  put("training_clock", copy("training_clock", training_clock));
+  copy("dispatch", dispatch);
+  copy("world_time", world_time);
+  copy("progression", progression);
+  if (share_log) {
+    Value& run = w.field("dungeon");
+    run = copy_reusing_without(&run, dungeon, RUN_LOG);
+  } else {
+    copy("dungeon", dungeon);
+  }
+  copy("training", training);
+  copy("training_clock", training_clock);
   put("next_training_session", next_training_session);
-  put("auxiliary", copy("auxiliary", auxiliary));
-  put("equipped", copy("equipped", equipped));
-  put("craft_output", copy("craft_output", craft_output));
-  put("blend", copy("blend", blend));
+  copy("auxiliary", auxiliary);
+  copy_counted(w, "equipped", equipped, copy_inventory ? full_equipped_ : step_equipped_);
+  copy("craft_output", craft_output);
+  copy("blend", blend);
   put("next_item_id", next_item_id);
-  put("known_items", copy("known_items", known_items));
-  put("rune_tokens", int_list(rune_tokens));
+  copy("known_items", known_items);
+  ints("rune_tokens", rune_tokens);
   put("next_rune_id", next_rune_id);
-  put("role_actor_parameters", copy("role_actor_parameters", role_actor_parameters));
-  put("achievement_state", copy("achievement_state", achievement_state));
-  put("arena", copy("arena", arena));
+  copy("role_actor_parameters", role_actor_parameters);
+  copy("achievement_state", achievement_state);
+  copy("arena", arena);
   if (!copy_inventory) put(BATTLE_STEP_KEY, true);
   if (share_log) put(SHARED_RUN_LOG_KEY, true);
-  return p;
+  return w.finish();
+}
+
+void RuntimeState::copy_counted(PayloadFields& w, const char* key, const CountedRecord& live, CountedCopy& known) {
+  bool kept = false;
+  Value& copy = w.field(key, &kept);
+  // The copy this payload holds is the one last brought up to date, and the
+  // record has not been written since: it is the record still.
+  const void* storage = copy.is_object() ? static_cast<const void*>(&copy.get_ref<const Value::object_t&>()) : nullptr;
+  if (kept && storage && storage == known.storage && known.stamp == live.stamp()) {
+#ifdef TOVEL_DEV_TOOLS
+    // Development builds prove it: a write the count did not see (through a
+    // reference kept past a snapshot) stops the run here.
+    if (!same_value(copy, live)) {
+      log_line(std::string("SNAPSHOT_MISSED_WRITE ") + key);
+      std::abort();
+    }
+#endif
+    return;
+  }
+  sync_record(copy, live);
+  known.storage = copy.is_object() ? static_cast<const void*>(&copy.get_ref<const Value::object_t&>()) : nullptr;
+  known.stamp = live.stamp();
 }
 
 Value RuntimeState::snapshot() { return build_snapshot(true); }

@@ -19,6 +19,7 @@
 #include "base/Rng.hpp"
 #include "base/Signal.hpp"
 #include "base/Value.hpp"
+#include "model/CountedRecord.hpp"
 #include "model/DataCheck.hpp"
 #include "model/DataRows.hpp"
 #include "model/DataTables.hpp"
@@ -39,6 +40,8 @@ struct CampActorState {
   Rng rng;
   bool seeded = false;
 };
+
+class PayloadFields;
 
 class RuntimeState {
  public:
@@ -167,7 +170,8 @@ class RuntimeState {
   Value inventory = Value::array();
   Value blend = Value::array();
   Value craft_output = Value::object();
-  Value equipped = Value::object();
+  // Worn gear by member uid text; its writes are counted (see CountedRecord).
+  CountedRecord equipped = Value::object();
   Value known_items = Value::object();
   int64_t next_item_id = 1;
   std::vector<int64_t> rune_tokens;
@@ -315,12 +319,21 @@ class RuntimeState {
   // are shared with a battle step that can only commit).
   void project_saved_tables(bool copy_inventory, bool tables);
   static bool payload_usable(const Value& payload, std::string* error);
+  // Where a scratch payload's copy of a counted record stands: its storage
+  // and the record's stamp when it was last brought up to date.
+  struct CountedCopy {
+    const void* storage = nullptr;
+    uint64_t stamp = 0;
+  };
+  void copy_counted(PayloadFields& w, const char* key, const CountedRecord& live, CountedCopy& known);
   Value& ensure_data_row(int64_t row);
 
   // The last battle-step and full snapshots handed back, rewritten by the
   // next one of their kind.
   Value step_scratch_;
   Value full_scratch_;
+  CountedCopy step_equipped_;
+  CountedCopy full_equipped_;
   DataTables data_;
   Clock& clock_;
   Files& files_;

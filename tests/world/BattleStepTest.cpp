@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "dungeon/BattleClock.hpp"
+#include "heroes/Gear.hpp"
 
 #include "world/RuntimeStateFixture.hpp"
 #include "model/DataRows.hpp"
@@ -260,6 +261,86 @@ TEST(BattleStep, TablesLeftToTheSaveStillFollowWhatAStepChanged) {
   }
   EXPECT_EQ(written.dump(), expected.dump());
 }
+
+// Worn gear is copied into a step snapshot only when it was written since
+// the last one; every way of writing it is counted, so each write below
+// reaches the next snapshot, and records that are not counted are compared
+// whole. A snapshot that missed one would roll a failed step back to gear
+// the player no longer wears and hand observers a stale "before".
+TEST(BattleStep, EveryWriteReachesTheNextStepSnapshot) {
+  const std::vector<std::pair<const char*, std::function<void(RuntimeState&)>>> writes = {
+      {"a cell through the record", [](RuntimeState& s) { s.equipped["9"][0]["raw"][1] = 41; }},
+      {"a slot through edit", [](RuntimeState& s) { s.equipped.edit()["9"][1] = get(s.equipped["9"], 0); }},
+      {"a member's list erased", [](RuntimeState& s) { s.equipped.erase("9"); }},
+      {"the record replaced", [](RuntimeState& s) { s.equipped = Value::object(); }},
+      {"the gear rules' own slots",
+       [](RuntimeState& s) {
+         if (Value* slots = Gear::stored_slots(s, 9)) (*slots)[0]["durability"] = 3;
+       }},
+      {"taking an item off", [](RuntimeState& s) { Gear::unequip(s, 9, 0); }},
+      {"a rollback to another state",
+       [](RuntimeState& s) {
+         Value other = s.snapshot();
+         other["equipped"]["9"][0] = nullptr;
+         ASSERT_TRUE(s.apply(other));
+       }},
+      // Not counted: compared whole at every snapshot.
+      {"a member's cell", [](RuntimeState& s) { s.members[0]["raw"][8] = 777.0; }},
+      {"a unit of the run", [](RuntimeState& s) { s.dungeon["units"]["9"]["hp"] = 1.0; }},
+  };
+  for (const auto& [name, write] : writes) {
+    ModelRig rig;
+    RuntimeState& m = rig.scratch();
+    start_run(m);
+    // Two steps first, so the next snapshot is built over a handed-back one.
+    for (int i = 0; i < 2; ++i) ASSERT_TRUE(m.commit(m.snapshot_for_battle_step(), "dungeon_step", STEP)) << name;
+    write(m);
+    const Value step = m.snapshot_for_battle_step();
+    EXPECT_TRUE(same_value(get(step, "equipped"), m.equipped)) << name;
+    EXPECT_TRUE(same_value(get(step, "members"), m.members)) << name;
+    Value run = m.dungeon;
+    run["log"] = nullptr;
+    EXPECT_TRUE(same_value(get(step, "dungeon"), run)) << name;
+    // The full snapshot follows the same way.
+    EXPECT_TRUE(same_value(get(m.snapshot(), "equipped"), m.equipped)) << name;
+  }
+}
+
+// Snapshots settle worn gear's ids without walking it again while it is not
+// written; the id counter still ends past every worn id each time.
+TEST(BattleStep, TheItemCounterStaysPastWornGearAtEverySnapshot) {
+  ModelRig rig;
+  RuntimeState& m = rig.scratch();
+  start_run(m);
+  m.release_snapshot(m.snapshot_for_battle_step());
+  const int64_t worn = get_int(get(Gear::slots(m, 9), 0), "iid");
+  ASSERT_GT(worn, 0);
+  for (int round = 0; round < 2; ++round) {
+    m.next_item_id = 1;
+    m.release_snapshot(m.snapshot_for_battle_step());
+    EXPECT_GT(m.next_item_id, worn) << round;
+  }
+}
+
+#ifdef TOVEL_DEV_TOOLS
+// A reference to worn gear kept past a snapshot and written through later is
+// the one write the count cannot see; development builds stop on it at the
+// next snapshot rather than let it go.
+TEST(BattleStepDeathTest, AWriteTheCountMissedStopsADevelopmentBuild) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(
+      {
+        ModelRig rig;
+        RuntimeState& m = rig.scratch();
+        start_run(m);
+        Value& kept = m.equipped["9"];
+        m.release_snapshot(m.snapshot_for_battle_step());
+        kept[0]["raw"][1] = 41;
+        m.release_snapshot(m.snapshot_for_battle_step());
+      },
+      "SNAPSHOT_MISSED_WRITE equipped");
+}
+#endif
 
 }  // namespace
 }  // namespace tovel
