@@ -66,8 +66,8 @@ struct BattleScreenState {
   bool encourage_pending = false;
   Vec2 encourage_point{};
   bool encourage_dragged = false;
-  // The battle's encouragement, given a tap point; refused (false) until the
-  // battle mood lands with the dungeon screens.
+  // Stands in for the battle mood's encouragement of a tap point when set
+  // (tests count the taps through it); true when the tap cheered.
   std::function<bool(Vec2)> encourage_at;
   int64_t encourage_count = 0;
   // The close-up on a fleeing hero: shown, and where its layer stands.
