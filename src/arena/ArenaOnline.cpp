@@ -275,6 +275,10 @@ void ArenaOnline::refresh() {
 
 void ArenaOnline::forget_room() {
   if (native && (!room.empty() || room_pending)) native->call("arenaLeave", Value::array());
+  drop_room();
+}
+
+void ArenaOnline::drop_room() {
   ++room_request;
   room.clear();
   room_pending = false;
@@ -403,13 +407,7 @@ void ArenaOnline::on_connection(const std::string& kind, const Value& event) {
   connect_pending = false;
   connect_retry = t + CONNECT_RETRY_MS;
   // The battle service dropped us: the room went with the connection.
-  ++room_request;
-  room.clear();
-  room_pending = false;
-  room_refresh_at = 0;
-  early_frame_starts.clear();
-  practice_frames.clear();
-  peer_present = false;
+  drop_room();
   if (code == 4 || code == 5) {
     if (!scheduled) {
       if (wanted) fail(CONNECTION_CLOSED);

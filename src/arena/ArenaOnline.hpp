@@ -156,7 +156,9 @@ class ArenaOnline {
   void stop_listening();
   void fail(const std::string& message);
   void clear_match();
+  // Leaves the room (telling the service) / forgets it without a word.
   void forget_room();
+  void drop_room();
   void requeue(const std::string& reason);
   void start_practice_match(const Value& event);
   std::optional<Value> practice_seat(const Value& player, std::string* failure) const;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
 
 #include "base/Clock.hpp"
 #include "base/Log.hpp"
@@ -161,6 +162,16 @@ void SelfTestHarness::go_runtime(const std::string& screen) {
   });
 }
 
+void SelfTestHarness::finish_runtime_run(std::function<void()> before_report) {
+  check("no_missing_art", [this] {
+    return scene_.art.missing().empty() ? "" : "missing " + scene_.art.missing().front();
+  });
+  then(1, [this, before_report = std::move(before_report)] {
+    if (before_report) before_report();
+    write_runtime_report();
+  });
+}
+
 void SelfTestHarness::write_runtime_report() {
   on_failure_ = nullptr;
   Value missing = Value::array();
@@ -212,15 +223,19 @@ void SelfTestHarness::schedule_runtime() {
 }
 
 // From the title into the camp, then through the door into the tavern.
-void SelfTestHarness::schedule_tavern_evening() {
-  then(1, [this] {
-    if (scene_.screen == "title") scene_.title_flow.finish_title_start();
-  });
+void SelfTestHarness::check_camp_start() {
   check("camp_start", [this] {
     if (scene_.screen != "adventure") return "the run starts on " + scene_.screen;
     if (scene_.model->gold != START_GOLD) return "gold " + figure(scene_.model->gold);
     return std::string();
   });
+}
+
+void SelfTestHarness::schedule_tavern_evening() {
+  then(1, [this] {
+    if (scene_.screen == "title") scene_.title_flow.finish_title_start();
+  });
+  check_camp_start();
 }
 
 void SelfTestHarness::schedule_p1() {
@@ -377,15 +392,9 @@ void SelfTestHarness::schedule_p1_rest() {
     if (again->stocked.size() != 2) return std::to_string(again->stocked.size()) + " stocked after the reload";
     return std::string();
   });
-  check("no_missing_art", [this] {
-    return scene_.art.missing().empty() ? "" : "missing " + scene_.art.missing().front();
-  });
-  then(1, [this] { write_runtime_report(); });
+  finish_runtime_run();
 }
 
-}  // namespace tovel
-
-namespace tovel {
 
 // A fixture item of a table row, with its identity, in the bag.
 int64_t SelfTestHarness::fixture_item(int64_t row, int64_t level) {
@@ -596,15 +605,9 @@ void SelfTestHarness::schedule_p3() {
     return seen;
   });
   runtime_capture_view("fusion_probability");
-  check("no_missing_art", [this] {
-    return scene_.art.missing().empty() ? "" : "missing " + scene_.art.missing().front();
-  });
-  then(1, [this] { write_runtime_report(); });
+  finish_runtime_run();
 }
 
-}  // namespace tovel
-
-namespace tovel {
 
 namespace {
 
@@ -780,18 +783,9 @@ void SelfTestHarness::schedule_p2() {
     const int64_t used = *charges - scene_.model->training_charges();
     return used == 2 ? "" : std::to_string(used) + " charges used by two courses";
   });
-  check("no_missing_art", [this] {
-    return scene_.art.missing().empty() ? "" : "missing " + scene_.art.missing().front();
-  });
-  then(1, [this] {
-    report_extra_["training_report"] = get(scene_.model->training, "report");
-    write_runtime_report();
-  });
+  finish_runtime_run([this] { report_extra_["training_report"] = get(scene_.model->training, "report"); });
 }
 
-}  // namespace tovel
-
-namespace tovel {
 
 // From the title by its start control; a title without one is entered directly.
 void SelfTestHarness::schedule_start() {
@@ -803,11 +797,7 @@ void SelfTestHarness::schedule_start() {
     // The start's slide is skipped: runtime runs need the camp at once.
     if (scene_.screen == "adventure" && scene_.title_flow.startup.entry_running()) scene_.title_flow.finish_title_start();
   });
-  check("camp_start", [this] {
-    if (scene_.screen != "adventure") return "the run starts on " + scene_.screen;
-    if (scene_.model->gold != START_GOLD) return "gold " + figure(scene_.model->gold);
-    return std::string();
-  });
+  check_camp_start();
 }
 
 void SelfTestHarness::schedule_p5() {
@@ -926,15 +916,9 @@ void SelfTestHarness::schedule_p5() {
   press_runtime("dungeon_finish");
   check("back_in_camp", [this] { return on_screen(scene_, "adventure"); });
   check_amount("coins_paid_once", NAN, [gold, coins] { return *gold + *coins; }, [m] { return m->gold; });
-  check("no_missing_art", [this] {
-    return scene_.art.missing().empty() ? "" : "missing " + scene_.art.missing().front();
-  });
-  then(1, [this] { write_runtime_report(); });
+  finish_runtime_run();
 }
 
-}  // namespace tovel
-
-namespace tovel {
 
 namespace {
 
@@ -1131,10 +1115,7 @@ void SelfTestHarness::schedule_p4() {
   check("hold_removes_rune", [this] {
     return Team::rune_count(*scene_.model) == 0 ? "" : std::string("the rune stayed after the hold");
   });
-  check("no_missing_art", [this] {
-    return scene_.art.missing().empty() ? "" : "missing " + scene_.art.missing().front();
-  });
-  then(1, [this] { write_runtime_report(); });
+  finish_runtime_run();
 }
 
 }  // namespace tovel

@@ -85,8 +85,13 @@ class SelfTestHarness final : public SelfTestRun {
   void check_amount(const std::string& name, double written, std::function<double()> rule,
                     std::function<double()> actual);
   void go_runtime(const std::string& screen);
+  // Every run ends alike: a check that no art was missing, then the
+  // report (after `before_report`, which adds to it).
+  void finish_runtime_run(std::function<void()> before_report = {});
   void write_runtime_report();
   std::string runtime_prefix() const;
+  // The run is in the camp with a new game's gold.
+  void check_camp_start();
   void schedule_tavern_evening();
   void schedule_p1();
   void schedule_p1_rest();

@@ -1,6 +1,7 @@
 #pragma once
 // Tables for the duel tests: a pinned copy of the three tables the duel
-// reads, so golden duels change only when the duel itself does.
+// reads, so golden duels change only when the duel itself does, and the
+// shipped ones for the screens.
 #include <fstream>
 #include <sstream>
 
@@ -22,6 +23,19 @@ inline const arena::DuelTables& duel_tables() {
     return t ? *t : arena::DuelTables{};
   }();
   return tables;
+}
+
+// The duel tables as the game ships them, for the duel screens' tests.
+inline const arena::DuelTables& shipped_duel_tables() {
+  static const arena::DuelTables t = [] {
+    std::ifstream in(data_dir() / "legacy_tables.json");
+    std::stringstream text;
+    text << in.rdbuf();
+    auto loaded = arena::DuelTables::from_legacy(Value::parse(text.str()));
+    EXPECT_TRUE(loaded);
+    return loaded ? *loaded : arena::DuelTables{};
+  }();
+  return t;
 }
 
 inline arena::RosterEntry entry(int64_t role, int64_t talent = 0, int64_t tx = 3750, int64_t ty = 6880) {

@@ -22,26 +22,11 @@ std::vector<std::string> order(const MainScene& s) {
   return out;
 }
 
-// A new phone player logs in and reaches the camp.
-MainScene& phone_camp(TitleRig& rig) {
-  rig.android(true);
-  rig.bridge.on_call("login", [](const Value& args) {
-    Value e{{"kind", "login_success"}, {"request", args[3]}, {"open_id", "oid-1"}, {"name", "甲"}};
-    return ScriptedBridge::Reply{Value(), {e.dump()}};
-  });
-  MainScene& s = rig.boot();
-  s.tap_service.config = Value{{"client_id", "id"}, {"client_token", "token"}};
-  rig.play(3.0 + SourceStartup::START_TOUCH_DELAY + 0.1, 0.2);
-  s.find_hit("tap_title_login")->action();
-  rig.play(4.0, 0.2);
-  return s;
-}
-
 TEST(CloudPanel, APhonePlayerAgreesOnTheCampBacksUpAndSeesTheArchive) {
   TitleRig rig;
   rig.real_slot = true;
   test::CloudDouble cloud(rig.bridge);
-  MainScene& s = phone_camp(rig);
+  MainScene& s = rig.phone_login();
   ASSERT_EQ(s.screen, "adventure");
   // The consent page opened by itself on the camp.
   ASSERT_EQ(get_text(s.modal, "action"), "cloud_save");
@@ -116,11 +101,7 @@ TEST(CloudPanel, StampsAndAConflictWithAReadOnlyModel) {
   test::CloudDouble cloud(rig.bridge);
   cloud.add("x", "abc:1", 1000);
   rig.load_error = "存档校验失败，原文件已保留";
-  rig.android(true);
-  rig.bridge.on_call("login", [](const Value& args) {
-    Value e{{"kind", "login_success"}, {"request", args[3]}, {"open_id", "oid-1"}, {"name", "甲"}};
-    return ScriptedBridge::Reply{Value(), {e.dump()}};
-  });
+  rig.phone_store();
   MainScene& s = rig.boot();
   s.tap_service.config = Value{{"client_id", "id"}, {"client_token", "token"}};
   rig.runner->frame(0.1);
@@ -151,11 +132,7 @@ TEST(CloudPanel, ThreeStartsOfOnePhoneBackUpThenRestoreAnotherDevicesArchive) {
   const std::string token = "tok-journey-7";
   auto start = [&]() -> MainScene& {
     rig.runner.reset();
-    rig.android(true);
-    rig.bridge.on_call("login", [](const Value& args) {
-      Value e{{"kind", "login_success"}, {"request", args[3]}, {"open_id", "oid-1"}, {"name", "甲"}};
-      return ScriptedBridge::Reply{Value(), {e.dump()}};
-    });
+    rig.phone_store();
     MainScene& s = rig.boot();
     s.tap_service.config = Value{{"client_id", "id"}, {"client_token", token}};
     rig.play(3.0 + SourceStartup::START_TOUCH_DELAY + 0.1, 0.2);

@@ -5,11 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
 #include "InputSupport.hpp"
 #include "arena/ArenaPve.hpp"
+#include "arena/DuelFixture.hpp"
 #include "arena/views/DuelBattleView.hpp"
 #include "base/Clock.hpp"
 #include "platform/fake/FakeTextures.hpp"
@@ -22,17 +21,7 @@ namespace {
 using arena::Phase;
 using Mode = DuelBattleView::Mode;
 
-const arena::DuelTables& tables() {
-  static const arena::DuelTables t = [] {
-    std::ifstream in(test::data_dir() / "legacy_tables.json");
-    std::stringstream text;
-    text << in.rdbuf();
-    auto loaded = arena::DuelTables::from_legacy(Value::parse(text.str()));
-    EXPECT_TRUE(loaded);
-    return loaded ? *loaded : arena::DuelTables{};
-  }();
-  return t;
-}
+const arena::DuelTables& tables() { return test::shipped_duel_tables(); }
 
 // Ready configurations of three roles a side; `hp` keeps everyone standing.
 std::vector<arena::FighterConfig> team(std::vector<int64_t> roles, int64_t hp = 400, double attack = 30) {

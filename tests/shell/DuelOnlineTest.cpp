@@ -3,11 +3,10 @@
 // of a draw scoring one half) and a ranked duel run by the clock.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 
 #include "arena/ArenaOnline.hpp"
 #include "arena/DuelLockstep.hpp"
+#include "arena/DuelFixture.hpp"
 #include "arena/views/DuelBattleView.hpp"
 #include "base/Clock.hpp"
 #include "base/Log.hpp"
@@ -22,17 +21,7 @@ namespace {
 using arena::Phase;
 using Frames = std::map<int64_t, int64_t>;
 
-const arena::DuelTables& tables() {
-  static const arena::DuelTables t = [] {
-    std::ifstream in(test::data_dir() / "legacy_tables.json");
-    std::stringstream text;
-    text << in.rdbuf();
-    auto loaded = arena::DuelTables::from_legacy(Value::parse(text.str()));
-    EXPECT_TRUE(loaded);
-    return loaded ? *loaded : arena::DuelTables{};
-  }();
-  return t;
-}
+const arena::DuelTables& tables() { return test::shipped_duel_tables(); }
 
 Value seat(const std::string& id, const std::string& name, std::vector<int64_t> roles, int64_t rating) {
   Value team = Value::array();

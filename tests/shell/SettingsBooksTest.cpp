@@ -373,16 +373,7 @@ namespace {
 // achievements and the cloud save to the store's own pages.
 TEST(SettingsMenu, OnAPhoneTheStoreButtonsOpenTheStoresPages) {
   test::TitleRig rig;
-  rig.android(true);
-  rig.bridge.on_call("login", [](const Value& args) {
-    Value e{{"kind", "login_success"}, {"request", args[3]}, {"open_id", "oid-1"}, {"name", "甲"}};
-    return ScriptedBridge::Reply{Value(), {e.dump()}};
-  });
-  MainScene& s = rig.boot();
-  s.tap_service.config = Value{{"client_id", "id"}, {"client_token", "token"}};
-  rig.play(3.0 + SourceStartup::START_TOUCH_DELAY + 0.1, 0.2);
-  s.find_hit("tap_title_login")->action();
-  rig.play(4.0, 0.2);
+  MainScene& s = rig.phone_login();
   ASSERT_EQ(s.screen, "adventure");
   ASSERT_TRUE(s.tap_service.ready());
   if (s.modal_open()) s.close_modal();

@@ -5,6 +5,7 @@
 
 #include "ShellFixture.hpp"
 #include "platform/fake/ScriptedBridge.hpp"
+#include "shell/SourceStartup.hpp"
 
 namespace tovel::test {
 
@@ -64,6 +65,26 @@ struct TitleRig : ShellRig {
   // Frames of `delta` until `seconds` have passed.
   void play(double seconds, double delta = 0.1) {
     for (double t = 0; t < seconds - 1e-9; t += delta) runner->frame(delta);
+  }
+
+  // A phone whose store answers every login with the same player.
+  void phone_store() {
+    android(true);
+    bridge.on_call("login", [](const Value& args) {
+      Value e{{"kind", "login_success"}, {"request", args[3]}, {"open_id", "oid-1"}, {"name", "甲"}};
+      return ScriptedBridge::Reply{Value(), {e.dump()}};
+    });
+  }
+
+  // A new phone player logs in to the store from the title and goes on.
+  MainScene& phone_login() {
+    phone_store();
+    MainScene& s = boot();
+    s.tap_service.config = Value{{"client_id", "id"}, {"client_token", "token"}};
+    play(3.0 + SourceStartup::START_TOUCH_DELAY + 0.1, 0.2);
+    s.find_hit("tap_title_login")->action();
+    play(4.0, 0.2);
+    return s;
   }
 };
 
