@@ -28,6 +28,11 @@ const Value& empty_array() {
 }
 
 const Value* find_by_search(const Value::object_t& o, std::string_view key, uint32_t& guess) {
+  // Placed by the record and the key text's address, as the guess is; the
+  // text itself is compared, so a reused address with other text searches.
+  Miss& miss = misses[place_of(&o, key.data()) >> (64 - MISS_BITS)];
+  if (miss.record == &o && miss.stamp == o.stamp() && same_text(std::string_view(miss.text, miss.size), key))
+    return nullptr;
   using Pair = Value::object_t::value_type;
   const Pair* const first = std::to_address(o.begin());
   const Pair* const last = std::to_address(o.end());
@@ -50,6 +55,12 @@ const Value* find_by_search(const Value::object_t& o, std::string_view key, uint
   }
   for (; p != last; ++p)
     if (same(*p)) return found(p);
+  if (n <= sizeof miss.text) {
+    miss.record = &o;
+    miss.stamp = o.stamp();
+    miss.size = static_cast<uint8_t>(n);
+    std::memcpy(miss.text, key.data(), n);
+  }
   return nullptr;
 }
 

@@ -11,9 +11,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/RecordMap.hpp"
+
 namespace tovel {
 
-using Value = nlohmann::ordered_json;
+// The library's ordered records, with member lists that carry a stamp.
+using Value = nlohmann::basic_json<RecordMap>;
 
 // A shared null for look-ups that miss.
 const Value& null_value();
@@ -59,14 +62,28 @@ namespace value_detail {
 inline constexpr unsigned PLACE_BITS = 12;
 inline thread_local uint32_t last_index[size_t{1} << PLACE_BITS];
 
-inline uint32_t& last_index_for(const void* record, const char* key) {
+inline uint64_t place_of(const void* record, const char* key) {
   const auto r = reinterpret_cast<uintptr_t>(record);
   const auto k = reinterpret_cast<uintptr_t>(key);
-  const uint64_t h = ((static_cast<uint64_t>(r) * 0x9E3779B97F4A7C15ull) ^ k) * 0xC2B2AE3D27D4EB4Full;
-  return last_index[h >> (64 - PLACE_BITS)];
+  return ((static_cast<uint64_t>(r) * 0x9E3779B97F4A7C15ull) ^ k) * 0xC2B2AE3D27D4EB4Full;
+}
+inline uint32_t& last_index_for(const void* record, const char* key) {
+  return last_index[place_of(record, key) >> (64 - PLACE_BITS)];
 }
 
-// The search itself, which also updates the guess.
+// A key found missing from a record is remembered at the same place, with
+// the record's stamp and the key's own text, until the record's keys change:
+// a unit record of dozens of keys is asked every step for keys it lacks.
+struct Miss {
+  const void* record = nullptr;
+  uint64_t stamp = 0;
+  uint8_t size = 0;
+  char text[23] = {};
+};
+inline constexpr unsigned MISS_BITS = 10;
+inline thread_local Miss misses[size_t{1} << MISS_BITS];
+
+// The search itself, which also updates the guess and remembers a miss.
 const Value* find_by_search(const Value::object_t& o, std::string_view key, uint32_t& guess);
 
 const Value& empty_object();
@@ -160,15 +177,22 @@ inline int64_t to_int(double d) {
 // stands in for it.
 Value record_number(double d);
 
+// A value whose kind was just checked, read without the library's own check:
+// get_ref checks again, out of line, with a throw behind it.
+template <class T>
+[[gnu::always_inline]] inline const T& known(const Value& v) {
+  return *v.get_ptr<const T*>();
+}
+
 // Conversions of one value. Numbers convert between whole and real; bools
 // give 0/1; texts are read as a decimal prefix (see parse_number_prefix);
 // anything else gives the default.
 inline int64_t as_int(const Value& v, int64_t def = 0) {
   switch (v.type()) {
     case Value::value_t::number_integer:
-      return v.get_ref<const Value::number_integer_t&>();
+      return known<Value::number_integer_t>(v);
     case Value::value_t::number_float:
-      return to_int(v.get_ref<const Value::number_float_t&>());
+      return to_int(known<Value::number_float_t>(v));
     default:
       return value_detail::as_int_other(v, def);
   }
@@ -176,9 +200,9 @@ inline int64_t as_int(const Value& v, int64_t def = 0) {
 inline double as_real(const Value& v, double def = 0.0) {
   switch (v.type()) {
     case Value::value_t::number_integer:
-      return static_cast<double>(v.get_ref<const Value::number_integer_t&>());
+      return static_cast<double>(known<Value::number_integer_t>(v));
     case Value::value_t::number_float:
-      return v.get_ref<const Value::number_float_t&>();
+      return known<Value::number_float_t>(v);
     default:
       return value_detail::as_real_other(v, def);
   }
@@ -189,13 +213,13 @@ std::string as_text(const Value& v, const std::string& def = "");
 inline bool as_bool(const Value& v, bool def = false) {
   switch (v.type()) {
     case Value::value_t::boolean:
-      return v.get_ref<const Value::boolean_t&>();
+      return known<Value::boolean_t>(v);
     case Value::value_t::number_integer:
-      return v.get_ref<const Value::number_integer_t&>() != 0;
+      return known<Value::number_integer_t>(v) != 0;
     case Value::value_t::number_unsigned:
-      return v.get_ref<const Value::number_unsigned_t&>() != 0;
+      return known<Value::number_unsigned_t>(v) != 0;
     case Value::value_t::number_float:
-      return v.get_ref<const Value::number_float_t&>() != 0.0;
+      return known<Value::number_float_t>(v) != 0.0;
     default:
       return def;
   }

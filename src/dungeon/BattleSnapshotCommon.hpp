@@ -96,7 +96,7 @@ inline const Value* unit_of(const RuntimeState& m, const Value& member, bool fin
   UnitPlaces& at = unit_places;
   const Value* state = find_near(m.dungeon, at.state, "state");
   const std::string_view text =
-      state && state->is_string() ? std::string_view(state->get_ref<const std::string&>()) : std::string_view();
+      state && state->is_string() ? std::string_view(known<std::string>(*state)) : std::string_view();
   if (!state || !state->is_string()) {
     // Numbers and flags compare by their text form, as text_is does.
     if (!text_is(m.dungeon, "state", "running") && !(finished && text_is(m.dungeon, "state", "finished")))

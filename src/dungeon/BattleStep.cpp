@@ -95,7 +95,7 @@ using battle_units::phase_kind;
 // The unit's phase as get_text reads it.
 Phase phase_of(const Value& unit) {
   const Value* p = find(unit, "phase");
-  if (p && p->is_string()) return phase_kind(p->get_ref<const std::string&>());
+  if (p && p->is_string()) return phase_kind(known<std::string>(*p));
   return phase_kind(get_text(unit, "phase"));
 }
 
@@ -274,7 +274,7 @@ void remember_aim(const RuntimeState& m, Value& unit, Turn& turn) {
     battle_links::remember_aim(m, unit);
     return;
   }
-  const int64_t wanted = uid->get_ref<const Value::number_integer_t&>();
+  const int64_t wanted = known<Value::number_integer_t>(*uid);
   if (!turn.enemy_known || turn.enemy_uid != wanted) {
     turn.enemy = &Dungeon::enemy_for(m, unit);
     turn.enemy_uid = wanted;

@@ -68,7 +68,7 @@ inline Phase phase_kind(std::string_view p) {
 // a step, never kept.
 inline std::string_view phase_of(const Value& unit) {
   const Value* p = find(unit, "phase");
-  return p && p->is_string() ? std::string_view(p->get_ref<const std::string&>()) : std::string_view();
+  return p && p->is_string() ? std::string_view(known<std::string>(*p)) : std::string_view();
 }
 
 inline bool alive(const Value& unit) { return get_real(unit, "hp") > 0; }

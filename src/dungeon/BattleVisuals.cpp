@@ -32,7 +32,7 @@ double real_of(const Value& v, std::string_view key, double def = 0.0) {
 std::string_view text_view(const Value& v, std::string_view key) {
   const Value* x = find(v, key);
   if (!x || !x->is_string()) return {};
-  return x->get_ref<const std::string&>();
+  return known<std::string>(*x);
 }
 
 double clamp01(double t) { return std::clamp(t, 0.0, 1.0); }
@@ -326,7 +326,7 @@ Point position_at(const BattleContracts& c, const Value& object, double extra) {
   if (e && e->float_fade) return {ox, oy + e->float_rise * ease_out(clamp01(a / e->float_duration))};
   const Value* kind_field = field(fields, object, place::KIND, "kind");
   const std::string_view kind = kind_field && kind_field->is_string()
-                                    ? std::string_view(kind_field->get_ref<const std::string&>())
+                                    ? std::string_view(known<std::string>(*kind_field))
                                     : std::string_view();
   if (kind == "fragment") {
     const double g = id == DEBRIS ? 1000.0 : 1500.0;

@@ -137,7 +137,7 @@ const Value& enemy_of(const Value& run, const Value& unit) {
     const Value* u = uid_of(e, uid_at[place++ % 8]);
     if (!u) return false;
     // Uids are stored as plain integers; the conversion is for anything else.
-    if (u->type() == Value::value_t::number_integer) return u->get_ref<const Value::number_integer_t&>() == wanted;
+    if (u->type() == Value::value_t::number_integer) return known<Value::number_integer_t>(*u) == wanted;
     return u->is_number() && as_int(*u) == wanted;
   };
   const Value* list = find(run, "monsters");

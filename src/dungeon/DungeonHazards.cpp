@@ -585,7 +585,7 @@ StepResult step(RuntimeState& m, double delta) {
     for (auto& [key, unit] : units.items()) {
       if (!(get_real(unit, "hp") > 0)) continue;
       if (const Value* p = find(unit, "phase"); p && p->is_string()) {
-        const std::string& phase = p->get_ref<const std::string&>();
+        const std::string& phase = known<std::string>(*p);
         if (same_text(phase, "dead") || same_text(phase, "revive") || same_text(phase, "fled")) continue;
       }
       bodies.push_back({key, get_int(unit, "uid"), &unit});
@@ -673,7 +673,7 @@ void update_npc(RuntimeState& m, Value& h, double delta) {
   enum class Phase { Idle, Move, Attack, Other };
   const Phase phase = [&] {
     const Value* p = find(h, "phase");
-    const std::string_view text = p && p->is_string() ? std::string_view(p->get_ref<const std::string&>()) : "";
+    const std::string_view text = p && p->is_string() ? std::string_view(known<std::string>(*p)) : "";
     if (same_text(text, "idle")) return Phase::Idle;
     if (same_text(text, "move") || same_text(text, "charge")) return Phase::Move;
     if (same_text(text, "attack")) return Phase::Attack;

@@ -29,7 +29,7 @@ double real_of(const Value& v, std::string_view key, double def = 0.0) {
 
 bool running(const Value& run) {
   const Value* s = find(run, "state");
-  return s && s->is_string() && same_text(s->get_ref<const std::string&>(), "running");
+  return s && s->is_string() && same_text(known<std::string>(*s), "running");
 }
 
 double elapsed(const BattleHost& host) { return real_of(host.dungeon(), "elapsed"); }
@@ -203,7 +203,7 @@ bool step(RuntimeState& m, Value& enemy_in, double delta) {
     std::string other;
     std::string_view held;
     if (read.phase && read.phase->is_string()) {
-      held = read.phase->get_ref<const std::string&>();
+      held = known<std::string>(*read.phase);
     } else if (read.phase) {
       other = as_text(*read.phase);
       held = other;

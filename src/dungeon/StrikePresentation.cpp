@@ -32,7 +32,7 @@ double real_of(const Value& v, std::string_view key, double def = 0.0) {
 std::string_view text_view(const Value& v, std::string_view key) {
   const Value* x = find(v, key);
   if (!x || !x->is_string()) return {};
-  return x->get_ref<const std::string&>();
+  return known<std::string>(*x);
 }
 
 // Where VisualObjects::spawn puts the keys every object is read by, each
@@ -50,7 +50,7 @@ int64_t int_at(const Value& o, size_t at, std::string_view key) {
 std::string_view kind_text(const Value& o) {
   const Value* x = battle_snapshot::find_at(o, place::KIND, "kind");
   if (!x || !x->is_string()) return {};
-  return x->get_ref<const std::string&>();
+  return known<std::string>(*x);
 }
 
 bool boomerang(int64_t actor) { return actor == 251 || actor == 252; }
@@ -369,7 +369,7 @@ bool step(BattleHost& host, double delta, bool contacts) {
   for (const auto& [key, unit] : get_object(run, "units").items()) {
     (void)key;
     const Value* phase = find_near(unit, phase_at, "phase");
-    if (!phase || !phase->is_string() || !same_text(phase->get_ref<const std::string&>(), "sleep")) continue;
+    if (!phase || !phase->is_string() || !same_text(known<std::string>(*phase), "sleep")) continue;
     const double p = real_of(unit, "pose_age");
     const double after = std::floor(p + delta + EPS);
     if (after > std::floor(p + EPS))

@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -149,6 +152,109 @@ TEST(ValueFind, RecordsOfOtherLayoutsAndShortKeys) {
       }
     }
   }
+}
+
+// A key found missing is remembered until the record's keys change; every
+// way a key can come back must make find search again.
+TEST(ValueFind, AMissIsForgottenWhenTheKeyArrivesAnyWay) {
+  using Map = Value::object_t;
+  const Value with = {{"a", 1}, {"supply", 9}, {"c", 3}};
+  struct Case {
+    const char* name;
+    void (*arrive)(Value& r, const Value& with);
+  };
+  const Case cases[] = {
+      {"operator[]", [](Value& r, const Value&) { r["supply"] = 9; }},
+      {"slot", [](Value& r, const Value&) { slot(r, "supply") = 9; }},
+      {"emplace", [](Value& r, const Value&) { r.emplace("supply", 9); }},
+      {"update", [](Value& r, const Value& w) { r.update(w); }},
+      {"insert range", [](Value& r, const Value& w) { r.insert(w.begin(), w.end()); }},
+      {"emplace_back", [](Value& r, const Value&) { r.get_ref<Map&>().emplace_back("supply", 9); }},
+      {"push_back", [](Value& r, const Value&) { r.get_ref<Map&>().push_back({"supply", 9}); }},
+      {"one out, one in", [](Value& r, const Value&) {
+         r.erase("b");  // the same size after
+         r["supply"] = 9;
+       }},
+      {"cleared and rebuilt", [](Value& r, const Value& w) {
+         Map& m = r.get_ref<Map&>();
+         m.clear();
+         for (const auto& [k, v] : w.items()) m.emplace_back(k, v);
+       }},
+      {"map copied over", [](Value& r, const Value& w) { r.get_ref<Map&>() = w.get_ref<const Map&>(); }},
+      {"map moved over", [](Value& r, const Value& w) {
+         Value tmp = w;
+         r.get_ref<Map&>() = std::move(tmp.get_ref<Map&>());
+       }},
+      {"maps swapped", [](Value& r, const Value& w) {
+         Value tmp = w;
+         swap(r.get_ref<Map&>(), tmp.get_ref<Map&>());
+       }},
+      {"record assigned", [](Value& r, const Value& w) { r = w; }},
+      {"assign", [](Value& r, const Value& w) { assign(r, w); }},
+  };
+  // Each case asks with a key text of its own address, so that where an
+  // earlier case found the key cannot answer for the remembered miss.
+  std::vector<std::string> keys(std::size(cases), "supply");
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    const std::string& key = keys[i];
+    SCOPED_TRACE(c.name);
+    Value r = {{"a", 1}, {"b", 2}, {"c", 3}};
+    const Value& seen = r;
+    for (int pass = 0; pass < 2; ++pass) ASSERT_EQ(find(seen, key), nullptr);
+    // A write to a member that is there keeps the keys and the miss.
+    r["a"] = 10;
+    slot(r, "c") = 30;
+    EXPECT_EQ(find(seen, key), nullptr);
+    c.arrive(r, with);
+    EXPECT_EQ(as_int(get(seen, key)), 9);
+  }
+
+  // The other way round: a remembered miss of a key that is gone again.
+  Value r = {{"a", 1}, {"supply", 9}};
+  ASSERT_NE(find(r, "supply"), nullptr);
+  r.erase("supply");
+  EXPECT_EQ(find(r, "supply"), nullptr);
+  r["supply"] = 1;
+  EXPECT_NE(find(r, "supply"), nullptr);
+}
+
+TEST(ValueFind, AMissIsTiedToTheRecordAndTheKeyText) {
+  // Freed and built again, likely in the same place, now with the key.
+  for (int round = 0; round < 6; ++round) {
+    const Value r = round % 2 ? Value{{"a", 1}, {"supply", round}} : Value{{"a", 1}, {"b", 2}};
+    EXPECT_EQ(has(r, "supply"), round % 2 == 1);
+  }
+  // One key buffer holding texts that are there and are not.
+  const Value r = {{"hp", 1}, {"x", 2}, {"a_key_longer_than_the_memory_holds", 3}};
+  std::string key;
+  for (const char* text : {"supply", "hp", "supply", "x", "y", "x", "a_key_longer_than_the_memory_holds",
+                           "a_key_longer_than_the_memory_holdz", "a_key_longer_than_the_memory_holds"}) {
+    SCOPED_TRACE(text);
+    key.assign(text);
+    const bool there = r.contains(key);
+    EXPECT_EQ(find(r, key) != nullptr, there);
+    EXPECT_EQ(find(r, key) != nullptr, there);
+  }
+}
+
+// Stamps are drawn per thread from shared blocks: none repeats across
+// threads, even past a block's end.
+TEST(RecordMapStamp, NoStampRepeatsAcrossThreads) {
+  constexpr size_t per_thread = record_detail::STAMP_BLOCK + 1000;
+  std::vector<std::vector<uint64_t>> drawn(3);
+  std::vector<std::thread> threads;
+  for (auto& out : drawn)
+    threads.emplace_back([&out] {
+      out.reserve(per_thread);
+      for (size_t i = 0; i < per_thread; ++i) out.push_back(record_detail::fresh_stamp());
+    });
+  for (auto& t : threads) t.join();
+  std::vector<uint64_t> all;
+  for (const auto& d : drawn) all.insert(all.end(), d.begin(), d.end());
+  std::sort(all.begin(), all.end());
+  EXPECT_EQ(std::adjacent_find(all.begin(), all.end()), all.end());
+  EXPECT_EQ(std::count(all.begin(), all.end(), uint64_t{0}), 0);
 }
 
 // find_near takes its hint only when the key is there, and moves it to
