@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace tovel::base64 {
 
@@ -16,6 +17,18 @@ constexpr std::array<int8_t, 256> make_base64_table() {
   return t;
 }
 constexpr auto BASE64_VALUE = make_base64_table();
+
+// The two characters of every 12-bit group, so three bytes take two
+// look-ups (a save's typed copy is encoded at every write).
+constexpr std::array<char, 8192> make_pair_table() {
+  std::array<char, 8192> t{};
+  for (int i = 0; i < 4096; ++i) {
+    t[2 * i] = BASE64[i >> 6];
+    t[2 * i + 1] = BASE64[i & 63];
+  }
+  return t;
+}
+constexpr auto BASE64_PAIRS = make_pair_table();
 
 }  // namespace
 
@@ -33,10 +46,9 @@ void append(std::string& out, std::string_view bytes) {
   size_t i = 0;
   for (; i + 3 <= bytes.size(); i += 3) {
     uint32_t n = (uint32_t{in[i]} << 16) | (uint32_t{in[i + 1]} << 8) | in[i + 2];
-    *o++ = BASE64[n >> 18];
-    *o++ = BASE64[(n >> 12) & 63];
-    *o++ = BASE64[(n >> 6) & 63];
-    *o++ = BASE64[n & 63];
+    std::memcpy(o, &BASE64_PAIRS[2 * (n >> 12)], 2);
+    std::memcpy(o + 2, &BASE64_PAIRS[2 * (n & 0xFFF)], 2);
+    o += 4;
   }
   size_t rest = bytes.size() - i;
   if (rest > 0) {

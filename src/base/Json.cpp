@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 
 #include "base/Utf8.hpp"
@@ -190,79 +191,345 @@ bool append_checked_string(std::string& out, std::string_view text) {
 // An object's members in key order, for every level of one write: each
 // object sorts its own segment at the end and drops it when done, so a
 // whole save allocates this once.
-using MemberRef = std::pair<std::string_view, const Value*>;
+struct MemberRef {
+  std::string_view key;
+  const Value* value;
+  uint32_t index;  // its place in the record's own order
+};
 
-bool write(const Value& v, std::string& out, std::vector<MemberRef>& order) {
-  switch (v.type()) {
-    case Value::value_t::object: {
-      const auto& members = v.get_ref<const Value::object_t&>();
-      const size_t base = order.size();
-      for (const auto& [key, value] : members) order.emplace_back(key, &value);
-      auto by_key = [](const MemberRef& a, const MemberRef& b) { return a.first < b.first; };
-      auto first = order.begin() + static_cast<std::ptrdiff_t>(base);
-      if (!std::is_sorted(first, order.end(), by_key)) std::sort(first, order.end(), by_key);
-      out += '{';
-      const size_t count = members.size();
-      bool ok = true;
-      for (size_t i = 0; ok && i < count; ++i) {
-        if (i) out += ',';
-        // Copied out: writing the value may grow the list.
-        const MemberRef m = order[base + i];
-        ok = append_checked_string(out, m.first);
-        if (ok) {
-          out += ':';
-          ok = write(*m.second, out, order);
-        }
-      }
-      order.resize(base);
-      if (!ok) return false;
-      out += '}';
-      return true;
-    }
-    case Value::value_t::array: {
-      out += '[';
-      bool first = true;
-      for (const auto& e : v.get_ref<const Value::array_t&>()) {
-        if (!first) out += ',';
-        first = false;
-        if (!write(e, out, order)) return false;
-      }
-      out += ']';
-      return true;
-    }
-    case Value::value_t::string:
-      return append_checked_string(out, v.get_ref<const std::string&>());
-    case Value::value_t::number_integer: {
-      char buf[24];
-      auto r = std::to_chars(buf, buf + sizeof buf, v.get<int64_t>());
-      out.append(buf, r.ptr);
-      return true;
-    }
-    case Value::value_t::number_unsigned: {
-      char buf[24];
-      auto r = std::to_chars(buf, buf + sizeof buf, v.get<uint64_t>());
-      out.append(buf, r.ptr);
-      return true;
-    }
-    case Value::value_t::number_float: {
-      double d = v.get<double>();
-      if (!std::isfinite(d)) return false;
-      // The library's own shortest form, so the text matches its dump.
-      char buf[64];
-      char* end = nlohmann::detail::to_chars(buf, buf + sizeof buf, d);
-      out.append(buf, end);
-      return true;
-    }
-    case Value::value_t::boolean:
-      out += v.get<bool>() ? "true" : "false";
-      return true;
-    case Value::value_t::null:
-      out += "null";
-      return true;
-    default:
-      return false;
+// A CBOR initial byte and argument in the shortest form, big-endian.
+char* cbor_head(char* o, unsigned major, uint64_t n) {
+  const auto m = static_cast<unsigned char>(major << 5);
+  auto put = [&o](uint64_t x, int bytes) {
+    for (int k = bytes - 1; k >= 0; --k) *o++ = static_cast<char>(x >> (8 * k));
+  };
+  if (n <= 23) {
+    *o++ = static_cast<char>(m | n);
+  } else if (n <= 0xFF) {
+    *o++ = static_cast<char>(m | 24);
+    put(n, 1);
+  } else if (n <= 0xFFFF) {
+    *o++ = static_cast<char>(m | 25);
+    put(n, 2);
+  } else if (n <= 0xFFFFFFFFull) {
+    *o++ = static_cast<char>(m | 26);
+    put(n, 4);
+  } else {
+    *o++ = static_cast<char>(m | 27);
+    put(n, 8);
+  }
+  return o;
+}
+
+// A real as the library's CBOR writer puts it: single precision when that
+// keeps the value exactly, else double.
+char* cbor_real(char* o, double d) {
+  auto put = [&o](uint64_t x, int bytes) {
+    for (int k = bytes - 1; k >= 0; --k) *o++ = static_cast<char>(x >> (8 * k));
+  };
+  if (d >= static_cast<double>(std::numeric_limits<float>::lowest()) &&
+      d <= static_cast<double>(std::numeric_limits<float>::max()) &&
+      static_cast<double>(static_cast<float>(d)) == d) {
+    const auto f = static_cast<float>(d);
+    uint32_t bits;
+    std::memcpy(&bits, &f, sizeof bits);
+    *o++ = static_cast<char>(0xFA);
+    put(bits, 4);
+  } else {
+    uint64_t bits;
+    std::memcpy(&bits, &d, sizeof bits);
+    *o++ = static_cast<char>(0xFB);
+    put(bits, 8);
+  }
+  return o;
+}
+
+// A copy of a few bytes, as most keys, numbers and runs of a text are,
+// without a call into the library.
+inline void copy_bytes(char* to, const void* from, size_t n) {
+  const char* f = static_cast<const char*>(from);
+  if (n > 16) {
+    std::memcpy(to, f, n);
+  } else if (n >= 8) {
+    uint64_t a, b;
+    std::memcpy(&a, f, 8);
+    std::memcpy(&b, f + n - 8, 8);
+    std::memcpy(to, &a, 8);
+    std::memcpy(to + n - 8, &b, 8);
+  } else if (n >= 4) {
+    uint32_t a, b;
+    std::memcpy(&a, f, 4);
+    std::memcpy(&b, f + n - 4, 4);
+    std::memcpy(to, &a, 4);
+    std::memcpy(to + n - 4, &b, 4);
+  } else if (n > 0) {
+    to[0] = f[0];
+    to[n / 2] = f[n / 2];
+    to[n - 1] = f[n - 1];
   }
 }
+
+// What one walk keeps between records on its thread.
+struct WalkScratch {
+  std::vector<MemberRef> order;
+  std::vector<size_t> segments;  // where each member's CBOR starts
+  std::vector<uint32_t> inverse;
+  ByteBuffer moved;
+};
+
+WalkScratch& walk_scratch() {
+  thread_local WalkScratch scratch;
+  return scratch;
+}
+
+// Writes the canonical text, and with `Full` also the same text as the
+// inside of a JSON string token and the CBOR, from one walk of the record.
+// The texts follow the sorted key order; the CBOR keeps the record's own,
+// so an object whose keys are not in order has its members' CBOR put
+// back in place once they are all written.
+template <bool Full>
+class Walker {
+ public:
+  Walker(ByteBuffer& text, ByteBuffer* token, ByteBuffer* cbor)
+      : text_(text), token_(token), cbor_(cbor), scratch_(walk_scratch()) {}
+
+  bool value(const Value& v, int depth) {
+    switch (v.type()) {
+      case Value::value_t::object:
+        return object(v.get_ref<const Value::object_t&>(), depth + 1);
+      case Value::value_t::array: {
+        const auto& items = v.get_ref<const Value::array_t&>();
+        deepest = std::max(deepest, depth + 1);
+        punct('[');
+        if constexpr (Full) cbor_->advance_to(cbor_head(cbor_->room(9), 4, items.size()));
+        bool first = true;
+        for (const auto& e : items) {
+          if (!first) punct(',');
+          first = false;
+          if (!value(e, depth + 1)) return false;
+        }
+        punct(']');
+        return true;
+      }
+      case Value::value_t::string:
+        return string(v.get_ref<const std::string&>());
+      case Value::value_t::number_integer: {
+        const auto n = v.get<int64_t>();
+        char* t = text_.room(24);
+        const size_t k = static_cast<size_t>(std::to_chars(t, t + 24, n).ptr - t);
+        both(t, k);
+        if constexpr (Full)
+          cbor_->advance_to(n >= 0 ? cbor_head(cbor_->room(9), 0, static_cast<uint64_t>(n))
+                                   : cbor_head(cbor_->room(9), 1, ~static_cast<uint64_t>(n)));
+        return true;
+      }
+      case Value::value_t::number_unsigned: {
+        const auto n = v.get<uint64_t>();
+        char* t = text_.room(24);
+        const size_t k = static_cast<size_t>(std::to_chars(t, t + 24, n).ptr - t);
+        both(t, k);
+        if constexpr (Full) cbor_->advance_to(cbor_head(cbor_->room(9), 0, n));
+        return true;
+      }
+      case Value::value_t::number_float: {
+        const double d = v.get<double>();
+        if (!std::isfinite(d)) return false;
+        // The library's own shortest form, so the text matches its dump.
+        char* t = text_.room(64);
+        const size_t k = static_cast<size_t>(nlohmann::detail::to_chars(t, t + 64, d) - t);
+        both(t, k);
+        if constexpr (Full) cbor_->advance_to(cbor_real(cbor_->room(9), d));
+        return true;
+      }
+      case Value::value_t::boolean: {
+        const bool b = v.get<bool>();
+        word(b ? std::string_view("true") : std::string_view("false"));
+        if constexpr (Full) cbor_->append(b ? "\xF5" : "\xF4");
+        return true;
+      }
+      case Value::value_t::null:
+        word("null");
+        if constexpr (Full) cbor_->append("\xF6");
+        return true;
+      default:
+        return false;
+    }
+  }
+
+  int deepest = 0;
+
+ private:
+  bool object(const Value::object_t& members, int level) {
+    deepest = std::max(deepest, level);
+    auto& order = scratch_.order;
+    const size_t base = order.size();
+    const size_t count = members.size();
+    uint32_t index = 0;
+    for (const auto& [key, value] : members) order.push_back({key, &value, index++});
+    auto by_key = [](const MemberRef& a, const MemberRef& b) { return a.key < b.key; };
+    auto first = order.begin() + static_cast<std::ptrdiff_t>(base);
+    const bool in_order = std::is_sorted(first, order.end(), by_key);
+    if (!in_order) std::sort(first, order.end(), by_key);
+    punct('{');
+    const size_t segment_base = scratch_.segments.size();
+    if constexpr (Full) cbor_->advance_to(cbor_head(cbor_->room(9), 5, count));
+    bool ok = true;
+    for (size_t i = 0; ok && i < count; ++i) {
+      if (i) punct(',');
+      // Copied out: writing the value may grow the list.
+      const MemberRef m = order[base + i];
+      if constexpr (Full) scratch_.segments.push_back(cbor_->size());
+      ok = string(m.key);
+      if (ok) {
+        punct(':');
+        ok = value(*m.value, level);
+      }
+    }
+    if constexpr (Full) {
+      if (ok && !in_order) restore_order(base, segment_base, count);
+      scratch_.segments.resize(segment_base);
+    }
+    order.resize(base);
+    if (!ok) return false;
+    punct('}');
+    return true;
+  }
+
+  // The members' CBOR, written in key order, moved into the record's order.
+  void restore_order(size_t base, size_t segment_base, size_t count) {
+    const auto& segments = scratch_.segments;
+    const size_t start = segments[segment_base];
+    const size_t stop = cbor_->size();
+    ByteBuffer& moved = scratch_.moved;
+    moved.clear();
+    moved.append(cbor_->view().substr(start, stop - start));
+    auto& inverse = scratch_.inverse;
+    inverse.resize(count);
+    for (size_t i = 0; i < count; ++i) inverse[scratch_.order[base + i].index] = static_cast<uint32_t>(i);
+    char* out = cbor_->data() + start;
+    for (size_t k = 0; k < count; ++k) {
+      const size_t i = inverse[k];
+      const size_t from = segments[segment_base + i] - start;
+      const size_t to = (i + 1 < count ? segments[segment_base + i + 1] : stop) - start;
+      copy_bytes(out, moved.data() + from, to - from);
+      out += to - from;
+    }
+  }
+
+  // A key or a text: the canonical token, its escaped form and the CBOR
+  // text, with the UTF-8 check in the same pass.
+  bool string(std::string_view s) {
+    const size_t n = s.size();
+    if constexpr (Full) {
+      char* c = cbor_head(cbor_->room(9 + n), 3, n);
+      copy_bytes(c, s.data(), n);
+      cbor_->advance_to(c + n);
+    }
+    // Room for the widest escapes: \u00XX in the text, \\u00XX in the token.
+    char* t = text_.room(2 + 6 * n);
+    char* e = nullptr;
+    if constexpr (Full) e = token_->room(4 + 7 * n);
+    *t++ = '"';
+    if constexpr (Full) {
+      *e++ = '\\';
+      *e++ = '"';
+    }
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    const auto* end = p + n;
+    const auto* run = p;
+    auto flush = [&](const unsigned char* upto) {
+      const auto k = static_cast<size_t>(upto - run);
+      copy_bytes(t, run, k);
+      t += k;
+      if constexpr (Full) {
+        copy_bytes(e, run, k);
+        e += k;
+      }
+    };
+    while (p < end) {
+      p = plain_ascii_run(p, end);
+      if (p == end) break;
+      const unsigned char c = *p;
+      if (c >= 0x80) {
+        const size_t k = utf8_sequence(p, end);
+        if (k == 0) return false;
+        p += k;
+        continue;
+      }
+      if (ESCAPE_WIDTH[c] == 1) {
+        ++p;
+        continue;
+      }
+      flush(p);
+      char esc[6];
+      const size_t w = escape_of(c, esc);
+      std::memcpy(t, esc, w);
+      t += w;
+      if constexpr (Full) {
+        // The escape itself escaped: its backslash, and a quote or a
+        // backslash after it, each get one more.
+        *e++ = '\\';
+        *e++ = '\\';
+        if (esc[1] == '"' || esc[1] == '\\') *e++ = '\\';
+        std::memcpy(e, esc + 1, w - 1);
+        e += w - 1;
+      }
+      run = ++p;
+    }
+    flush(end);
+    *t++ = '"';
+    text_.advance_to(t);
+    if constexpr (Full) {
+      *e++ = '\\';
+      *e++ = '"';
+      token_->advance_to(e);
+    }
+    return true;
+  }
+
+  // Runs of eight bytes at a time that are ASCII and need no escape.
+  static const unsigned char* plain_ascii_run(const unsigned char* p, const unsigned char* end) {
+    constexpr uint64_t ONES = 0x0101010101010101ull;
+    constexpr uint64_t HIGH = 0x8080808080808080ull;
+    auto has_zero = [](uint64_t v) { return (v - ONES) & ~v & HIGH; };
+    while (end - p >= 8) {
+      uint64_t x;
+      std::memcpy(&x, p, sizeof x);
+      const uint64_t below = (x - ONES * 0x20) & ~x & HIGH;
+      if ((x & HIGH) | below | has_zero(x ^ (ONES * '"')) | has_zero(x ^ (ONES * '\\'))) break;
+      p += 8;
+    }
+    return p;
+  }
+
+  void punct(char c) {
+    *text_.room(1) = c;
+    text_.advance(1);
+    if constexpr (Full) {
+      *token_->room(1) = c;
+      token_->advance(1);
+    }
+  }
+
+  void word(std::string_view w) {
+    text_.append(w);
+    if constexpr (Full) token_->append(w);
+  }
+
+  // Bytes just written into the text's room, counted there and copied to the token.
+  void both(const char* t, size_t k) {
+    text_.advance(k);
+    if constexpr (Full) {
+      copy_bytes(token_->room(k), t, k);
+      token_->advance(k);
+    }
+  }
+
+  ByteBuffer& text_;
+  ByteBuffer* token_;
+  ByteBuffer* cbor_;
+  WalkScratch& scratch_;
+};
 
 // Reads CBOR straight into a record and stops at the first thing a save
 // never holds. Every declared size is checked against the bytes left, so a
@@ -584,14 +851,45 @@ bool is_json_string_of(std::string_view token, std::string_view text) {
 }
 
 bool append_canonical_text(const Value& v, std::string& out, std::string* error) {
-  std::vector<MemberRef> order;
-  order.reserve(64);
-  const size_t start = out.size();
-  if (write(v, out, order)) return true;
-  out.resize(start);
+  thread_local ByteBuffer text;
+  text.clear();
+  if (Walker<false>(text, nullptr, nullptr).value(v, 0)) {
+    out.append(text.view());
+    return true;
+  }
   // Only a refused value gets here; the slower walk says where it is.
   if (error) *error = check_writable(v);
   return false;
+}
+
+void ByteBuffer::grow(size_t n) {
+  const size_t capacity = std::max({capacity_ * 2, size_ + n, size_t{4096}});
+  std::unique_ptr<char[]> bigger(new char[capacity]);
+  if (size_) std::memcpy(bigger.get(), data_.get(), size_);
+  data_ = std::move(bigger);
+  capacity_ = capacity;
+}
+
+void ByteBuffer::append(std::string_view bytes) {
+  if (bytes.empty()) return;
+  std::memcpy(room(bytes.size()), bytes.data(), bytes.size());
+  size_ += bytes.size();
+}
+
+bool SaveForms::write(const Value& v, std::string* error) {
+  canonical_.clear();
+  token_.clear();
+  cbor_.clear();
+  depth_ = 0;
+  token_.append("\"");
+  Walker<true> walker(canonical_, &token_, &cbor_);
+  if (!walker.value(v, 0)) {
+    if (error) *error = check_writable(v);
+    return false;
+  }
+  token_.append("\"");
+  depth_ = walker.deepest;
+  return true;
 }
 
 std::optional<std::string> canonical_text(const Value& v, std::string* error) {

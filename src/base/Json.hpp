@@ -2,6 +2,7 @@
 // JSON text in and out, and the binary value encoding (CBOR), without
 // exceptions crossing module boundaries.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -49,6 +50,53 @@ bool append_json_string(std::string& out, std::string_view text);
 void append_valid_json_string(std::string& out, std::string_view text);
 // Whether `token` is exactly what append_valid_json_string writes for `text`.
 bool is_json_string_of(std::string_view token, std::string_view text);
+
+// A byte buffer written through a raw pointer; its room is kept from one
+// use to the next, so a save's megabytes are allocated and touched once.
+class ByteBuffer {
+ public:
+  // Room for `n` more bytes at end(); advance() then counts what was written.
+  char* room(size_t n) {
+    if (capacity_ - size_ < n) grow(n);
+    return data_.get() + size_;
+  }
+  void advance(size_t n) { size_ += n; }
+  // Everything up to `end`, a pointer into the last room().
+  void advance_to(const char* end) { size_ = static_cast<size_t>(end - data_.get()); }
+  void append(std::string_view bytes);
+  void clear() { size_ = 0; }
+  char* data() { return data_.get(); }
+  size_t size() const { return size_; }
+  std::string_view view() const { return {data_.get(), size_}; }
+
+ private:
+  void grow(size_t n);
+  std::unique_ptr<char[]> data_;
+  size_t size_ = 0;
+  size_t capacity_ = 0;
+};
+
+// The three forms of one record a save file carries, written in one walk:
+// the canonical text, that text as a JSON string token (what
+// append_valid_json_string makes of it), and the CBOR in the record's own
+// key order (what Value::to_cbor makes of it). Refuses what check_writable
+// refuses. The buffers are kept for the next record.
+class SaveForms {
+ public:
+  bool write(const Value& v, std::string* error = nullptr);
+  std::string_view canonical() const { return canonical_.view(); }
+  std::string_view token() const { return token_.view(); }
+  std::string_view cbor() const { return cbor_.view(); }
+  // The deepest nesting of containers (0 for a plain value), counted as
+  // from_cbor counts it.
+  int depth() const { return depth_; }
+
+ private:
+  ByteBuffer canonical_;
+  ByteBuffer token_;
+  ByteBuffer cbor_;
+  int depth_ = 0;
+};
 
 // Compact text in the record's own key order (logs, reports).
 std::optional<std::string> compact_text(const Value& v);

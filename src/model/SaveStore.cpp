@@ -105,15 +105,6 @@ void legacy_text(const Value& v, std::string& out) {
   }
 }
 
-// Containers nest no deeper than `limit`, counted as the CBOR reader does.
-bool depth_within(const Value& v, int limit) {
-  if (!v.is_structured()) return true;
-  if (limit <= 0) return false;
-  for (const auto& e : v)
-    if (!depth_within(e, limit - 1)) return false;
-  return true;
-}
-
 // SHA-256 of base64, a line feed and the JSON text, as lowercase hex.
 std::string envelope_checksum(std::string_view base64, std::string_view json_text) {
   return sha256_hex({base64, "\n", json_text});
@@ -248,25 +239,29 @@ bool SaveStore::fail(std::string message) {
 }
 
 std::string SaveStore::envelope_text(const Value& payload) {
+  std::string out;
+  if (!write_envelope(payload, out, nullptr)) return {};
+  return out;
+}
+
+bool SaveStore::write_envelope(const Value& payload, std::string& out, int* depth) {
+  out.clear();
   // Kept from save to save on each thread: fresh megabyte buffers cost
-  // their page faults again at every write.
-  thread_local std::string json_text;
-  thread_local std::string cbor;
-  json_text.clear();
-  if (!json::append_canonical_text(payload, json_text)) return {};
-  // The canonical writer refuses everything CBOR must not hold (non-finite
-  // reals, broken text, binary values), so no second check is needed.
-  cbor.clear();
-  Value::to_cbor(payload, nlohmann::detail::output_adapter<char>(cbor));
+  // their page faults again at every write. One walk writes the readable
+  // copy, its escaped form and the typed copy, and refuses everything CBOR
+  // must not hold (non-finite reals, broken text, binary values).
+  thread_local json::SaveForms forms;
+  if (!forms.write(payload)) return false;
+  if (depth) *depth = forms.depth();
   // Keys in sorted order, as the canonical form of the envelope itself;
   // the checksum goes in front once the texts it covers are in place.
   constexpr std::string_view head = "{\"checksum\":\"";
   constexpr std::string_view middle = "\",\"format\":3,\"payload_base64\":\"";
   constexpr std::string_view tail = "\",\"payload_json\":";
   constexpr size_t CHECKSUM_CHARS = 64;
-  std::string out;
+  const std::string_view cbor = forms.cbor();
   out.reserve(head.size() + CHECKSUM_CHARS + middle.size() + (cbor.size() + 2) / 3 * 4 + tail.size() +
-              json_text.size() + json_text.size() / 3 + 3);
+              forms.token().size() + 1);
   out += head;
   const size_t checksum_at = out.size();
   out.append(CHECKSUM_CHARS, '0');
@@ -274,13 +269,16 @@ std::string SaveStore::envelope_text(const Value& payload) {
   const size_t base64_at = out.size();
   base64::append(out, cbor);
   std::string checksum =
-      envelope_checksum(std::string_view(out).substr(base64_at, out.size() - base64_at), json_text);
-  if (checksum.size() != CHECKSUM_CHARS) return {};
+      envelope_checksum(std::string_view(out).substr(base64_at, out.size() - base64_at), forms.canonical());
+  if (checksum.size() != CHECKSUM_CHARS) {
+    out.clear();
+    return false;
+  }
   out.replace(checksum_at, CHECKSUM_CHARS, checksum);
   out += tail;
-  json::append_valid_json_string(out, json_text);
+  out += forms.token();
   out += '}';
-  return out;
+  return true;
 }
 
 SaveStore::Inspection SaveStore::examine(const std::string& path, std::string* valid_bytes) {
@@ -295,34 +293,34 @@ SaveStore::Inspection SaveStore::examine(const std::string& path, std::string* v
   return result;
 }
 
-SaveStore::Inspection SaveStore::verdict_of(const std::string& path, std::string* valid_bytes) {
+SaveStore::Inspection SaveStore::verdict_of(const std::string& path, std::string* valid_bytes, int* known) {
   Inspection result;
   if (!files_.exists(path)) return result;
   result.verdict = Verdict::Damaged;
   if (std::find(refused_.begin(), refused_.end(), path) != refused_.end()) return result;
-  auto bytes = files_.read(path);
-  if (!bytes || bytes->size() > MAX_FILE_BYTES) return result;
   // The verdict is a function of the bytes alone, so bytes already judged
-  // valid need not be decoded again.
-  if (known_valid(*bytes)) {
+  // valid need not be decoded again, nor even copied.
+  static_assert(KNOWN_FILES == 2);
+  int same = -1;
+  auto bytes = files_.read_unless(path, {known_valid_[0], known_valid_[1]}, same);
+  if (!bytes) return result;
+  if (same >= 0) {
     result.verdict = Verdict::Valid;
-  } else {
-    result = examine_text(*bytes);
+    if (known) *known = same;
+    return result;
   }
+  if (bytes->size() > MAX_FILE_BYTES) return result;
+  result = examine_text(*bytes);
   if (result.valid() && valid_bytes) *valid_bytes = std::move(*bytes);
   return result;
 }
 
-bool SaveStore::known_valid(const std::string& bytes) const {
-  for (const std::string& known : known_valid_)
-    if (!known.empty() && known == bytes) return true;
-  return false;
-}
-
 void SaveStore::remember_valid(std::string bytes) {
-  if (bytes.empty() || known_valid(bytes)) return;
-  known_valid_[next_known_] = std::move(bytes);
+  if (bytes.empty()) return;
+  known_valid_[next_known_].swap(bytes);
   next_known_ = (next_known_ + 1) % KNOWN_FILES;
+  // The room of the copy it replaces serves the next write.
+  if (bytes.capacity() > spare_.capacity()) spare_.swap(bytes);
 }
 
 SaveStore::Inspection SaveStore::examine_text(const std::string& text) {
@@ -478,17 +476,19 @@ void SaveStore::replaced(const std::string& path) {
   refused_.erase(std::remove(refused_.begin(), refused_.end(), path), refused_.end());
 }
 
-bool SaveStore::reads_back_valid(const std::string& path, const std::string& written, const Value& payload) {
+bool SaveStore::reads_back_valid(const std::string& path, const std::string& written, const Value& payload,
+                                 int depth) {
   if (!files_.exists(path)) return false;
-  auto bytes = files_.read(path);
-  if (!bytes || bytes->size() > MAX_FILE_BYTES) return false;
+  int same = -1;
+  auto bytes = files_.read_unless(path, {written}, same);
+  if (!bytes) return false;
   // Bytes that differ from what was written get the full inspection.
-  if (*bytes != written) return examine_text(*bytes).valid();
+  if (same < 0) return bytes->size() <= MAX_FILE_BYTES && examine_text(*bytes).valid();
   // The same bytes: the envelope was built from this payload, so decoding
   // it would give the payload back, and the payload passed the save check
-  // before it was encoded; only what reading adds is left (the nesting
-  // bound and the version stamps).
-  return depth_within(payload, MAX_DEPTH) && judge_in_place(payload, true).valid();
+  // before it was encoded; only what reading adds is left (the size and
+  // nesting bounds and the version stamps).
+  return written.size() <= MAX_FILE_BYTES && depth <= MAX_DEPTH && judge_in_place(payload, true).valid();
 }
 
 std::string SaveStore::free_name(const std::string& base) {
@@ -512,13 +512,17 @@ bool SaveStore::preserve(const std::string& path, const std::string& reason) {
 bool SaveStore::write(const Value& payload) {
   // Built first: a payload with a non-finite number or broken text is
   // refused before any file is touched.
-  std::string text = payload.is_object() && valid_payload(payload) ? envelope_text(payload) : std::string();
-  if (text.empty()) return fail(TEXT_INVALID_STATE);
+  std::string text = std::move(spare_);
+  spare_.clear();
+  int depth = 0;
+  if (!payload.is_object() || !valid_payload(payload) || !write_envelope(payload, text, &depth))
+    return fail(TEXT_INVALID_STATE);
 
   const std::string backup = backup_path();
   const std::string temporary = temporary_path();
   std::string main_bytes;
-  Inspection main = verdict_of(path_, &main_bytes);
+  int main_known = -1;  // which held copy the main file is, when it is one
+  Inspection main = verdict_of(path_, &main_bytes, &main_known);
   if (main.incompatible()) return fail(main.compatibility_error);
   Inspection back = verdict_of(backup);
   if (!main.valid() && back.incompatible()) return fail(back.compatibility_error);
@@ -542,7 +546,7 @@ bool SaveStore::write(const Value& payload) {
     if (files_.exists(temporary)) files_.remove(temporary);
     return fail(TEXT_WRITE_FAILED);
   }
-  if (!reads_back_valid(temporary, text, payload)) return fail(TEXT_TEMP_INVALID);
+  if (!reads_back_valid(temporary, text, payload, depth)) return fail(TEXT_TEMP_INVALID);
 
   // Nothing has touched the main file since it was inspected, nor the
   // backup except by the promotion above, so those verdicts still hold.
@@ -563,6 +567,7 @@ bool SaveStore::write(const Value& payload) {
   if (!files_.rename(temporary, path_)) return fail(TEXT_COMMIT_FAILED);
   replaced(path_);
   // The two files now on disk: the backup that was the main file, and this.
+  if (main_known >= 0) main_bytes.swap(known_valid_[main_known]);
   remember_valid(std::move(main_bytes));
   remember_valid(std::move(text));
   // The renames already stand; a folder that cannot be synced only makes

@@ -67,19 +67,23 @@ class SaveStore final : public SaveBackend {
 
   // `valid_bytes`, when given, takes the file's bytes when it is valid.
   Inspection examine(const std::string& path, std::string* valid_bytes = nullptr);
-  // The same verdict, without decoding bytes already known to be valid;
-  // the payload is left out.
-  Inspection verdict_of(const std::string& path, std::string* valid_bytes = nullptr);
-  bool known_valid(const std::string& bytes) const;
+  // The same verdict, without decoding or copying bytes already known to
+  // be valid (`known` then says which held copy they are); the payload is
+  // left out.
+  Inspection verdict_of(const std::string& path, std::string* valid_bytes = nullptr, int* known = nullptr);
   void remember_valid(std::string bytes);
+  // envelope_text into `out`, keeping its room; `depth` takes the
+  // payload's nesting. False (out empty) when it cannot be written.
+  static bool write_envelope(const Value& payload, std::string& out, int* depth);
   Inspection examine_text(const std::string& text);
   // The compatibility and validity rules for a payload read from a file.
   Inspection judge(Value payload);
   // The same rules, keeping the payload where it is; `checked` when the
   // payload has just passed the save check.
   Inspection judge_in_place(const Value& payload, bool checked) const;
-  // The read-back after a write of `written`, the envelope of `payload`.
-  bool reads_back_valid(const std::string& path, const std::string& written, const Value& payload);
+  // The read-back after a write of `written`, the envelope of `payload`
+  // (nested `depth` deep).
+  bool reads_back_valid(const std::string& path, const std::string& written, const Value& payload, int depth);
   bool fail(std::string message);
   // Whether the game can take the payload in and save what it makes of it.
   bool taken_in_valid(const Value& payload) const;
@@ -98,6 +102,8 @@ class SaveStore final : public SaveBackend {
   static constexpr size_t KNOWN_FILES = 2;
   std::string known_valid_[KNOWN_FILES];
   size_t next_known_ = 0;
+  // Room for the next write's file, from a copy no longer held.
+  std::string spare_;
   bool recovered_ = false;
   std::string recovery_source_;
   TakeIn take_in_;

@@ -9,7 +9,10 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include "base/Json.hpp"
 
@@ -26,6 +29,22 @@ std::string errno_text(const std::string& what, const std::string& path) {
   return what + " " + path + ": " + std::strerror(errno);
 }
 }  // namespace
+
+std::optional<std::string> Files::read_unless(const std::string& path, std::initializer_list<std::string_view> known,
+                                              int& same) {
+  same = -1;
+  auto bytes = read(path);
+  if (!bytes) return bytes;
+  int place = 0;
+  for (std::string_view k : known) {
+    if (!k.empty() && k == *bytes) {
+      same = place;
+      return std::string();
+    }
+    ++place;
+  }
+  return bytes;
+}
 
 // ---- LocalFiles ----
 
@@ -75,6 +94,74 @@ std::optional<std::string> LocalFiles::read(const std::string& path) {
   ::close(fd);
   out.resize(done);
   return out;
+}
+
+std::optional<std::string> LocalFiles::read_unless(const std::string& path,
+                                                   std::initializer_list<std::string_view> known, int& same) {
+  same = -1;
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return read(path);
+  // Only texts of the file's present size can match; with none, it is an
+  // ordinary read.
+  struct stat info {};
+  std::vector<std::pair<std::string_view, int>> alive;
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+    int place = 0;
+    for (std::string_view k : known) {
+      if (!k.empty() && k.size() == static_cast<size_t>(info.st_size)) alive.emplace_back(k, place);
+      ++place;
+    }
+  }
+  if (alive.empty()) {
+    ::close(fd);
+    return read(path);
+  }
+  // Compared a piece at a time, so a file that matches is never copied whole.
+  constexpr size_t PIECE = size_t{1} << 17;
+  thread_local std::unique_ptr<char[]> piece(new char[PIECE]);
+  size_t done = 0;
+  std::optional<std::string> out;
+  for (;;) {
+    ssize_t n = ::read(fd, piece.get(), PIECE);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ::close(fd);
+      fail("cannot read " + path);
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    const auto got = static_cast<size_t>(n);
+    if (out) {
+      out->append(piece.get(), got);
+      continue;
+    }
+    const std::string_view prefix = alive.front().first.substr(0, done);
+    alive.erase(std::remove_if(alive.begin(), alive.end(),
+                               [&](const auto& k) {
+                                 return done + got > k.first.size() ||
+                                        std::memcmp(k.first.data() + done, piece.get(), got) != 0;
+                               }),
+                alive.end());
+    // Matching none: the bytes so far are the part every text still in the
+    // running had in common.
+    if (alive.empty()) {
+      out.emplace();
+      out->reserve(static_cast<size_t>(info.st_size) + got);
+      out->append(prefix);
+      out->append(piece.get(), got);
+    }
+    done += got;
+  }
+  ::close(fd);
+  if (out) return out;
+  for (const auto& [k, place] : alive) {
+    if (k.size() == done) {
+      same = place;
+      return std::string();
+    }
+  }
+  // The file shrank while it was read.
+  return std::string(alive.front().first.substr(0, done));
 }
 
 bool LocalFiles::write(const std::string& path, const std::string& bytes, bool flush) {
@@ -165,6 +252,22 @@ std::optional<std::string> MemoryFiles::read(const std::string& path) {
   return it->second;
 }
 
+std::optional<std::string> MemoryFiles::read_unless(const std::string& path,
+                                                    std::initializer_list<std::string_view> known, int& same) {
+  same = -1;
+  auto it = files_.find(path);
+  if (it == files_.end()) return read(path);
+  int place = 0;
+  for (std::string_view k : known) {
+    if (!k.empty() && k == it->second) {
+      same = place;
+      return std::string();
+    }
+    ++place;
+  }
+  return it->second;
+}
+
 bool MemoryFiles::write(const std::string& path, const std::string& bytes, bool) {
   files_[path] = bytes;
   return true;
@@ -235,6 +338,18 @@ std::optional<std::string> FaultyFiles::read(const std::string& path) {
     return std::nullopt;
   }
   auto r = inner_.read(path);
+  if (!r) fail(inner_.last_error());
+  return r;
+}
+
+std::optional<std::string> FaultyFiles::read_unless(const std::string& path,
+                                                    std::initializer_list<std::string_view> known, int& same) {
+  same = -1;
+  if (should_fail(FileOp::Read, path)) {
+    fail("injected read failure: " + path);
+    return std::nullopt;
+  }
+  auto r = inner_.read_unless(path, known, same);
   if (!r) fail(inner_.last_error());
   return r;
 }

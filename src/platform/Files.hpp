@@ -5,9 +5,11 @@
 // result and leaves a message in `last_error`; nothing throws.
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/Value.hpp"
@@ -25,6 +27,12 @@ class Files {
 
   virtual bool exists(const std::string& path) = 0;
   virtual std::optional<std::string> read(const std::string& path) = 0;
+  // The file's bytes, unless they equal one of the non-empty `known` texts:
+  // then `same` is that text's place in the list and the result is empty,
+  // with nothing copied (a save store compares its slot's megabyte files
+  // with the copies it holds at every write). `same` is -1 otherwise.
+  virtual std::optional<std::string> read_unless(const std::string& path,
+                                                 std::initializer_list<std::string_view> known, int& same);
   // Replaces the whole file; with `flush` the bytes reach the disk (fsync)
   // before this returns.
   virtual bool write(const std::string& path, const std::string& bytes, bool flush = true) = 0;
@@ -56,6 +64,8 @@ class LocalFiles final : public Files {
   std::string user_path(const std::string& relative) const override;
   bool exists(const std::string& path) override;
   std::optional<std::string> read(const std::string& path) override;
+  std::optional<std::string> read_unless(const std::string& path, std::initializer_list<std::string_view> known,
+                                         int& same) override;
   bool write(const std::string& path, const std::string& bytes, bool flush = true) override;
   bool rename(const std::string& from, const std::string& to) override;
   bool remove(const std::string& path) override;
@@ -77,6 +87,8 @@ class MemoryFiles final : public Files {
   std::string user_path(const std::string& relative) const override;
   bool exists(const std::string& path) override;
   std::optional<std::string> read(const std::string& path) override;
+  std::optional<std::string> read_unless(const std::string& path, std::initializer_list<std::string_view> known,
+                                         int& same) override;
   bool write(const std::string& path, const std::string& bytes, bool flush = true) override;
   bool rename(const std::string& from, const std::string& to) override;
   bool remove(const std::string& path) override;
@@ -113,6 +125,8 @@ class FaultyFiles final : public Files {
   std::string user_path(const std::string& relative) const override { return inner_.user_path(relative); }
   bool exists(const std::string& path) override { return inner_.exists(path); }
   std::optional<std::string> read(const std::string& path) override;
+  std::optional<std::string> read_unless(const std::string& path, std::initializer_list<std::string_view> known,
+                                         int& same) override;
   bool write(const std::string& path, const std::string& bytes, bool flush = true) override;
   bool rename(const std::string& from, const std::string& to) override;
   bool remove(const std::string& path) override;

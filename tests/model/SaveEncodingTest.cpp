@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <string>
 #include <vector>
@@ -26,6 +27,70 @@ TEST(SaveEncoding, CanonicalTextMatchesTheSharedEncoder) {
   };
   for (const auto& v : values)
     EXPECT_EQ(json::canonical_text(v).value_or("?"), oracle::canonical_text(v).value_or("!")) << v.dump();
+}
+
+int nesting(const Value& v) {
+  int deepest = 0;
+  if (v.is_structured())
+    for (const auto& e : v) deepest = std::max(deepest, nesting(e));
+  return v.is_structured() ? deepest + 1 : 0;
+}
+
+// The one walk that writes a save's three forms must give, byte for byte,
+// what the library's general writers give one by one: sorted text, that
+// text as a string token, and CBOR in the record's own key order (which
+// the walk restores after writing members in sorted order).
+TEST(SaveEncoding, SaveFormsMatchTheSharedEncoders) {
+  Value widths = Value::array();
+  for (int64_t n : {int64_t{0}, int64_t{23}, int64_t{24}, int64_t{255}, int64_t{256}, int64_t{65535}, int64_t{65536},
+                    int64_t{4294967295}, int64_t{4294967296}, std::numeric_limits<int64_t>::max(), int64_t{-1},
+                    int64_t{-24}, int64_t{-25}, int64_t{-256}, int64_t{-257}, int64_t{-65536}, int64_t{-65537},
+                    int64_t{-4294967296}, int64_t{-4294967297}, std::numeric_limits<int64_t>::min()})
+    widths.push_back(n);
+  widths.push_back(std::numeric_limits<uint64_t>::max());
+  for (double d : {0.5, 0.1, -0.0, 1e39, -1e39, 3.4028234663852886e38, 1.401298464324817e-45, 1e-300, 16777217.0})
+    widths.push_back(d);
+  Value texts = Value::array();
+  for (size_t n : {0, 23, 24, 255, 256, 65535, 65536}) texts.push_back(std::string(n, 'a'));
+  Value many = Value::object();
+  for (int i = 30; i > 0; --i) many["k" + std::to_string(i)] = Value::array({i, std::string(i, 'x')});
+  std::vector<Value> values = {
+      test::minimal_payload(),
+      test::rich_payload(),
+      Value::parse(R"({"z":{"b":[{"y":1,"x":{"d":"长文本","c":[true,null]}},2],"a":"\"\\\u0001\n"},
+                       "m":[],"a":{},"中":"\u001f\u007f/\b\f\r\t 文","é":{"é":"é","e":"e"}})"),
+      widths,
+      texts,
+      many,
+      Value(2.5),
+      Value("x"),
+      Value(),
+  };
+  json::SaveForms forms;
+  for (const auto& v : values) {
+    ASSERT_TRUE(forms.write(v)) << v.dump();
+    const std::string canonical = oracle::canonical_text(v).value_or("!");
+    EXPECT_EQ(forms.canonical(), canonical) << v.dump();
+    EXPECT_EQ(forms.token(), Value(canonical).dump()) << v.dump();
+    const std::vector<uint8_t> cbor = Value::to_cbor(v);
+    EXPECT_EQ(forms.cbor(), std::string_view(reinterpret_cast<const char*>(cbor.data()), cbor.size())) << v.dump();
+    EXPECT_EQ(forms.depth(), nesting(v)) << v.dump();
+  }
+}
+
+// A value refused half-way through a walk leaves nothing behind for the next.
+TEST(SaveEncoding, SaveFormsRefuseAndRecover) {
+  json::SaveForms forms;
+  const Value good = test::rich_payload();
+  for (Value bad : {Value{{"z", 1}, {"a", {{"y", 2}, {"x", std::numeric_limits<double>::infinity()}}}},
+                    Value{{"z", Value::array({1, {{"b", "\xc3"}, {"a", 1}}})}, {"a", 1}},
+                    Value{{"b", 1}, {"\xff", 1}}, Value{{"x", Value::binary({1})}}}) {
+    EXPECT_FALSE(forms.write(bad)) << bad.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    ASSERT_TRUE(forms.write(good));
+    EXPECT_EQ(forms.canonical(), oracle::canonical_text(good).value_or("!"));
+    const std::vector<uint8_t> cbor = Value::to_cbor(good);
+    EXPECT_EQ(forms.cbor(), std::string_view(reinterpret_cast<const char*>(cbor.data()), cbor.size()));
+  }
 }
 
 TEST(SaveEncoding, CanonicalTextRefusesWhatCannotBeSaved) {

@@ -1,6 +1,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -85,6 +86,54 @@ TEST_P(FilesContract, ListGivesSortedNamesOfOneFolder) {
   EXPECT_TRUE(files->list(files->user_path("nowhere")).empty());
   EXPECT_TRUE(files->exists(files->user_path("saves"))) << "a folder with files exists";
   EXPECT_TRUE(files->sync_dir(files->user_path("saves")));
+}
+
+// A file equal to a text the caller holds is not copied; any other is read
+// whole, byte for byte, wherever it first differs (the disk compares it a
+// piece at a time and must put back the part it had already matched).
+TEST_P(FilesContract, ReadUnlessKnownSkipsCopiesAndOtherwiseReadsEveryByte) {
+  std::string bytes;
+  for (uint32_t i = 0; i < 300000; ++i) bytes += static_cast<char>((i * 7919u) >> 3);
+  auto changed = [&](size_t at) {
+    std::string b = bytes;
+    b[at] = static_cast<char>(b[at] ^ 1);
+    return b;
+  };
+  const std::string path = at("slot.json");
+  int same = 7;
+
+  // Compared as sizes and flags: a failed comparison of such texts would
+  // have the test framework diff them.
+  auto size_of = [](const std::optional<std::string>& r) { return r ? static_cast<long>(r->size()) : -1L; };
+  ASSERT_TRUE(files->write(path, bytes));
+  EXPECT_EQ(size_of(files->read_unless(path, {changed(0), bytes}, same)), 0);
+  EXPECT_EQ(same, 1);
+  EXPECT_EQ(size_of(files->read_unless(path, {bytes, bytes}, same)), 0);
+  EXPECT_EQ(same, 0);
+
+  struct Case {
+    const char* what;
+    std::string file;
+  };
+  const std::vector<Case> cases = {
+      {"first byte", changed(0)},
+      {"in a later piece", changed(200000)},
+      {"last byte", changed(bytes.size() - 1)},
+      {"one byte short", bytes.substr(0, bytes.size() - 1)},
+      {"one byte more", bytes + "x"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(files->write(path, c.file));
+    auto got = files->read_unless(path, {bytes, changed(150000)}, same);
+    EXPECT_TRUE(got && *got == c.file) << c.what << ": " << size_of(got) << " bytes";
+    EXPECT_EQ(same, -1) << c.what;
+  }
+
+  ASSERT_TRUE(files->write(path, ""));
+  EXPECT_EQ(files->read_unless(path, {""}, same), std::string()) << "an empty text never matches";
+  EXPECT_EQ(same, -1);
+  EXPECT_FALSE(files->read_unless(at("gone.json"), {bytes}, same));
+  EXPECT_NE(files->last_error().find("gone.json"), std::string::npos) << files->last_error();
 }
 
 TEST_P(FilesContract, RootsJoinRelativeNames) {
