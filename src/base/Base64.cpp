@@ -44,6 +44,16 @@ void append(std::string& out, std::string_view bytes) {
   const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
   char* o = out.data() + at;
   size_t i = 0;
+  // Six bytes at a time from one eight-byte load while eight are left.
+  for (; i + 8 <= bytes.size(); i += 6) {
+    uint64_t x = 0;
+    for (int k = 0; k < 8; ++k) x = (x << 8) | in[i + static_cast<size_t>(k)];
+    std::memcpy(o, &BASE64_PAIRS[2 * ((x >> 52) & 0xFFF)], 2);
+    std::memcpy(o + 2, &BASE64_PAIRS[2 * ((x >> 40) & 0xFFF)], 2);
+    std::memcpy(o + 4, &BASE64_PAIRS[2 * ((x >> 28) & 0xFFF)], 2);
+    std::memcpy(o + 6, &BASE64_PAIRS[2 * ((x >> 16) & 0xFFF)], 2);
+    o += 8;
+  }
   for (; i + 3 <= bytes.size(); i += 3) {
     uint32_t n = (uint32_t{in[i]} << 16) | (uint32_t{in[i + 1]} << 8) | in[i + 2];
     std::memcpy(o, &BASE64_PAIRS[2 * (n >> 12)], 2);

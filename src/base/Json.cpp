@@ -119,7 +119,12 @@ void append_escaped(std::string& out, std::string_view text) {
 
 // The length of the UTF-8 sequence that starts at `p` (a byte of 0x80 or
 // more), or 0 when it is not one utf8_ok accepts.
-size_t utf8_sequence(const unsigned char* p, const unsigned char* end) {
+[[gnu::always_inline]] inline size_t utf8_sequence(const unsigned char* p, const unsigned char* end) {
+  // Three bytes outside the surrogates: all of Chinese text.
+  if ((p[0] & 0xF0) == 0xE0 && end - p >= 3 && (p[1] & 0xC0) == 0x80 && (p[2] & 0xC0) == 0x80) {
+    const uint32_t cp = (uint32_t{p[0] & 0x0Fu} << 12) | (uint32_t{p[1] & 0x3Fu} << 6) | (p[2] & 0x3Fu);
+    return cp >= 0x800 && (cp < 0xD800 || cp > 0xDFFF) ? 3 : 0;
+  }
   int extra;
   uint32_t cp;
   if ((*p & 0xE0) == 0xC0) {
@@ -198,7 +203,7 @@ struct MemberRef {
 };
 
 // A CBOR initial byte and argument in the shortest form, big-endian.
-char* cbor_head(char* o, unsigned major, uint64_t n) {
+[[gnu::always_inline]] inline char* cbor_head(char* o, unsigned major, uint64_t n) {
   const auto m = static_cast<unsigned char>(major << 5);
   auto put = [&o](uint64_t x, int bytes) {
     for (int k = bytes - 1; k >= 0; --k) *o++ = static_cast<char>(x >> (8 * k));
@@ -269,6 +274,16 @@ inline void copy_bytes(char* to, const void* from, size_t n) {
   }
 }
 
+// Byte order of two keys, as std::string_view compares them; keys are short,
+// so a plain loop beats a call.
+inline bool key_less(std::string_view a, std::string_view b) {
+  const size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i) {
+    if (a[i] != b[i]) return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]);
+  }
+  return a.size() < b.size();
+}
+
 // What one walk keeps between records on its thread.
 struct WalkScratch {
   std::vector<MemberRef> order;
@@ -282,12 +297,12 @@ WalkScratch& walk_scratch() {
   return scratch;
 }
 
-// Writes the canonical text, and with `Full` also the same text as the
-// inside of a JSON string token and the CBOR, from one walk of the record.
+// Writes the canonical text, with `Token` also that text as a JSON string
+// token and with `Cbor` the CBOR, from one walk of the record.
 // The texts follow the sorted key order; the CBOR keeps the record's own,
 // so an object whose keys are not in order has its members' CBOR put
 // back in place once they are all written.
-template <bool Full>
+template <bool Token, bool Cbor>
 class Walker {
  public:
   Walker(ByteBuffer& text, ByteBuffer* token, ByteBuffer* cbor)
@@ -301,7 +316,7 @@ class Walker {
         const auto& items = v.get_ref<const Value::array_t&>();
         deepest = std::max(deepest, depth + 1);
         punct('[');
-        if constexpr (Full) cbor_->advance_to(cbor_head(cbor_->room(9), 4, items.size()));
+        if constexpr (Cbor) cbor_->advance_to(cbor_head(cbor_->room(9), 4, items.size()));
         bool first = true;
         for (const auto& e : items) {
           if (!first) punct(',');
@@ -318,7 +333,7 @@ class Walker {
         char* t = text_.room(24);
         const size_t k = static_cast<size_t>(std::to_chars(t, t + 24, n).ptr - t);
         both(t, k);
-        if constexpr (Full)
+        if constexpr (Cbor)
           cbor_->advance_to(n >= 0 ? cbor_head(cbor_->room(9), 0, static_cast<uint64_t>(n))
                                    : cbor_head(cbor_->room(9), 1, ~static_cast<uint64_t>(n)));
         return true;
@@ -328,7 +343,7 @@ class Walker {
         char* t = text_.room(24);
         const size_t k = static_cast<size_t>(std::to_chars(t, t + 24, n).ptr - t);
         both(t, k);
-        if constexpr (Full) cbor_->advance_to(cbor_head(cbor_->room(9), 0, n));
+        if constexpr (Cbor) cbor_->advance_to(cbor_head(cbor_->room(9), 0, n));
         return true;
       }
       case Value::value_t::number_float: {
@@ -338,18 +353,18 @@ class Walker {
         char* t = text_.room(64);
         const size_t k = static_cast<size_t>(nlohmann::detail::to_chars(t, t + 64, d) - t);
         both(t, k);
-        if constexpr (Full) cbor_->advance_to(cbor_real(cbor_->room(9), d));
+        if constexpr (Cbor) cbor_->advance_to(cbor_real(cbor_->room(9), d));
         return true;
       }
       case Value::value_t::boolean: {
         const bool b = v.get<bool>();
         word(b ? std::string_view("true") : std::string_view("false"));
-        if constexpr (Full) cbor_->append(b ? "\xF5" : "\xF4");
+        if constexpr (Cbor) cbor_->append(b ? "\xF5" : "\xF4");
         return true;
       }
       case Value::value_t::null:
         word("null");
-        if constexpr (Full) cbor_->append("\xF6");
+        if constexpr (Cbor) cbor_->append("\xF6");
         return true;
       default:
         return false;
@@ -366,26 +381,26 @@ class Walker {
     const size_t count = members.size();
     uint32_t index = 0;
     for (const auto& [key, value] : members) order.push_back({key, &value, index++});
-    auto by_key = [](const MemberRef& a, const MemberRef& b) { return a.key < b.key; };
+    auto by_key = [](const MemberRef& a, const MemberRef& b) { return key_less(a.key, b.key); };
     auto first = order.begin() + static_cast<std::ptrdiff_t>(base);
     const bool in_order = std::is_sorted(first, order.end(), by_key);
     if (!in_order) std::sort(first, order.end(), by_key);
     punct('{');
     const size_t segment_base = scratch_.segments.size();
-    if constexpr (Full) cbor_->advance_to(cbor_head(cbor_->room(9), 5, count));
+    if constexpr (Cbor) cbor_->advance_to(cbor_head(cbor_->room(9), 5, count));
     bool ok = true;
     for (size_t i = 0; ok && i < count; ++i) {
       if (i) punct(',');
       // Copied out: writing the value may grow the list.
       const MemberRef m = order[base + i];
-      if constexpr (Full) scratch_.segments.push_back(cbor_->size());
+      if constexpr (Cbor) scratch_.segments.push_back(cbor_->size());
       ok = string(m.key);
       if (ok) {
         punct(':');
         ok = value(*m.value, level);
       }
     }
-    if constexpr (Full) {
+    if constexpr (Cbor) {
       if (ok && !in_order) restore_order(base, segment_base, count);
       scratch_.segments.resize(segment_base);
     }
@@ -420,7 +435,7 @@ class Walker {
   // text, with the UTF-8 check in the same pass.
   bool string(std::string_view s) {
     const size_t n = s.size();
-    if constexpr (Full) {
+    if constexpr (Cbor) {
       char* c = cbor_head(cbor_->room(9 + n), 3, n);
       copy_bytes(c, s.data(), n);
       cbor_->advance_to(c + n);
@@ -428,9 +443,9 @@ class Walker {
     // Room for the widest escapes: \u00XX in the text, \\u00XX in the token.
     char* t = text_.room(2 + 6 * n);
     char* e = nullptr;
-    if constexpr (Full) e = token_->room(4 + 7 * n);
+    if constexpr (Token) e = token_->room(4 + 7 * n);
     *t++ = '"';
-    if constexpr (Full) {
+    if constexpr (Token) {
       *e++ = '\\';
       *e++ = '"';
     }
@@ -441,7 +456,7 @@ class Walker {
       const auto k = static_cast<size_t>(upto - run);
       copy_bytes(t, run, k);
       t += k;
-      if constexpr (Full) {
+      if constexpr (Token) {
         copy_bytes(e, run, k);
         e += k;
       }
@@ -451,9 +466,12 @@ class Walker {
       if (p == end) break;
       const unsigned char c = *p;
       if (c >= 0x80) {
-        const size_t k = utf8_sequence(p, end);
-        if (k == 0) return false;
-        p += k;
+        // A run of characters beyond ASCII, one sequence after another.
+        do {
+          const size_t k = utf8_sequence(p, end);
+          if (k == 0) return false;
+          p += k;
+        } while (p < end && *p >= 0x80);
         continue;
       }
       if (ESCAPE_WIDTH[c] == 1) {
@@ -465,7 +483,7 @@ class Walker {
       const size_t w = escape_of(c, esc);
       std::memcpy(t, esc, w);
       t += w;
-      if constexpr (Full) {
+      if constexpr (Token) {
         // The escape itself escaped: its backslash, and a quote or a
         // backslash after it, each get one more.
         *e++ = '\\';
@@ -479,7 +497,7 @@ class Walker {
     flush(end);
     *t++ = '"';
     text_.advance_to(t);
-    if constexpr (Full) {
+    if constexpr (Token) {
       *e++ = '\\';
       *e++ = '"';
       token_->advance_to(e);
@@ -502,10 +520,10 @@ class Walker {
     return p;
   }
 
-  void punct(char c) {
+  [[gnu::always_inline]] void punct(char c) {
     *text_.room(1) = c;
     text_.advance(1);
-    if constexpr (Full) {
+    if constexpr (Token) {
       *token_->room(1) = c;
       token_->advance(1);
     }
@@ -513,13 +531,13 @@ class Walker {
 
   void word(std::string_view w) {
     text_.append(w);
-    if constexpr (Full) token_->append(w);
+    if constexpr (Token) token_->append(w);
   }
 
   // Bytes just written into the text's room, counted there and copied to the token.
   void both(const char* t, size_t k) {
     text_.advance(k);
-    if constexpr (Full) {
+    if constexpr (Token) {
       copy_bytes(token_->room(k), t, k);
       token_->advance(k);
     }
@@ -853,7 +871,7 @@ bool is_json_string_of(std::string_view token, std::string_view text) {
 bool append_canonical_text(const Value& v, std::string& out, std::string* error) {
   thread_local ByteBuffer text;
   text.clear();
-  if (Walker<false>(text, nullptr, nullptr).value(v, 0)) {
+  if (Walker<false, false>(text, nullptr, nullptr).value(v, 0)) {
     out.append(text.view());
     return true;
   }
@@ -882,11 +900,24 @@ bool SaveForms::write(const Value& v, std::string* error) {
   cbor_.clear();
   depth_ = 0;
   token_.append("\"");
-  Walker<true> walker(canonical_, &token_, &cbor_);
+  Walker<true, true> walker(canonical_, &token_, &cbor_);
   if (!walker.value(v, 0)) {
     if (error) *error = check_writable(v);
     return false;
   }
+  token_.append("\"");
+  depth_ = walker.deepest;
+  return true;
+}
+
+bool SaveForms::write_texts(const Value& v) {
+  canonical_.clear();
+  token_.clear();
+  cbor_.clear();
+  depth_ = 0;
+  token_.append("\"");
+  Walker<true, false> walker(canonical_, &token_, nullptr);
+  if (!walker.value(v, 0)) return false;
   token_.append("\"");
   depth_ = walker.deepest;
   return true;

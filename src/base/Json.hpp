@@ -84,6 +84,8 @@ class ByteBuffer {
 class SaveForms {
  public:
   bool write(const Value& v, std::string* error = nullptr);
+  // The two texts only, the CBOR left empty (what a reader compares).
+  bool write_texts(const Value& v);
   std::string_view canonical() const { return canonical_.view(); }
   std::string_view token() const { return token_.view(); }
   std::string_view cbor() const { return cbor_.view(); }

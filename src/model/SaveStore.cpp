@@ -164,6 +164,13 @@ std::optional<std::string> plain_unescape(std::string_view token) {
   return out;
 }
 
+// The forms of the last payload encoded or compared on this thread, kept
+// for their buffers.
+json::SaveForms& save_forms() {
+  thread_local json::SaveForms forms;
+  return forms;
+}
+
 enum class Exact { Valid, Damaged, Other };
 
 // Judges a file laid out exactly as the store writes format 3, without
@@ -193,10 +200,9 @@ Exact exact_envelope(std::string_view text, int max_depth, Value& payload) {
   // need not be unescaped; the checksum then covers that same text.
   if (auto bytes = base64::decode(b64)) {
     if (auto decoded = json::from_cbor(*bytes, max_depth); decoded && decoded->is_object()) {
-      thread_local std::string canonical;
-      canonical.clear();
-      if (json::append_canonical_text(*decoded, canonical) && json::is_json_string_of(token, canonical)) {
-        std::string sum = envelope_checksum(b64, canonical);
+      json::SaveForms& forms = save_forms();
+      if (forms.write_texts(*decoded) && forms.token() == token) {
+        std::string sum = envelope_checksum(b64, forms.canonical());
         if (sum.empty() || sum != checksum) return Exact::Damaged;
         payload = std::move(*decoded);
         return Exact::Valid;
@@ -250,7 +256,7 @@ bool SaveStore::write_envelope(const Value& payload, std::string& out, int* dept
   // their page faults again at every write. One walk writes the readable
   // copy, its escaped form and the typed copy, and refuses everything CBOR
   // must not hold (non-finite reals, broken text, binary values).
-  thread_local json::SaveForms forms;
+  json::SaveForms& forms = save_forms();
   if (!forms.write(payload)) return false;
   if (depth) *depth = forms.depth();
   // Keys in sorted order, as the canonical form of the envelope itself;
