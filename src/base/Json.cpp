@@ -57,21 +57,29 @@ constexpr std::array<uint8_t, 256> make_escape_width() {
 }
 constexpr auto ESCAPE_WIDTH = make_escape_width();
 
-// The first byte from `p` on that a string token must escape (a control
-// character, a quote or a backslash), or `end`. Eight bytes are looked at
-// at a time, since a whole payload's text is embedded this way.
-const unsigned char* next_escape(const unsigned char* p, const unsigned char* end) {
+// Past whole runs of eight bytes none of which a string token escapes (a
+// control character, a quote or a backslash), nor, when `ascii_only`, is of
+// 0x80 or more: a whole payload's text is embedded this way.
+template <bool ascii_only>
+const unsigned char* skip_plain_words(const unsigned char* p, const unsigned char* end) {
   constexpr uint64_t ONES = 0x0101010101010101ull;
   constexpr uint64_t HIGH = 0x8080808080808080ull;
   auto has_zero = [](uint64_t v) { return (v - ONES) & ~v & HIGH; };
   while (end - p >= 8) {
     uint64_t x;
     std::memcpy(&x, p, sizeof x);
-    // Bytes below 0x20, equal to '"' or to '\\' (bytes of 0x80 and more never count).
+    // Bytes below 0x20 (bytes of 0x80 and more never count there).
     const uint64_t below = (x - ONES * 0x20) & ~x & HIGH;
-    if (below | has_zero(x ^ (ONES * '"')) | has_zero(x ^ (ONES * '\\'))) break;
+    const uint64_t high = ascii_only ? x & HIGH : 0;
+    if (high | below | has_zero(x ^ (ONES * '"')) | has_zero(x ^ (ONES * '\\'))) break;
     p += 8;
   }
+  return p;
+}
+
+// The first byte from `p` on that a string token must escape, or `end`.
+const unsigned char* next_escape(const unsigned char* p, const unsigned char* end) {
+  p = skip_plain_words<false>(p, end);
   while (p < end && ESCAPE_WIDTH[*p] == 1) ++p;
   return p;
 }
@@ -462,7 +470,7 @@ class Walker {
       }
     };
     while (p < end) {
-      p = plain_ascii_run(p, end);
+      p = skip_plain_words<true>(p, end);
       if (p == end) break;
       const unsigned char c = *p;
       if (c >= 0x80) {
@@ -505,20 +513,6 @@ class Walker {
     return true;
   }
 
-  // Runs of eight bytes at a time that are ASCII and need no escape.
-  static const unsigned char* plain_ascii_run(const unsigned char* p, const unsigned char* end) {
-    constexpr uint64_t ONES = 0x0101010101010101ull;
-    constexpr uint64_t HIGH = 0x8080808080808080ull;
-    auto has_zero = [](uint64_t v) { return (v - ONES) & ~v & HIGH; };
-    while (end - p >= 8) {
-      uint64_t x;
-      std::memcpy(&x, p, sizeof x);
-      const uint64_t below = (x - ONES * 0x20) & ~x & HIGH;
-      if ((x & HIGH) | below | has_zero(x ^ (ONES * '"')) | has_zero(x ^ (ONES * '\\'))) break;
-      p += 8;
-    }
-    return p;
-  }
 
   [[gnu::always_inline]] void punct(char c) {
     *text_.room(1) = c;

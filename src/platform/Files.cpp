@@ -21,6 +21,14 @@ namespace tovel {
 namespace fs = std::filesystem;
 
 namespace {
+// One read, again when a signal cut it short; -1 on a failure.
+ssize_t read_some(int fd, char* into, size_t n) {
+  for (;;) {
+    const ssize_t got = ::read(fd, into, n);
+    if (got >= 0 || errno != EINTR) return got;
+  }
+}
+
 std::string join(const std::string& root, const std::string& relative) {
   if (relative.empty()) return root;
   return (fs::path(root) / relative).string();
@@ -80,9 +88,8 @@ std::optional<std::string> LocalFiles::read(const std::string& path) {
   char more[4096];
   for (;;) {
     const bool full = done == out.size();
-    ssize_t n = full ? ::read(fd, more, sizeof more) : ::read(fd, out.data() + done, out.size() - done);
+    ssize_t n = full ? read_some(fd, more, sizeof more) : read_some(fd, out.data() + done, out.size() - done);
     if (n < 0) {
-      if (errno == EINTR) continue;
       ::close(fd);
       fail("cannot read " + path);
       return std::nullopt;
@@ -122,9 +129,8 @@ std::optional<std::string> LocalFiles::read_unless(const std::string& path,
   size_t done = 0;
   std::optional<std::string> out;
   for (;;) {
-    ssize_t n = ::read(fd, piece.get(), PIECE);
+    ssize_t n = read_some(fd, piece.get(), PIECE);
     if (n < 0) {
-      if (errno == EINTR) continue;
       ::close(fd);
       fail("cannot read " + path);
       return std::nullopt;
