@@ -171,25 +171,101 @@ inline bool same_leaf(const Value& a, const Value& b, bool& settled) {
   }
 }
 
-// Writes a number or truth value of the same kind in place: writing it is as
-// cheap as comparing, and an equal one (a float of the same sign) stays the
-// same. False for the other kinds.
-inline bool assign_leaf(Value& dst, const Value& src) {
-  switch (src.type()) {
-    case Value::value_t::number_integer:
-      raw_ref<Value::number_integer_t>(dst) = raw_ref<Value::number_integer_t>(src);
-      return true;
-    case Value::value_t::number_float:
-      raw_ref<Value::number_float_t>(dst) = raw_ref<Value::number_float_t>(src);
-      return true;
-    case Value::value_t::boolean:
-      raw_ref<Value::boolean_t>(dst) = raw_ref<Value::boolean_t>(src);
-      return true;
-    case Value::value_t::null:
-      return true;
-    default:
-      return false;
+void sync_list(Value::array_t& d, const Value::array_t& s);
+void sync_fields(Value& dst, const Value& src);
+
+// Where a number keeps its eight bytes; the same place for each number kind.
+inline void* number_bytes(Value& v, Value::value_t kind) {
+  if (kind == Value::value_t::number_integer) return v.get_ptr<Value::number_integer_t*>();
+  if (kind == Value::value_t::number_unsigned) return v.get_ptr<Value::number_unsigned_t*>();
+  return v.get_ptr<Value::number_float_t*>();
+}
+inline const void* number_bytes(const Value& v, Value::value_t kind) {
+  if (kind == Value::value_t::number_integer) return v.get_ptr<const Value::number_integer_t*>();
+  if (kind == Value::value_t::number_unsigned) return v.get_ptr<const Value::number_unsigned_t*>();
+  return v.get_ptr<const Value::number_float_t*>();
+}
+
+// Values that are neither lists nor records and kept their kind, by far
+// the most common members: settled in the caller's loop. A number of the
+// same kind is written over, which costs less than comparing it and gives
+// the same bytes. False for the other kinds.
+__attribute__((always_inline)) inline bool sync_scalar(Value& d, const Value& s) {
+  const Value::value_t kind = s.type();
+  if (d.type() != kind) return false;
+  if (kind >= Value::value_t::number_integer && kind <= Value::value_t::number_float) {
+    std::memcpy(number_bytes(d, kind), number_bytes(s, kind), sizeof(double));
+    return true;
   }
+  if (kind == Value::value_t::string) {
+    auto& x = raw_ref<Value::string_t>(d);
+    const auto& y = raw_ref<Value::string_t>(s);
+    if (!same_text(x, y)) x = y;
+    return true;
+  }
+  if (kind == Value::value_t::boolean) {
+    raw_ref<Value::boolean_t>(d) = raw_ref<Value::boolean_t>(s);
+    return true;
+  }
+  return kind == Value::value_t::null;
+}
+
+// The rare cases, kept out of the loops below: a value that changed its
+// kind, and a record whose keys came, went or moved.
+__attribute__((noinline, cold)) void copy_over(Value& d, const Value& s) { d = s; }
+__attribute__((noinline, cold)) void rebuild_fields(Value& dst, const Value& src);
+
+// A member of a list or record: numbers, texts and truth values in place,
+// lists and records by a call.
+__attribute__((always_inline)) inline void sync_member(Value& d, const Value& s) {
+  if (sync_scalar(d, s)) return;
+  const Value::value_t kind = s.type();
+  if (d.type() == kind && kind == Value::value_t::array) {
+    sync_list(raw_ref<Value::array_t>(d), raw_ref<Value::array_t>(s));
+  } else if (d.type() == kind && kind == Value::value_t::object) {
+    sync_fields(d, s);
+  } else {
+    copy_over(d, s);
+  }
+}
+
+__attribute__((noinline)) void sync_list(Value::array_t& d, const Value::array_t& s) {
+  if (d.size() > s.size()) d.erase(d.begin() + static_cast<std::ptrdiff_t>(s.size()), d.end());
+  const size_t kept = d.size();
+  Value* x = d.data();
+  const Value* y = s.data();
+  for (size_t i = 0; i < kept; ++i) sync_member(x[i], y[i]);
+  if (kept < s.size()) d.insert(d.end(), s.begin() + static_cast<std::ptrdiff_t>(kept), s.end());
+}
+
+__attribute__((noinline)) void sync_fields(Value& dst, const Value& src) {
+  auto& d = raw_ref<Value::object_t>(dst);
+  const auto& s = raw_ref<Value::object_t>(src);
+  if (d.size() == s.size()) {
+    // The same keys in the same order: each value in its place. Values
+    // brought up to date before a differing key are reused all the same.
+    auto i = d.begin();
+    auto j = s.begin();
+    for (; i != d.end() && same_text(i->first, j->first); ++i, ++j) sync_member(i->second, j->second);
+    if (i == d.end()) return;
+  }
+  rebuild_fields(dst, src);
+}
+
+void rebuild_fields(Value& dst, const Value& src) {
+  Value out = Value::object();
+  auto& o = raw_ref<Value::object_t>(out);
+  o.reserve(src.size());
+  for (const auto& [key, value] : raw_ref<Value::object_t>(src)) {
+    if (Value* old = find(dst, key)) {
+      Value reused = std::move(*old);
+      sync_member(reused, value);
+      o.emplace_back(key, std::move(reused));
+    } else {
+      o.emplace_back(key, value);
+    }
+  }
+  dst = std::move(out);
 }
 
 }  // namespace
@@ -283,69 +359,7 @@ bool value_detail::equal_value_other(const Value& a, const Value& b) {
 }
 
 void assign(Value& dst, const Value& src) {
-  if (&dst == &src) return;
-  const Value::value_t kind = src.type();
-  if (dst.type() != kind) {
-    dst = src;
-    return;
-  }
-  // Most members of a list or record are numbers that kept their kind: they
-  // are written here without a call.
-  auto member = [](Value& d, const Value& s) {
-    if (d.type() != s.type() || !assign_leaf(d, s)) assign(d, s);
-  };
-  switch (kind) {
-    case Value::value_t::array: {
-      auto& d = raw_ref<Value::array_t>(dst);
-      const auto& s = raw_ref<Value::array_t>(src);
-      if (d.size() > s.size()) d.erase(d.begin() + static_cast<std::ptrdiff_t>(s.size()), d.end());
-      const size_t kept = d.size();
-      for (size_t i = 0; i < kept; ++i) member(d[i], s[i]);
-      for (size_t i = kept; i < s.size(); ++i) d.push_back(s[i]);
-      return;
-    }
-    case Value::value_t::object: {
-      auto& d = raw_ref<Value::object_t>(dst);
-      const auto& s = raw_ref<Value::object_t>(src);
-      if (d.size() == s.size()) {
-        // The same keys in the same order: each value in its place. A
-        // value brought up to date before a differing key is found is
-        // reused below all the same.
-        auto j = s.begin();
-        auto i = d.begin();
-        for (; i != d.end() && same_text(i->first, j->first); ++i, ++j) member(i->second, j->second);
-        if (i == d.end()) return;
-      }
-      // Keys came or went: rebuild in the new order, reusing what is left.
-      Value out = Value::object();
-      auto& o = raw_ref<Value::object_t>(out);
-      o.reserve(s.size());
-      for (const auto& [key, value] : s) {
-        if (Value* old = find(dst, key)) {
-          Value reused = std::move(*old);
-          assign(reused, value);
-          o.emplace_back(key, std::move(reused));
-        } else {
-          o.emplace_back(key, value);
-        }
-      }
-      dst = std::move(out);
-      return;
-    }
-    case Value::value_t::number_unsigned:
-      raw_ref<Value::number_unsigned_t>(dst) = raw_ref<Value::number_unsigned_t>(src);
-      return;
-    case Value::value_t::string: {
-      auto& d = raw_ref<Value::string_t>(dst);
-      const auto& v = raw_ref<Value::string_t>(src);
-      if (!same_text(d, v)) d = v;
-      return;
-    }
-    default:
-      if (assign_leaf(dst, src)) return;
-      if (!same_value(dst, src)) dst = src;
-      return;
-  }
+  if (&dst != &src) sync_member(dst, src);
 }
 
 bool is_whole(const Value& v) { return v.is_number_integer(); }

@@ -281,7 +281,10 @@ inline bool equal_value(const Value& a, const Value& b) {
 // dst = src, keeping the parts of dst that already match: a record is
 // rewritten key by key, a list item by item, so a copy brought up to date
 // allocates only for what changed. The result is the same record, key order
-// and number kinds included.
+// and number kinds included (same_value). Every part is still compared, so a
+// write made anywhere, by anyone, is carried over: a snapshot taken at every
+// battle step brings a few thousand values up to date this way, of which a
+// few dozen changed.
 void assign(Value& dst, const Value& src);
 
 // list.erase(list.begin(), list.begin() + n) for a list (all of it when n is

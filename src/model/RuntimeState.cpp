@@ -19,7 +19,6 @@
 #include "model/DataColumns.hpp"
 #include "model/DataCheck.hpp"
 #include "model/MemorySaveBackend.hpp"
-#include "model/RecordSync.hpp"
 #include "model/Messages.hpp"
 #include "platform/Files.hpp"
 
@@ -128,7 +127,7 @@ class OldFields {
 Value copy_reusing(Value* old, const Value& v) {
   if (!old) return v;
   Value out = std::move(*old);
-  sync_record(out, v);
+  assign(out, v);
   return out;
 }
 
@@ -151,7 +150,7 @@ Value copy_reusing_without(Value* old, const Value& v, std::string_view held) {
         o.emplace_back(k, nullptr);
       } else if (Value* kept = find(out, k)) {
         Value reused = std::move(*kept);
-        sync_record(reused, value);
+        assign(reused, value);
         o.emplace_back(k, std::move(reused));
       } else {
         o.emplace_back(k, value);
@@ -164,7 +163,7 @@ Value copy_reusing_without(Value* old, const Value& v, std::string_view held) {
     if (same_text(i->first, held)) {
       i->second = nullptr;
     } else {
-      sync_record(i->second, j->second);
+      assign(i->second, j->second);
     }
   }
   return out;
@@ -680,7 +679,7 @@ Value RuntimeState::build_snapshot(bool copy_inventory) {
   Value& scratch = copy_inventory ? full_scratch_ : step_scratch_;
   PayloadFields w(std::move(scratch));
   scratch = Value();
-  auto copy = [&](const char* key, const Value& v) { sync_record(w.field(key), v); };
+  auto copy = [&](const char* key, const Value& v) { assign(w.field(key), v); };
   auto put = [&](const char* key, Value v) { w.field(key) = std::move(v); };
   auto ints = [&](const char* key, const std::vector<int64_t>& v) { sync_ints(w.field(key), v); };
   put("schema", SCHEMA);
@@ -732,7 +731,7 @@ Value RuntimeState::build_snapshot(bool copy_inventory) {
         if (left_out(name)) {
           i->second = nullptr;
         } else {
-          sync_record(i->second, rows);
+          assign(i->second, rows);
         }
         ++i;
       }
@@ -759,7 +758,7 @@ Value RuntimeState::build_snapshot(bool copy_inventory) {
       if (key == "entries") continue;
       auto at = kept.begin() + static_cast<std::ptrdiff_t>(n);
       if (same_keys && n < kept.size() && same_text(at->first, key)) {
-        sync_record(at->second, value);
+        assign(at->second, value);
       } else {
         if (same_keys) kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(n), kept.end());
         same_keys = false;
@@ -814,7 +813,7 @@ void RuntimeState::copy_counted(PayloadFields& w, const char* key, const Counted
 #endif
     return;
   }
-  sync_record(copy, live);
+  assign(copy, live);
   known.storage = copy.is_object() ? static_cast<const void*>(&copy.get_ref<const Value::object_t&>()) : nullptr;
   known.stamp = live.stamp();
 }

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "model/RecordSync.hpp"
+#include "base/Value.hpp"
 
 namespace tovel {
 namespace {
@@ -32,7 +32,7 @@ void expect_same(const Value& a, const Value& b, const std::string& name) {
   EXPECT_EQ(a.dump(), b.dump()) << name;
 }
 
-TEST(RecordSync, EveryKindOfWriteIsCarriedOver) {
+TEST(ValueAssign, EveryKindOfWriteIsCarriedOver) {
   using Write = std::function<void(Value&)>;
   const std::vector<std::pair<const char*, Write>> writes = {
       {"nothing", [](Value&) {}},
@@ -74,11 +74,11 @@ TEST(RecordSync, EveryKindOfWriteIsCarriedOver) {
     Value live = sample();
     Value copy = live;
     write(live);
-    sync_record(copy, live);
+    assign(copy, live);
     expect_same(copy, live, name);
     // And back: a copy brought up to date a second time follows again.
     Value again = sample();
-    sync_record(copy, again);
+    assign(copy, again);
     expect_same(copy, again, std::string(name) + ", undone");
   }
 }
